@@ -1,0 +1,55 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Every core test executable; the sanitizer build builds just this target.
+add_custom_target(core_tests)
+
+# vocilex_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [CORE] [SOUND_SERVER] [TIMEOUT s])
+# CORE marks tests of the core libraries: they also run under ASan and UBSan.
+# SOUND_SERVER marks tests that talk to the private sound server: they never run at the same
+# time as each other, and they run a second time against PipeWire's PulseAudio layer.
+# In a sanitizer build only CORE tests are created.
+function(vocilex_add_gtest target)
+  cmake_parse_arguments(T "CORE;SOUND_SERVER" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(VOCILEX_SANITIZE AND NOT T_CORE)
+    return()
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
+    VOCILEX_STAGE_DIR="${VOCILEX_STAGE_DIR}"
+    VOCILEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VOCILEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(labels ${T_LABELS})
+  if(T_CORE)
+    list(APPEND labels core)
+    add_dependencies(core_tests ${target})
+  endif()
+  set(extra_properties)
+  if(T_SOUND_SERVER)
+    list(APPEND labels sound-server)
+    set(extra_properties RESOURCE_LOCK sound_server)
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ${extra_properties})
+endfunction()
+
+# vocilex_add_benchmark(<target> SOURCES ... [LIBS ...])
+# Google Benchmark programs; built with everything, run by hand (never timed in tests).
+function(vocilex_add_benchmark target)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(VOCILEX_SANITIZE)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${target} ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
+    VOCILEX_STAGE_DIR="${VOCILEX_STAGE_DIR}"
+    VOCILEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
