@@ -1,0 +1,139 @@
+#include "platform/pulse/pulse_connection.h"
+
+#include <sys/time.h>
+
+#include <vector>
+
+namespace vocilex::pulse {
+namespace {
+
+bool ContextFailed(pa_context* context) {
+  return !context || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
+}
+
+struct Deadline {
+  PulseConnection* connection;
+  bool expired = false;
+};
+
+void OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+  auto* deadline = static_cast<Deadline*>(userdata);
+  deadline->expired = true;
+  deadline->connection->Signal();
+}
+
+}  // namespace
+
+PulseConnection& PulseConnection::Instance() {
+  // Lives until the process ends: streams of other static objects may still use it
+  // while static destructors run.
+  static PulseConnection* instance = new PulseConnection;
+  return *instance;
+}
+
+PulseConnection::PulseConnection() : mainloop_(pa_threaded_mainloop_new()) {
+  pa_threaded_mainloop_set_name(mainloop_, "vocilex-pulse");
+  pa_threaded_mainloop_start(mainloop_);
+}
+
+bool PulseConnection::WaitLocked(const std::function<bool()>& done, int timeoutMs) {
+  if (done()) return true;
+  Deadline deadline{this};
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+  struct timeval when;
+  gettimeofday(&when, nullptr);
+  pa_timeval_add(&when, static_cast<pa_usec_t>(timeoutMs) * PA_USEC_PER_MSEC);
+  pa_time_event* timer = api->time_new(api, &when, OnDeadline, &deadline);
+  while (!done() && !deadline.expired) pa_threaded_mainloop_wait(mainloop_);
+  api->time_free(timer);
+  return done();
+}
+
+bool PulseConnection::FinishLocked(pa_operation* op, int timeoutMs) {
+  if (!op) return false;
+  pa_operation_set_state_callback(
+      op, [](pa_operation*, void* self) { static_cast<PulseConnection*>(self)->Signal(); }, this);
+  pa_context* context = context_;
+  const bool finished = WaitLocked(
+      [&] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING || ContextFailed(context); },
+      timeoutMs);
+  const bool done = finished && pa_operation_get_state(op) == PA_OPERATION_DONE;
+  if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
+  pa_operation_set_state_callback(op, nullptr, nullptr);
+  pa_operation_unref(op);
+  return done;
+}
+
+pa_context* PulseConnection::ContextLocked() {
+  if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) return context_;
+  if (context_) {
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    context_ = nullptr;
+  }
+  pa_proplist* props = pa_proplist_new();
+  pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Vocilex");
+  pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.vocilex.Vocilex");
+  pa_context* context =
+      pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), "Vocilex", props);
+  pa_proplist_free(props);
+  if (!context) return nullptr;
+  pa_context_set_state_callback(context, OnContextState, this);
+  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    pa_context_unref(context);
+    return nullptr;
+  }
+  context_ = context;
+  WaitLocked([&] {
+    const pa_context_state_t state = pa_context_get_state(context);
+    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+  });
+  if (pa_context_get_state(context) != PA_CONTEXT_READY) {
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    context_ = nullptr;
+    return nullptr;
+  }
+  pa_context_set_subscribe_callback(context, OnSubscription, this);
+  if (pa_operation* op = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr)) {
+    pa_operation_unref(op);
+  }
+  return context_;
+}
+
+void PulseConnection::OnContextState(pa_context*, void* self) {
+  static_cast<PulseConnection*>(self)->Signal();
+}
+
+void PulseConnection::OnSubscription(pa_context*, pa_subscription_event_type_t, uint32_t, void* self) {
+  auto* connection = static_cast<PulseConnection*>(self);
+  std::vector<std::function<void()>> calls;
+  {
+    std::lock_guard lock(connection->watchersMutex_);
+    for (auto& [token, call] : connection->watchers_) calls.push_back(call);
+  }
+  for (auto& call : calls) call();
+}
+
+uint64_t PulseConnection::WatchSources(std::function<void()> onChange) {
+  std::lock_guard lock(watchersMutex_);
+  const uint64_t token = nextToken_++;
+  watchers_[token] = std::move(onChange);
+  return token;
+}
+
+void PulseConnection::UnwatchSources(uint64_t token) {
+  // Under the mainloop lock no notification is running, so the watcher's owner may go
+  // away as soon as this returns.
+  pa_threaded_mainloop_lock(mainloop_);
+  {
+    std::lock_guard lock(watchersMutex_);
+    watchers_.erase(token);
+  }
+  pa_threaded_mainloop_unlock(mainloop_);
+}
+
+}  // namespace vocilex::pulse

@@ -1,0 +1,71 @@
+#pragma once
+// The process's one connection to the sound server: a pa_threaded_mainloop and a context.
+// The context is made on first use and made again after the server went away or
+// restarted; no server is ever spawned. Every wait is bounded, so a server that hangs
+// or vanishes gives an error instead of a hang.
+//
+// Callers take the mainloop lock (PulseLock) around every call into libpulse. Callbacks
+// run on the mainloop thread with the lock held; they must not wait for the server.
+
+#include <pulse/pulseaudio.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace vocilex::pulse {
+
+inline constexpr int kServerTimeoutMs = 3000;
+
+class PulseConnection {
+ public:
+  static PulseConnection& Instance();
+
+  pa_threaded_mainloop* Mainloop() const { return mainloop_; }
+
+  // Lock held: the ready context, connecting first when needed; nullptr when the server
+  // cannot be reached within the time-out.
+  pa_context* ContextLocked();
+
+  // Lock held: waits until done() is true, the context fails, or timeoutMs passed.
+  // Returns done().
+  bool WaitLocked(const std::function<bool()>& done, int timeoutMs = kServerTimeoutMs);
+  // Lock held: waits for an operation (cancelled on time-out) and releases it. False when
+  // op is null, the time-out passed or the context failed.
+  bool FinishLocked(pa_operation* op, int timeoutMs = kServerTimeoutMs);
+
+  // Wakes waiters; for callbacks on the mainloop thread.
+  void Signal() { pa_threaded_mainloop_signal(mainloop_, 0); }
+
+  // Calls onChange on the mainloop thread after any change of a recording device (volume,
+  // port, appearance). The callback must not call back into libpulse waits.
+  uint64_t WatchSources(std::function<void()> onChange);
+  void UnwatchSources(uint64_t token);
+
+ private:
+  PulseConnection();
+  static void OnContextState(pa_context* context, void* self);
+  static void OnSubscription(pa_context* context, pa_subscription_event_type_t type, uint32_t index,
+                             void* self);
+
+  pa_threaded_mainloop* mainloop_ = nullptr;
+  pa_context* context_ = nullptr;
+  std::mutex watchersMutex_;
+  std::map<uint64_t, std::function<void()>> watchers_;
+  uint64_t nextToken_ = 1;
+};
+
+// Scoped mainloop lock.
+class PulseLock {
+ public:
+  PulseLock() : mainloop_(PulseConnection::Instance().Mainloop()) { pa_threaded_mainloop_lock(mainloop_); }
+  ~PulseLock() { pa_threaded_mainloop_unlock(mainloop_); }
+  PulseLock(const PulseLock&) = delete;
+  PulseLock& operator=(const PulseLock&) = delete;
+
+ private:
+  pa_threaded_mainloop* mainloop_;
+};
+
+}  // namespace vocilex::pulse

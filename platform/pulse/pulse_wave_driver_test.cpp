@@ -1,0 +1,164 @@
+// Runs against the private sound server of scripts/with-test-servers.sh.
+#include "platform/pulse/pulse_wave_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/pulse/pulse_devices.h"
+
+namespace vocilex::pulse {
+namespace {
+
+using wave::Direction;
+using wave::WaveHeader;
+
+int FindDevice(Direction direction, const std::string& name, int* defaultIndex = nullptr) {
+  std::vector<wave::WaveDeviceInfo> devices;
+  int def = -1;
+  if (PulseWaveDriver::Instance().ListDevices(direction, devices, def) != wave::kWaveOk) return -1;
+  if (defaultIndex) *defaultIndex = def;
+  for (size_t i = 0; i < devices.size(); ++i) {
+    if (devices[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Waits (bounded) until the event is set, then resets it.
+bool WaitEvent(wave::WaveEvent& event, int ms = 3000) {
+  wave::WaveEvent* events[] = {&event};
+  const bool set = wave::WaitForAnyEvent(events, 1, ms) == 0;
+  event.Reset();
+  return set;
+}
+
+struct Buffers {
+  explicit Buffers(size_t count, uint32_t bytes) : memory(count, std::vector<char>(bytes)), headers(count) {
+    for (size_t i = 0; i < count; ++i) {
+      headers[i].data = memory[i].data();
+      headers[i].bufferLength = bytes;
+    }
+  }
+  std::vector<std::vector<char>> memory;
+  std::vector<WaveHeader> headers;
+};
+
+TEST(PulseWaveDriver, ListsDevicesWithoutMonitorsAndKnowsTheDefaults) {
+  int defaultInput = -1, defaultOutput = -1;
+  const int microphone = FindDevice(Direction::Input, "Test Microphone", &defaultInput);
+  const int speaker = FindDevice(Direction::Output, "Test Speaker", &defaultOutput);
+  ASSERT_GE(microphone, 0);
+  ASSERT_GE(speaker, 0);
+  EXPECT_EQ(defaultInput, microphone);
+  EXPECT_EQ(defaultOutput, speaker);
+  EXPECT_EQ(FindDevice(Direction::Input, "Monitor of Test Speaker"), -1);
+}
+
+TEST(PulseWaveDriver, RecordsIntoQueuedBuffersInOrderAndResetReturnsTheRest) {
+  const int microphone = FindDevice(Direction::Input, "Test Microphone");
+  ASSERT_GE(microphone, 0);
+  wave::WaveEvent event;
+  std::unique_ptr<wave::WaveStream> stream;
+  const wave::WaveFormat format{44100, 1, 16, 1764};
+  ASSERT_EQ(PulseWaveDriver::Instance().Open(Direction::Input, microphone, format, {&event, nullptr}, stream),
+            wave::kWaveOk);
+  Buffers buffers(4, 1764);
+  for (auto& h : buffers.headers) {
+    ASSERT_EQ(stream->Prepare(&h), wave::kWaveOk);
+    ASSERT_EQ(stream->AddBuffer(&h), wave::kWaveOk);
+  }
+  EXPECT_EQ(stream->AddBuffer(&buffers.headers[0]), wave::kWaveStillPlaying) << "queued twice";
+  event.Reset();
+  ASSERT_EQ(stream->Start(), wave::kWaveOk);
+  ASSERT_TRUE(WaitEvent(event));
+  ASSERT_TRUE(buffers.headers[0].IsDone()) << "buffers come back in queue order";
+  EXPECT_EQ(buffers.headers[0].bytesRecorded.load(), 1764u);
+
+  EXPECT_EQ(stream->Close(), wave::kWaveStillPlaying);
+  ASSERT_EQ(stream->Reset(), wave::kWaveOk);
+  for (auto& h : buffers.headers) {
+    EXPECT_TRUE(h.IsDone());
+    EXPECT_FALSE(h.IsInQueue());
+    EXPECT_EQ(stream->Unprepare(&h), wave::kWaveOk);
+  }
+  EXPECT_EQ(stream->Close(), wave::kWaveOk);
+  EXPECT_EQ(stream->AddBuffer(&buffers.headers[0]), wave::kWaveInvalidHandle);
+}
+
+TEST(PulseWaveDriver, PlaysQueuedBuffersAndReportsAVanishedDevice) {
+  const uint32_t module = LoadPulseModule(
+      "module-null-sink", "sink_name=vanishing_sink sink_properties=\"device.description='Vanishing Sink'\"");
+  ASSERT_NE(module, PA_INVALID_INDEX);
+  const int sink = FindDevice(Direction::Output, "Vanishing Sink");
+  ASSERT_GE(sink, 0);
+  wave::WaveEvent event;
+  std::unique_ptr<wave::WaveStream> stream;
+  ASSERT_EQ(PulseWaveDriver::Instance().Open(Direction::Output, sink, {44100, 1, 16, 1764}, {&event, nullptr}, stream),
+            wave::kWaveOk);
+  Buffers buffers(3, 1764);
+  for (auto& h : buffers.headers) ASSERT_EQ(stream->Prepare(&h), wave::kWaveOk);
+  event.Reset();
+  ASSERT_EQ(stream->Write(&buffers.headers[0]), wave::kWaveOk);
+  ASSERT_TRUE(WaitEvent(event));
+  EXPECT_TRUE(buffers.headers[0].IsDone());
+
+  ASSERT_TRUE(UnloadPulseModule(module));
+  wave::WaveResult result = wave::kWaveOk;
+  for (int i = 0; i < 300 && result == wave::kWaveOk; ++i) {
+    WaveHeader& h = buffers.headers[1 + i % 2];
+    if (h.IsInQueue()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    result = stream->Write(&h);
+  }
+  EXPECT_EQ(result, wave::kWaveNoDriver);
+  EXPECT_EQ(stream->Reset(), wave::kWaveOk) << "a dead stream still hands its buffers back";
+  for (auto& h : buffers.headers) EXPECT_FALSE(h.IsInQueue());
+  EXPECT_EQ(stream->Close(), wave::kWaveOk);
+}
+
+TEST(PulseWaveDriver, RejectsUnknownDeviceNumbersAndFormats) {
+  std::unique_ptr<wave::WaveStream> stream;
+  wave::WaveEvent event;
+  FindDevice(Direction::Output, "");
+  EXPECT_EQ(PulseWaveDriver::Instance().Open(Direction::Output, 999, {44100, 1, 16, 0}, {&event, nullptr}, stream),
+            wave::kWaveBadDeviceId);
+  EXPECT_EQ(PulseWaveDriver::Instance().Open(Direction::Output, 0, {44100, 1, 12, 0}, {&event, nullptr}, stream),
+            wave::kWaveInvalidParam);
+  EXPECT_FALSE(stream);
+}
+
+TEST(PulseWaveDriver, MixerVolumeOfARecordingDeviceRoundTrips) {
+  auto& driver = PulseWaveDriver::Instance();
+  std::string mixer;
+  ASSERT_EQ(driver.MixerOf(Direction::Input, "test_microphone", mixer), wave::kWaveOk);
+  for (uint32_t volume : {0u, 32768u, 65535u}) {
+    ASSERT_EQ(driver.SetMixerVolume(mixer, volume), wave::kWaveOk);
+    wave::MixerState state;
+    ASSERT_EQ(driver.GetMixerState(mixer, state), wave::kWaveOk);
+    EXPECT_TRUE(state.hasVolume);
+    EXPECT_NEAR(state.volume, volume, 1u);
+    EXPECT_EQ(state.lineName, "Test Microphone");
+  }
+  EXPECT_EQ(driver.SetMixerVolume(mixer, 65536u), wave::kWaveInvalidParam);
+  wave::MixerState state;
+  EXPECT_EQ(driver.GetMixerState("no_such_source", state), wave::kWaveBadDeviceId);
+  std::string monitor;
+  ASSERT_EQ(driver.MixerOf(Direction::Output, "test_speaker", monitor), wave::kWaveOk);
+  EXPECT_EQ(monitor, "test_speaker.monitor");
+}
+
+TEST(PulseWaveDriver, VolumeMappingCoversTheWholeRange) {
+  EXPECT_EQ(PulseVolumeToMixer(0), 0u);
+  EXPECT_EQ(PulseVolumeToMixer(PA_VOLUME_NORM), 65535u);
+  EXPECT_EQ(PulseVolumeToMixer(PA_VOLUME_NORM * 2), 65535u) << "amplified volumes are capped";
+  EXPECT_EQ(MixerVolumeToPulse(65535), PA_VOLUME_NORM);
+  for (uint32_t v = 0; v <= 65535; v += 4369) EXPECT_EQ(PulseVolumeToMixer(MixerVolumeToPulse(v)), v);
+}
+
+}  // namespace
+}  // namespace vocilex::pulse

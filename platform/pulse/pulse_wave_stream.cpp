@@ -1,0 +1,279 @@
+#include "platform/pulse/pulse_wave_stream.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/pulse/pulse_connection.h"
+
+namespace vocilex::pulse {
+
+using wave::Direction;
+using wave::WaveHeader;
+using wave::WaveResult;
+
+namespace {
+
+bool SampleFormatOf(uint16_t bits, pa_sample_format_t& format) {
+  switch (bits) {
+    case 8: format = PA_SAMPLE_U8; return true;
+    case 16: format = PA_SAMPLE_S16LE; return true;
+    case 24: format = PA_SAMPLE_S24LE; return true;
+    case 32: format = PA_SAMPLE_S32LE; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+PulseWaveStream::PulseWaveStream(Direction direction, std::string deviceId,
+                                 const wave::WaveCallback& callback)
+    : WaveStream(direction, callback), deviceId_(std::move(deviceId)) {}
+
+WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceId,
+                                 const wave::WaveFormat& format, const wave::WaveCallback& callback,
+                                 std::unique_ptr<wave::WaveStream>& out) {
+  pa_sample_spec spec;
+  if (!SampleFormatOf(format.bits, spec.format) || format.channels == 0) return wave::kWaveInvalidParam;
+  spec.rate = format.rate;
+  spec.channels = static_cast<uint8_t>(format.channels);
+  if (!pa_sample_spec_valid(&spec)) return wave::kWaveInvalidParam;
+  pa_channel_map map;
+  if (!pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT)) return wave::kWaveInvalidParam;
+
+  PulseConnection& connection = PulseConnection::Instance();
+  PulseLock lock;
+  pa_context* context = connection.ContextLocked();
+  if (!context) return wave::kWaveNoDriver;
+
+  std::unique_ptr<PulseWaveStream> self(new PulseWaveStream(direction, deviceId, callback));
+  pa_proplist* props = pa_proplist_new();
+  pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "phone");
+  self->stream_ = pa_stream_new_with_proplist(
+      context, direction == Direction::Input ? "Vocilex capture" : "Vocilex playback", &spec, &map, props);
+  pa_proplist_free(props);
+  if (!self->stream_) return wave::kWaveNoMemory;
+  pa_stream_set_state_callback(self->stream_, OnState, self.get());
+
+  const uint32_t block = format.blockBytes ? format.blockBytes : static_cast<uint32_t>(-1);
+  pa_buffer_attr attr;
+  attr.maxlength = static_cast<uint32_t>(-1);
+  attr.tlength = direction == Direction::Output ? block : static_cast<uint32_t>(-1);
+  attr.prebuf = static_cast<uint32_t>(-1);
+  attr.minreq = static_cast<uint32_t>(-1);
+  attr.fragsize = direction == Direction::Input ? block : static_cast<uint32_t>(-1);
+  // A stream opened on a device stays on it: when the device goes, the stream fails and
+  // the owner reopens, rather than being moved silently to another device.
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
+                                                    (direction == Direction::Input ? PA_STREAM_START_CORKED : 0));
+  int connected;
+  if (direction == Direction::Input) {
+    pa_stream_set_read_callback(self->stream_, OnRead, self.get());
+    connected = pa_stream_connect_record(self->stream_, deviceId.c_str(), &attr, flags);
+  } else {
+    pa_stream_set_write_callback(self->stream_, OnWrite, self.get());
+    connected = pa_stream_connect_playback(self->stream_, deviceId.c_str(), &attr, flags, nullptr, nullptr);
+  }
+  if (connected < 0) {
+    self->ReleaseLocked();
+    return wave::kWaveBadDeviceId;
+  }
+  pa_stream* stream = self->stream_;
+  connection.WaitLocked([&] {
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+  });
+  if (pa_stream_get_state(stream) != PA_STREAM_READY) {
+    const int error = pa_context_errno(context);
+    self->ReleaseLocked();
+    return error == PA_ERR_NOENTITY ? wave::kWaveBadDeviceId : wave::kWaveNoDriver;
+  }
+  if (direction == Direction::Output) {
+    self->wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (self->wakeFd_ < 0) {
+      self->ReleaseLocked();
+      return wave::kWaveNoMemory;
+    }
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(connection.Mainloop());
+    self->wakeEvent_ = api->io_new(api, self->wakeFd_, PA_IO_EVENT_INPUT, OnWake, self.get());
+  }
+  if (auto* event = callback.event) event->Set();  // the open notice, as the owner expects
+  out = std::move(self);
+  return wave::kWaveOk;
+}
+
+PulseWaveStream::~PulseWaveStream() {
+  PulseLock lock;
+  ReturnQueued();
+  ReleaseLocked();
+}
+
+void PulseWaveStream::ReleaseLocked() {
+  if (wakeEvent_) {
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(PulseConnection::Instance().Mainloop());
+    api->io_free(wakeEvent_);
+    wakeEvent_ = nullptr;
+  }
+  if (wakeFd_ >= 0) {
+    close(wakeFd_);
+    wakeFd_ = -1;
+  }
+  if (stream_) {
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+  }
+  closed_ = true;
+}
+
+bool PulseWaveStream::StreamGood() const {
+  return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY;
+}
+
+WaveResult PulseWaveStream::Queue(WaveHeader* header, Direction wanted) {
+  if (closed_.load(std::memory_order_acquire)) return wave::kWaveInvalidHandle;
+  if (failed_.load(std::memory_order_acquire)) return wave::kWaveNoDriver;
+  if (const WaveResult check = CheckQueueable(header, wanted); check != wave::kWaveOk) return check;
+  header->bytesRecorded.store(0, std::memory_order_relaxed);
+  MarkQueued(header);
+  if (!queue_.Push(header)) {
+    header->flags.fetch_and(~wave::kHeaderInQueue, std::memory_order_acq_rel);
+    return wave::kWaveNoMemory;
+  }
+  return wave::kWaveOk;
+}
+
+WaveResult PulseWaveStream::AddBuffer(WaveHeader* header) { return Queue(header, Direction::Input); }
+
+WaveResult PulseWaveStream::Write(WaveHeader* header) {
+  const WaveResult result = Queue(header, Direction::Output);
+  if (result == wave::kWaveOk) {
+    const uint64_t one = 1;
+    ssize_t ignored = write(wakeFd_, &one, sizeof one);  // the mainloop feeds the server
+    (void)ignored;
+  }
+  return result;
+}
+
+WaveResult PulseWaveStream::Start() {
+  if (GetDirection() != Direction::Input) return wave::kWaveInvalidParam;
+  PulseConnection& connection = PulseConnection::Instance();
+  PulseLock lock;
+  if (closed_) return wave::kWaveInvalidHandle;
+  if (failed_ || !StreamGood()) return wave::kWaveNoDriver;
+  if (!connection.FinishLocked(pa_stream_cork(stream_, 0, nullptr, nullptr))) return wave::kWaveNoDriver;
+  return wave::kWaveOk;
+}
+
+WaveResult PulseWaveStream::Reset() {
+  PulseConnection& connection = PulseConnection::Instance();
+  PulseLock lock;
+  if (closed_) return wave::kWaveInvalidHandle;
+  // A stream whose device is gone has nothing to stop; its buffers still come back.
+  if (StreamGood()) {
+    if (GetDirection() == Direction::Input) {
+      connection.FinishLocked(pa_stream_cork(stream_, 1, nullptr, nullptr));
+    }
+    connection.FinishLocked(pa_stream_flush(stream_, nullptr, nullptr));
+  }
+  ReturnQueued();
+  NotifyOwner();
+  return wave::kWaveOk;
+}
+
+void PulseWaveStream::ReturnQueued() {
+  bool front = true;
+  while (WaveHeader* header = queue_.Pop()) {
+    if (GetDirection() == Direction::Input && front) {
+      header->bytesRecorded.store(offset_, std::memory_order_relaxed);
+    }
+    front = false;
+    Complete(header);
+  }
+  offset_ = 0;
+}
+
+WaveResult PulseWaveStream::Close() {
+  PulseLock lock;
+  if (closed_) return wave::kWaveInvalidHandle;
+  if (!queue_.Empty()) return wave::kWaveStillPlaying;
+  ReleaseLocked();
+  return wave::kWaveOk;
+}
+
+void PulseWaveStream::OnState(pa_stream* stream, void* self) {
+  auto* me = static_cast<PulseWaveStream*>(self);
+  if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+    me->failed_.store(true, std::memory_order_release);
+    // Written buffers will never play: hand them back, so that the owner's next write
+    // reaches the driver and learns that the device is gone (instead of finding its ring
+    // full forever). Recording buffers come back with the owner's reset.
+    if (me->GetDirection() == Direction::Output) me->ReturnQueued();
+  }
+  PulseConnection::Instance().Signal();
+}
+
+void PulseWaveStream::OnRead(pa_stream*, size_t, void* self) { static_cast<PulseWaveStream*>(self)->FillBuffers(); }
+
+void PulseWaveStream::OnWrite(pa_stream*, size_t, void* self) { static_cast<PulseWaveStream*>(self)->FeedServer(); }
+
+void PulseWaveStream::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+  uint64_t value;
+  ssize_t ignored = read(fd, &value, sizeof value);
+  (void)ignored;
+  static_cast<PulseWaveStream*>(self)->FeedServer();
+}
+
+void PulseWaveStream::FillBuffers() {
+  const void* data;
+  size_t bytes;
+  while (stream_ && pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {
+    const char* from = static_cast<const char*>(data);
+    size_t left = bytes;
+    while (left > 0) {
+      WaveHeader* header = queue_.Front();
+      if (!header) break;  // no buffer to record into: the rest of this chunk is lost
+      const size_t n = std::min<size_t>(left, header->bufferLength - offset_);
+      if (from) {
+        std::memcpy(header->data + offset_, from, n);
+        from += n;
+      } else {
+        std::memset(header->data + offset_, 0, n);  // a hole in the recording is silence
+      }
+      offset_ += static_cast<uint32_t>(n);
+      left -= n;
+      if (offset_ >= header->bufferLength) {
+        queue_.Pop();
+        header->bytesRecorded.store(offset_, std::memory_order_relaxed);
+        offset_ = 0;
+        Complete(header);
+      }
+    }
+    pa_stream_drop(stream_);
+  }
+}
+
+void PulseWaveStream::FeedServer() {
+  if (!StreamGood()) return;
+  size_t writable = pa_stream_writable_size(stream_);
+  while (writable > 0 && writable != static_cast<size_t>(-1)) {
+    WaveHeader* header = queue_.Front();
+    if (!header) break;
+    const size_t n = std::min<size_t>(writable, header->bufferLength - offset_);
+    if (pa_stream_write(stream_, header->data + offset_, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) break;
+    offset_ += static_cast<uint32_t>(n);
+    writable -= n;
+    if (offset_ >= header->bufferLength) {
+      queue_.Pop();
+      offset_ = 0;
+      Complete(header);
+    }
+  }
+}
+
+}  // namespace vocilex::pulse

@@ -1,0 +1,148 @@
+#include "plugins/spectral/spectral_frame_engine.h"
+
+#include "plugins/spectral/shifter_policies.h"
+#include "plugins/spectral/testing/signal_measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace spectral {
+namespace {
+
+using testing::Mean;
+using testing::Rms;
+
+template <class Policy>
+std::vector<float> Run(SpectralFrameEngine<Policy>& engine, const std::vector<float>& input) {
+    std::vector<float> out(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        out[i] = static_cast<float>(engine.Tick(input[i]) * 2.0 / engine.OverlapCount());
+    }
+    return out;
+}
+
+std::vector<float> Noise(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> out(count);
+    for (float& v : out) v = noise(random);
+    return out;
+}
+
+template <class Policy>
+class FrameEngine : public ::testing::Test {};
+using Policies = ::testing::Types<LurvanePolicy, TazmolPolicy>;
+TYPED_TEST_SUITE(FrameEngine, Policies);
+
+TYPED_TEST(FrameEngine, SilenceGivesExactZerosWhateverTheSettings) {
+    SpectralFrameEngine<TypeParam> engine;
+    engine.SetControls({.gate = 0.7f, .blur = 0.5f, .pitch = 0.9f});
+    const std::vector<float> silence(6000, 0.0f);
+    for (int order : {8, 13, 10}) {
+        engine.SetFftOrder(order);
+        engine.SetOverlapCount(order == 13 ? 8 : 1);
+        engine.SetWindowType(order % 4);
+        for (float y : Run(engine, silence)) ASSERT_EQ(y, 0.0f) << "order " << order;
+    }
+}
+
+// With the pitch unchanged and no gate or blur the phase vocoder gives its input back, delayed
+// by N - 1 samples and scaled by the doubly windowed overlap (0.75 for Hann).
+TYPED_TEST(FrameEngine, UnchangedPitchResynthesisesTheInputAfterNMinusOneSamples) {
+    SpectralFrameEngine<TypeParam> engine;
+    engine.SetControls({.gate = 0.0f, .blur = 0.0f, .pitch = 0.5f});
+    if constexpr (std::is_same_v<TypeParam, TazmolPolicy>) engine.SetControls({.pitch = 0.2f});
+    const std::vector<float> input = Noise(20000, 3);
+    const std::vector<float> output = Run(engine, input);
+    const int delay = engine.FrameSize() - 1;
+    double xy = 0, xx = 0, yy = 0;
+    for (std::size_t t = 4096; t + delay < input.size(); ++t) {
+        xy += double{input[t]} * output[t + delay];
+        xx += double{input[t]} * input[t];
+        yy += double{output[t + delay]} * output[t + delay];
+    }
+    EXPECT_GT(xy / std::sqrt(xx * yy), 0.99);
+    EXPECT_NEAR(xy / xx, 0.75, 0.02);
+}
+
+TYPED_TEST(FrameEngine, FramesStayStaggeredAcrossSizeAndOverlapChanges) {
+    SpectralFrameEngine<TypeParam> engine;
+    const std::vector<float> input = Noise(20000, 5);
+    struct Step {
+        int order;
+        int overlaps;
+    };
+    for (Step step : {Step{13, 8}, Step{8, 8}, Step{11, 3}, Step{9, 5}, Step{12, 1}, Step{10, 4}}) {
+        engine.SetFftOrder(step.order);
+        engine.SetOverlapCount(step.overlaps);
+        for (int i = 0; i < step.overlaps; ++i) ASSERT_LT(engine.WritePosition(i), 8192);
+        Run(engine, input);
+        const int n = engine.FrameSize();
+        for (int i = 0; i < step.overlaps; ++i) {
+            const int expected = ((engine.WritePosition(0) - n * i / step.overlaps) % n + n) % n;
+            EXPECT_EQ(engine.WritePosition(i), expected) << "order " << step.order << " frame " << i;
+        }
+    }
+}
+
+TYPED_TEST(FrameEngine, PauseForgetsHeldAudioOnlyWhereThePolicySaysSo) {
+    SpectralFrameEngine<TypeParam> engine;
+    Run(engine, testing::Sine(440.0, 0.5, 5000));
+    engine.Suspend();
+    const double after = Rms(Run(engine, std::vector<float>(1024, 0.0f)));
+    if constexpr (TypeParam::kSuspendClearsFrames) {
+        EXPECT_EQ(after, 0.0);
+    } else {
+        EXPECT_GT(after, 0.01);
+    }
+}
+
+// Lurvane always drops bin 0; Tazmol keeps it while the gate is off and drops it otherwise.
+TYPED_TEST(FrameEngine, BinZeroFollowsThePolicysGateRule) {
+    for (float gate : {0.0f, 0.001f}) {
+        SpectralFrameEngine<TypeParam> engine;
+        engine.SetControls({.gate = gate, .pitch = 0.5f});
+        if constexpr (std::is_same_v<TypeParam, TazmolPolicy>) engine.SetControls({.gate = gate, .pitch = 0.2f});
+        const std::vector<float> output = Run(engine, std::vector<float>(16384, 0.5f));
+        const double mean = Mean(std::span(output).subspan(8192));
+        const bool passes = !TypeParam::GatesBinZero(gate);
+        EXPECT_EQ(std::fabs(mean) > 0.1, passes) << "gate " << gate << " mean " << mean;
+        EXPECT_TRUE(std::isfinite(mean));
+    }
+}
+
+TEST(ShifterPolicies, OctaveRatiosMapBinsExactly) {
+    EXPECT_EQ(LurvanePolicy::PitchRatio(0.5f), 1.0f);
+    EXPECT_EQ(LurvanePolicy::PitchRatio(0.25f), 0.5f);
+    const float octaveUp = LurvanePolicy::PitchRatio(0.75f);
+    for (int k = 0; k < 4097; ++k) {
+        ASSERT_EQ(static_cast<int>(static_cast<float>(k) / octaveUp), k / 2) << k;
+        ASSERT_EQ(static_cast<int>(static_cast<float>(k) / 0.5f), 2 * k) << k;
+    }
+    EXPECT_NEAR(TazmolPolicy::PitchRatio(0.2f), 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(TazmolPolicy::PitchRatio(0.25f), 1.1875f);
+    EXPECT_FLOAT_EQ(TazmolPolicy::PitchRatio(0.5f), 2.125f);
+    EXPECT_FLOAT_EQ(TazmolPolicy::PitchRatio(1.0f), 4.0f);
+}
+
+TEST(ShifterPolicies, GateScalesGrowWithTheFrameLength) {
+    EXPECT_DOUBLE_EQ(LurvanePolicy::GateScale(8), 50.625);
+    EXPECT_DOUBLE_EQ(LurvanePolicy::GateScale(10), 1500.625);
+    EXPECT_DOUBLE_EQ(LurvanePolicy::GateScale(13), 17850.625);
+    EXPECT_DOUBLE_EQ(TazmolPolicy::GateScale(8), 80.0);
+    EXPECT_DOUBLE_EQ(TazmolPolicy::GateScale(13), 130.0);
+}
+
+TEST(ClampUnit, KeepsHostValuesInRange) {
+    EXPECT_EQ(ClampUnit(std::nanf("")), 0.0f);
+    EXPECT_EQ(ClampUnit(-3.0f), 0.0f);
+    EXPECT_EQ(ClampUnit(7.0f), 1.0f);
+    EXPECT_EQ(ClampUnit(INFINITY), 1.0f);
+    EXPECT_EQ(ClampUnit(0.3f), 0.3f);
+}
+
+}  // namespace
+}  // namespace spectral
