@@ -1,6 +1,7 @@
 // What the effect does to sound: the crossfade laws, silence, phase inversion, the "Zeroed"
-// program against the linear state-variable filter it is built from, shaper units in place,
-// tempo-synced modulation, determinism and boundedness over the whole bank.
+// program against the linear state-variable filter it is built from, and shaper units in
+// place. Transport, determinism and boundedness go through the built plug-in
+// (pellix_plugin_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,17 +26,6 @@ std::vector<float> Noise(std::size_t count, unsigned seed, float amplitude = 1.0
   for (float& x : signal) {
     seed = seed * 1664525u + 1013904223u;
     x = amplitude * (static_cast<float>(seed >> 8) / float(1 << 23) - 1.0f);
-  }
-  return signal;
-}
-
-std::vector<float> Sweep(std::size_t count, double from, double to) {
-  std::vector<float> signal(count);
-  double phase = 0.0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const double frequency = from * std::pow(to / from, double(i) / count);
-    phase += 2.0 * kPi * frequency / kRate;
-    signal[i] = static_cast<float>(std::sin(phase));
   }
   return signal;
 }
@@ -120,66 +110,6 @@ TEST(PellixSound, ShaperUnitsOnTestSignals) {
   // "hard clip" never leaves its clip level (1.2 * V^2 * G per unit, times 1.76).
   const auto clipped = allUnits(12);
   EXPECT_LE(test::Peak(clipped), 4 * 1.2 * 0.5625 * 0.5 * 1.76 + 1e-4);
-}
-
-std::vector<float> UnitYOverTime(TestHost& host, int blocks) {
-  std::vector<float> values;
-  const std::vector<float> silence(512, 0.0f);
-  for (int b = 0; b < blocks; ++b) {
-    host.Run(silence);
-    values.push_back(host.engine->GetParameter(108));  // unit 1's Y position
-  }
-  return values;
-}
-
-TEST(PellixSound, ModulationFollowsThePlayingTransportOnly) {
-  // Program 0 sweeps unit 1's Y with a cosine LFO at 16 cycles per modulation cycle.
-  TestHost still;
-  const auto withoutTime = UnitYOverTime(still, 40);
-  for (float y : withoutTime) EXPECT_EQ(y, withoutTime.front());
-
-  TestHost stopped;
-  stopped.transport = std::make_unique<PellixTransport>(PellixTransport{false, true, 5.0, 120.0});
-  for (float y : UnitYOverTime(stopped, 40)) EXPECT_EQ(y, withoutTime.front());
-
-  TestHost playing;
-  playing.transport = std::make_unique<PellixTransport>(PellixTransport{true, true, 0.0, 120.0});
-  const auto moving = UnitYOverTime(playing, 40);
-  const auto [low, high] = std::minmax_element(moving.begin(), moving.end());
-  EXPECT_GT(*high - *low, 0.3f);  // depth 0.75 swings Y by up to 0.5
-}
-
-TEST(PellixSound, FreshInstancesAreBitIdentical) {
-  const auto input = Noise(44100, 11, 0.7f);
-  for (const int program : {0, 12, 15, 53}) {
-    std::vector<float> outputs[2];
-    for (auto& output : outputs) {
-      TestHost host;
-      host.transport = std::make_unique<PellixTransport>(PellixTransport{true, true, 0.0, 140.0});
-      host.engine->SetProgram(program);
-      output = host.Run(input, 256);
-    }
-    EXPECT_EQ(outputs[0], outputs[1]) << program;
-  }
-}
-
-TEST(PellixSound, EveryProgramStaysFiniteAndBounded) {
-  auto input = Noise(44100, 5);
-  const auto sweep = Sweep(44100, 20.0, 20000.0);
-  input.insert(input.end(), sweep.begin(), sweep.end());
-  for (int program = 0; program < kProgramCount; ++program) {
-    TestHost host;
-    host.transport = std::make_unique<PellixTransport>(PellixTransport{true, true, 0.0, 120.0});
-    host.engine->SetProgram(program);
-    std::vector<float> right;
-    const auto left = host.Run(input, 512, &right, &input);
-    double peak = 0.0;
-    for (std::size_t i = 0; i < left.size(); ++i) {
-      ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << program << " at " << i;
-      peak = std::max({peak, std::fabs(double(left[i])), std::fabs(double(right[i]))});
-    }
-    EXPECT_LT(peak, 16.0) << program;
-  }
 }
 
 }  // namespace
