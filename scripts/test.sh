@@ -22,4 +22,5 @@ echo "== sound-server tests (PipeWire)"
 scripts/with-test-servers.sh --pipewire ctest --test-dir build --output-on-failure -L sound-server || status=1
 echo "== core tests (ASan + UBSan)"
 scripts/with-test-servers.sh ctest --test-dir build-san --output-on-failure -j "$jobs" -L core || status=1
+scripts/fuzz.sh || status=1
 exit $status

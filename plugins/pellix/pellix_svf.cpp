@@ -8,7 +8,9 @@ namespace pellix {
 
 void PellixSvf::SetCoefficients(float frequencyHz, float q, float sampleRate) {
   const float q2 = std::max(q * q, 0.15f);
-  // Above a quarter of the sample rate the Chamberlin structure loses stability.
+  // The coefficient takes half the given frequency, so the filter resonates at half of it: that
+  // keeps the whole cutoff range (up to 0.4 x rate) below a quarter of the sample rate, where
+  // the Chamberlin structure is still stable.
   const float normalised = ClipAbove(0.25f, frequencyHz / (2.0f * sampleRate));
   f = 2.0f * SinF(3.1415925f * normalised);
   // 2/f - f/2 is the largest damping for which f^2 + 2 f damp stays within 4 (stable);

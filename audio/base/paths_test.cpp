@@ -1,0 +1,85 @@
+#include "audio/base/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "audio/base/testing/temp_folder.h"
+
+namespace vocilex {
+namespace {
+
+using testing::TempFolder;
+using testing::WriteWholeFile;
+
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+TEST(PathsTest, DataFoldersAreFormedAndCreated) {
+  TempFolder folder;
+  std::string base = folder.Path();
+  InitDataFolders(base.substr(0, base.size() - 1));
+  std::string withoutSlash = GetEffectsFolder();
+  InitDataFolders(base);
+  EXPECT_EQ(GetEffectsFolder(), withoutSlash);
+  EXPECT_EQ(GetBaseFolder(), base);
+  EXPECT_EQ(GetConfigIniPath(), base + "config.ini");
+  EXPECT_EQ(GetVoiceEffectsIniPath(), base + "voiceeffects.ini");
+  for (const char* name : {"Effects", "Filters", "Equalizers", "backsounds", "emoticsounds", "pictures"}) {
+    EXPECT_TRUE(IsFolder(base + name)) << name;
+  }
+  EXPECT_EQ(GetPicturesFolder(), base + "pictures/");
+}
+
+TEST(PathsTest, BuildersRefuseNamesThatLeaveTheirFolder) {
+  TempFolder folder;
+  InitDataFolders(folder.Path());
+  std::string base = folder.Path();
+  EXPECT_EQ(GetVstPath(kVstFilter, "Bravulon"), base + "Filters/Bravulon.so");
+  EXPECT_EQ(GetVstPath(3, "Bravulon"), "Bravulon.so");
+  EXPECT_EQ(GetEmoticSoundPath("animals\\dog.wav"), base + "emoticsounds/animals/dog.wav");
+  EXPECT_EQ(GetBackSoundPath("rain.mp3"), base + "backsounds/rain.mp3");
+  for (const char* hostile : {"../../etc/passwd", "..\\..\\x.wav", "/etc/passwd", "a/../../b", ""}) {
+    EXPECT_EQ(GetEmoticSoundPath(hostile), "") << hostile;
+    EXPECT_EQ(GetBackSoundPath(hostile), "") << hostile;
+  }
+  for (const char* hostile : {"../evil", "sub/evil", "..", "a\\b", ""}) {
+    EXPECT_EQ(GetVstPath(kVstEffect, hostile), "") << hostile;
+  }
+}
+
+TEST(PathsTest, NamesResolveWithoutRegardToCase) {
+  TempFolder folder;
+  InitDataFolders(folder.Path());
+  std::string base = folder.Path();
+  WriteWholeFile(base + "Effects/lurvane.so", "");
+  mkdir((base + "emoticsounds/Animals").c_str(), 0755);
+  WriteWholeFile(base + "emoticsounds/Animals/Dog.WAV", "");
+  EXPECT_EQ(GetVstPath(kVstEffect, "Lurvane"), base + "Effects/lurvane.so");
+  EXPECT_EQ(GetEmoticSoundPath("animals\\dog.wav"), base + "emoticsounds/Animals/Dog.WAV");
+  EXPECT_EQ(GetEmoticSoundPath("animals\\cat.wav"), base + "emoticsounds/Animals/cat.wav");
+}
+
+TEST(PathsTest, ProgramFolderComesFromVocilexHome) {
+  TempFolder folder;
+  std::string base = folder.Path();
+  setenv("VOCILEX_HOME", base.substr(0, base.size() - 1).c_str(), 1);
+  EXPECT_EQ(GetExeFolder(), base);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  EXPECT_EQ(SetCurrentDirToExeFolder(), base);
+  char now[4096];
+  ASSERT_NE(getcwd(now, sizeof now), nullptr);
+  EXPECT_EQ(std::string(now) + "/", base);
+  ASSERT_EQ(chdir(previous), 0);
+  unsetenv("VOCILEX_HOME");
+  std::string module = GetModulePath();
+  EXPECT_EQ(GetExeFolder(), module.substr(0, module.rfind('/') + 1));
+}
+
+}  // namespace
+}  // namespace vocilex

@@ -1,0 +1,33 @@
+#pragma once
+// The process-wide cache of string-table texts. Filled once on the main thread at start
+// (LoadResStrings, ids 100 to 400) and read without a lock afterwards; emptied at exit.
+
+#include <string>
+
+#include "resources/strings/string_table.h"
+
+namespace vocilex {
+
+// The text shown for an id that has no text.
+inline constexpr const char* kStringNotFound = "!String did not found!";
+
+// Selects the table that LoadResString reads; English unless the program asks otherwise.
+// Only the GUI carries German, and calls this with DesktopStringLanguage() before LoadResStrings.
+void SetStringLanguage(StringLanguage language);
+StringLanguage GetStringLanguage();
+// German when the desktop's message language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) is German.
+StringLanguage DesktopStringLanguage();
+
+// Loads one id into the cache; false (the id is remembered without text) when the table lacks it.
+bool LoadResString(unsigned id);
+// The cached text, or kStringNotFound. Never loads by itself.
+const std::string& GetResString(unsigned id);
+// LoadResString for every id from 100 to 400; returns true.
+bool LoadResStrings();
+void ClearResStrings();
+
+// Reads the selected table directly, bypassing the cache (for ids outside 100..400, e.g. 801).
+// False and an empty text when the id is missing.
+bool LoadTableString(unsigned id, std::string& text);
+
+}  // namespace vocilex

@@ -1,0 +1,36 @@
+#pragma once
+// The interface of every sound decoder: encoded bytes in (a mapped file), 16-bit mono
+// samples at 44100 Hz out, read in any amount, optionally looping.
+
+#include <cstdint>
+
+#include "audio/base/error_texts.h"
+
+namespace vocilex {
+
+class AudioCodecBse {
+ public:
+  virtual ~AudioCodecBse() = default;
+
+  // Takes the encoded bytes; they stay owned by the caller and must outlive the codec's use.
+  virtual ACErrorNum Attach(const uint8_t* data, uint32_t bytes) = 0;
+  virtual void Detach() = 0;
+  virtual bool IsInit() = 0;
+  virtual ACErrorNum InitCodec() = 0;
+  virtual void CloseCodec() = 0;
+  virtual uint16_t GetFormatTag() = 0;
+  virtual void SetLoop(bool loop) = 0;
+  virtual uint32_t GetSize() = 0;
+  virtual uint32_t GetRemaining() = 0;
+  virtual void Rewind() = 0;
+  virtual bool IsEndOfData() = 0;
+  virtual bool IsFinished() = 0;
+  virtual void Reset() = 0;
+  // Fills bytes (whole samples) of samples; bytesRead tells how many were decoded, the
+  // rest is zeroed. Called on the audio thread.
+  virtual ACErrorNum Read(int16_t* samples, uint32_t bytes, uint32_t& bytesRead) = 0;
+  virtual bool Prefetch() = 0;
+  virtual bool DecodeBlock(uint32_t& consumed, uint32_t& produced) = 0;
+};
+
+}  // namespace vocilex

@@ -1,0 +1,188 @@
+#include "audio/codec/audio_codec_mp3.h"
+
+#include <mad.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "audio/base/log.h"
+
+namespace vocilex {
+
+struct AudioCodecMp3::Decoder {
+  mad_stream stream;
+  mad_frame frame;
+  mad_synth synth;
+
+  Decoder() {
+    mad_stream_init(&stream);
+    mad_frame_init(&frame);
+    mad_synth_init(&synth);
+  }
+  ~Decoder() {
+    mad_synth_finish(&synth);
+    mad_frame_finish(&frame);
+    mad_stream_finish(&stream);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+};
+
+namespace {
+
+// libmad's fixed point (28 fractional bits) to 16 bits: full scale is limited to
+// +-32767, the rest shifted down without rounding or dither.
+int ToInt16(mad_fixed_t x) {
+  if (x >= MAD_F_ONE) return 32767;
+  if (x <= -MAD_F_ONE) return -32767;
+  return x >> (MAD_F_FRACBITS - 15);
+}
+
+}  // namespace
+
+AudioCodecMp3::AudioCodecMp3() { sourceFormat_.formatTag = kWaveFormatMpegLayer3; }
+
+AudioCodecMp3::~AudioCodecMp3() { CloseCodec(); }
+
+ACErrorNum AudioCodecMp3::InitCodec() {
+  CloseCodec();
+  decoder_ = std::make_unique<Decoder>();
+  input_ = std::make_unique<uint8_t[]>(kInputSize);
+  blockCapacity_ = kMaxSourceRate * 2 / 5;
+  block_ = std::make_unique<float[]>(blockCapacity_);
+  isOpen_ = 1;
+  return AC_OK;
+}
+
+void AudioCodecMp3::CloseCodec() {
+  decoder_.reset();
+  input_.reset();
+  block_.reset();
+  blockCapacity_ = 0;
+  rateStage_.Close();
+  isOpen_ = 0;
+}
+
+void AudioCodecMp3::Reset() {
+  AudioCodec::Reset();
+  if (decoder_) RestartDecoder();
+}
+
+void AudioCodecMp3::RestartDecoder() {
+  // Fresh libmad state without giving up the buffers, so that restarting a sound does
+  // not allocate.
+  decoder_->~Decoder();
+  new (decoder_.get()) Decoder();
+  rateStage_.Restart();
+}
+
+bool AudioCodecMp3::NeedsInput() const {
+  return decoder_->stream.buffer == nullptr || decoder_->stream.error == MAD_ERROR_BUFLEN;
+}
+
+uint32_t AudioCodecMp3::FillInput() {
+  if (!NeedsInput()) return 0;
+  mad_stream& stream = decoder_->stream;
+  size_t kept = 0;
+  if (stream.next_frame != nullptr) {
+    kept = static_cast<size_t>(stream.bufend - stream.next_frame);
+    // A remainder that fills the whole buffer can never become a frame; keeping it would
+    // leave no room for new data and the refill would repeat for ever.
+    if (kept >= kInputData) {
+      kept = 0;
+    } else {
+      std::memmove(input_.get(), stream.next_frame, kept);
+    }
+  }
+  const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(kInputData - kept), GetRemaining());
+  std::memcpy(input_.get() + kept, cursor_, n);
+  cursor_ += n;
+  size_t length = kept + n;
+  if (IsEndOfData()) {
+    std::memset(input_.get() + length, 0, kInputGuard);
+    length += kInputGuard;
+  }
+  mad_stream_buffer(&stream, input_.get(), length);
+  stream.error = MAD_ERROR_NONE;
+  return n;
+}
+
+size_t AudioCodecMp3::ConvertPcm(float* destination, size_t room) {
+  const mad_pcm& pcm = decoder_->synth.pcm;
+  const size_t n = std::min<size_t>(room, pcm.length);
+  if (pcm.channels == 2) {
+    for (size_t i = 0; i < n; ++i) {
+      // The mean of the two 16-bit values, rounded toward zero.
+      const int mean = (ToInt16(pcm.samples[0][i]) + ToInt16(pcm.samples[1][i])) / 2;
+      destination[i] = static_cast<float>(mean) * (1.0f / 32768.0f);
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      destination[i] = static_cast<float>(ToInt16(pcm.samples[0][i])) * (1.0f / 32768.0f);
+    }
+  }
+  NoteSourceSamples(n);
+  return n;
+}
+
+bool AudioCodecMp3::SelectRate(uint32_t rate, uint32_t& produced) {
+  if (rate == rateStage_.sourceRate()) return true;
+  // The stream changed its rate (or this is its first frame): the old rate's tail goes
+  // out before the converter is set up anew.
+  while (size_t tail = rateStage_.Flush()) produced += PushConverted(tail);
+  if (rate == 0 || rate > kMaxSourceRate || !rateStage_.Open(rate, blockCapacity_)) {
+    LogError("AudioCodecMp3: cannot convert from %u Hz", rate);
+    return false;
+  }
+  return true;
+}
+
+uint32_t AudioCodecMp3::ConvertBlock(size_t count) {
+  return PushConverted(rateStage_.Convert(block_.get(), count));
+}
+
+uint32_t AudioCodecMp3::PushConverted(size_t count) {
+  if (count == 0) return 0;
+  return PushBlock(rateStage_.Output(), static_cast<uint32_t>(count * 2));
+}
+
+bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
+  consumed = produced = 0;
+  if (!IsInit()) return false;
+  mad_stream& stream = decoder_->stream;
+  size_t written = 0;
+  bool inputExhausted = false;
+  for (;;) {
+    if (NeedsInput()) {
+      if (IsEndOfData()) {
+        inputExhausted = true;
+        break;
+      }
+      consumed += FillInput();
+    }
+    if (mad_frame_decode(&decoder_->frame, &stream) == -1) {
+      if (MAD_RECOVERABLE(stream.error) || stream.error == MAD_ERROR_BUFLEN) continue;
+      LogError("AudioCodecMp3::DecodeBlock: %s", mad_stream_errorstr(&stream));
+      return false;
+    }
+    mad_synth_frame(&decoder_->synth, &decoder_->frame);
+    const uint32_t rate = decoder_->synth.pcm.samplerate;
+    if (rate != rateStage_.sourceRate()) {
+      if (written > 0) produced += ConvertBlock(written);
+      written = 0;
+      if (!SelectRate(rate, produced)) return false;
+    }
+    // A block holds 400 ms of the source; it ends when the next frame might not fit.
+    const size_t target = std::min<size_t>(blockCapacity_, rate * 2 / 5);
+    written += ConvertPcm(block_.get() + written, target - written);
+    if (target - written < kMaxFrameSamples) break;
+  }
+  if (written > 0) produced += ConvertBlock(written);
+  // A sound that ends gets the converter's tail; a looping one runs on into its start.
+  if (inputExhausted && !loop_) {
+    while (size_t tail = rateStage_.Flush()) produced += PushConverted(tail);
+  }
+  return !rateStage_.failed();
+}
+
+}  // namespace vocilex

@@ -1,0 +1,53 @@
+#pragma once
+// The MP3 decoder: MPEG audio frames decoded with libmad from the mapped file, stereo
+// mixed down to mono, and converted to the engine rate like every other sound.
+
+#include <cstddef>
+#include <memory>
+
+#include "audio/codec/audio_codec.h"
+#include "audio/codec/engine_rate_stage.h"
+
+struct mad_stream;
+struct mad_frame;
+struct mad_synth;
+
+namespace vocilex {
+
+class AudioCodecMp3 : public AudioCodec {
+ public:
+  // 40960 bytes of file data and the 8 zero bytes libmad must find behind the last frame.
+  static constexpr uint32_t kInputData = 40960;
+  static constexpr uint32_t kInputGuard = 8;
+  static constexpr uint32_t kInputSize = kInputData + kInputGuard;
+  // One decoded block holds 400 ms of the source; MPEG audio runs at 48000 Hz at most.
+  static constexpr uint32_t kMaxSourceRate = 48000;
+  static constexpr uint32_t kMaxFrameSamples = 1152;
+
+  AudioCodecMp3();
+  ~AudioCodecMp3() override;
+
+  ACErrorNum InitCodec() override;
+  void CloseCodec() override;
+  void Reset() override;
+  bool DecodeBlock(uint32_t& consumed, uint32_t& produced) override;
+
+ private:
+  struct Decoder;
+
+  bool NeedsInput() const;
+  uint32_t FillInput();
+  size_t ConvertPcm(float* destination, size_t room);
+  bool SelectRate(uint32_t rate, uint32_t& produced);
+  uint32_t ConvertBlock(size_t count);
+  uint32_t PushConverted(size_t count);
+  void RestartDecoder();
+
+  std::unique_ptr<Decoder> decoder_;  // libmad's stream, frame and synth
+  std::unique_ptr<uint8_t[]> input_;
+  std::unique_ptr<float[]> block_;  // one block at the source rate, before conversion
+  size_t blockCapacity_ = 0;
+  EngineRateStage rateStage_;
+};
+
+}  // namespace vocilex

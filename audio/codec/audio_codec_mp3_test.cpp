@@ -1,0 +1,126 @@
+#include "audio/codec/audio_codec_mp3.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "audio/codec/test_support.h"
+
+namespace vocilex {
+namespace {
+
+using codec_test::PcmLayout;
+using codec_test::ReadAll;
+using codec_test::Rms;
+using codec_test::SinePcm;
+using codec_test::TempDir;
+using codec_test::WavImage;
+using codec_test::ZeroCrossingFrequency;
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct OpenMp3 {
+  explicit OpenMp3(std::vector<uint8_t> image, bool loop = false) : bytes(std::move(image)) {
+    codec.Attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    codec.Reset();
+    codec.InitCodec();
+    codec.SetLoop(loop);
+  }
+  std::vector<uint8_t> bytes;
+  AudioCodecMp3 codec;
+};
+
+// One second of 1000 Hz at half scale, encoded once per rate and channel count. In the
+// stereo files the right channel is silent, so the mono mix has half the level.
+class AudioCodecMp3Test : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempDir();
+    for (uint32_t rate : kRates) {
+      for (uint16_t channels : {1, 2}) {
+        const PcmLayout layout{channels, 16, rate};
+        const std::filesystem::path wav = *folder_ / "in.wav";
+        codec_test::WriteFile(wav, WavImage(layout, SinePcm(layout, rate, 1000.0, 0.5, true)));
+        const std::filesystem::path mp3 =
+            *folder_ / (std::to_string(rate) + "_" + std::to_string(channels) + ".mp3");
+        ASSERT_TRUE(codec_test::EncodeMp3(wav, mp3, channels == 2, rate)) << mp3;
+      }
+    }
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static std::vector<uint8_t> Fixture(uint32_t rate, uint16_t channels) {
+    return ReadBytes(*folder_ / (std::to_string(rate) + "_" + std::to_string(channels) + ".mp3"));
+  }
+
+  static constexpr uint32_t kRates[] = {22050, 32000, 44100, 48000};
+  static TempDir* folder_;
+};
+TempDir* AudioCodecMp3Test::folder_ = nullptr;
+
+TEST_F(AudioCodecMp3Test, DecodesEveryRateToEngineRateWithItsPitchAndLevel) {
+  for (uint32_t rate : kRates) {
+    for (uint16_t channels : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << rate << " Hz, " << channels << " ch");
+      OpenMp3 mp3(Fixture(rate, channels));
+      ASSERT_TRUE(mp3.codec.IsInit());
+      const std::vector<int16_t> out = ReadAll(mp3.codec, 1000000);
+      EXPECT_TRUE(mp3.codec.IsFinished());
+      // The encoder adds its delay and padding, a few thousand samples at most.
+      EXPECT_GE(out.size(), 44100u);
+      EXPECT_LE(out.size(), 44100u + 6000u);
+      const double level = (channels == 2 ? 0.25 : 0.5) / std::sqrt(2.0);
+      EXPECT_NEAR(ZeroCrossingFrequency(out, 8000, 40000), 1000.0, 2.0);
+      EXPECT_NEAR(Rms(out, 8000, 40000), level, level * 0.06);
+    }
+  }
+}
+
+TEST_F(AudioCodecMp3Test, LoopingRepeatsTheSoundAndResetStartsAgain) {
+  OpenMp3 mp3(Fixture(22050, 1), /*loop=*/true);
+  const std::vector<int16_t> first = ReadAll(mp3.codec, 4 * 882);
+  const std::vector<int16_t> out = ReadAll(mp3.codec, 3 * 44100);
+  ASSERT_EQ(out.size(), 3u * 44100u);
+  EXPECT_FALSE(mp3.codec.IsFinished());
+  EXPECT_GT(Rms(out, 2 * 44100, 3 * 44100), 0.3);  // still the sine, two loops later
+
+  mp3.codec.Reset();
+  const std::vector<int16_t> again = ReadAll(mp3.codec, 4 * 882);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(again[i], first[i]) << i;
+}
+
+TEST_F(AudioCodecMp3Test, FileCutInsideAFrameEndsWithTheFramesThatDecoded) {
+  std::vector<uint8_t> bytes = Fixture(44100, 1);
+  bytes.resize(bytes.size() / 2 + 101);
+  OpenMp3 mp3(std::move(bytes));
+  const std::vector<int16_t> out = ReadAll(mp3.codec, 1000000);
+  EXPECT_TRUE(mp3.codec.IsFinished());
+  EXPECT_NEAR(static_cast<double>(out.size()), 22050.0, 3000.0);
+  EXPECT_NEAR(ZeroCrossingFrequency(out, 4000, out.size() - 2000), 1000.0, 2.0);
+}
+
+TEST_F(AudioCodecMp3Test, DataWithoutAFrameEndsAtOnceAlsoWhenLooping) {
+  for (bool loop : {false, true}) {
+    SCOPED_TRACE(loop);
+    OpenMp3 mp3(std::vector<uint8_t>(100000, 0), loop);
+    EXPECT_TRUE(mp3.codec.Prefetch());
+    int16_t buffer[882];
+    uint32_t bytesRead = 1;
+    EXPECT_EQ(mp3.codec.Read(buffer, sizeof buffer, bytesRead), AC_OK);
+    EXPECT_EQ(bytesRead, 0u);
+    EXPECT_TRUE(mp3.codec.IsFinished());
+  }
+}
+
+}  // namespace
+}  // namespace vocilex

@@ -1,0 +1,86 @@
+#include "audio/codec/audio_file_stream.h"
+
+#include <filesystem>
+
+#include "audio/base/log.h"
+#include "audio/codec/media_format.h"
+#include "audio/codec/sample_mix.h"
+
+namespace vocilex {
+
+namespace {
+
+// Engine buffers are 20 to 80 ms; room for 200 ms at open keeps the mixing thread from
+// allocating in the common case.
+constexpr size_t kInitialMixSamples = 8820;
+
+}  // namespace
+
+AudioFileStream::~AudioFileStream() { Close(); }
+
+void AudioFileStream::Close() {
+  if (ownedCodec_) {
+    ownedCodec_->CloseCodec();
+    ownedCodec_.reset();
+  }
+  codec_ = nullptr;
+  file_.Close();
+  name_.clear();
+  isOpen_ = false;
+}
+
+ACErrorNum AudioFileStream::OpenMediaFile(std::string_view path) {
+  const std::string pathText(path);
+  LogEnter("AudioFileStream::OpenMediaFile", "%s", pathText.c_str());
+  Close();
+
+  ACErrorNum result = AC_OK;
+  const uint16_t tag = GetMediaFormatFromPath(path);
+  if (tag == 0) {
+    result = AC_ERR_UNSUPPORTED;
+  } else if ((ownedCodec_ = CreateAudioCodec(tag)) == nullptr) {
+    result = AC_ERR_UNSUPPORTED;
+  } else if (!file_.Open(pathText)) {
+    result = AC_ERR_OPEN;
+  } else {
+    codec_ = ownedCodec_.get();
+    result = codec_->Attach(file_.View(), file_.Size());
+    if (result == AC_OK) {
+      codec_->Reset();
+      if (codec_->InitCodec() != AC_OK) {
+        result = AC_ERR_FORMAT;
+      } else if (!codec_->Prefetch()) {
+        result = AC_ERR_CONVERT;
+      }
+    }
+  }
+
+  if (result == AC_OK) {
+    ReserveMixBuffer(kInitialMixSamples);
+    name_ = std::filesystem::path(pathText).filename().string();
+    isOpen_ = true;
+  } else {
+    Close();
+  }
+  LogLeave("AudioFileStream::OpenMediaFile", "%s", AudioCodecErrorText(result).c_str());
+  return result;
+}
+
+bool AudioFileStream::IsPlaying() { return playing && !IsFinished(); }
+
+void AudioFileStream::MixInto(int16_t* destination, size_t count) {
+  if (!playing || IsFinished() || destination == nullptr || count == 0) return;
+  if (count > UINT32_MAX / 2 || !ReserveMixBuffer(count)) return;
+  uint32_t bytesRead = 0;
+  if (Read(mixBuffer_.get(), static_cast<uint32_t>(count * 2), bytesRead) != AC_OK) return;
+  const size_t samples = bytesRead / 2;
+  ScaleVolume(mixBuffer_.get(), samples, volume);
+  MixAddSaturated(destination, mixBuffer_.get(), samples);
+}
+
+ACErrorNum CheckMediaFile(std::string_view path) {
+  AudioFileStream stream;
+  return stream.OpenMediaFile(path);
+}
+
+}  // namespace vocilex

@@ -1,0 +1,82 @@
+#include "audio/codec/riff_parser.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vocilex {
+
+namespace {
+
+constexpr size_t kChunkHeaderSize = 8;
+constexpr size_t kPcmFormatSize = 16;
+
+uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t ReadLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+std::optional<RiffChunk> RiffFindChunk(const uint8_t* data, size_t length, size_t start,
+                                       const char (&id)[5]) {
+  size_t position = start;
+  while (position < length && length - position > kChunkHeaderSize) {
+    const uint8_t* header = data + position;
+    const uint32_t size = ReadLe32(header + 4);
+    if (std::memcmp(header, id, 4) == 0) return RiffChunk{position + kChunkHeaderSize, size};
+    // RIFF pads odd-sized chunks with one byte. The step is computed in 64 bits and
+    // compared with what is left, so no size can move the position out of the file.
+    const uint64_t step = uint64_t{kChunkHeaderSize} + size + (size & 1u);
+    if (step >= length - position) break;
+    position += static_cast<size_t>(step);
+  }
+  return std::nullopt;
+}
+
+std::optional<WavLayout> ParseWavHeader(const uint8_t* data, size_t length) {
+  if (data == nullptr || length < 12) return std::nullopt;
+  if (std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
+    return std::nullopt;
+  }
+  const std::optional<RiffChunk> fmt = RiffFindChunk(data, length, 12, "fmt ");
+  if (!fmt || length - fmt->dataOffset < kPcmFormatSize || fmt->declaredSize < kPcmFormatSize) {
+    return std::nullopt;
+  }
+
+  const uint8_t* f = data + fmt->dataOffset;
+  WavLayout layout;
+  WaveFormatEx& format = layout.format;
+  format.formatTag = ReadLe16(f);
+  format.channels = ReadLe16(f + 2);
+  format.samplesPerSec = ReadLe32(f + 4);
+  format.bitsPerSample = ReadLe16(f + 14);
+  format.cbSize = 0;
+  if (format.formatTag != kWaveFormatPcm) return std::nullopt;
+  // Without channels, rate or sample width no byte of the data could ever be consumed.
+  if (format.channels == 0 || format.samplesPerSec == 0 || format.bitsPerSample == 0) {
+    return std::nullopt;
+  }
+  // The stored block align and byte rate are not trusted; both are derived again.
+  const uint64_t blockAlign = uint64_t{format.channels} * format.bitsPerSample / 8;
+  const uint64_t bytesPerSecond = blockAlign * format.samplesPerSec;
+  if (blockAlign == 0 || blockAlign > UINT16_MAX || bytesPerSecond > UINT32_MAX) {
+    return std::nullopt;
+  }
+  format.blockAlign = static_cast<uint16_t>(blockAlign);
+  format.avgBytesPerSec = static_cast<uint32_t>(bytesPerSecond);
+
+  // The "data" chunk is searched from the first byte after the "fmt " chunk's data.
+  const uint64_t afterFormat =
+      uint64_t{fmt->dataOffset} + fmt->declaredSize + (fmt->declaredSize & 1u);
+  if (afterFormat >= length) return std::nullopt;
+  const std::optional<RiffChunk> samples =
+      RiffFindChunk(data, length, static_cast<size_t>(afterFormat), "data");
+  if (!samples) return std::nullopt;
+  layout.dataOffset = samples->dataOffset;
+  layout.dataSize = std::min<size_t>(samples->declaredSize, length - samples->dataOffset);
+  return layout;
+}
+
+}  // namespace vocilex

@@ -1,0 +1,310 @@
+// The plug-in's record as a host sees it: identity, parameters, programs, chunks, MIDI and the
+// host's transport.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugins/brindleflux/test_support/effect_fixture.h"
+
+namespace brindleflux {
+namespace {
+
+using test::Effect;
+using vocilex::vsttest::PluginHarness;
+
+class BrindlefluxRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plugin_.isLoaded()) << plugin_.error();
+    plugin_.start();
+  }
+  PluginHarness plugin_{test::kPluginPath};
+};
+
+TEST_F(BrindlefluxRecord, FreshInstanceIdentifiesItself) {
+  const AEffect* e = plugin_.effect();
+  EXPECT_EQ(e->numPrograms, 6);
+  EXPECT_EQ(e->numParams, 31);
+  EXPECT_EQ(e->numInputs, 2);
+  EXPECT_EQ(e->numOutputs, 2);
+  EXPECT_EQ(e->uniqueID, VstFourCharCode('B', 'F', 'X', '0'));
+  EXPECT_EQ(e->initialDelay, 9);
+  EXPECT_NE(e->flags & effFlagsProgramChunks, 0);
+  EXPECT_NE(e->flags & effFlagsCanReplacing, 0);
+  EXPECT_EQ(e->flags & effFlagsHasVu, 0);
+  EXPECT_EQ(e->flags & effFlagsHasEditor, 0);
+  EXPECT_EQ(plugin_.dispatch(effEditGetRect), 0);
+  EXPECT_EQ(plugin_.dispatch(effGetVendorVersion), 106);
+  EXPECT_EQ(plugin_.dispatch(effGetPlugCategory), kPlugCategEffect);
+  EXPECT_EQ(plugin_.effectName(), "brindleflux");
+  EXPECT_EQ(plugin_.productString(), "brindleflux");
+  EXPECT_EQ(plugin_.vendorString(), "Orvalis Plugs");
+  EXPECT_EQ(plugin_.programName(), "MIDI-Controlled RingMod");
+  EXPECT_EQ(plugin_.dispatch(effGetProgram), 0);
+  EXPECT_EQ(plugin_.dispatch(effGetVu), 0);
+  for (const char* yes : {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo"}) {
+    EXPECT_EQ(plugin_.canDo(yes), 1) << yes;
+  }
+  EXPECT_EQ(plugin_.canDo("2in2out"), -1);
+  EXPECT_EQ(plugin_.canDo(""), -1);
+}
+
+TEST(BrindlefluxEntry, RefusesAHostWithoutVersion) {
+  PluginHarness plugin(test::kPluginPath, 0);
+  EXPECT_FALSE(plugin.isLoaded());
+}
+
+TEST_F(BrindlefluxRecord, ParameterNamesLabelsAndDisplays) {
+  struct Case {
+    Param index;
+    float value;
+    const char *name, *label, *display;
+  } cases[] = {
+      {kLevel, 1, " Level  ", "   dB   ", "0.000000"},
+      {kMix, 0, "  Mix   ", "    %   ", "-oo"},
+      {kModType, 0.33f, "Mod Type", "        ", "   RM   "},
+      {kModType, 0.66f, "Mod Type", "        ", "   FM   "},
+      {kModSource, 0.2f, "M.Source", "        ", "WaveFile"},
+      {kCarSource, 0.9f, "C.Source", "        ", " Input  "},
+      {kNice, 0.5f, "  Nice  ", "        ", "   On   "},
+      {kWaveSpeed, 1, " wf RTS ", "    %   ", "4.000000"},
+      {kInputSpeed, 0, " ai RTS ", "    %   ", "0.250000"},
+      {kOscFreq, 0.5f, "osc Freq", "   Hz   ", "1000.000"},
+      {kOscFreq, 0, "osc Freq", "   Hz   ", "0.000000"},
+      {kOscType, 0.5f, "osc Type", "        ", "  squ   "},
+      {kOscType, 0.75f, "osc Type", "        ", "  s/h   "},
+      {kInputChannel, 0.49f, "ai Chan ", "        ", "  Left  "},
+      {kOldMode, 0, "Old Mode", "  Ssh!  ", "   Off  "},
+  };
+  for (const Case& c : cases) {
+    plugin_.setParameter(c.index, c.value);
+    EXPECT_EQ(plugin_.parameterName(c.index), c.name);
+    EXPECT_EQ(plugin_.parameterLabel(c.index), c.label);
+    EXPECT_EQ(plugin_.parameterDisplay(c.index), c.display) << c.index << " = " << c.value;
+  }
+  for (VstInt32 outside : {-1, 31, 32, 1000}) {
+    EXPECT_EQ(plugin_.parameterName(outside), "");
+    EXPECT_EQ(plugin_.parameterDisplay(outside), "");
+    plugin_.setParameter(outside, 0.7f);
+    EXPECT_EQ(plugin_.getParameter(outside), 0.0f);
+  }
+}
+
+TEST_F(BrindlefluxRecord, ParameterValuesAreClampedIntoRange) {
+  const struct {
+    float given, kept;
+  } cases[] = {{0.25f, 0.25f}, {1.5f, 1}, {-0.5f, 0}, {NAN, 0}, {INFINITY, 1}};
+  for (const auto& c : cases) {
+    plugin_.setParameter(kLevel, c.given);
+    EXPECT_EQ(plugin_.getParameter(kLevel), c.kept) << c.given;
+    EXPECT_EQ(test::CurrentProgram(plugin_).values[kLevel], c.kept) << c.given;
+  }
+}
+
+TEST_F(BrindlefluxRecord, ProgramsHoldTheFactoryValuesAndNames) {
+  const char* names[] = {"MIDI-Controlled RingMod", "Tempo-Sync Tremolo", "Envelope->Osc Freq",
+                         "Self-Modulation",         "Freq Mod of AI",     "WaveFile Env Mod"};
+  for (int k = 0; k < 6; ++k) {
+    plugin_.dispatch(effSetProgram, 0, k);
+    EXPECT_EQ(plugin_.programName(), names[k]);
+    for (int i = 0; i < kNumParams; ++i) {
+      EXPECT_EQ(plugin_.getParameter(i), kFactoryValues[k][i]) << k << "/" << i;
+    }
+  }
+  EXPECT_FLOAT_EQ(kFactoryValues[2][kModLevel], 0.35f);
+  EXPECT_FLOAT_EQ(kFactoryValues[4][kOscFreq], 0.33f);
+
+  // Changes stay with their program.
+  plugin_.dispatch(effSetProgram, 0, 1);
+  plugin_.setParameter(kMix, 0.125f);
+  plugin_.dispatch(effSetProgram, 0, 2);
+  EXPECT_EQ(plugin_.getParameter(kMix), 1.0f);
+  plugin_.dispatch(effSetProgram, 0, 1);
+  EXPECT_EQ(plugin_.getParameter(kMix), 0.125f);
+
+  // Numbers outside the bank: the host layer refuses them, a direct call selects program 0.
+  plugin_.dispatch(effSetProgram, 0, 7);
+  EXPECT_EQ(plugin_.dispatch(effGetProgram), 1);
+  Effect(plugin_).setProgram(-1);
+  EXPECT_EQ(plugin_.programName(), names[0]);
+  Effect(plugin_).setProgram(6);
+  EXPECT_EQ(plugin_.dispatch(effGetProgram), 0);
+}
+
+TEST_F(BrindlefluxRecord, ProgramNamesAndCopies) {
+  plugin_.dispatch(effSetProgram, 0, 2);
+  char init[] = "Init";
+  plugin_.dispatch(effSetProgramName, 0, 0, init);
+  EXPECT_EQ(plugin_.programName(), "Init 3");
+  char long_name[] = "A name far longer than the twenty-three characters";
+  plugin_.dispatch(effSetProgramName, 0, 0, long_name);
+  EXPECT_EQ(plugin_.programName(), std::string(long_name, 23));
+  EXPECT_EQ(plugin_.programNameIndexed(0), "");
+
+  plugin_.setParameter(kOldMode, 1);
+  EXPECT_EQ(plugin_.dispatch(effCopyProgram, 4), 1);
+  EXPECT_EQ(plugin_.dispatch(effCopyProgram, 6), 0);
+  EXPECT_EQ(plugin_.dispatch(effCopyProgram, -1), 0);
+  plugin_.dispatch(effSetProgram, 0, 4);
+  EXPECT_EQ(plugin_.programName(), std::string(long_name, 23));
+  EXPECT_EQ(plugin_.getParameter(kOldMode), 1.0f);
+}
+
+TEST_F(BrindlefluxRecord, BankAndProgramChunksRoundTrip) {
+  const BrindlefluxBank factory = test::Bank(plugin_);
+  const auto* bytes = reinterpret_cast<const char*>(&factory);
+  EXPECT_STREQ(bytes + 212 + 188, "Tempo-Sync Tremolo");
+  EXPECT_STREQ(bytes + 124, " ");
+  float level_of_2;
+  std::memcpy(&level_of_2, bytes + 2 * 212, 4);
+  EXPECT_EQ(level_of_2, 0.5f);
+
+  // Change everything, then restore the bank: values, names and the current program return.
+  plugin_.dispatch(effSetProgram, 0, 3);
+  plugin_.setParameter(kMix, 0.3f);
+  char renamed[] = "Renamed";
+  plugin_.dispatch(effSetProgramName, 0, 0, renamed);
+  EXPECT_EQ(test::SetChunk(plugin_, &factory, sizeof factory, false), 1);
+  EXPECT_EQ(plugin_.getParameter(kMix), 1.0f);
+  EXPECT_EQ(plugin_.programName(), "Self-Modulation");
+  EXPECT_EQ(std::memcmp(&factory, &test::Bank(plugin_)[0], sizeof factory), 0);
+
+  // A program chunk lands on the current program only.
+  BrindlefluxProgram program = test::CurrentProgram(plugin_);
+  program.values[kOscType] = 0.8f;
+  std::strcpy(program.name, "Mine");
+  plugin_.dispatch(effSetProgram, 0, 5);
+  EXPECT_EQ(test::SetChunk(plugin_, &program, sizeof program, true), 1);
+  EXPECT_EQ(plugin_.programName(), "Mine");
+  EXPECT_EQ(plugin_.getParameter(kOscType), 0.8f);
+  EXPECT_EQ(test::Bank(plugin_)[3].values[kOscType], 0.0f);
+
+  // Giving the plug-in its own memory back is harmless.
+  void* own = nullptr;
+  const auto size = plugin_.dispatch(effGetChunk, 0, 0, &own);
+  EXPECT_EQ(plugin_.dispatch(effSetChunk, 0, size, own), 1);
+  EXPECT_EQ(plugin_.programName(), "Mine");
+}
+
+TEST_F(BrindlefluxRecord, RefusesChunksOfOtherSizes) {
+  plugin_.setParameter(kMix, 0.75f);
+  const BrindlefluxBank before = test::Bank(plugin_);
+  std::vector<char> data(1300, 0);
+  const struct {
+    size_t size;
+    bool preset;
+  } cases[] = {{1271, false}, {1273, false}, {212, false}, {1272, true}, {211, true}, {0, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(test::SetChunk(plugin_, data.data(), c.size, c.preset), 0) << c.size;
+  }
+  EXPECT_EQ(test::SetChunk(plugin_, nullptr, 1272, false), 0);
+  EXPECT_EQ(std::memcmp(&before, &test::Bank(plugin_)[0], sizeof before), 0);
+  EXPECT_EQ(plugin_.getParameter(kMix), 0.75f);
+}
+
+// A saved chunk is outside input: texts without their terminating zero are cut at the end of
+// their fields, hostile values are clamped, and the unreadable path leaves the source silent.
+TEST_F(BrindlefluxRecord, HostileChunksAreTamed) {
+  BrindlefluxBank bank{};
+  std::memset(&bank, 'A', sizeof bank);  // every float is 2.8e-15-ish, every text unterminated
+  for (BrindlefluxProgram& program : bank) {
+    program.values[kLevel] = NAN;
+    program.values[kMix] = -7;
+    program.values[kNice] = 1e30f;
+  }
+  ASSERT_EQ(test::SetChunk(plugin_, &bank, sizeof bank, false), 1);
+  EXPECT_EQ(plugin_.programName(), std::string(23, 'A'));
+  EXPECT_EQ(std::string(Effect(plugin_).GetWaveFileName()), std::string(63, 'A'));
+  EXPECT_EQ(plugin_.getParameter(kLevel), 0.0f);
+  EXPECT_EQ(plugin_.getParameter(kMix), 0.0f);
+  EXPECT_EQ(plugin_.getParameter(kNice), 1.0f);
+  const test::Stereo out = test::Play(plugin_, std::vector<float>(2048, 0.5f));
+  for (float s : out.left) ASSERT_TRUE(std::isfinite(s));
+}
+
+TEST_F(BrindlefluxRecord, WaveFileNamesMustFitTheirField) {
+  EXPECT_TRUE(Effect(plugin_).SetWaveFileName("/tmp/short.wav"));
+  EXPECT_STREQ(Effect(plugin_).GetWaveFileName(), "/tmp/short.wav");
+  const std::string longest(63, 'x');
+  EXPECT_TRUE(Effect(plugin_).SetWaveFileName(longest.c_str()));
+  EXPECT_EQ(Effect(plugin_).GetWaveFileName(), longest);
+  // One more and the file would be another file's name: refused, the old path stays.
+  EXPECT_FALSE(Effect(plugin_).SetWaveFileName((longest + "y").c_str()));
+  EXPECT_EQ(Effect(plugin_).GetWaveFileName(), longest);
+  EXPECT_FALSE(Effect(plugin_).SetWaveFileName(nullptr));
+}
+
+TEST_F(BrindlefluxRecord, MidiMovesParametersAndPrograms) {
+  using H = PluginHarness;
+  plugin_.dispatch(effSetProgram, 0, 0);  // MIDI>Frq on, MIDI>Trg off
+  plugin_.sendMidi({H::midi(0x90, 60, 100)});
+  EXPECT_NEAR(plugin_.getParameter(kOscFreq), 261.6256f * 0.0005f, 1e-6);
+  plugin_.sendMidi({H::midi(0x93, 69, 1)});  // any channel
+  EXPECT_NEAR(plugin_.getParameter(kOscFreq), 0.22f, 1e-6);
+  plugin_.sendMidi({H::midi(0x90, 100, 127)});
+  EXPECT_EQ(plugin_.getParameter(kOscFreq), 1.0f);
+  for (auto ignored : {H::midi(0x90, 40, 0), H::midi(0x80, 40, 100), H::midi(0xE0, 0, 64),
+                       H::midi(0xB0, 14, 127), H::midi(0xA0, 40, 100)}) {
+    plugin_.sendMidi({ignored});
+    EXPECT_EQ(plugin_.getParameter(kOscFreq), 1.0f);
+  }
+  EXPECT_EQ(plugin_.getParameter(kTrigger), 0.0f);
+
+  const struct {
+    int controller;
+    Param parameter;
+  } controllers[] = {{7, kLevel},       {1, kModLevel},      {45, kCarLevel},
+                     {56, kWaveHostSync}, {57, kWaveListen}, {58, kOscType},
+                     {63, kOscListen},  {75, kInputSpeed},  {79, kInputListen},
+                     {85, kMidiToFrequency}, {87, kOldMode}};
+  for (const auto& c : controllers) {
+    plugin_.sendMidi({H::midi(0xB5, c.controller, 64)});
+    EXPECT_FLOAT_EQ(plugin_.getParameter(c.parameter), 64.0f / 127) << c.controller;
+  }
+  plugin_.setParameter(kMidiToTrigger, 1);
+  plugin_.sendMidi({H::midi(0x90, 50, 90)});
+  EXPECT_EQ(plugin_.getParameter(kTrigger), 1.0f);
+  test::Play(plugin_, std::vector<float>(16, 0.0f));
+  EXPECT_EQ(plugin_.getParameter(kTrigger), 0.0f);  // fired once
+
+  EXPECT_EQ(plugin_.sendMidi({H::midi(0xC0, 3, 0)}), 1);
+  EXPECT_EQ(plugin_.programName(), "Self-Modulation");
+  plugin_.sendMidi({H::midi(0xC2, 7, 0)});
+  EXPECT_EQ(plugin_.programName(), "Self-Modulation");
+}
+
+TEST_F(BrindlefluxRecord, BeatTriggerFollowsTheBars) {
+  BrindlefluxEffect& effect = Effect(plugin_);
+  const struct {
+    double bar_start, ppq;
+    bool trigger;
+  } cases[] = {{4, 4.05, true}, {4, 4.2, false}, {4, 8.099, true}, {4, 7.5, false}};
+  for (const auto& c : cases) {
+    plugin_.timeInfo.barStartPos = c.bar_start;
+    plugin_.timeInfo.ppqPos = c.ppq;
+    EXPECT_EQ(effect.IsBeatTrigger(), c.trigger) << c.bar_start << " " << c.ppq;
+  }
+  // The first bar starts at 0: one trigger until a later bar start clears the latch.
+  plugin_.timeInfo.barStartPos = 0;
+  plugin_.timeInfo.ppqPos = 0.05;
+  EXPECT_TRUE(effect.IsBeatTrigger());
+  EXPECT_FALSE(effect.IsBeatTrigger());
+  plugin_.timeInfo.barStartPos = 4;
+  plugin_.timeInfo.ppqPos = 2;
+  EXPECT_FALSE(effect.IsBeatTrigger());
+  plugin_.timeInfo.barStartPos = 0;
+  plugin_.timeInfo.ppqPos = 0.05;
+  EXPECT_TRUE(effect.IsBeatTrigger());
+
+  plugin_.timeInfo.flags &= ~kVstBarsValid;
+  EXPECT_FALSE(effect.IsBeatTrigger());
+  plugin_.timeInfo.flags |= kVstBarsValid;
+  plugin_.timeInfoAvailable = false;
+  EXPECT_FALSE(effect.IsBeatTrigger());
+}
+
+}  // namespace
+}  // namespace brindleflux

@@ -1,0 +1,98 @@
+#include "plugins/fxtest/measure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+
+namespace fxtest {
+
+std::vector<float> Sine(double frequency, std::size_t frames, double amplitude,
+                        double sampleRate) {
+  std::vector<float> out(frames);
+  const double step = 2.0 * std::numbers::pi * frequency / sampleRate;
+  for (std::size_t i = 0; i < frames; ++i)
+    out[i] = static_cast<float>(amplitude * std::sin(step * static_cast<double>(i)));
+  return out;
+}
+
+std::vector<float> Noise(std::size_t frames, std::uint32_t seed, double amplitude) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<float> distribution(static_cast<float>(-amplitude),
+                                                     static_cast<float>(amplitude));
+  std::vector<float> out(frames);
+  for (float& sample : out) sample = distribution(generator);
+  return out;
+}
+
+double Rms(std::span<const float> signal) {
+  if (signal.empty()) return 0.0;
+  double sum = 0.0;
+  for (float sample : signal) sum += static_cast<double>(sample) * sample;
+  return std::sqrt(sum / static_cast<double>(signal.size()));
+}
+
+double PeakMagnitude(std::span<const float> signal) {
+  double peak = 0.0;
+  for (float sample : signal) peak = std::max(peak, std::fabs(static_cast<double>(sample)));
+  return peak;
+}
+
+bool AllFinite(std::span<const float> signal) {
+  return std::all_of(signal.begin(), signal.end(), [](float s) { return std::isfinite(s); });
+}
+
+double ToneAmplitude(std::span<const float> signal, double frequency, double sampleRate) {
+  const std::size_t n = signal.size();
+  if (n < 2) return 0.0;
+  const double omega = 2.0 * std::numbers::pi * frequency / sampleRate;
+  const double coefficient = 2.0 * std::cos(omega);
+  double s1 = 0.0, s2 = 0.0, windowSum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double window =
+        0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                             static_cast<double>(n - 1));
+    windowSum += window;
+    const double s0 = window * signal[i] + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  const double real = s1 - s2 * std::cos(omega);
+  const double imaginary = s2 * std::sin(omega);
+  return 2.0 * std::hypot(real, imaginary) / windowSum;
+}
+
+double GainAt(const ProcessorFactory& factory, double frequency, double amplitude,
+              std::size_t settleFrames, std::size_t measureFrames, double sampleRate) {
+  const std::vector<float> in =
+      Sine(frequency, settleFrames + measureFrames, amplitude, sampleRate);
+  std::vector<float> out(in.size());
+  factory()(in, out);
+  const std::span<const float> tail(out.data() + settleFrames, measureFrames);
+  return ToneAmplitude(tail, frequency, sampleRate) / amplitude;
+}
+
+double PeakGainFrequency(const ProcessorFactory& factory, double low, double high, int steps,
+                         double amplitude) {
+  const double ratio = std::pow(high / low, 1.0 / (steps - 1));
+  double best = low, bestGain = -1.0;
+  for (int i = 0; i < steps; ++i) {
+    const double frequency = low * std::pow(ratio, i);
+    const double gain = GainAt(factory, frequency, amplitude);
+    if (gain > bestGain) bestGain = gain, best = frequency;
+  }
+  // Golden-section refinement between the grid neighbours of the best point.
+  double a = best / ratio, b = best * ratio;
+  const double invPhi = (std::sqrt(5.0) - 1.0) / 2.0;
+  for (int i = 0; i < 20; ++i) {
+    const double c = b - (b - a) * invPhi, d = a + (b - a) * invPhi;
+    if (GainAt(factory, c, amplitude) > GainAt(factory, d, amplitude))
+      b = d;
+    else
+      a = c;
+  }
+  return 0.5 * (a + b);
+}
+
+}  // namespace fxtest

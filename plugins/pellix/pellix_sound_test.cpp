@@ -1,0 +1,116 @@
+// What the effect does to sound: the crossfade laws, silence, phase inversion, the "Zeroed"
+// program against the linear state-variable filter it is built from, and shaper units in
+// place. Transport, determinism and boundedness go through the built plug-in
+// (pellix_plugin_test.cpp).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "plugins/pellix/pellix_test_host.h"
+#include "plugins/pellix/pellix_test_signal.h"
+
+namespace pellix {
+namespace {
+
+using test::kPi;
+using test::Sine;
+using test::TestHost;
+using test::ToneAmplitude;
+
+constexpr double kRate = 44100.0;
+
+std::vector<float> Noise(std::size_t count, unsigned seed, float amplitude = 1.0f) {
+  std::vector<float> signal(count);
+  for (float& x : signal) {
+    seed = seed * 1664525u + 1013904223u;
+    x = amplitude * (static_cast<float>(seed >> 8) / float(1 << 23) - 1.0f);
+  }
+  return signal;
+}
+
+std::vector<float> RunProgram(int program, const std::vector<float>& input,
+                              std::initializer_list<std::pair<int, float>> settings = {}) {
+  TestHost host;
+  host.engine->SetProgram(program);
+  for (const auto& [index, value] : settings) host.engine->SetParameter(index, value);
+  return host.Run(input);
+}
+
+TEST(PellixSound, CrossfadeLawsSilenceAndPhaseInversion) {
+  const auto input = Noise(4096, 3, 0.5f);
+  const auto wet = RunProgram(0, input);
+  ASSERT_GT(test::Peak(wet), 0.01);
+  const std::size_t settled = 64;  // the smoothed wet/dry starts fully wet
+
+  const auto dry = RunProgram(0, input, {{kWetDry, 0.0f}});
+  const auto overlapQuarter = RunProgram(0, input, {{kWetDry, 0.25f}, {kXfadeType, 1.0f}});
+  const auto overlapHalf = RunProgram(0, input, {{kWetDry, 0.5f}, {kXfadeType, 1.0f}});
+  const auto equalHalf = RunProgram(0, input, {{kWetDry, 0.5f}});
+  const float equalPowerHalf = std::cos((1.0f - 32767.0f / 65535.0f) * 1.5707964f);
+  for (std::size_t i = settled; i < input.size(); ++i) {
+    // Dry at 0: the wet path is weighted by cos(pi/2) in single precision, a few 1e-8.
+    EXPECT_NEAR(dry[i], input[i], 1e-6) << i;
+    EXPECT_NEAR(overlapQuarter[i], input[i] + 0.5f * wet[i], 1e-5) << i;
+    EXPECT_NEAR(overlapHalf[i], input[i] + wet[i], 1e-5) << i;
+    EXPECT_NEAR(equalHalf[i], equalPowerHalf * (input[i] + wet[i]), 1e-5) << i;
+  }
+
+  const auto silent = RunProgram(0, input, {{52, 0.0f}, {53, 0.0f}, {54, 0.0f}, {55, 0.0f}});
+  for (float x : silent) ASSERT_EQ(x, 0.0f);
+
+  const auto inverted = RunProgram(0, input, {{kPhaseInvert, 1.0f}});
+  const auto barelyInverted = RunProgram(0, input, {{kPhaseInvert, 0.005f}});
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    ASSERT_EQ(inverted[i], -wet[i]) << i;
+    ASSERT_EQ(barelyInverted[i], wet[i]) << i;
+  }
+}
+
+// Magnitude of the linear Chamberlin band-pass with coefficients f and d.
+double ChamberlinBandGain(double f, double d, double w) {
+  const std::complex<double> zi = std::polar(1.0, -w);
+  const std::complex<double> one_minus = 1.0 - zi;
+  return std::abs(f * one_minus / (one_minus * one_minus + f * d * zi * one_minus + f * f * zi));
+}
+
+TEST(PellixSound, ZeroedProgramIsFourBandPassFiltersAtTheCentreOfTheRange) {
+  // Every unit: centre position, so cutoff = 38 Hz * (0.4 * rate / 38)^0.5 and q = 0.625;
+  // gain 0.5 each at level 0.75, summed and raised by 1.76.
+  const double cutoff = std::sqrt(38.0 * 0.4 * kRate);
+  const double f = 2.0 * std::sin(kPi * cutoff / (2.0 * kRate));
+  const double d = 2.0 * (1.0 - std::pow(0.625 * 0.625, 0.25));
+  const double gain = 1.76 * 4 * 0.75 * 0.75 * 0.5;
+  for (const double tone : {100.0, 400.0, cutoff, 2000.0, 7000.0}) {
+    const auto input = Sine(tone, 0.01, 44100);
+    const auto output = RunProgram(1, input);
+    const double expected = 0.01 * gain * ChamberlinBandGain(f, d, 2.0 * kPi * tone / kRate);
+    EXPECT_NEAR(ToneAmplitude(output, tone, 22050, 44100), expected, 0.02 * expected) << tone;
+  }
+}
+
+TEST(PellixSound, ShaperUnitsOnTestSignals) {
+  const double tone = 441.0;
+  const auto input = Sine(tone, 0.5, 22050);
+  auto allUnits = [&](int type) {
+    return RunProgram(1, input, {{66, float(type)}, {67, float(type)}, {68, float(type)}, {69, float(type)}});
+  };
+  // "LP->shaper 1" divides the low-passed tone by two.
+  const auto divided = allUnits(4);
+  EXPECT_GT(ToneAmplitude(divided, tone / 2, 11025, 22050), 0.5 * ToneAmplitude(divided, tone, 11025, 22050));
+  // "X-Rectify" folds the notch output: the octave above appears.
+  const auto rectified = allUnits(11);
+  EXPECT_GT(ToneAmplitude(rectified, 2 * tone, 11025, 22050), 0.05);
+  // "volume" scales the raw input, adding nothing.
+  const auto volume = allUnits(13);
+  EXPECT_GT(ToneAmplitude(volume, tone, 11025, 22050), 0.05);
+  EXPECT_LT(ToneAmplitude(volume, 2 * tone, 11025, 22050), 1e-3);
+  EXPECT_LT(ToneAmplitude(volume, tone / 2, 11025, 22050), 1e-3);
+  // "hard clip" never leaves its clip level (1.2 * V^2 * G per unit, times 1.76).
+  const auto clipped = allUnits(12);
+  EXPECT_LE(test::Peak(clipped), 4 * 1.2 * 0.5625 * 0.5 * 1.76 + 1e-4);
+}
+
+}  // namespace
+}  // namespace pellix

@@ -1,0 +1,228 @@
+#include "plugins/tarnwickeditor/tarnwick_dsp.h"
+
+#include <cmath>
+
+namespace tarnwick {
+
+const TarnwickBandRow TarnwickBandTable[8] = {
+    {0.002557974f, -1.9948112f, 0.9948841f},  {0.006370087f, -1.986806f, 0.9872598f},
+    {0.016800761f, -1.963206f, 0.9663985f},   {0.04085782f, -1.8988473f, 0.91828436f},
+    {0.09140073f, -1.7119923f, 0.8171985f},   {0.18456729f, -1.0703824f, 0.63086545f},
+    {0.3760778f, 0.66952884f, 0.24784437f},   {0.0f, 0.0f, 0.0f},
+};
+
+std::size_t TarnwickDspStateSize() { return sizeof(TarnwickDspState); }
+
+namespace {
+
+// The kernel scales the signal to 16-bit range; this small offset keeps the detector
+// (and so the envelope) from ever settling at exactly 0 on digital silence.
+constexpr float kInputOffset = 0.00001f;
+constexpr float kOutputLimit = 32766.0f;
+constexpr float kOutputScale = 1.0f / 65536.0f;
+constexpr float kSaturationLimit = 32767.0f;
+
+float Limit01(float v) {
+  if (!(v >= 0.0f)) return 0.0f;  // also NaN
+  return v > 1.0f ? 1.0f : v;
+}
+
+float Clamp(float v, float low, float high) {
+  if (v > high) return high;
+  if (v < low) return low;
+  return v;
+}
+
+enum class Mode { LowPass, BandPass };
+
+void SetParams(Mode mode, float p0, float p1, float p2, float p3, float p4, float p5, float p6,
+               float p8, float p9, TarnwickDspState* s) {
+  p0 = Limit01(p0), p1 = Limit01(p1), p2 = Limit01(p2), p3 = Limit01(p3), p4 = Limit01(p4);
+  p5 = Limit01(p5), p6 = Limit01(p6), p8 = Limit01(p8), p9 = Limit01(p9);
+  if (mode == Mode::LowPass) {
+    s->cutoff = 0.8f * p0;
+    // 0.8 x 2.76, formed in double as the original constant was.
+    s->resonance = static_cast<float>((2.0f * p1 - p1 * p1) * 2.2079999999999997);
+  } else {
+    s->cutoff = p0;
+    s->resonance = p1;
+  }
+  s->envelopeAmount = p2;
+  s->attack = p8;
+  s->release = p9;
+  s->drive = p3;
+  s->delayAmount = p4;
+  s->feedback = p6;
+  s->delayLength = static_cast<std::int32_t>(p5 * static_cast<float>(kMaxDelayLength));
+  if (s->initialised == 0) {
+    s->envelope = 0.0f;
+    s->peak = 0.0f;
+    s->positionA = 0;
+    s->positionB = 0;
+    if (mode == Mode::LowPass) {
+      s->s1 = s->s2 = s->s3 = s->s4 = s->s5 = 0.0f;
+    } else {
+      s->bandP = s->prev1 = s->prev2 = 0.0f;
+    }
+    s->initialised = 1;
+  }
+}
+
+// Per-call values shared by both modes.
+struct CallConstants {
+  float dry;
+  std::int32_t half;
+  float releaseFactor;
+};
+
+CallConstants MakeCallConstants(const TarnwickDspState* s) {
+  return {1.0f - s->delayAmount, s->delayLength / 2, 0.999f + 0.000999f * s->release};
+}
+
+float FollowPeak(float detector, float peak) {
+  if (detector > peak) return (detector + 200.0f * peak) * 0.0049751243f;
+  return peak * 0.9999f;
+}
+
+// Feeds z into the two cross-fed delay lines and writes or adds the two outputs.
+template <bool Replacing>
+inline void DelayAndOutput(float z, const CallConstants& k, TarnwickDspState* s, float* out0,
+                           float* out1, std::int32_t i) {
+  const float rA = s->lineA[s->positionA];
+  const float rB = s->lineB[s->positionB];
+  s->lineB[s->positionB] = s->feedback * rA + z;
+  s->lineA[s->positionA] = s->feedback * rB + z;
+  const float oA = rA * s->delayAmount + k.dry * z;
+  const float oB = rB * s->delayAmount + k.dry * z;
+  s->positionA = s->positionA > s->delayLength ? 0 : s->positionA + 1;
+  s->positionB = s->positionB > k.half ? 0 : s->positionB + 1;
+  const float yA = Clamp(oA, -kOutputLimit, kOutputLimit) * kOutputScale;
+  const float yB = Clamp(oB, -kOutputLimit, kOutputLimit) * kOutputScale;
+  if constexpr (Replacing) {
+    out0[i] = yA;
+    out1[i] = yB;
+  } else {
+    out0[i] += yA;
+    out1[i] += yB;
+  }
+}
+
+float Saturate(float y, float peak) {
+  return Clamp(y * (30.0f + 18.0f * (peak + 1.0f)), -kSaturationLimit, kSaturationLimit);
+}
+
+template <bool Replacing>
+void ProcessLowPass(const float* in0, const float* in1, float* out0, float* out1,
+                    std::int32_t frames, TarnwickDspState* s) {
+  if (frames <= 0) return;
+  const CallConstants k = MakeCallConstants(s);
+  const float kA = s->attack * 10000.0f;
+  const float gA = 1.0f / (kA + 1.0f);
+  const float gin =
+      static_cast<float>((1.0f + 1.5f * s->attack) * 2.25 * 3.3333333333333335e-05);
+  const float cutoff = s->cutoff, resonance = s->resonance, amount = s->envelopeAmount;
+  const float drive = s->drive;
+  float envelope = s->envelope, peak = s->peak;
+  float s1 = s->s1, s2 = s->s2, s3 = s->s3, s4 = s->s4, s5 = s->s5;
+  for (std::int32_t i = 0; i < frames; ++i) {
+    const float x = (in0[i] + in1[i]) * 32768.0f + kInputOffset;
+    const float detector = std::fabs(x) * gin;
+    envelope = detector > envelope ? (envelope * kA + detector) * gA : envelope * k.releaseFactor;
+    peak = FollowPeak(detector, peak);
+    float g = (1.5f * envelope + 0.25f) * amount + (1.0f - amount);
+    if (g > 1.0f) g = 1.0f;
+    const float c = cutoff * g;
+    const float w = 1.0f - c;
+    const float w2 = w * w;
+    const float a = 100.0f * (w2 * w2 * w2);
+    const float b = 1.0f / (a + 1.0f);
+    const float fr = (s5 - s3 + s2 - s1) * (c + 1.0f) * 0.5f * resonance * 0.8f;
+    s1 = (x - fr + a * s1) * b;
+    s2 = (s1 + a * s2) * b;
+    s3 = (s2 + a * s3) * b;
+    s4 = (s3 + a * s4) * b;
+    s5 = (s4 + a * s5) * b;
+    const float y = (2.0f - envelope) * s5;
+    const float d = Saturate(y, peak);
+    const float z = (y + 0.21f * drive * d) / (drive + 1.0f) / (1.0f + 0.25f * resonance);
+    DelayAndOutput<Replacing>(z, k, s, out0, out1, i);
+  }
+  s->envelope = envelope, s->peak = peak;
+  s->s1 = s1, s->s2 = s2, s->s3 = s3, s->s4 = s4, s->s5 = s5;
+}
+
+template <bool Replacing>
+void ProcessBandPass(const float* in0, const float* in1, float* out0, float* out1,
+                     std::int32_t frames, TarnwickDspState* s) {
+  if (frames <= 0) return;
+  const CallConstants k = MakeCallConstants(s);
+  const float kB = s->attack * 1000.0f;
+  const float gB = 1.0f / (kB + 1.0f);
+  const float cutoff = s->cutoff, resonance = s->resonance, amount = s->envelopeAmount;
+  const float drive = s->drive;
+  const float resonanceFeedback = 2.0f * resonance - 1.0f;
+  float envelope = s->envelope, peak = s->peak;
+  float p = s->bandP, prev1 = s->prev1, prev2 = s->prev2;
+  for (std::int32_t i = 0; i < frames; ++i) {
+    const float x = (in0[i] + in1[i]) * 32768.0f + kInputOffset;
+    const float detector = std::fabs(x) * 0.0000762939453125f;  // 5 / 65536
+    envelope = detector > envelope ? (envelope * kB + detector) * gB : envelope * k.releaseFactor;
+    peak = FollowPeak(detector, peak);
+    float q = (amount * envelope + (1.0f - amount)) * cutoff * 6.0f;
+    if (!(q >= 0.0f)) q = 0.0f;
+    if (q > 6.0f) q = 6.0f;
+    const int row = static_cast<int>(q);
+    const float f = q - static_cast<float>(row);
+    const TarnwickBandRow& lo = TarnwickBandTable[row];
+    const TarnwickBandRow& hi = TarnwickBandTable[row + 1];
+    const float gain = (1.0f - f) * lo.gain + f * hi.gain;
+    const float a1 = (1.0f - f) * lo.a1 + f * hi.a1;
+    const float a2 = (1.0f - f) * lo.a2 + f * hi.a2;
+    const float u = x + resonanceFeedback * p;
+    const float v = gain * u - a1 * prev1 - a2 * prev2;
+    const float bp = v - prev2;
+    prev2 = prev1;
+    prev1 = v;
+    p = bp;
+    const float y = (3.0f - envelope) * bp;
+    const float d = Saturate(y, peak);
+    const float z = (y + 0.21f * drive * d) / (1.0f + 0.25f * drive) / (1.0f + 0.5f * resonance);
+    DelayAndOutput<Replacing>(z, k, s, out0, out1, i);
+  }
+  s->envelope = envelope, s->peak = peak;
+  s->bandP = p, s->prev1 = prev1, s->prev2 = prev2;
+}
+
+}  // namespace
+
+void TarnwickDspSetParamsA(float p0, float p1, float p2, float p3, float p4, float p5,
+                           float p6, float p8, float p9, TarnwickDspState* state) {
+  SetParams(Mode::LowPass, p0, p1, p2, p3, p4, p5, p6, p8, p9, state);
+}
+
+void TarnwickDspSetParamsB(float p0, float p1, float p2, float p3, float p4, float p5,
+                           float p6, float p8, float p9, TarnwickDspState* state) {
+  SetParams(Mode::BandPass, p0, p1, p2, p3, p4, p5, p6, p8, p9, state);
+}
+
+void TarnwickDspProcessA(const float* in0, const float* in1, float* out0, float* out1,
+                         std::int32_t frames, TarnwickDspState* state) {
+  ProcessLowPass<false>(in0, in1, out0, out1, frames, state);
+}
+
+void TarnwickDspProcessB(const float* in0, const float* in1, float* out0, float* out1,
+                         std::int32_t frames, TarnwickDspState* state) {
+  ProcessBandPass<false>(in0, in1, out0, out1, frames, state);
+}
+
+void TarnwickDspProcessReplacingA(const float* in0, const float* in1, float* out0,
+                                  float* out1, std::int32_t frames, TarnwickDspState* state) {
+  ProcessLowPass<true>(in0, in1, out0, out1, frames, state);
+}
+
+void TarnwickDspProcessReplacingB(const float* in0, const float* in1, float* out0,
+                                  float* out1, std::int32_t frames, TarnwickDspState* state) {
+  ProcessBandPass<true>(in0, in1, out0, out1, frames, state);
+}
+
+}  // namespace tarnwick
