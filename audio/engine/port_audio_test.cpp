@@ -149,7 +149,8 @@ TEST_F(PortAudioTest, CloseIsBoundedWhenTheBuffersNeverComeBack) {
 // Ends the process through the engine's fault path; run in a death test.
 class FaultyEngine : public PortAudio {
  public:
-  void OnInputData(PaBufferInfo*) override {
+  // Built without the sanitizers so that the hardware raises the fault.
+  __attribute__((noinline, no_sanitize("address", "undefined"))) void OnInputData(PaBufferInfo*) override {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
   }
