@@ -52,7 +52,7 @@ void PellixEngine::ChangeCycle(float value) {
 void PellixEngine::RecomputeCycle() {
   if (cycleBars < 1) cycleBars = 1;
   cycleScale = cycleBars * 0.25;
-  beatsPerSecond = 3.0f * appliedTempoValue + 1.0f;
+  beatsPerSecond = 3.0f * tempoValue + 1.0f;
   if (beatsPerSecond < 0.001f) beatsPerSecond = 1.0f;
   eightBeatSamples = std::trunc(sampleRate32 * 0.25 / beatsPerSecond);
   if (eightBeatSamples < 100.0) eightBeatSamples = 100.0;

@@ -1,6 +1,7 @@
 // Host parameters, display texts, programs and the editor channel of the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -263,6 +264,41 @@ TEST(PellixChannel, MovingAllOffsetsClipsAndAutomatesEachUnit) {
   }
   engine.SetParameter(120, 0.0f);  // Y offsets of program 0 are all 0.5: all move to 0
   for (int unit = 0; unit < 4; ++unit) EXPECT_EQ(engine.GetParameter(kYOffset + unit), 0.0f);
+}
+
+TEST(PellixChannel, MetersRefreshEveryNineteenthBlockForAnEditorAndTheTraceIsSent) {
+  for (const bool editor : {false, true}) {
+    TestHost host;
+    host.editor = editor;
+    PellixEngine& engine = *host.engine;
+    engine.SetParameter(kWetDry, 0.0f);  // dry: the output equals the input
+    host.editorNotices.clear();
+    std::vector<float> block(256, 0.5f);
+    block.back() = 0.25f;
+    for (int b = 0; b < 19; ++b) host.Run(block, 256);
+    // The input peak holds the block's last sample; the unit peaks are signed maxima.
+    EXPECT_FLOAT_EQ(engine.GetParameter(141), editor ? 0.25f : 0.0f);
+    EXPECT_NEAR(engine.GetParameter(143), editor ? 0.25f : 0.0f, 1e-6);
+    EXPECT_EQ(engine.GetParameter(145) > 0.0f, editor);
+    EXPECT_EQ(engine.GetParameter(142), 0.0f);  // silent right input
+    // Every block tells the editor to refresh its meters.
+    EXPECT_EQ(std::count(host.editorNotices.begin(), host.editorNotices.end(), std::pair<int, float>{140, 1.0f}), 19);
+    // A negative last sample leaves the output peak at 0.
+    block.back() = -0.25f;
+    for (int b = 0; b < 19; ++b) host.Run(block, 256);
+    EXPECT_EQ(engine.GetParameter(143), 0.0f);
+  }
+  // The trace goes out as 64 point/value pairs once enough modulation updates have passed.
+  TestHost host;
+  host.editorNotices.clear();
+  host.Run(std::vector<float>(4096, 0.1f));
+  const auto first74 = std::find_if(host.editorNotices.begin(), host.editorNotices.end(),
+                                    [](const auto& notice) { return notice.first == 74; });
+  ASSERT_NE(first74, host.editorNotices.end());
+  for (int point = 0; point < 64; ++point) {
+    EXPECT_EQ(first74[2 * point], (std::pair<int, float>{74, float(point)}));
+    EXPECT_EQ(first74[2 * point + 1].first, 75);
+  }
 }
 
 TEST(PellixTempo, CycleLengthFollowsTempoAndCycleIndex) {

@@ -65,6 +65,7 @@ TEST(PellixPlugin, RecordNamesAndCapabilities) {
   EXPECT_EQ(effect->numOutputs, 2);
   EXPECT_EQ(effect->uniqueID, VstFourCharCode('K', 'p', 'L', 'z'));
   EXPECT_TRUE(effect->flags & effFlagsCanReplacing);
+  EXPECT_TRUE(effect->flags & effFlagsHasVu);
   EXPECT_FALSE(effect->flags & effFlagsHasEditor);
   ERect* rect = nullptr;
   EXPECT_EQ(plugin->dispatch(effEditGetRect, 0, 0, &rect), 0);
@@ -91,6 +92,26 @@ TEST(PellixPlugin, RecordNamesAndCapabilities) {
 TEST(PellixPlugin, ParametersAndProgramsThroughTheDispatcher) {
   auto plugin = LoadPellix();
   ASSERT_TRUE(plugin->isLoaded());
+  // Every host parameter by its family and unit.
+  const std::vector<std::string> unitFamilies = {
+      "X-offset %", "Y-offset %", "Z-offset %", "X-depth %", "Y-depth %", "Z-depth %", "X-rate %",
+      "Y-rate %",   "Z-rate %",   "PanSpread %", "shape X%", "shape Y%",  "shape Z%",  "LEVEL %"};
+  for (std::size_t family = 0; family < unitFamilies.size(); ++family)
+    for (int unit = 0; unit < 4; ++unit) {
+      std::string name = unitFamilies[family];
+      name.replace(name.find('%'), 1, std::to_string(unit + 1));
+      EXPECT_EQ(plugin->parameterName(VstInt32(4 * family + unit)), name);
+    }
+  for (int unit = 0; unit < 4; ++unit) {
+    EXPECT_EQ(plugin->parameterName(60 + unit), "EnvDepth " + std::to_string(unit + 1));
+    EXPECT_EQ(plugin->parameterName(66 + unit), "FX " + std::to_string(unit + 1));
+  }
+  for (int unit = 0; unit < 3; ++unit)
+    EXPECT_EQ(plugin->parameterName(56 + unit), "series " + std::to_string(unit + 1));
+  EXPECT_EQ(plugin->parameterName(59), "phase invert");
+  EXPECT_EQ(plugin->parameterName(64), "xfade type");
+  EXPECT_EQ(plugin->parameterName(65), "wet/dry");
+  EXPECT_EQ(plugin->parameterName(70), "cycle");
   EXPECT_EQ(plugin->parameterName(36), "PanSpread 1");
   EXPECT_EQ(plugin->parameterDisplay(36), "-1.000");
   EXPECT_EQ(plugin->parameterDisplay(24), "16x");  // 0.68

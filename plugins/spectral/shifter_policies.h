@@ -12,6 +12,7 @@ namespace spectral {
 struct LurvanePolicy {
     static constexpr float kDefaultPitch = 0.5f;
     static constexpr bool kSuspendClearsFrames = true;
+    static constexpr bool kShowsPitchAsRatio = false;  // shows semitones
 
     static float Semitones(float pitch) { return (pitch - 0.5f) * 48.0f; }
 
@@ -34,6 +35,7 @@ struct LurvanePolicy {
 struct TazmolPolicy {
     static constexpr float kDefaultPitch = 0.25f;
     static constexpr bool kSuspendClearsFrames = false;
+    static constexpr bool kShowsPitchAsRatio = true;
 
     static float PitchRatio(float pitch) { return 0.25f + 3.75f * pitch; }
     static double GateScale(int fftOrder) { return 10.0 * fftOrder; }

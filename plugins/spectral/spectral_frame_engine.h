@@ -9,6 +9,7 @@
 // length, overlap count or window never allocate.
 
 #include "platform/fftw/real_fft.h"
+#include "plugins/spectral/unit_value.h"
 
 #include <cmath>
 #include <memory>
@@ -22,12 +23,6 @@ struct FrameControls {
     float pitch = 0.5f;
     double sampleRate = 44100.0;
 };
-
-// Maps a host value to 0..1; NaN becomes 0 so that it can never reach an index or a size.
-inline float ClampUnit(float value) {
-    if (!(value > 0.0f)) return 0.0f;  // also NaN
-    return value < 1.0f ? value : 1.0f;
-}
 
 template <class Policy>
 class SpectralFrameEngine {

@@ -24,7 +24,7 @@ struct Stereo {
 };
 
 // Runs left and right (right may be empty: silence) through the plug-in in blocks.
-inline Stereo Run(vocilex::vsttest::PluginHarness& plugin, const std::vector<float>& left,
+inline Stereo Play(vocilex::vsttest::PluginHarness& plugin, const std::vector<float>& left,
                   const std::vector<float>& right = {}, int block = 512) {
   Stereo out;
   for (size_t start = 0; start < left.size(); start += block) {

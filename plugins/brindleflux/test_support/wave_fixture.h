@@ -2,6 +2,7 @@
 // headers can be made as easily as good ones. Test code only.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -74,5 +75,25 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+}  // namespace brindleflux::test
+
+namespace brindleflux::test {
+
+// The 16-bit samples of a sine, as a wave file at rate stores them.
+inline std::vector<std::int16_t> SinePcm(double frequency, int rate, int count, double amplitude) {
+  std::vector<std::int16_t> pcm(count);
+  for (int i = 0; i < count; ++i) {
+    pcm[i] = static_cast<std::int16_t>(std::lround(amplitude * 32767 *
+                                                   std::sin(2 * M_PI * frequency * i / rate)));
+  }
+  return pcm;
+}
+
+inline std::string WriteSineWave(const std::filesystem::path& path, double frequency,
+                                 int count = 44100, double amplitude = 0.8) {
+  WriteWave(path, WaveHeader{}, Pcm16(SinePcm(frequency, 44100, count, amplitude)));
+  return path.string();
+}
 
 }  // namespace brindleflux::test

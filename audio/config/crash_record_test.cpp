@@ -1,0 +1,124 @@
+#include "audio/config/crash_record.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+#include "audio/base/paths.h"
+#include "audio/base/testing/temp_folder.h"
+#include "audio/config/ini_config.h"
+#include "platform/ini/ini_document.h"
+
+namespace vocilex {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::TempFolder;
+using testing::WriteWholeFile;
+
+class CrashRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
+    ASSERT_EQ(chdir(folder_.Path().c_str()), 0);
+    InitDataFolders(folder_.Path());
+  }
+  void TearDown() override { ASSERT_EQ(chdir(previous_), 0); }
+
+  // Runs the writer in a child, as a faulting program would; returns its exit status.
+  int CrashChild(const char* text) {
+    pid_t child = fork();
+    if (child == 0) {
+      PrepareCrashRecord();
+      WriteCrashInfoAndExit(text);
+      _exit(42);  // only without a text
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  TempFolder folder_;
+  char previous_[PATH_MAX];
+};
+
+TEST_F(CrashRecordTest, FaultLeavesFlagAndTextAndExitCodeOne) {
+  WriteWholeFile(folder_.File("config.ini"), "[SYS]\r\nlang=de\r\nCrash = 0\r\n[monitors]\r\nmonitorOn=1\r\n");
+  EXPECT_EQ(CrashChild("Plug-in \"Lurvane\" failed \xE2\x82\xAC \xF0\x9F\x8E\xB5"), 1);
+  EXPECT_EQ(ReadWholeFile(folder_.File("config.ini")), "[SYS]\r\nlang=de\r\nCrash=1\r\n[monitors]\r\nmonitorOn=1\r\n");
+  std::string info = ReadWholeFile(folder_.File("exceptinfo"));
+  ASSERT_EQ(info.size(), kCrashInfoBytes);
+  EXPECT_EQ(info.substr(0, 4), std::string("P\0l\0", 4));
+  CrashRecord record = ReadCrashRecord();
+  EXPECT_TRUE(record.crashed);
+  EXPECT_EQ(record.text, "Plug-in \"Lurvane\" failed \xE2\x82\xAC \xF0\x9F\x8E\xB5");
+
+  ClearCrashRecord();
+  ClearCrashRecord();
+  EXPECT_FALSE(ReadCrashRecord().crashed);
+  EXPECT_NE(access("exceptinfo", F_OK), 0);
+  EXPECT_NE(ReadWholeFile(folder_.File("config.ini")).find("Crash=0"), std::string::npos);
+}
+
+TEST_F(CrashRecordTest, TextsFillAtMost1023Characters) {
+  EXPECT_EQ(CrashChild(std::string(1023, 'a').c_str()), 1);
+  std::string info = ReadWholeFile(folder_.File("exceptinfo"));
+  ASSERT_EQ(info.size(), kCrashInfoBytes);
+  EXPECT_EQ(info[2044], 'a');
+  EXPECT_EQ(info.substr(2046), std::string("\0\0", 2));
+  EXPECT_EQ(ReadCrashRecord().text.size(), 1023u);
+
+  EXPECT_EQ(CrashChild((std::string(1022, 'b') + "\xF0\x9F\x8E\xB5").c_str()), 1);
+  EXPECT_EQ(ReadCrashRecord().text, std::string(1022, 'b')) << "a surrogate pair is never split";
+  EXPECT_EQ(CrashChild(std::string(5000, 'c').c_str()), 1);
+  EXPECT_EQ(ReadCrashRecord().text, std::string(1023, 'c'));
+}
+
+TEST_F(CrashRecordTest, WithoutATextOnlyTheFlagIsSet) {
+  EXPECT_EQ(CrashChild(nullptr), 42);
+  EXPECT_EQ(ReadWholeFile(folder_.File("config.ini")), "[sys]\ncrash=1\n");
+  CrashRecord record = ReadCrashRecord();
+  EXPECT_TRUE(record.crashed);
+  EXPECT_EQ(record.text, "");
+}
+
+TEST_F(CrashRecordTest, LeftoverFileWithoutFlagIsNotRead) {
+  WriteWholeFile(folder_.File("config.ini"), "[sys]\ncrash=0\n");
+  WriteWholeFile(folder_.File("exceptinfo"), std::string("o\0l\0d\0", 6));
+  EXPECT_FALSE(ReadCrashRecord().crashed);
+  EXPECT_EQ(ReadCrashRecord().text, "");
+}
+
+// The fault-path flag writer must agree with the ini layer on every shape of file.
+TEST(CrashFlagTextTest, MatchesTheIniLayer) {
+  const char* inputs[] = {
+      "",
+      "[sys]",
+      "[sys]\nlang=de",
+      "[sys]\nlang=de\n\n[stream]\nbuffsN=10\n",
+      "; note\n[ Sys ]\nCRASH=0\n",
+      "[stream]\nx=1\n",
+      "[stream]\nx=1",
+      "[sys]\ncrashed=1\n[sys]\ncrash=0\n",
+      "\xEF\xBB\xBF[sys]\ncrash=\n",
+      "[sys]\nnot a key\n",
+  };
+  for (const char* input : inputs) {
+    char out[512];
+    size_t length = SetCrashFlagInText(input, std::strlen(input), out, sizeof out);
+    ASSERT_NE(length, SIZE_MAX) << input;
+    ini::IniDocument raw = ini::IniDocument::Parse(std::string_view(out, length));
+    ini::IniDocument expected = ini::IniDocument::Parse(input);
+    expected.Set("sys", "crash", "1");
+    EXPECT_EQ(raw.Serialize(), expected.Serialize()) << "input: " << input;
+    EXPECT_EQ(raw.Get("sys", "crash"), "1");
+  }
+  char tiny[4];
+  EXPECT_EQ(SetCrashFlagInText("[sys]\n", 6, tiny, sizeof tiny), SIZE_MAX);
+}
+
+}  // namespace
+}  // namespace vocilex

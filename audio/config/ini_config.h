@@ -1,0 +1,164 @@
+#pragma once
+// The configuration record: config.ini and voiceeffects.ini in the program folder, read by all
+// three programs and written by the GUI. A record is a plain value without locks; callers build
+// a fresh one whenever they need the current state of the files.
+//
+// Loaders never fail: a missing, unreadable or hostile file yields the defaults, and values are
+// limited only by the clamps the loaders document. Writers change the files atomically and
+// keep every key they do not write.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "audio/base/hot_key_text.h"
+#include "audio/config/voice_effect_info.h"
+
+namespace vocilex {
+
+namespace ini {
+class IniDocument;
+}
+
+struct BackSound {
+  std::string file;   // file name below backsounds/, extension included
+  std::string descr;  // the text shown for the slot
+  uint16_t volume = 100;  // percent, 0..100
+};
+
+struct FunSound {
+  std::string name;  // the text shown
+  std::string file;  // path below emoticsounds/, may start with a group folder ("\\" separated)
+};
+
+enum ListenMode : int32_t {
+  kListenAlways = 0,  // monitor whenever monitoring is on
+  kListenOnly = 1,    // monitor only while a voice effect is active
+};
+
+constexpr int kBackSoundSlots = 3;
+constexpr int kEffectSlots = 3;
+constexpr int kHotKeyActions = 17;
+// The [Shortcuts] key of each hot-key action, in action order.
+extern const std::array<const char*, kHotKeyActions> kShortcutKeyNames;
+
+// The most parameter values kept for one plug-in of a voice effect.
+constexpr uint32_t kMaxVstParams = 4096;
+
+class IniConfig {
+ public:
+  // Paths from the program folder; activeEffect and activeBackSound -1, every other field at
+  // the default of its key.
+  IniConfig();
+
+  // Everything: effects, background sounds, fun sounds, the virtual device, sound cards, [sys],
+  // [stream], [monitors], [Shortcuts].
+  void LoadAll();
+  void LoadSys();
+  void LoadStream();
+  void LoadMonitors();
+  void LoadSoundCards();
+  void LoadBackSound(unsigned slot);
+  void LoadEmotics();
+  void LoadShortcuts();
+  void LoadShortcut(int index);
+  // [effects] of config.ini and the whole of voiceeffects.ini; touches nothing else.
+  void LoadEffects();
+  // Reads [veff_n]; false (nothing more read) when its name is empty.
+  bool LoadVoiceEffect(VoiceEffectInfo& effect, unsigned n);
+  void LoadVstSlot(VstSlotInfo& slot, unsigned n, int kind);
+  // Index of the first voice effect named `name` without regard to case; -1 when none.
+  int FindVoiceEffect(const std::string& name) const;
+
+  // Writers (the GUI's). Each returns whether its file was written; an unwritable file keeps
+  // its old content.
+  bool Save();
+  bool SaveSys();
+  bool SaveStream();
+  bool SaveBackSound(unsigned slot);
+  bool SaveEmotics();
+  bool SaveEffects();
+  bool SaveSoundCards();
+  bool SaveMonitors();
+  bool SaveShortcuts();
+  bool SaveShortcut(const HotKey& hotKey, int index);
+  // Empties every effectNames entry equal (case-sensitive) to entry n's name, then removes
+  // entry n. Nothing is written.
+  void RemoveEffect(int n);
+
+  // [sys] crash of config.ini: set when the text is exactly "1".
+  bool IsCrashFlagSet() const;
+  bool ClearCrashFlag();
+  bool SetCrashFlag();
+
+  std::string configPath;
+  std::string voiceEffectsPath;
+  std::array<BackSound, kBackSoundSlots> backSounds{};
+  int32_t activeBackSound = -1;
+  std::vector<FunSound> funSounds;
+  std::array<std::string, kEffectSlots> effectNames{};
+  std::vector<VoiceEffectInfo> voiceEffects;
+  int32_t activeEffect = -1;
+  std::string input;
+  std::string monitor;
+  std::string virtualDevice;
+  std::string mixInSrc;
+  uint16_t buffSizeMs = 20;
+  uint16_t buffsN = 10;
+  uint16_t ringMinMs = 40;
+  uint16_t ringMaxMs = 60;
+  uint8_t recMinVol = 10;
+  bool monitorOn = true;
+  uint16_t monitorVol = 100;
+  uint16_t testVolVEff = 100;
+  uint16_t testVolBack = 100;
+  uint16_t testVolEmotic = 100;
+  uint16_t testVolEffStudio = 100;
+  ListenMode listen = kListenAlways;
+  bool wizard = false;
+  std::string lang = "en";
+  std::string helpFile = "vocilex_en.chm";
+  std::string skinFile = kDefaultSkinFile;
+  std::string recFolder;
+  uint32_t picWidth = 48;
+  uint32_t picHeight = 48;
+  int32_t logLevelCli = 0;
+  int32_t logLevelTst = 0;
+  int32_t logLevelSrv = 0;
+  bool logRings = false;
+  bool logStretch = false;
+  std::array<HotKey, kHotKeyActions> hotKeys{};
+
+  static constexpr const char* kVirtualDeviceName = "Vocilex Microphone";
+  static constexpr const char* kDefaultSkinFile = "./skins/english/Default.sdf";
+
+ private:
+  void LoadSysFrom(const ini::IniDocument& config);
+  void LoadStreamFrom(const ini::IniDocument& config);
+  void LoadMonitorsFrom(const ini::IniDocument& config);
+  void LoadSoundCardsFrom(const ini::IniDocument& config);
+  void LoadBackSoundFrom(const ini::IniDocument& config, unsigned slot);
+  void LoadEmoticsFrom(const ini::IniDocument& config);
+  void LoadShortcutFrom(const ini::IniDocument& config, int index);
+  void LoadEffectsFrom(const ini::IniDocument& config, const ini::IniDocument& voiceEffectsFile);
+  bool LoadVoiceEffectFrom(const ini::IniDocument& file, VoiceEffectInfo& effect, unsigned n);
+  void LoadVstSlotFrom(const ini::IniDocument& file, VstSlotInfo& slot, unsigned n, int kind);
+
+  void SaveSysTo(ini::IniDocument& config) const;
+  void SaveStreamTo(ini::IniDocument& config) const;
+  void SaveBackSoundTo(ini::IniDocument& config, unsigned slot) const;
+  void SaveEmoticsTo(ini::IniDocument& config) const;
+  void SaveEffectNamesTo(ini::IniDocument& config) const;
+  void SaveVoiceEffectsTo(ini::IniDocument& voiceEffectsFile) const;
+  bool WriteVoiceEffectsFile() const;
+  void SaveSoundCardsTo(ini::IniDocument& config) const;
+  void SaveMonitorsTo(ini::IniDocument& config) const;
+  void SaveShortcutTo(ini::IniDocument& config, const HotKey& hotKey, int index) const;
+
+  // Missing parameter values that one load of voiceeffects.ini may still fill with 0.0; keeps
+  // a hostile file from making the loader build millions of values.
+  size_t fillBudget_ = 0;
+};
+
+}  // namespace vocilex

@@ -1,0 +1,178 @@
+// The GUI's writers of config.ini and voiceeffects.ini. Every call is one atomic replacement of
+// its file under the shared lock; keys that a writer does not own are kept.
+#include "audio/config/ini_config.h"
+#include "platform/ini/ini_file.h"
+#include "platform/ini/ini_number.h"
+
+namespace vocilex {
+namespace {
+
+const char* Flag(bool value) { return value ? "1" : "0"; }
+
+const char* const kKindWords[] = {"effect", "filter", "equalizer"};
+
+}  // namespace
+
+bool IniConfig::Save() {
+  bool configWritten = ini::EditIniFile(configPath, [this](ini::IniDocument& config) {
+    SaveSysTo(config);
+    SaveStreamTo(config);
+    for (unsigned slot = 0; slot < kBackSoundSlots; ++slot) SaveBackSoundTo(config, slot);
+    SaveEmoticsTo(config);
+    SaveEffectNamesTo(config);
+    SaveSoundCardsTo(config);
+    SaveMonitorsTo(config);
+    for (int action = 0; action < kHotKeyActions; ++action) SaveShortcutTo(config, hotKeys[action], action);
+  });
+  bool effectsWritten = WriteVoiceEffectsFile();
+  return configWritten && effectsWritten;
+}
+
+bool IniConfig::SaveSys() {
+  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveSysTo(config); });
+}
+
+bool IniConfig::SaveStream() {
+  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveStreamTo(config); });
+}
+
+bool IniConfig::SaveBackSound(unsigned slot) {
+  if (slot >= kBackSoundSlots) return false;
+  return ini::EditIniFile(configPath, [this, slot](ini::IniDocument& config) { SaveBackSoundTo(config, slot); });
+}
+
+bool IniConfig::SaveEmotics() {
+  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveEmoticsTo(config); });
+}
+
+bool IniConfig::SaveEffects() {
+  bool namesWritten =
+      ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveEffectNamesTo(config); });
+  bool effectsWritten = WriteVoiceEffectsFile();
+  return namesWritten && effectsWritten;
+}
+
+bool IniConfig::SaveSoundCards() {
+  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveSoundCardsTo(config); });
+}
+
+bool IniConfig::SaveMonitors() {
+  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveMonitorsTo(config); });
+}
+
+bool IniConfig::SaveShortcuts() {
+  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) {
+    for (int action = 0; action < kHotKeyActions; ++action) SaveShortcutTo(config, hotKeys[action], action);
+  });
+}
+
+bool IniConfig::SaveShortcut(const HotKey& hotKey, int index) {
+  if (index < 0 || index >= kHotKeyActions) return false;
+  return ini::EditIniFile(configPath,
+                          [this, &hotKey, index](ini::IniDocument& config) { SaveShortcutTo(config, hotKey, index); });
+}
+
+void IniConfig::RemoveEffect(int n) {
+  if (n < 0 || static_cast<size_t>(n) >= voiceEffects.size()) return;
+  for (std::string& name : effectNames) {
+    if (name == voiceEffects[static_cast<size_t>(n)].name) name.clear();
+  }
+  voiceEffects.erase(voiceEffects.begin() + n);
+}
+
+bool IniConfig::WriteVoiceEffectsFile() const {
+  ini::IniDocument file;
+  SaveVoiceEffectsTo(file);
+  return ini::WriteIniFile(voiceEffectsPath, file);
+}
+
+void IniConfig::SaveSysTo(ini::IniDocument& config) const {
+  config.Set("sys", "activeEffect", ini::FormatInt(activeEffect));
+  config.Set("sys", "activeBackSound", ini::FormatInt(activeBackSound));
+  config.Set("sys", "wizard", Flag(wizard));
+  config.Set("sys", "lang", lang);
+  config.Set("sys", "helpFile", helpFile);
+  config.Set("sys", "skinFile", skinFile);
+  config.Set("sys", "recFolder", recFolder);
+  config.Set("sys", "picSize", ini::FormatUnsigned(picWidth) + "x" + ini::FormatUnsigned(picHeight));
+  config.Set("sys", "logLevelCli", ini::FormatInt(logLevelCli));
+  config.Set("sys", "logLevelTst", ini::FormatInt(logLevelTst));
+  config.Set("sys", "logLevelSrv", ini::FormatInt(logLevelSrv));
+  config.Set("sys", "logRings", Flag(logRings));
+  config.Set("sys", "logStretch", Flag(logStretch));
+}
+
+void IniConfig::SaveStreamTo(ini::IniDocument& config) const {
+  config.Set("stream", "buffSizeMs", ini::FormatUnsigned(buffSizeMs));
+  config.Set("stream", "buffsN", ini::FormatUnsigned(buffsN));
+  config.Set("stream", "ringMinMs", ini::FormatUnsigned(ringMinMs));
+  config.Set("stream", "ringMaxMs", ini::FormatUnsigned(ringMaxMs));
+  config.Set("stream", "recMinVol", ini::FormatUnsigned(recMinVol));
+}
+
+void IniConfig::SaveBackSoundTo(ini::IniDocument& config, unsigned slot) const {
+  if (slot >= kBackSoundSlots) return;
+  std::string section = "sound_" + ini::FormatUnsigned(slot);
+  config.Set(section, "file", backSounds[slot].file);
+  config.Set(section, "descr", backSounds[slot].descr);
+  config.Set(section, "volume", ini::FormatUnsigned(backSounds[slot].volume));
+}
+
+// The section goes first, so removed fun sounds leave no keys behind.
+void IniConfig::SaveEmoticsTo(ini::IniDocument& config) const {
+  config.DeleteSection("emotics");
+  config.Set("emotics", "num", ini::FormatUnsigned(funSounds.size()));
+  for (size_t i = 0; i < funSounds.size(); ++i) {
+    std::string number = ini::FormatUnsigned(i);
+    config.Set("emotics", "file_" + number, funSounds[i].file);
+    config.Set("emotics", "name_" + number, funSounds[i].name);
+  }
+}
+
+void IniConfig::SaveEffectNamesTo(ini::IniDocument& config) const {
+  for (int slot = 0; slot < kEffectSlots; ++slot) config.Set("effects", "eff_" + ini::FormatInt(slot), effectNames[slot]);
+}
+
+// The whole file is rebuilt, numbered densely from 0, so deleted voice effects disappear with
+// their sections; it replaces the old file in one step.
+void IniConfig::SaveVoiceEffectsTo(ini::IniDocument& file) const {
+  file.Clear();
+  file.Set("sys", "numEffects", ini::FormatUnsigned(voiceEffects.size()));
+  for (size_t n = 0; n < voiceEffects.size(); ++n) {
+    const VoiceEffectInfo& effect = voiceEffects[n];
+    std::string section = "veff_" + ini::FormatUnsigned(n);
+    file.Set(section, "name", effect.name);
+    file.Set(section, "pic", effect.pic);
+    for (int kind = 0; kind < 3; ++kind) {
+      const VstSlotInfo& slot = *effect.Slot(kind);
+      std::string kindSection = section + "_" + kKindWords[kind];
+      file.Set(kindSection, "vst", slot.vst);
+      file.Set(kindSection, "numParams", ini::FormatUnsigned(slot.params.size()));
+      for (size_t i = 0; i < slot.params.size(); ++i) {
+        file.Set(kindSection, "param_" + ini::FormatUnsigned(i), ini::FormatFloat(slot.params[i].value));
+      }
+    }
+  }
+}
+
+void IniConfig::SaveSoundCardsTo(ini::IniDocument& config) const {
+  config.Set("soundcards", "input", input);
+  config.Set("soundcards", "monitor", monitor);
+  config.Set("soundcards", "mixInSrc", mixInSrc);
+}
+
+void IniConfig::SaveMonitorsTo(ini::IniDocument& config) const {
+  config.Set("monitors", "monitorOn", Flag(monitorOn));
+  config.Set("monitors", "listen", listen == kListenOnly ? "only" : "always");
+  config.Set("monitors", "monitorVol", ini::FormatUnsigned(monitorVol));
+  config.Set("monitors", "testVolVEff", ini::FormatUnsigned(testVolVEff));
+  config.Set("monitors", "testVolBack", ini::FormatUnsigned(testVolBack));
+  config.Set("monitors", "testVolEmotic", ini::FormatUnsigned(testVolEmotic));
+  config.Set("monitors", "testVolEffStudio", ini::FormatUnsigned(testVolEffStudio));
+}
+
+void IniConfig::SaveShortcutTo(ini::IniDocument& config, const HotKey& hotKey, int index) const {
+  config.Set("Shortcuts", kShortcutKeyNames[index], ShortcutText(hotKey.modifiers, hotKey.key));
+}
+
+}  // namespace vocilex

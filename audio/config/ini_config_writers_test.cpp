@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "audio/base/paths.h"
+#include "audio/base/testing/temp_folder.h"
+#include "audio/config/ini_config.h"
+#include "platform/ini/ini_file.h"
+
+namespace vocilex {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::TempFolder;
+using testing::WriteWholeFile;
+
+VoiceEffectInfo Effect(const std::string& name, std::vector<float> effectParams, const std::string& filter = "") {
+  VoiceEffectInfo effect;
+  effect.name = name;
+  effect.pic = name + "_pic";
+  effect.effect.vst = "Lurvane";
+  for (float value : effectParams) effect.effect.params.push_back({value, "ignored"});
+  effect.filter.vst = filter;
+  effect.equalizer.vst = "Eq";
+  effect.equalizer.params = {{0.125f, ""}};
+  return effect;
+}
+
+class IniConfigWritersTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitDataFolders(folder_.Path()); }
+  std::string Config() const { return ReadWholeFile(folder_.File("config.ini")); }
+  std::string VoiceEffects() const { return ReadWholeFile(folder_.File("voiceeffects.ini")); }
+  TempFolder folder_;
+};
+
+IniConfig FullRecord() {
+  IniConfig record;
+  record.activeEffect = 1;
+  record.activeBackSound = 2;
+  record.wizard = true;
+  record.lang = "de";
+  record.helpFile = "vocilex_de.chm";
+  record.skinFile = "./skins/dark/Dark.sdf";
+  record.recFolder = "/home/user/Recordings";
+  record.picWidth = 64;
+  record.picHeight = 32;
+  record.logLevelCli = 4;
+  record.logLevelTst = 2;
+  record.logLevelSrv = 3;
+  record.logRings = true;
+  record.logStretch = true;
+  record.buffSizeMs = 30;
+  record.buffsN = 8;
+  record.ringMinMs = 50;
+  record.ringMaxMs = 90;
+  record.recMinVol = 5;
+  record.backSounds[0] = {"rain.mp3", "rain", 40};
+  record.backSounds[2] = {"birds.wav", "birds", 0};
+  record.funSounds = {{"dog", "animals\\dog.wav"}, {"horn", "horn.mp3"}};
+  record.effectNames = {"Robot", "", "Chipmunk"};
+  record.voiceEffects = {Effect("Robot", {0.5f, 0.333333f}, "Bravulon"), Effect("Chipmunk", {})};
+  record.input = "USB Mic";
+  record.monitor = "Headset";
+  record.mixInSrc = "Microphone";
+  record.monitorOn = false;
+  record.listen = kListenOnly;
+  record.monitorVol = 80;
+  record.testVolVEff = 1;
+  record.testVolBack = 2;
+  record.testVolEmotic = 3;
+  record.testVolEffStudio = 4;
+  record.hotKeys[0] = {kHotKeyCtrl | kHotKeyAlt, 112};
+  record.hotKeys[16] = {kHotKeyCtrl, 107};
+  return record;
+}
+
+TEST_F(IniConfigWritersTest, SaveThenLoadGivesEveryFieldBack) {
+  IniConfig saved = FullRecord();
+  ASSERT_TRUE(saved.Save());
+  IniConfig loaded;
+  loaded.LoadAll();
+  EXPECT_EQ(loaded.activeEffect, 1);
+  EXPECT_EQ(loaded.activeBackSound, 2);
+  EXPECT_TRUE(loaded.wizard);
+  EXPECT_EQ(loaded.lang, "de");
+  EXPECT_EQ(loaded.helpFile, saved.helpFile);
+  EXPECT_EQ(loaded.skinFile, saved.skinFile);
+  EXPECT_EQ(loaded.recFolder, saved.recFolder);
+  EXPECT_EQ(loaded.picWidth, 64u);
+  EXPECT_EQ(loaded.picHeight, 32u);
+  EXPECT_EQ(loaded.logLevelCli, 4);
+  EXPECT_EQ(loaded.logLevelTst, 2);
+  EXPECT_EQ(loaded.logLevelSrv, 3);
+  EXPECT_TRUE(loaded.logRings);
+  EXPECT_TRUE(loaded.logStretch);
+  EXPECT_EQ(loaded.buffSizeMs, 30);
+  EXPECT_EQ(loaded.buffsN, 8);
+  EXPECT_EQ(loaded.ringMinMs, 50);
+  EXPECT_EQ(loaded.ringMaxMs, 90);
+  EXPECT_EQ(loaded.recMinVol, 5);
+  for (int slot = 0; slot < kBackSoundSlots; ++slot) {
+    EXPECT_EQ(loaded.backSounds[slot].file, saved.backSounds[slot].file);
+    EXPECT_EQ(loaded.backSounds[slot].descr, saved.backSounds[slot].descr);
+    EXPECT_EQ(loaded.backSounds[slot].volume, saved.backSounds[slot].volume);
+  }
+  ASSERT_EQ(loaded.funSounds.size(), 2u);
+  EXPECT_EQ(loaded.funSounds[0].file, "animals\\dog.wav");
+  EXPECT_EQ(loaded.funSounds[1].name, "horn");
+  EXPECT_EQ(loaded.effectNames, saved.effectNames);
+  ASSERT_EQ(loaded.voiceEffects.size(), 2u);
+  for (size_t n = 0; n < 2; ++n) {
+    const VoiceEffectInfo& a = saved.voiceEffects[n];
+    const VoiceEffectInfo& b = loaded.voiceEffects[n];
+    EXPECT_EQ(b.name, a.name);
+    EXPECT_EQ(b.pic, a.pic);
+    for (int kind = 0; kind < 3; ++kind) {
+      EXPECT_EQ(b.Slot(kind)->vst, a.Slot(kind)->vst);
+      ASSERT_EQ(b.Slot(kind)->params.size(), a.Slot(kind)->params.size());
+      for (size_t i = 0; i < a.Slot(kind)->params.size(); ++i) {
+        EXPECT_NEAR(b.Slot(kind)->params[i].value, a.Slot(kind)->params[i].value, 5e-7);
+        EXPECT_EQ(b.Slot(kind)->params[i].name, "");
+      }
+    }
+  }
+  EXPECT_EQ(loaded.input, "USB Mic");
+  EXPECT_EQ(loaded.monitor, "Headset");
+  EXPECT_EQ(loaded.mixInSrc, "Microphone");
+  EXPECT_FALSE(loaded.monitorOn);
+  EXPECT_EQ(loaded.listen, kListenOnly);
+  EXPECT_EQ(loaded.monitorVol, 80);
+  EXPECT_EQ(loaded.testVolVEff, 1);
+  EXPECT_EQ(loaded.testVolBack, 2);
+  EXPECT_EQ(loaded.testVolEmotic, 3);
+  EXPECT_EQ(loaded.testVolEffStudio, 4);
+  EXPECT_EQ(loaded.hotKeys, saved.hotKeys);
+}
+
+TEST_F(IniConfigWritersTest, WrittenTextForms) {
+  IniConfig record = FullRecord();
+  record.Save();
+  std::string config = Config();
+  for (const char* line : {"[sys]\nactiveEffect=1\nactiveBackSound=2\nwizard=1\nlang=de\n", "picSize=64x32\n",
+                           "logRings=1\nlogStretch=1\n", "[monitors]\nmonitorOn=0\nlisten=only\nmonitorVol=80\n",
+                           "[Shortcuts]\nVoiceEffect1=Ctrl+Alt+F1\n", "Stop=Ctrl+Num +\n", "VoiceEffect2=\n",
+                           "[emotics]\nnum=2\nfile_0=animals\\dog.wav\nname_0=dog\nfile_1=horn.mp3\nname_1=horn\n",
+                           "[effects]\neff_0=Robot\neff_1=\neff_2=Chipmunk\n"}) {
+    EXPECT_NE(config.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(VoiceEffects().find("[veff_0_effect]\nvst=Lurvane\nnumParams=2\nparam_0=0.500000\nparam_1=0.333333\n"
+                                "[veff_0_filter]\nvst=Bravulon\nnumParams=0\n"),
+            std::string::npos)
+      << VoiceEffects();
+  EXPECT_NE(VoiceEffects().find("[veff_1_filter]\nvst=\nnumParams=0\n"), std::string::npos);
+  record.listen = static_cast<ListenMode>(7);
+  record.SaveMonitors();
+  EXPECT_NE(Config().find("listen=always\n"), std::string::npos);
+}
+
+TEST_F(IniConfigWritersTest, ShorterListsLeaveNoStaleSections) {
+  IniConfig record = FullRecord();
+  record.Save();
+  record.funSounds.clear();
+  record.voiceEffects.clear();
+  record.Save();
+  EXPECT_EQ(VoiceEffects(), "[sys]\nnumEffects=0\n");
+  EXPECT_NE(Config().find("[emotics]\nnum=0\n"), std::string::npos);
+  EXPECT_EQ(Config().find("file_0"), std::string::npos);
+
+  record = FullRecord();
+  record.Save();
+  record.RemoveEffect(0);
+  EXPECT_EQ(record.effectNames[0], "") << "the slot that named it is emptied";
+  EXPECT_EQ(record.effectNames[2], "Chipmunk");
+  record.RemoveEffect(5);
+  record.SaveEffects();
+  IniConfig loaded;
+  loaded.LoadEffects();
+  ASSERT_EQ(loaded.voiceEffects.size(), 1u);
+  EXPECT_EQ(loaded.voiceEffects[0].name, "Chipmunk");
+  EXPECT_EQ(VoiceEffects().find("veff_1"), std::string::npos);
+
+  // The voice-effect file is always written whole, so even one too large to read is replaced.
+  WriteWholeFile(folder_.File("voiceeffects.ini"), std::string(ini::kMaxIniFileBytes + 1, 'x'));
+  EXPECT_TRUE(record.SaveEffects());
+  EXPECT_EQ(VoiceEffects().substr(0, 20), "[sys]\nnumEffects=1\n[");
+}
+
+TEST_F(IniConfigWritersTest, UnknownKeysAndTheCrashFlagSurviveSaving) {
+  WriteWholeFile(folder_.File("config.ini"), "[sys]\ncrash=1\nfutureKey=kept\n[plugins]\nx=y\n");
+  IniConfig record;
+  EXPECT_TRUE(record.IsCrashFlagSet());
+  record.LoadAll();
+  record.Save();
+  EXPECT_TRUE(IniConfig().IsCrashFlagSet());
+  EXPECT_NE(Config().find("futureKey=kept\n"), std::string::npos);
+  EXPECT_NE(Config().find("[plugins]\nx=y\n"), std::string::npos);
+  record.ClearCrashFlag();
+  EXPECT_FALSE(record.IsCrashFlagSet());
+  record.SetCrashFlag();
+  EXPECT_TRUE(record.IsCrashFlagSet());
+  for (const char* text : {"01", "11", "1 ", "true"}) {
+    ini::WriteText(record.configPath, "sys", "crash", text);
+    EXPECT_EQ(record.IsCrashFlagSet(), std::string(text) == "1 ") << text;  // values are trimmed
+  }
+}
+
+// A reader in another process must never see a half-written voice-effect file.
+TEST_F(IniConfigWritersTest, ReadersNeverSeeAPartialVoiceEffectFile) {
+  IniConfig record = FullRecord();
+  record.voiceEffects.clear();
+  for (int n = 0; n < 60; ++n) record.voiceEffects.push_back(Effect("e" + std::to_string(n), std::vector<float>(40, 0.5f)));
+  record.Save();
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    for (int i = 0; i < 150; ++i) {
+      IniConfig snapshot;
+      snapshot.LoadEffects();
+      if (snapshot.voiceEffects.size() != 60 || snapshot.voiceEffects.back().effect.params.size() != 40) _exit(1);
+    }
+    _exit(0);
+  }
+  for (int i = 0; i < 40; ++i) record.SaveEffects();
+  int status = 0;
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace vocilex

@@ -1,0 +1,104 @@
+// Reading voiceeffects.ini and the [effects] slot names of config.ini.
+#include <algorithm>
+
+#include "audio/config/ini_config.h"
+#include "audio/config/ini_value_readers.h"
+#include "platform/ini/ini_file.h"
+#include "platform/ini/ini_number.h"
+
+namespace vocilex {
+namespace {
+
+// Enough for any real voice effect file; only hostile files reach it.
+constexpr size_t kParamFillBudget = 256 * 1024;
+
+const char* KindWord(int kind) {
+  switch (kind) {
+    case 0: return "effect";
+    case 1: return "filter";
+    case 2: return "equalizer";
+    default: return nullptr;
+  }
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  return ini::LowerAscii(a) == ini::LowerAscii(b);
+}
+
+}  // namespace
+
+void IniConfig::LoadEffects() {
+  ini::IniDocument config;
+  ini::ReadIniFile(configPath, config);
+  ini::IniDocument voiceEffectsFile;
+  ini::ReadIniFile(voiceEffectsPath, voiceEffectsFile);
+  LoadEffectsFrom(config, voiceEffectsFile);
+}
+
+bool IniConfig::LoadVoiceEffect(VoiceEffectInfo& effect, unsigned n) {
+  ini::IniDocument file;
+  ini::ReadIniFile(voiceEffectsPath, file);
+  fillBudget_ = kParamFillBudget;
+  return LoadVoiceEffectFrom(file, effect, n);
+}
+
+void IniConfig::LoadVstSlot(VstSlotInfo& slot, unsigned n, int kind) {
+  ini::IniDocument file;
+  ini::ReadIniFile(voiceEffectsPath, file);
+  fillBudget_ = kParamFillBudget;
+  LoadVstSlotFrom(file, slot, n, kind);
+}
+
+void IniConfig::LoadEffectsFrom(const ini::IniDocument& config, const ini::IniDocument& voiceEffectsFile) {
+  for (int slot = 0; slot < kEffectSlots; ++slot) {
+    effectNames[slot] = IniReadString(config, "effects", "eff_" + ini::FormatInt(slot), "");
+  }
+  uint16_t count = IniReadU16(voiceEffectsFile, "sys", "numEffects", 0);
+  voiceEffects.clear();
+  fillBudget_ = kParamFillBudget;
+  for (uint16_t n = 0; n < count; ++n) {
+    VoiceEffectInfo effect;
+    if (LoadVoiceEffectFrom(voiceEffectsFile, effect, n)) voiceEffects.push_back(std::move(effect));
+  }
+}
+
+bool IniConfig::LoadVoiceEffectFrom(const ini::IniDocument& file, VoiceEffectInfo& effect, unsigned n) {
+  std::string section = "veff_" + ini::FormatUnsigned(n);
+  effect.name = IniReadString(file, section, "name", "");
+  effect.pic = IniReadString(file, section, "pic", "");
+  if (effect.name.empty()) return false;
+  for (int kind : {0, 1, 2}) LoadVstSlotFrom(file, *effect.Slot(kind), n, kind);
+  return true;
+}
+
+void IniConfig::LoadVstSlotFrom(const ini::IniDocument& file, VstSlotInfo& slot, unsigned n, int kind) {
+  slot.params.clear();
+  const char* word = KindWord(kind);
+  if (word == nullptr) return;
+  std::string section = "veff_" + ini::FormatUnsigned(n) + "_" + word;
+  slot.vst = IniReadString(file, section, "vst", "");
+  if (slot.vst.empty()) return;
+  uint32_t count = std::min<uint32_t>(IniReadU16(file, section, "numParams", 0), kMaxVstParams);
+  std::vector<uint32_t> present = IniIndexedKeys(file, section, "param_", count);
+  // Missing values read as 0.0 and cost memory without costing file space: once a file has
+  // used up the budget for them, a list ends at its last value actually present.
+  size_t missing = count - present.size();
+  if (missing > fillBudget_) {
+    count = present.empty() ? 0 : present.back() + 1;
+    missing = count - present.size();
+  }
+  fillBudget_ -= std::min(missing, fillBudget_);
+  slot.params.assign(count, VstParam{});
+  for (uint32_t index : present) {
+    slot.params[index].value = IniReadFloat(file, section, "param_" + ini::FormatUnsigned(index), 0.0f);
+  }
+}
+
+int IniConfig::FindVoiceEffect(const std::string& name) const {
+  for (size_t i = 0; i < voiceEffects.size(); ++i) {
+    if (EqualsIgnoringCase(voiceEffects[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace vocilex

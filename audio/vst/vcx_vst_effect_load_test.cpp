@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "audio/base/log.h"
+#include "audio/base/testing/temp_folder.h"
+#include "audio/vst/vcx_vst_effect.h"
+#include "audio/vst/vst_test_support.h"
+
+namespace vocilex {
+namespace {
+
+using testing::FixturePlugin;
+using testing::TempFolder;
+
+class VcxVstEffectLoad : public testing::VstHostTest {};
+
+TEST_F(VcxVstEffectLoad, EveryLoadResult) {
+  TempFolder folder;
+  const std::string notALibrary = folder.File("notes.so");
+  testing::WriteWholeFile(notALibrary, "this is no shared object\n");
+  const struct {
+    std::string path;
+    VcxVstErrorNum expected;
+  } cases[] = {
+      {FixturePlugin("gain"), VST_OK},
+      {folder.File("missing.so"), VST_ERR_NOT_FOUND},
+      {notALibrary, VST_ERR_LOAD},
+      {FixturePlugin("no_entry"), VST_ERR_FORMAT},
+      {FixturePlugin("null_effect"), VST_ERR_FORMAT},
+      {FixturePlugin("no_outputs"), VST_ERR_NO_AUDIO},
+      {FixturePlugin("fault_entry"), VST_ERR_EXCEPTION},
+      {FixturePlugin("fault_open"), VST_ERR_EXCEPTION},
+  };
+  VcxVstEffect host;
+  for (const auto& c : cases) {
+    EXPECT_EQ(host.Load(c.path), c.expected) << c.path;
+    EXPECT_EQ(host.IsLoaded(), c.expected == VST_OK) << c.path;
+    EXPECT_EQ(host.IsOn(), c.expected == VST_OK) << c.path;
+  }
+  // The process and the host live on after a fault while loading.
+  EXPECT_EQ(host.Load(FixturePlugin("gain")), VST_OK);
+  EXPECT_EQ(host.DisplayName(), "Fixture Gain");
+}
+
+TEST_F(VcxVstEffectLoad, BadPluginsLeaveAClearLogLine) {
+  TempFolder folder;
+  const std::string log = folder.File("vcx_test.log");
+  LogInit(log, false, false, false, 0, false);
+  LogSetLevel(kLogErrors);
+  VcxVstEffect host;
+  host.Load(folder.File("missing.so"));
+  host.Load(FixturePlugin("no_outputs"));
+  host.Load(FixturePlugin("fault_open"));
+  LogSetLevel(kLogOff);
+  const std::string text = testing::ReadWholeFile(log);
+  EXPECT_NE(text.find("    Error: Error of load vst plug-in. Error code: 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("reports 2 audio inputs and 0 audio outputs"), std::string::npos) << text;
+  EXPECT_NE(text.find("Exception: Unhandled exeption. Access violation writing location 0x0"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Effect: \"" + FixturePlugin("fault_open") + "\""), std::string::npos) << text;
+}
+
+TEST_F(VcxVstEffectLoad, EntryPointAndNames) {
+  VcxVstEffect host;
+  ASSERT_EQ(host.Load(FixturePlugin("two_entries")), VST_OK);
+  EXPECT_EQ(host.Effect()->uniqueID, VstFourCharCode('V', 'S', 'T', 'P'));
+
+  // A plug-in that exports only main and tells no name is named after its file.
+  TempFolder folder;
+  const std::string renamed = folder.File("robot.v2.so");
+  std::filesystem::copy_file(FixturePlugin("main_only"), renamed);
+  ASSERT_EQ(host.Load(renamed), VST_OK);
+  EXPECT_EQ(host.FileName(), "robot.v2.so");
+  EXPECT_EQ(host.BaseName(), "Robot.v2");
+  EXPECT_EQ(host.DisplayName(), "Robot.v2");
+  EXPECT_EQ(host.Path(), renamed);
+
+  host.UnLoad();
+  EXPECT_FALSE(host.IsLoaded());
+  EXPECT_EQ(host.DisplayName(), "");
+  EXPECT_EQ(host.Path(), "");
+}
+
+TEST_F(VcxVstEffectLoad, TheHostAnswersVersionAndSampleRate) {
+  VcxVstEffect host;
+  ASSERT_EQ(host.Load(FixturePlugin("gain")), VST_OK);
+  AEffect* effect = host.Effect();
+  EXPECT_EQ(effect->getParameter(effect, 6), 2400.0f);
+  EXPECT_EQ(effect->getParameter(effect, 5), 44100.0f);
+  EXPECT_EQ(effect->getParameter(effect, 3), 0.0f);  // no hint: not switched on yet
+  char vendor[256] = {};
+  EXPECT_EQ(host.Dispatch(effGetVendorString, 0, 0, vendor, 0.0f), 1);
+  EXPECT_STREQ(vendor, "Vocilex tests");
+}
+
+struct AutomationSeen {
+  int calls = 0;
+  int index = -1;
+  float value = 0.0f;
+};
+
+TEST_F(VcxVstEffectLoad, ParametersStopAtThePluginsCountAndAutomationReachesTheOwner) {
+  VcxVstEffect host;
+  ASSERT_EQ(host.Load(FixturePlugin("gain")), VST_OK);
+  AutomationSeen seen;
+  host.userData = &seen;
+  host.onAutomate = [](void* userData, int index, const VstParam& param) {
+    auto* s = static_cast<AutomationSeen*>(userData);
+    ++s->calls;
+    s->index = index;
+    s->value = param.value;
+    EXPECT_TRUE(param.name.empty());
+  };
+  std::vector<VstParam> params(20);
+  params[0].value = 0.25f;
+  params[1].value = 0.75f;
+  host.SetParams(params);
+  AEffect* effect = host.Effect();
+  EXPECT_EQ(effect->getParameter(effect, 0), 0.25f);
+  EXPECT_EQ(effect->getParameter(effect, 8), 8.0f);  // the highest index set: the last one
+  EXPECT_TRUE(host.automated);
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.index, 1);
+  EXPECT_EQ(seen.value, 0.75f);
+}
+
+TEST_F(VcxVstEffectLoad, ChainKinds) {
+  VstEffectChain chain;
+  EXPECT_EQ(chain.Get(3), nullptr);
+  EXPECT_EQ(chain.Get(-1), nullptr);
+  ASSERT_NE(chain.Get(0), chain.Get(1));
+  ASSERT_NE(chain.Get(1), chain.Get(2));
+  for (int kind = 0; kind < 3; ++kind) ASSERT_EQ(chain.Get(kind)->Load(FixturePlugin("gain")), VST_OK);
+  chain.UnLoadAll();
+  for (int kind = 0; kind < 3; ++kind) EXPECT_FALSE(chain.Get(kind)->IsLoaded());
+}
+
+}  // namespace
+}  // namespace vocilex

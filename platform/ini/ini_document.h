@@ -1,0 +1,59 @@
+#pragma once
+// An ini file in memory, with the rules the configuration relies on: section and key names
+// match without regard to (ASCII) case, the first match wins, new keys are appended to their
+// section and new sections to the file, whole sections can be deleted, values read trimmed and
+// unquoted. Lines the document does not touch are kept as they were, so keys it does not know
+// survive a rewrite.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vocilex::ini {
+
+class IniDocument {
+ public:
+  static IniDocument Parse(std::string_view text);
+  std::string Serialize() const;
+
+  // The value of the first key `key` in the first section `section`; nullopt when absent.
+  std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  bool HasSection(std::string_view section) const;
+  // The key names of the first section `section`, in file order.
+  std::vector<std::string> Keys(std::string_view section) const;
+
+  // Replaces the first such key's value, or appends the key to the first such section, or
+  // appends the section. Line breaks in the value become blanks, so a value cannot add lines.
+  void Set(std::string_view section, std::string_view key, std::string_view value);
+  // Removes every section of that name with all its lines.
+  void DeleteSection(std::string_view section);
+  void Clear();
+
+ private:
+  struct Line {
+    std::string text;  // the line as written, without line end
+    std::string key;   // lower-case key name; empty for lines that hold no key
+  };
+  struct Section {
+    std::string header;  // the header line; empty for the lines before the first section
+    std::string name;    // lower-case name
+    std::vector<Line> lines;
+    std::unordered_map<std::string, size_t> firstKey;  // lower-case key -> line index
+  };
+
+  Section* FindSection(std::string_view section);
+  const Section* FindSection(std::string_view section) const;
+  void RebuildSectionIndex();
+
+  std::vector<Section> sections_;  // sections_[0] holds the lines before the first header
+  std::unordered_map<std::string, size_t> firstSection_;
+};
+
+// Trims blanks and tabs, then removes one pair of matching surrounding quotes (" or ').
+std::string_view UnquoteValue(std::string_view raw);
+std::string LowerAscii(std::string_view text);
+
+}  // namespace vocilex::ini

@@ -1,0 +1,99 @@
+#include "platform/ini/ini_document.h"
+
+#include <gtest/gtest.h>
+
+namespace vocilex::ini {
+namespace {
+
+TEST(IniDocumentTest, LookupRules) {
+  IniDocument document = IniDocument::Parse(
+      "\xEF\xBB\xBF"
+      "orphan=before any section\r\n"
+      "[Sys]\r\n"
+      "  ActiveEffect = 2 \r\n"
+      "activeeffect=1\r\n"
+      "quoted=\"  spaced  \"\r\n"
+      "single='x'\r\n"
+      "half=\"open\r\n"
+      "empty=\r\n"
+      "noequals\r\n"
+      "[ stream ]\n"
+      "buffsN=7\n"
+      "[SYS]\n"
+      "lang=de\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"sys", "activeEffect", "2"},  // names without regard to case, first key wins
+      {"SYS", "ACTIVEEFFECT", "2"},
+      {"sys", "quoted", "  spaced  "},
+      {"sys", "single", "x"},
+      {"sys", "half", "\"open"},
+      {"sys", "empty", ""},
+      {"sys", "noequals", std::nullopt},
+      {"sys", "lang", std::nullopt},  // only the first [sys] counts
+      {"stream", "buffsN", "7"},
+      {"sys", "orphan", std::nullopt},
+      {"missing", "key", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(document.Get(c.section, c.key), c.expected) << c.section << "/" << c.key;
+  EXPECT_EQ(document.Keys("sys"), (std::vector<std::string>{"ActiveEffect", "activeeffect", "quoted", "single", "half", "empty"}));
+}
+
+TEST(IniDocumentTest, EditsKeepWhatTheyDoNotTouch) {
+  IniDocument document = IniDocument::Parse(
+      "; a comment\n"
+      "[sys]\n"
+      "crash=1\n"
+      "Lang = en\n"
+      "\n"
+      "[emotics]\n"
+      "num=2\n"
+      "file_0=a\n"
+      "[other]\n"
+      "x=1\n"
+      "[Emotics]\n"
+      "file_9=stale\n");
+  document.Set("SYS", "lang", "de");
+  document.Set("sys", "wizard", "1");
+  document.DeleteSection("emotics");
+  document.Set("emotics", "num", "0");
+  document.Set("new", "key", "line1\nline2\r[sys]");
+  EXPECT_EQ(document.Serialize(),
+            "; a comment\n"
+            "[sys]\n"
+            "crash=1\n"
+            "Lang=de\n"
+            "wizard=1\n"
+            "\n"
+            "[other]\n"
+            "x=1\n"
+            "[emotics]\n"
+            "num=0\n"
+            "[new]\n"
+            "key=line1 line2 [sys]\n");
+  document.Clear();
+  EXPECT_EQ(document.Serialize(), "");
+  document.Set("a", "b", "c");
+  EXPECT_EQ(document.Serialize(), "[a]\nb=c\n");
+}
+
+TEST(IniDocumentTest, BinaryAndHugeInputParses) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 7919) % 256));
+  IniDocument document = IniDocument::Parse(binary);
+  document.Set("sys", "crash", "1");
+  EXPECT_EQ(document.Get("sys", "crash"), "1");
+
+  std::string many = "[s]\n";
+  for (int i = 0; i < 100000; ++i) many += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  IniDocument large = IniDocument::Parse(many);
+  EXPECT_EQ(large.Get("s", "k99999"), "99999");
+  EXPECT_EQ(large.Serialize(), many);
+}
+
+}  // namespace
+}  // namespace vocilex::ini

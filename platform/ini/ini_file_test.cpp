@@ -1,0 +1,106 @@
+#include "platform/ini/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace vocilex::ini {
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vocilex-ini.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern + "/";
+    path_ = folder_ + "config.ini";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string Read() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string folder_;
+  std::string path_;
+};
+
+TEST_F(IniFileTest, WritesCreateAndKeepUnknownKeys) {
+  EXPECT_EQ(ReadText(path_, "sys", "lang", "en"), "en");
+  Write("[sys]\ncrash=1\nfuture=kept\n");
+  chmod(path_.c_str(), 0600);
+  ASSERT_TRUE(WriteText(path_, "SYS", "lang", "de"));
+  EXPECT_EQ(Read(), "[sys]\ncrash=1\nfuture=kept\nlang=de\n");
+  EXPECT_EQ(ReadText(path_, "sys", "LANG", "en"), "de");
+  struct stat status {};
+  stat(path_.c_str(), &status);
+  EXPECT_EQ(status.st_mode & 0777, 0600u) << "the file keeps its permissions";
+  ASSERT_TRUE(DeleteSection(path_, "sys"));
+  EXPECT_EQ(Read(), "");
+  // Only the file and its lock remain: no temporary files are left behind.
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{".config.ini.lock", "config.ini"}));
+}
+
+TEST_F(IniFileTest, FilesThatCannotBeReadWholeAreNeverRewritten) {
+  std::string huge(kMaxIniFileBytes + 10, 'x');
+  Write("[sys]\nlang=de\n" + huge);
+  EXPECT_EQ(ReadText(path_, "sys", "lang", "en"), "en");
+  EXPECT_FALSE(WriteText(path_, "sys", "crash", "0"));
+  EXPECT_EQ(Read().size(), huge.size() + 14);
+
+  std::filesystem::remove(path_);
+  std::filesystem::create_directory(path_);
+  EXPECT_FALSE(WriteText(path_, "sys", "crash", "0"));
+  EXPECT_TRUE(std::filesystem::is_directory(path_));
+}
+
+TEST_F(IniFileTest, ConcurrentWritersFromSeveralProcessesLoseNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kKeys = 40;
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int key = 0; key < kKeys; ++key) {
+        ok = WriteText(path_, "w" + std::to_string(writer), "k" + std::to_string(key), std::to_string(key)) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  // Meanwhile a reader always sees a whole file.
+  for (int i = 0; i < 200; ++i) {
+    IniDocument document;
+    ReadResult result = ReadIniFile(path_, document);
+    EXPECT_TRUE(result == ReadResult::Ok || result == ReadResult::Missing);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  IniDocument document;
+  ASSERT_EQ(ReadIniFile(path_, document), ReadResult::Ok);
+  for (int writer = 0; writer < kWriters; ++writer) {
+    for (int key = 0; key < kKeys; ++key) {
+      EXPECT_EQ(document.Get("w" + std::to_string(writer), "k" + std::to_string(key)), std::to_string(key));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vocilex::ini

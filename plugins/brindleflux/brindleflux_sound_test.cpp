@@ -1,0 +1,165 @@
+// The plug-in's sound on test signals, measured at its outputs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "plugins/brindleflux/test_support/effect_fixture.h"
+#include "plugins/brindleflux/test_support/signal_measure.h"
+
+namespace brindleflux {
+namespace {
+
+using test::Play;
+using test::Set;
+using test::Sine;
+using test::ToneAmplitude;
+using vocilex::vsttest::PluginHarness;
+
+constexpr double kRate = 44100;
+
+std::vector<float> Tail(const std::vector<float>& s, size_t skip) {
+  return std::vector<float>(s.begin() + static_cast<long>(skip), s.end());
+}
+
+std::vector<float> Impulse(size_t count) {
+  std::vector<float> x(count, 0.0f);
+  x[0] = 1;
+  return x;
+}
+
+class BrindlefluxSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plugin_.isLoaded()) << plugin_.error();
+    plugin_.start();
+  }
+  PluginHarness plugin_{test::kPluginPath};
+};
+
+// Program 0 ring-modulates the voice with a 1000 Hz sine; the right ring holds the silent
+// second input, so only the left output carries sound.
+TEST_F(BrindlefluxSound, FactoryRingModulatorMakesSumAndDifference) {
+  const test::Stereo out = Play(plugin_, Sine(300, kRate, 44100));
+  const std::vector<float> left = Tail(out.left, 100);
+  EXPECT_NEAR(ToneAmplitude(left, 700, kRate), 0.5, 0.1);
+  EXPECT_NEAR(ToneAmplitude(left, 1300, kRate), 0.5, 0.1);
+  EXPECT_LT(ToneAmplitude(left, 300, kRate), 0.01);
+  EXPECT_LT(ToneAmplitude(left, 1000, kRate), 0.01);
+  EXPECT_LT(test::Rms(out.right), 1e-6);
+  // The product starts at once: the oscillator is at phase 0 and the ring is aligned.
+  EXPECT_NEAR(out.left[0], 0.0f, 1e-12);
+}
+
+TEST_F(BrindlefluxSound, DryPathRunsThroughTheOutputFilter) {
+  Set(plugin_, {{kMix, 0}, {kNice, 0}});
+  test::Stereo out = Play(plugin_, Impulse(64), Impulse(64));
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_EQ(out.left[i], i == 5 ? 1.0f : 0.0f) << i;
+    ASSERT_EQ(out.right[i], i == 5 ? 1.0f : 0.0f) << i;
+  }
+  Set(plugin_, {{kNice, 1}});
+  Play(plugin_, std::vector<float>(4096, 0.0f));  // let the filter settle from the last run
+  out = Play(plugin_, Impulse(64));
+  EXPECT_NEAR(out.left[0], 0.00177, 5e-5);
+  EXPECT_NEAR(out.left[8], 1.01814, 5e-5);
+}
+
+// The oscillator alone, for each shape, at 441 Hz ("osc Freq" 0.2205).
+TEST_F(BrindlefluxSound, OscillatorListenPlaysEachShapeAtItsFrequency) {
+  const struct {
+    float type, nice_saw, nice_square;
+    double level;
+  } shapes[] = {{0, 0, 0, 1.0}, {0.3f, 0, 0, 2 / M_PI}, {0.3f, 1, 0, 1.5 / 3.690813},
+                {0.6f, 0, 0, 4 / M_PI}, {0.6f, 0, 1, 1.5 / 2.527319}};
+  for (const auto& s : shapes) {
+    Set(plugin_, {{kOscListen, 1}, {kNice, 0}, {kOscTempoSync, 0}, {kOscFreq, 0.2205f},
+                  {kOscType, s.type}, {kOscNiceSaw, s.nice_saw}, {kOscNiceSquare, s.nice_square}});
+    const std::vector<float> out = Play(plugin_, std::vector<float>(44100, 0.0f)).left;
+    const double found = test::DominantFrequency(out, kRate, 300, 600, 0.5);
+    EXPECT_NEAR(found, 441, 6) << s.type;
+    EXPECT_NEAR(ToneAmplitude(out, found, kRate), s.level, 0.05) << s.type;
+  }
+}
+
+// Tempo sync: "1/8" runs at 8 cycles per beat, from the host's tempo or 120 BPM without one.
+TEST_F(BrindlefluxSound, TempoSyncFollowsTheHostTempo) {
+  const struct {
+    bool time_info;
+    double tempo, hertz;
+  } cases[] = {{true, 120, 16}, {true, 90, 12}, {false, 90, 16}};
+  for (const auto& c : cases) {
+    PluginHarness plugin(test::kPluginPath);
+    plugin.timeInfo.tempo = c.tempo;
+    plugin.timeInfoAvailable = c.time_info;
+    plugin.start();
+    Set(plugin, {{kOscListen, 1}, {kNice, 0}, {kOscTempoSync, 1}, {kOscFreq, 0.22f}});
+    const std::vector<float> out = Play(plugin, std::vector<float>(88200, 0.0f)).left;
+    EXPECT_NEAR(test::DominantFrequency(out, kRate, 4, 40, 0.25), c.hertz, 0.5) << c.tempo;
+  }
+}
+
+// With the bar position from the host, "oscHSync" restarts the oscillator on the bar start.
+TEST_F(BrindlefluxSound, HostSyncRestartsTheOscillatorAtTheBar) {
+  Set(plugin_, {{kOscListen, 1}, {kNice, 0}, {kOscFreq, 0.05f}, {kOscHostSync, 1}});
+  plugin_.timeInfo.barStartPos = 4;
+  plugin_.timeInfo.ppqPos = 5;  // away from the bar start: runs free
+  const std::vector<float> free_run = Play(plugin_, std::vector<float>(300, 0.0f)).left;
+  plugin_.timeInfo.ppqPos = 4.0;  // on the bar start: every frame restarts it
+  const std::vector<float> held = Play(plugin_, std::vector<float>(300, 0.0f)).left;
+  EXPECT_GT(test::Rms(free_run), 0.3);
+  for (size_t i = 10; i < held.size(); ++i) ASSERT_NEAR(held[i], 0.0f, 1e-6) << i;
+}
+
+// AM with a held +1 carrier shows the modulator's envelope: (envelope + 1) / 2, delayed by
+// the output path's 5 samples. The envelope attacks at once and halves in 2756 samples.
+TEST_F(BrindlefluxSound, EnvelopeFollowerShapesTheInputModulator) {
+  Set(plugin_, {{kModType, 0}, {kModSource, 1}, {kInputEnvelope, 1}, {kCarSource, 0.5f},
+                {kOscType, 0.6f}, {kOscFreq, 0.0005f}, {kNice, 0}, {kMix, 1}, {kLevel, 1},
+                {kModLevel, 1}, {kCarLevel, 1}, {kMidiToFrequency, 0}});
+  const std::vector<float> out = Play(plugin_, Impulse(4000)).left;
+  EXPECT_FLOAT_EQ(out[5], 1.0f);
+  EXPECT_FLOAT_EQ(out[6], (0.99974853f + 1) / 2);
+  EXPECT_NEAR(out[5 + 2756], 0.75f, 0.001f);
+}
+
+// The input pitch: the two-tap shifter runs the input at 1.25 x the ratio of " ai RTS ";
+// exactly 0.5 passes the input unshifted; Old Mode reads the ring at the ratio itself. The
+// shifter's fading taps put lines a few hertz apart around the shifted tone.
+TEST_F(BrindlefluxSound, InputPitchShiftsByItsRatio) {
+  const struct {
+    float speed, old_mode;
+    double hertz;
+  } cases[] = {{0.5f, 0, 800}, {0.25f, 0, 500}, {0.0f, 0, 250}, {0.25f, 1, 500}};
+  for (const auto& c : cases) {
+    PluginHarness plugin(test::kPluginPath);
+    plugin.start();
+    Set(plugin, {{kInputListen, 1}, {kNice, 0}, {kInputSpeed, c.speed}, {kOldMode, c.old_mode}});
+    const std::vector<float> out = Tail(Play(plugin, Sine(800, kRate, 44100 + 4096)).left, 4096);
+    EXPECT_NEAR(test::DominantFrequency(out, kRate, 150, 1200, 2), c.hertz, 16) << c.speed;
+  }
+}
+
+TEST_F(BrindlefluxSound, FrequencyModulationWithoutModulatorKeepsTheOscillatorPitch) {
+  // FM of the free-running oscillator by a silent input: the carrier stays at 1000 Hz.
+  Set(plugin_, {{kModType, 1}, {kModSource, 1}, {kCarSource, 0.5f}, {kOscFreq, 0.5f},
+                {kNice, 0}, {kMix, 1}});
+  const std::vector<float> out = Play(plugin_, std::vector<float>(44100, 0.0f)).left;
+  EXPECT_NEAR(ToneAmplitude(out, 1000, kRate), 1.0, 0.02);
+}
+
+TEST_F(BrindlefluxSound, InputAsModulatorAndCarrierInFm) {
+  // The left ring read at the modulated speed goes right; the modulator itself goes left.
+  Set(plugin_, {{kModType, 1}, {kModSource, 1}, {kCarSource, 1}, {kInputChannel, 1},
+                {kNice, 0}, {kMix, 1}, {kInputEnvelope, 0}});
+  const std::vector<float> in_right = Sine(500, kRate, 8192, 0.5f);
+  const test::Stereo out = Play(plugin_, std::vector<float>(8192, 0.25f), in_right);
+  for (size_t i = 100; i < 8192; ++i) ASSERT_NEAR(out.left[i], in_right[i - 5], 1e-6) << i;
+  EXPECT_GT(test::Rms(out.right), 0.1);
+  Set(plugin_, {{kInputEnvelope, 1}});
+  const test::Stereo gated = Play(plugin_, std::vector<float>(2048, 0.25f), in_right);
+  for (size_t i = 10; i < 2048; ++i) ASSERT_EQ(gated.left[i], 0.0f) << i;
+}
+
+}  // namespace
+}  // namespace brindleflux

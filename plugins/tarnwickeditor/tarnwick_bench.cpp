@@ -1,0 +1,14 @@
+// Real-time factor of TarnwickEditor in each of its two modes.
+#include "plugins/fxtest/plugin_bench.h"
+
+static void BM_TarnwickLowPass(benchmark::State& state) {
+  fxtest::BenchmarkPlugin(state, "TarnwickEditor", [](fxtest::PluginHarness&) {});
+}
+static void BM_TarnwickBandPass(benchmark::State& state) {
+  fxtest::BenchmarkPlugin(state, "TarnwickEditor", [](fxtest::PluginHarness& plugin) {
+    plugin.setParameter(7, 1.0f);
+  });
+}
+BENCHMARK(BM_TarnwickLowPass);
+BENCHMARK(BM_TarnwickBandPass);
+BENCHMARK_MAIN();

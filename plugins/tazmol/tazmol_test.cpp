@@ -1,0 +1,112 @@
+// Tazmol as a host sees it, and where it differs from Lurvane: the built shared objects loaded
+// through the VST test harness. What the two share is tested with Lurvane.
+#include "platform/vst/harness/plugin_harness.h"
+#include "plugins/spectral/testing/plugin_runner.h"
+#include "plugins/spectral/testing/signal_measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <span>
+
+namespace {
+
+using spectral::testing::Mean;
+using spectral::testing::PeakFrequency;
+using spectral::testing::ProcessMono;
+using spectral::testing::ProcessReplacing;
+using spectral::testing::Sine;
+using spectral::testing::ToneAmplitude;
+using vocilex::vsttest::PluginHarness;
+
+constexpr const char* kTazmol = VOCILEX_STAGE_DIR "/Effects/Tazmol.so";
+constexpr const char* kLurvane = VOCILEX_STAGE_DIR "/Effects/Lurvane.so";
+enum { kOverlaps, kFftSize, kWinType, kGate, kBlur, kPitch };
+
+std::span<const float> Steady(const std::vector<float>& output) { return std::span<const float>(output).subspan(8192); }
+
+struct Loaded {
+    explicit Loaded(const char* path) : plugin(path) { plugin.start(); }
+    PluginHarness plugin;
+};
+
+TEST(Tazmol, ReportsItsRecordWithoutEditor) {
+    Loaded tazmol(kTazmol);
+    ASSERT_TRUE(tazmol.plugin.isLoaded()) << tazmol.plugin.error();
+    AEffect* effect = tazmol.plugin.effect();
+    EXPECT_EQ(effect->numPrograms, 16);
+    EXPECT_EQ(effect->numParams, 6);
+    EXPECT_EQ(effect->numInputs, 1);
+    EXPECT_EQ(effect->numOutputs, 2);
+    EXPECT_EQ(effect->flags, effFlagsHasVu | effFlagsCanReplacing);
+    EXPECT_EQ(effect->uniqueID, VstFourCharCode('m', 'b', 'f', '1'));
+    EXPECT_EQ(tazmol.plugin.getParameter(kPitch), 0.25f) << "default program pitch";
+    EXPECT_FALSE(PluginHarness(kTazmol, 0).isLoaded());
+}
+
+// Ratio 0.25 + 3.75 * pitch.
+TEST(Tazmol, MapsPitchLinearlyToTheFrequencyRatio) {
+    struct Case {
+        float pitch;
+        double expected;
+        const char* display;
+    };
+    for (Case c : {Case{0.2f, 440.0, "1.000000"}, Case{0.0f, 110.0, "0.250000"}, Case{0.25f, 522.5, "1.187500"},
+                   Case{0.5f, 935.0, "2.125000"}}) {
+        Loaded tazmol(kTazmol);
+        tazmol.plugin.setParameter(kPitch, c.pitch);
+        const auto output = ProcessReplacing(tazmol.plugin, Sine(440.0, 0.5, 44100));
+        EXPECT_EQ(output.left, output.right);
+        EXPECT_NEAR(PeakFrequency(Steady(output.left), c.expected - 40, c.expected + 40), c.expected, 2.0)
+            << "pitch " << c.pitch;
+        EXPECT_EQ(tazmol.plugin.parameterDisplay(kPitch), c.display);
+    }
+}
+
+// Tazmol's threshold is 10 * order * gate / k, far below Lurvane's 10 * (order - 6.5)^4:
+// a moderate tone that a full Lurvane gate drops passes a full Tazmol gate.
+TEST(Tazmol, GateIsMilderThanLurvanes) {
+    const std::vector<float> input = Sine(2000.0, 0.05, 44100);
+    Loaded tazmol(kTazmol), lurvane(kLurvane);
+    for (Loaded* shifter : {&tazmol, &lurvane}) {
+        shifter->plugin.setParameter(kGate, 1.0f);
+        shifter->plugin.setParameter(kPitch, shifter == &tazmol ? 0.2f : 0.5f);
+    }
+    EXPECT_GT(ToneAmplitude(Steady(ProcessMono(tazmol.plugin, input)), 2000.0), 0.03);
+    EXPECT_LT(ToneAmplitude(Steady(ProcessMono(lurvane.plugin, input)), 2000.0), 0.005);
+}
+
+// Bin 0 passes while the gate is off and is dropped as soon as it is on; Lurvane always drops it.
+TEST(Tazmol, KeepsBinZeroOnlyWhileTheGateIsOff) {
+    const std::vector<float> offset(32768, 0.5f);
+    struct Case {
+        const char* path;
+        float gate;
+        bool dcPasses;
+    };
+    for (Case c : {Case{kTazmol, 0.0f, true}, Case{kTazmol, 0.01f, false}, Case{kLurvane, 0.0f, false}}) {
+        Loaded shifter(c.path);
+        shifter.plugin.setParameter(kGate, c.gate);
+        shifter.plugin.setParameter(kPitch, c.path == kTazmol ? 0.2f : 0.5f);
+        const double mean = Mean(Steady(ProcessMono(shifter.plugin, offset)));
+        EXPECT_EQ(std::fabs(mean) > 0.1, c.dcPasses) << c.path << " gate " << c.gate << " mean " << mean;
+    }
+}
+
+// A pause keeps Tazmol's frames, so audio from before it is still heard afterwards.
+TEST(Tazmol, PauseKeepsTheAudioHeldInTheFrames) {
+    for (const char* path : {kTazmol, kLurvane}) {
+        Loaded shifter(path);
+        ProcessMono(shifter.plugin, Sine(440.0, 0.5, 5000));
+        shifter.plugin.suspend();
+        shifter.plugin.resume();
+        const double level = spectral::testing::Rms(ProcessMono(shifter.plugin, std::vector<float>(1024, 0.0f)));
+        if (path == kTazmol) {
+            EXPECT_GT(level, 0.01);
+        } else {
+            EXPECT_EQ(level, 0.0);
+        }
+    }
+}
+
+}  // namespace
