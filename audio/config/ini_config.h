@@ -151,6 +151,7 @@ class IniConfig {
   void SaveEmoticsTo(ini::IniDocument& config) const;
   void SaveEffectNamesTo(ini::IniDocument& config) const;
   void SaveVoiceEffectsTo(ini::IniDocument& voiceEffectsFile) const;
+  bool WriteVoiceEffectsFile() const;
   void SaveSoundCardsTo(ini::IniDocument& config) const;
   void SaveMonitorsTo(ini::IniDocument& config) const;
   void SaveShortcutTo(ini::IniDocument& config, const HotKey& hotKey, int index) const;

@@ -24,8 +24,7 @@ bool IniConfig::Save() {
     SaveMonitorsTo(config);
     for (int action = 0; action < kHotKeyActions; ++action) SaveShortcutTo(config, hotKeys[action], action);
   });
-  bool effectsWritten =
-      ini::EditIniFile(voiceEffectsPath, [this](ini::IniDocument& file) { SaveVoiceEffectsTo(file); });
+  bool effectsWritten = WriteVoiceEffectsFile();
   return configWritten && effectsWritten;
 }
 
@@ -49,8 +48,7 @@ bool IniConfig::SaveEmotics() {
 bool IniConfig::SaveEffects() {
   bool namesWritten =
       ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveEffectNamesTo(config); });
-  bool effectsWritten =
-      ini::EditIniFile(voiceEffectsPath, [this](ini::IniDocument& file) { SaveVoiceEffectsTo(file); });
+  bool effectsWritten = WriteVoiceEffectsFile();
   return namesWritten && effectsWritten;
 }
 
@@ -80,6 +78,12 @@ void IniConfig::RemoveEffect(int n) {
     if (name == voiceEffects[static_cast<size_t>(n)].name) name.clear();
   }
   voiceEffects.erase(voiceEffects.begin() + n);
+}
+
+bool IniConfig::WriteVoiceEffectsFile() const {
+  ini::IniDocument file;
+  SaveVoiceEffectsTo(file);
+  return ini::WriteIniFile(voiceEffectsPath, file);
 }
 
 void IniConfig::SaveSysTo(ini::IniDocument& config) const {

@@ -179,6 +179,11 @@ TEST_F(IniConfigWritersTest, ShorterListsLeaveNoStaleSections) {
   ASSERT_EQ(loaded.voiceEffects.size(), 1u);
   EXPECT_EQ(loaded.voiceEffects[0].name, "Chipmunk");
   EXPECT_EQ(VoiceEffects().find("veff_1"), std::string::npos);
+
+  // The voice-effect file is always written whole, so even one too large to read is replaced.
+  WriteWholeFile(folder_.File("voiceeffects.ini"), std::string(ini::kMaxIniFileBytes + 1, 'x'));
+  EXPECT_TRUE(record.SaveEffects());
+  EXPECT_EQ(VoiceEffects().substr(0, 20), "[sys]\nnumEffects=1\n[");
 }
 
 TEST_F(IniConfigWritersTest, UnknownKeysAndTheCrashFlagSurviveSaving) {

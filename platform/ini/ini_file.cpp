@@ -90,6 +90,19 @@ bool ReplaceAtomically(const std::string& path, const std::string& text) {
   return true;
 }
 
+// The open lock file of path, locked; -1 on failure. Closing it releases the lock.
+int LockExclusively(const std::string& path) {
+  int lock = ::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0) return -1;
+  while (::flock(lock, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(lock);
+      return -1;
+    }
+  }
+  return lock;
+}
+
 }  // namespace
 
 std::string LockPathFor(const std::string& path) {
@@ -107,17 +120,19 @@ ReadResult ReadIniFile(const std::string& path, IniDocument& document) {
 }
 
 bool EditIniFile(const std::string& path, const std::function<void(IniDocument&)>& edit) {
-  FileDescriptor lock(::open(LockPathFor(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  FileDescriptor lock(LockExclusively(path));
   if (lock.get() < 0) return false;
-  while (::flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
-  }
   IniDocument document;
   ReadResult result = ReadIniFile(path, document);
   if (result != ReadResult::Ok && result != ReadResult::Missing) return false;  // keep what is there
   edit(document);
   return ReplaceAtomically(path, document.Serialize());
-  // The lock goes with the descriptor.
+}
+
+bool WriteIniFile(const std::string& path, const IniDocument& document) {
+  FileDescriptor lock(LockExclusively(path));
+  if (lock.get() < 0) return false;
+  return ReplaceAtomically(path, document.Serialize());
 }
 
 std::string ReadText(const std::string& path, std::string_view section, std::string_view key,

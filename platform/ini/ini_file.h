@@ -26,6 +26,10 @@ ReadResult ReadIniFile(const std::string& path, IniDocument& document);
 // or the new one cannot be written.
 bool EditIniFile(const std::string& path, const std::function<void(IniDocument&)>& edit);
 
+// Under the lock: replaces the whole file with document, whatever the file held before (for
+// files that are always written whole).
+bool WriteIniFile(const std::string& path, const IniDocument& document);
+
 // The lock file that serialises the writers of path: ".<name>.lock" in the same folder.
 std::string LockPathFor(const std::string& path);
 

@@ -46,11 +46,7 @@ WaveResult MemoryWaveStream::Reset() {
     std::lock_guard lock(mutex_);
     if (closed_) return kWaveInvalidHandle;
     ++resetCount_;
-    if (resetFailure_ != kWaveOk) {
-      const WaveResult failure = resetFailure_;
-      resetFailure_ = kWaveOk;
-      return failure;
-    }
+    if (resetFailure_ != kWaveOk) return resetFailure_;
     recording_ = false;
     returned.swap(queue_);
   }

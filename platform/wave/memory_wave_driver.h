@@ -39,8 +39,9 @@ class MemoryWaveStream final : public WaveStream {
   int ResetCount() const;
   bool Closed() const;
   const WaveFormat& Format() const { return format_; }
-  // The next Write/AddBuffer/Reset fails with this result (kWaveOk = no failure).
+  // The next Write/AddBuffer fails with this result (kWaveOk = no failure).
   void FailQueueing(WaveResult result);
+  // Every Reset fails with this result until it is set back to kWaveOk.
   void FailReset(WaveResult result);
   // The device is gone: queueing fails with kWaveNoDriver from now on.
   void Vanish();

@@ -30,12 +30,25 @@ TEST(BrindlefluxRobustness, NoiseUnderRandomSettingsStaysFiniteAndBounded) {
   ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
   plugin.start();
   test::TempFolder folder;
-  const std::string wave = test::WriteSineWave(folder.path() / "w.wav", 300, 5000);
+  // One good file and broken ones: no block alignment, a data size far beyond the file, an
+  // 8-bit stereo file cut in the middle of a frame.
+  std::vector<std::string> waves = {test::WriteSineWave(folder.path() / "w.wav", 300, 5000)};
+  test::WaveHeader no_align, oversized, cut;
+  no_align.block_align = 0;
+  oversized.data_size = 0x7FFFFFFF;
+  cut.channels = 2;
+  cut.bits = 8;
+  cut.block_align = 2;
+  int n = 0;
+  for (const test::WaveHeader& h : {no_align, oversized, cut}) {
+    waves.push_back((folder.path() / ("bad" + std::to_string(n++) + ".wav")).string());
+    test::WriteWave(waves.back(), h, {1, 2, 3, 4, 5, 6, 7});
+  }
   std::mt19937 random(1234);
   std::uniform_real_distribution<float> unit(0, 1), noise(-1, 1);
   const float odd_values[] = {NAN, INFINITY, -INFINITY, -3, 7, 0.5f, 0.33f, 0.66f};
 
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 4000; ++round) {
     switch (random() % 8) {
       case 0:
       case 1:
@@ -61,7 +74,7 @@ TEST(BrindlefluxRobustness, NoiseUnderRandomSettingsStaysFiniteAndBounded) {
         break;
       }
       case 6:
-        test::LoadWaveThroughChunk(plugin, wave);
+        test::LoadWaveThroughChunk(plugin, waves[random() % waves.size()]);
         break;
       default:
         plugin.suspend();

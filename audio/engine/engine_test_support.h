@@ -1,0 +1,91 @@
+#pragma once
+// Test support: a memory wave driver installed for the test's lifetime, an engine that
+// records what it was called with, and bounded waits.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "audio/engine/port_audio.h"
+#include "audio/engine/wave_driver_select.h"
+#include "platform/wave/memory_wave_driver.h"
+
+namespace vocilex::testing {
+
+class MemoryDriverTest : public ::testing::Test {
+ protected:
+  MemoryDriverTest() { InstallWaveDriver(&driver); }
+  ~MemoryDriverTest() override { InstallWaveDriver(nullptr); }
+  wave::MemoryWaveDriver driver;
+};
+
+// Polls until done() or about five seconds passed.
+inline bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+struct Call {
+  uint32_t message;
+  const PaStream* stream;
+  uint32_t index;
+  uint32_t bytes;
+  uint32_t userValue;
+};
+
+class RecordingEngine : public PortAudio {
+ public:
+  ~RecordingEngine() override { StopEngine(); }
+  void OnInputData(PaBufferInfo* buffer) override { Record(kPaMsgInputData, buffer); }
+  void OnOutputDone(PaBufferInfo* buffer) override { Record(kPaMsgOutputDone, buffer); }
+
+  std::vector<Call> Calls() {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  size_t CallCount() {
+    std::lock_guard lock(mutex_);
+    return calls_.size();
+  }
+  // The next callback waits until Release(); lets a test pile up finished buffers.
+  void HoldNextCallback() {
+    std::lock_guard lock(mutex_);
+    hold_ = true;
+  }
+  bool WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return held_; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    hold_ = held_ = false;
+    changed_.notify_all();
+  }
+
+ private:
+  void Record(uint32_t message, PaBufferInfo* buffer) {
+    std::unique_lock lock(mutex_);
+    calls_.push_back({message, buffer->stream, buffer->index, buffer->bytesUsed, buffer->userValue});
+    if (hold_) {
+      held_ = true;
+      changed_.notify_all();
+      changed_.wait_for(lock, std::chrono::seconds(5), [&] { return !hold_; });
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Call> calls_;
+  bool hold_ = false;
+  bool held_ = false;
+};
+
+}  // namespace vocilex::testing

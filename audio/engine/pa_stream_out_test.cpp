@@ -1,0 +1,173 @@
+#include "audio/engine/pa_stream_out.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio/engine/engine_test_support.h"
+
+namespace vocilex {
+namespace {
+
+using testing::Eventually;
+using testing::RecordingEngine;
+using wave::Direction;
+
+class PaStreamOutTest : public testing::MemoryDriverTest {
+ protected:
+  PaStreamOutTest() {
+    driver.AddDevice(Direction::Output, "Speaker");
+    EXPECT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  }
+  wave::MemoryWaveStream* Device() { return driver.LastStream(Direction::Output); }
+
+  RecordingEngine engine;
+  PaStreamOut out;
+  std::vector<char> block = std::vector<char>(1764, 7);
+};
+
+TEST_F(PaStreamOutTest, WriteResults) {
+  EXPECT_EQ(out.Write(block.data(), 1764, 0), kPaSuccess) << "closed: nothing written";
+  ASSERT_EQ(out.Open(0, 16, 44100, 20, 10, &engine), kPaSuccess);
+  EXPECT_EQ(out.Write(block.data(), 1764, 0), kPaSuccess) << "not started: nothing written";
+  out.Start();
+  EXPECT_EQ(out.Write(block.data(), 0, 0), kPaSuccess) << "empty block";
+  EXPECT_EQ(Device()->QueuedCount(), 0u);
+
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(out.Write(block.data(), 1764, 0), kPaSuccess) << i;
+  EXPECT_EQ(out.Write(block.data(), 1764, 0), kPaNoFreeBuffer) << "the device plays nothing back";
+  EXPECT_EQ(Device()->QueuedCount(), 10u);
+
+  ASSERT_TRUE(Device()->CompleteNext());
+  EXPECT_EQ(out.Write(block.data(), 1766, 0), kPaInvalidParam) << "larger than a buffer is refused";
+  Device()->FailQueueing(wave::kWaveError);
+  EXPECT_EQ(out.Write(block.data(), 1764, 0), kPaIoError);
+  Device()->Vanish();
+  EXPECT_EQ(out.Write(block.data(), 1764, 0), kPaNoDriver);
+}
+
+TEST_F(PaStreamOutTest, PlayedBuffersComeBackInWriteOrderWithTheirUserValue) {
+  ASSERT_EQ(out.Open(0, 16, 44100, 20, 4, &engine), kPaSuccess);
+  out.Start();
+  // Stop with buffers queued, then go on: the ring position carries over and the
+  // buffers must still be handed back in order.
+  ASSERT_EQ(out.Write(block.data(), 1764, 100), kPaSuccess);
+  ASSERT_EQ(out.Write(block.data(), 1764, 101), kPaSuccess);
+  ASSERT_EQ(out.Stop(), kPaSuccess);
+  ASSERT_TRUE(Eventually([&] {
+    PaQueueInfo q;
+    out.GetQueueInfo(q);
+    return q.queuedCount == 0;
+  }));
+  out.Start();
+  for (uint32_t value = 1; value <= 6; ++value) {
+    ASSERT_EQ(out.Write(block.data(), 882 + value * 2, value), kPaSuccess);
+    ASSERT_TRUE(Device()->CompleteNext());
+    ASSERT_TRUE(Eventually([&] { return engine.CallCount() == value; })) << "value " << value << " calls " << engine.CallCount();
+  }
+  const auto calls = engine.Calls();
+  for (uint32_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(calls[i].message, kPaMsgOutputDone);
+    EXPECT_EQ(calls[i].userValue, i + 1);
+    EXPECT_EQ(calls[i].bytes, 882 + (i + 1) * 2);
+    EXPECT_EQ(calls[i].index, (i + 2) % 4);
+  }
+  EXPECT_EQ(Device()->Played().size(), 6 * 882 + 2 * 21u);
+}
+
+TEST_F(PaStreamOutTest, QueueInfoCountsWrittenBytesWhileStarted) {
+  ASSERT_EQ(out.Open(0, 16, 44100, 20, 4, &engine), kPaSuccess);
+  out.Start();
+  ASSERT_EQ(out.Write(block.data(), 1000, 0), kPaSuccess);
+  ASSERT_EQ(out.Write(block.data(), 500, 0), kPaSuccess);
+  PaQueueInfo q;
+  out.GetQueueInfo(q);
+  EXPECT_EQ(q.bufferCount, 4u);
+  EXPECT_EQ(q.queuedCount, 2u);
+  EXPECT_EQ(q.freeCount, 2u);
+  EXPECT_EQ(q.totalBytes, 4 * 1764u);
+  EXPECT_EQ(q.queuedBytes, 1500u);
+  EXPECT_EQ(q.freeBytes, 4 * 1764u - 1500u);
+}
+
+// Ring control: limits 40 and 60 ms at 44100 Hz on 80 ms buffers.
+class RingControlTest : public PaStreamOutTest {
+ protected:
+  RingControlTest() {
+    EXPECT_EQ(out.Open(0, 16, 44100, 80, 10, &engine), kPaSuccess);
+    out.Start();
+    out.SetRing(kMin, kMax, nullptr);
+  }
+  void Queue(std::initializer_list<uint32_t> samples) {
+    for (uint32_t n : samples) ASSERT_EQ(out.Write(pcm.data(), n * 2, 0), kPaSuccess);
+  }
+  int Control(int samples, int* action) {
+    std::vector<int16_t> data(2 * samples, 0);
+    return out.RingControl(data.data(), samples, action);
+  }
+  static constexpr uint32_t kMin = 1764, kMax = 2646;
+  std::vector<int16_t> pcm = std::vector<int16_t>(3528, 0);
+};
+
+TEST_F(RingControlTest, DecisionTable) {
+  struct Case {
+    std::initializer_list<uint32_t> queued;
+    int action;
+  } cases[] = {
+      {{882}, kRingStretch},              // below the minimum
+      {{882, 882}, kRingNone},            // exactly at the minimum
+      {{1764, 882}, kRingNone},           // exactly at the maximum
+      {{3528}, kRingNone},                // above, but a single buffer
+      {{1764, 1764}, kRingShrink},        // above with two buffers
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(out.Stop(), kPaSuccess);
+    out.Start();
+    Queue(c.queued);
+    int action = -1;
+    const int result = Control(882, &action);
+    EXPECT_EQ(action, c.action) << "queued " << *c.queued.begin() << "+...";
+    if (c.action == kRingNone) {
+      EXPECT_EQ(result, 882);
+    }
+    if (c.action == kRingStretch) {
+      EXPECT_GT(result, 882) << "silence is lengthened";
+    }
+  }
+}
+
+TEST_F(RingControlTest, LastingOverflowShrinksThreeTimesThenDropsOne) {
+  Queue({1764, 1764});
+  const int expected[] = {kRingShrink, kRingShrink, kRingShrink, kRingDrop, kRingShrink, kRingShrink, kRingDrop};
+  for (int i = 0; i < 7; ++i) {
+    int action = -1;
+    const int result = Control(882, &action);
+    EXPECT_EQ(action, expected[i]) << "block " << i;
+    if (action == kRingDrop) {
+      EXPECT_EQ(result, 0);
+    }
+  }
+  EXPECT_STREQ(RingActionText(kRingDrop), "force");
+  EXPECT_STREQ(RingActionText(kRingShrink), "-");
+  EXPECT_STREQ(RingActionText(kRingStretch), "+");
+  EXPECT_STREQ(RingActionText(kRingNone), "");
+}
+
+TEST_F(RingControlTest, StretchCutsTheBlockIntoPiecesAndDropsAShortRest) {
+  EXPECT_TRUE(out.IsStretchEnabled());
+  std::vector<int16_t> data(2 * 882, 0);
+  // At the target nothing changes, but the blocks are still cut: 5 x 160 + 80, 2 dropped.
+  EXPECT_EQ(out.Stretch(data.data(), 882, 1000, 1000), 880);
+  EXPECT_EQ(out.Stretch(data.data(), 79, 1000, 1000), 0) << "a rest below 80 samples is dropped";
+  EXPECT_EQ(out.Stretch(data.data(), 0, 1000, 1000), 0);
+}
+
+TEST_F(PaStreamOutTest, SmallRingDisablesStretching) {
+  ASSERT_EQ(out.Open(0, 16, 8000, 20, 3, &engine), kPaSuccess);  // 480 samples < 640
+  EXPECT_FALSE(out.IsStretchEnabled());
+  std::vector<int16_t> data(400, 0);
+  EXPECT_EQ(out.Stretch(data.data(), 160, 0, 1000), 160);
+}
+
+}  // namespace
+}  // namespace vocilex

@@ -1,0 +1,311 @@
+#include "audio/engine/port_audio.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+#include "audio/base/log.h"
+#include "audio/engine/engine_message_queue.h"
+#include "audio/engine/pa_stream_in.h"
+#include "audio/engine/pa_stream_out.h"
+#include "platform/faultguard/fault_guard.h"
+
+namespace vocilex {
+namespace {
+
+constexpr size_t kMaxHandles = 64;
+// How long removing a stream waits for the engine thread to drop its event from the wait set.
+constexpr auto kRebuildTimeout = std::chrono::milliseconds(1000);
+
+bool ValidMode(uint32_t mode) { return mode == kPaEventMode || mode == kPaThreadMode; }
+
+// The engine thread runs above normal threads: real-time when the system lets us, else
+// with the highest nice value an unprivileged process may take.
+void RaiseThreadPriority() {
+  sched_param param{};
+  param.sched_priority = 10;
+  if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) return;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -10);
+}
+
+}  // namespace
+
+PortAudio::PortAudio() = default;
+
+PortAudio::~PortAudio() {
+  if (StopEngine() == kPaTimeout && thread_.joinable()) {
+    // The thread still runs inside a callback and uses this object: it must end first.
+    LogError("PortAudio::~PortAudio: engine thread did not stop, waiting for it");
+    thread_.join();
+    ReleaseHandles();
+  }
+}
+
+void PortAudio::OnInputData(PaBufferInfo*) {}
+void PortAudio::OnOutputDone(PaBufferInfo*) {}
+void PortAudio::OnCallbackException(uint32_t) {}
+
+bool PortAudio::IsRunning() const { return ValidMode(mode_) && thread_.joinable(); }
+
+int PortAudio::StartEngine(uint32_t mode) {
+  StopEngine();
+  if (!ValidMode(mode)) return kPaInvalidParam;
+  mode_ = mode;
+  if (mode == kPaEventMode) {
+    quitEvent_ = std::make_unique<wave::WaveEvent>();
+    listChangedEvent_ = std::make_unique<wave::WaveEvent>();
+    if (!quitEvent_->Valid() || !listChangedEvent_->Valid()) {
+      ReleaseHandles();
+      return kPaThreadError;
+    }
+  } else {
+    messages_ = std::make_unique<EngineMessageQueue>();
+  }
+  {
+    std::lock_guard lock(exitMutex_);
+    threadExited_ = false;
+  }
+  threadAlive_ = true;
+  try {
+    thread_ = std::thread(&PortAudio::ThreadProc, this);
+  } catch (const std::system_error& e) {
+    threadAlive_ = false;
+    LogError("Start mme engine error: %d", e.code().value());
+    LogPoint("PortAudio::StartEngine", "thread not created");
+    ReleaseHandles();
+    return kPaThreadError;
+  }
+  callbackThreadId_ = mode == kPaThreadMode ? static_cast<uint32_t>(std::hash<std::thread::id>{}(thread_.get_id())) : 0;
+  return kPaSuccess;
+}
+
+int PortAudio::StopEngine() {
+  if (!IsRunning()) return kPaSuccess;
+  CloseAllStreams();
+  LogPoint("PortAudio::StopEngine", "send QUIT message");
+  if (mode_ == kPaEventMode) {
+    quitEvent_->Set();
+  } else {
+    messages_->PostQuit();
+  }
+  LogPoint("PortAudio::StopEngine", "wait close thread ...");
+  {
+    std::unique_lock lock(exitMutex_);
+    if (!exitSignal_.wait_for(lock, std::chrono::milliseconds(stopTimeoutMs_), [&] { return threadExited_; })) {
+      LogWarning("Stop mme engine error: Wait timeout expire");
+      return kPaTimeout;
+    }
+  }
+  thread_.join();
+  ReleaseHandles();
+  return kPaSuccess;
+}
+
+void PortAudio::ReleaseHandles() {
+  quitEvent_.reset();
+  listChangedEvent_.reset();
+  messages_.reset();
+  {
+    std::lock_guard lock(listLock_);
+    retiredEvents_.clear();
+  }
+  mode_ = 0;
+  callbackThreadId_ = 0;
+  threadId_ = 0;
+}
+
+void PortAudio::CloseAllStreams() {
+  std::vector<PaStream*> copy;
+  {
+    std::lock_guard lock(listLock_);
+    copy = streams_;
+  }
+  for (PaStream* stream : copy) {
+    if (stream->GetType() == kPaStreamInput) {
+      static_cast<PaStreamIn*>(stream)->Stop();
+    } else {
+      static_cast<PaStreamOut*>(stream)->Stop();
+    }
+  }
+  for (PaStream* stream : copy) {
+    if (stream->GetType() == kPaStreamInput) {
+      static_cast<PaStreamIn*>(stream)->Close();
+    } else {
+      static_cast<PaStreamOut*>(stream)->Close();
+    }
+  }
+  std::lock_guard lock(listLock_);
+  streams_.clear();
+}
+
+void PortAudio::AddStream(PaStream* stream) {
+  stream->engine_ = this;
+  {
+    std::lock_guard lock(listLock_);
+    streams_.push_back(stream);
+    ++listGeneration_;
+  }
+  if (listChangedEvent_) listChangedEvent_->Set();
+}
+
+void PortAudio::RemoveStream(PaStream* stream) {
+  std::unique_lock lock(listLock_);
+  std::erase(streams_, stream);
+  const uint64_t generation = ++listGeneration_;
+  stream->engine_ = nullptr;
+  if (!listChangedEvent_) return;
+  listChangedEvent_->Set();
+  // The engine thread may be waiting on the stream's event right now; the event may only
+  // go once the thread has rebuilt its wait set. On the engine thread itself, or with the
+  // thread gone, there is nothing to wait for.
+  const bool engineThread = std::this_thread::get_id() == thread_.get_id();
+  if (!engineThread && !ThreadEnded()) {
+    rebuilt_.wait_for(lock, kRebuildTimeout, [&] { return builtGeneration_ >= generation || ThreadEnded(); });
+  }
+  if (builtGeneration_ < generation && !ThreadEnded() && stream->event_) {
+    retiredEvents_.push_back(std::move(stream->event_));  // freed when the engine stops
+  }
+}
+
+wave::WaveCallback PortAudio::CallbackFor(PaStream* stream) const {
+  if (mode_ == kPaThreadMode) return {nullptr, messages_.get()};
+  return {stream->event_.get(), nullptr};
+}
+
+void PortAudio::ThreadProc() {
+  threadId_ = static_cast<uint32_t>(syscall(SYS_gettid));
+  LogPoint("PortAudio::ThreadProc", "Enter thread");
+  PrepareFaultGuardThread();
+  RaiseThreadPriority();
+  if (mode_ == kPaEventMode) {
+    EventLoop();
+  } else {
+    MessageLoop();
+  }
+  LogPoint("PortAudio::ThreadProc", "Exit from thread");
+  threadAlive_ = false;
+  {
+    std::lock_guard lock(listLock_);
+    rebuilt_.notify_all();  // removals waiting for a rebuild need not wait any more
+  }
+  std::lock_guard lock(exitMutex_);
+  threadExited_ = true;
+  exitSignal_.notify_all();
+}
+
+size_t PortAudio::BuildHandles(wave::WaveEvent** handles) {
+  std::lock_guard lock(listLock_);
+  size_t count = 0;
+  handles[count++] = quitEvent_.get();
+  handles[count++] = listChangedEvent_.get();
+  for (PaStream* stream : streams_) {
+    if (count == kMaxHandles) break;
+    handles[count++] = stream->event_.get();
+  }
+  builtGeneration_ = listGeneration_;
+  rebuilt_.notify_all();
+  return count;
+}
+
+void PortAudio::EventLoop() {
+  wave::WaveEvent* handles[kMaxHandles];
+  size_t count = BuildHandles(handles);
+  for (;;) {
+    const int ready = wave::WaitForAnyEvent(handles, count, -1);
+    if (ready == wave::kWaitFailed) {
+      LogError("Wait sound events error. Error code: %u", static_cast<unsigned>(errno));
+      return;
+    }
+    if (ready == 0) return;
+    if (ready == 1) {
+      listChangedEvent_->Reset();
+      count = BuildHandles(handles);
+      continue;
+    }
+    if (ready > 1) HandleStreamEvent(handles[ready]);
+  }
+}
+
+void PortAudio::MessageLoop() {
+  for (;;) {
+    const EngineMessageQueue::Message m = messages_->Take();
+    if (m.message == EngineMessageQueue::kQuit) return;
+    std::lock_guard lock(listLock_);
+    // A message may outlive its stream's buffers (closed after a bounded wait): only
+    // headers of registered streams are touched.
+    if (FindStreamOfHeader(m.header)) GuardedDispatch(m.message, m.header);
+  }
+}
+
+PaStream* PortAudio::FindStreamOfHeader(const wave::WaveHeader* header) {
+  for (PaStream* stream : streams_) {
+    const wave::WaveHeader* first = stream->headers_.get();
+    if (first && header >= first && header < first + stream->bufferCount_) return stream;
+  }
+  return nullptr;
+}
+
+void PortAudio::HandleStreamEvent(wave::WaveEvent* event) {
+  event->Reset();
+  std::lock_guard listGuard(listLock_);
+  PaStream* stream = nullptr;
+  for (PaStream* candidate : streams_) {
+    if (candidate->event_.get() == event) stream = candidate;
+  }
+  if (!stream || !stream->headers_) return;
+  std::lock_guard streamGuard(stream->lock_);
+  if (!stream->IsStarted()) {
+    // A stopped or reset stream: its buffers are back from the driver and are not dispatched.
+    for (auto& info : stream->infos_) info->inDriver.store(false, std::memory_order_release);
+    return;
+  }
+  auto dispatchable = [&](uint32_t index) {
+    wave::WaveHeader& header = stream->headers_[index];
+    auto* info = static_cast<PaBufferInfo*>(header.user);
+    return header.IsDone() && info && info->inDriver.load(std::memory_order_acquire);
+  };
+  if (dispatchable(stream->dispatchIndex_)) {
+    wave::WaveHeader* header = &stream->headers_[stream->dispatchIndex_];
+    GuardedDispatch(stream->type_ == kPaStreamInput ? kPaMsgInputData : kPaMsgOutputDone, header);
+    stream->dispatchIndex_ = (stream->dispatchIndex_ + 1) % stream->bufferCount_;
+  }
+  if (dispatchable(stream->dispatchIndex_)) event->Set();  // come back at once for the next one
+}
+
+void PortAudio::GuardedDispatch(uint32_t message, wave::WaveHeader* header) {
+  FaultRecord fault;
+  if (RunGuarded([&] { Dispatch(message, header); }, fault)) return;
+  char text[255];
+  FormatExceptionText(fault, text, sizeof text);
+  if (message == kPaMsgOutputDone) {
+    LogException("Audio output exception. %s", text);
+  } else {
+    LogException("Audio input exception. %s", text);
+  }
+  OnCallbackException(message);
+  _exit(1);
+}
+
+void PortAudio::Dispatch(uint32_t message, wave::WaveHeader* header) {
+  auto* info = static_cast<PaBufferInfo*>(header->user);
+  if (!info || (message != kPaMsgOutputDone && message != kPaMsgInputData)) return;
+  PaStream* stream = info->stream;
+  std::lock_guard lock(stream->lock_);
+  info->inDriver.store(false, std::memory_order_release);
+  if (!stream->IsStarted()) return;
+  if (message == kPaMsgOutputDone) {
+    OnOutputDone(info);
+  } else {
+    info->bytesUsed = header->bytesRecorded.load(std::memory_order_acquire);
+    OnInputData(info);
+    static_cast<PaStreamIn*>(stream)->AddBuffer(header);
+  }
+}
+
+}  // namespace vocilex

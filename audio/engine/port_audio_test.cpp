@@ -1,0 +1,187 @@
+#include "audio/engine/port_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "audio/base/log.h"
+#include "audio/engine/engine_test_support.h"
+#include "audio/engine/pa_stream_in.h"
+#include "audio/engine/pa_stream_out.h"
+
+namespace vocilex {
+namespace {
+
+using testing::Eventually;
+using testing::RecordingEngine;
+using wave::Direction;
+
+class PortAudioTest : public testing::MemoryDriverTest {
+ protected:
+  PortAudioTest() {
+    driver.AddDevice(Direction::Input, "Mic A");
+    driver.AddDevice(Direction::Input, "Mic B");
+    driver.AddDevice(Direction::Input, "Mic C");
+    driver.AddDevice(Direction::Output, "Speaker");
+  }
+  wave::MemoryWaveStream* Input(size_t i) { return driver.Streams(Direction::Input).at(i); }
+};
+
+TEST_F(PortAudioTest, StartAndStopFollowTheModeRules) {
+  RecordingEngine engine;
+  EXPECT_EQ(engine.StopEngine(), kPaSuccess) << "never started";
+  EXPECT_EQ(engine.StartEngine(0x30000), kPaInvalidParam);
+  EXPECT_FALSE(engine.IsRunning());
+
+  PaStreamIn stream;
+  EXPECT_EQ(stream.Open(0, 16, 44100, 20, 4, &engine), kPaInvalidParam) << "engine not running";
+  ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  EXPECT_TRUE(engine.IsRunning());
+  EXPECT_EQ(stream.Open(kPaNoDevice, 16, 44100, 20, 4, &engine), kPaInvalidParam);
+  EXPECT_EQ(stream.Open(7, 16, 44100, 20, 4, &engine), kPaOpenError) << "no such device";
+  EXPECT_EQ(stream.Open(0, 16, 44100, 20, 0, &engine), kPaInvalidParam) << "no buffers";
+  ASSERT_EQ(stream.Open(0, 12, 44100, 20, 4, &engine), kPaSuccess);
+  EXPECT_EQ(stream.GetBufferSamples(), 882u);
+  EXPECT_EQ(stream.GetBufferBytes(), 1764u) << "12 bits are rounded up to 16";
+  ASSERT_EQ(stream.Start(), kPaSuccess);
+
+  // Starting again stops first; stopping closes every stream.
+  ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  EXPECT_EQ(stream.GetHandle(), nullptr);
+  EXPECT_EQ(engine.StopEngine(), kPaSuccess);
+  EXPECT_FALSE(engine.IsRunning());
+}
+
+TEST_F(PortAudioTest, EarlierStreamIsServedFirstOneBufferPerWakeUpInRingOrder) {
+  RecordingEngine engine;
+  ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  PaStreamIn gate, a, b;
+  ASSERT_EQ(gate.Open(0, 16, 44100, 20, 2, &engine), kPaSuccess);
+  ASSERT_EQ(a.Open(1, 16, 44100, 20, 4, &engine), kPaSuccess);
+  ASSERT_EQ(b.Open(2, 16, 44100, 20, 4, &engine), kPaSuccess);
+  for (PaStreamIn* s : {&gate, &a, &b}) ASSERT_EQ(s->Start(), kPaSuccess);
+
+  // Hold the engine inside the gate's callback while both others finish buffers.
+  engine.HoldNextCallback();
+  ASSERT_TRUE(Input(0)->CompleteNext());
+  ASSERT_TRUE(engine.WaitUntilHeld());
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Input(2)->CompleteNext());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Input(1)->CompleteNext());
+  engine.Release();
+  ASSERT_TRUE(Eventually([&] { return engine.CallCount() == 6; }));
+
+  const auto calls = engine.Calls();
+  const std::vector<std::pair<const PaStream*, uint32_t>> expected = {
+      {&gate, 0}, {&a, 0}, {&a, 1}, {&a, 2}, {&b, 0}, {&b, 1}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(calls[i].stream, expected[i].first) << "call " << i;
+    EXPECT_EQ(calls[i].index, expected[i].second) << "call " << i;
+    EXPECT_EQ(calls[i].message, kPaMsgInputData);
+  }
+  // Every input buffer goes back to the driver after its callback.
+  EXPECT_TRUE(Eventually([&] { return Input(1)->QueuedCount() == 4; }));
+}
+
+TEST_F(PortAudioTest, InputCallbackGetsTheRecordedBytes) {
+  RecordingEngine engine;
+  ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  PaStreamIn in;
+  ASSERT_EQ(in.Open(0, 16, 8000, 20, 3, &engine), kPaSuccess);
+  ASSERT_EQ(in.Start(), kPaSuccess);
+  const std::vector<int16_t> samples(160, 1234);
+  ASSERT_TRUE(Input(0)->CompleteNext(samples.data(), 100));
+  ASSERT_TRUE(Eventually([&] { return engine.CallCount() == 1; }));
+  EXPECT_EQ(engine.Calls()[0].bytes, 100u);
+}
+
+TEST_F(PortAudioTest, StoppedStreamGetsItsBuffersBackWithoutCallbacks) {
+  RecordingEngine engine;
+  ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  PaStreamIn in;
+  ASSERT_EQ(in.Open(0, 16, 44100, 20, 4, &engine), kPaSuccess);
+  ASSERT_EQ(in.Start(), kPaSuccess);
+  ASSERT_EQ(in.Stop(), kPaSuccess);
+  EXPECT_EQ(Input(0)->QueuedCount(), 0u) << "reset returned every buffer";
+  in.Close();  // waits until the engine has marked them returned
+  EXPECT_EQ(engine.CallCount(), 0u);
+  EXPECT_EQ(in.GetHandle(), nullptr);
+}
+
+TEST_F(PortAudioTest, ThreadModeDeliversBuffersInOrder) {
+  RecordingEngine engine;
+  ASSERT_EQ(engine.StartEngine(kPaThreadMode), kPaSuccess);
+  EXPECT_NE(engine.GetCallbackThreadId(), 0u);
+  PaStreamIn in;
+  ASSERT_EQ(in.Open(0, 16, 44100, 20, 3, &engine), kPaSuccess);
+  ASSERT_EQ(in.Start(), kPaSuccess);
+  for (size_t i = 0; i < 5; ++i) {
+    ASSERT_TRUE(Eventually([&] { return Input(0)->QueuedCount() == 3; })) << "buffer " << i << " queued again";
+    ASSERT_TRUE(Input(0)->CompleteNext());
+    ASSERT_TRUE(Eventually([&] { return engine.CallCount() == i + 1; }));
+  }
+  const auto calls = engine.Calls();
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(calls[i].index, i % 3);
+  EXPECT_EQ(engine.StopEngine(), kPaSuccess);
+}
+
+TEST_F(PortAudioTest, CloseIsBoundedWhenTheBuffersNeverComeBack) {
+  RecordingEngine engine;
+  ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  PaStreamIn in;
+  ASSERT_EQ(in.Open(0, 16, 44100, 20, 4, &engine), kPaSuccess);
+  ASSERT_EQ(in.Start(), kPaSuccess);
+  Input(0)->FailReset(wave::kWaveError);  // the driver keeps the buffers
+  EXPECT_EQ(in.Stop(), kPaStopError);
+  const auto start = std::chrono::steady_clock::now();
+  in.Close();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(in.GetHandle(), nullptr);
+  // The engine still serves other streams afterwards.
+  PaStreamIn other;
+  ASSERT_EQ(other.Open(1, 16, 44100, 20, 2, &engine), kPaSuccess);
+  ASSERT_EQ(other.Start(), kPaSuccess);
+  ASSERT_TRUE(driver.LastStream(Direction::Input)->CompleteNext());
+  EXPECT_TRUE(Eventually([&] { return engine.CallCount() == 1; }));
+}
+
+// Ends the process through the engine's fault path; run in a death test.
+class FaultyEngine : public PortAudio {
+ public:
+  // Built without the sanitizers so that the hardware raises the fault.
+  __attribute__((noinline, no_sanitize("address", "undefined"))) void OnInputData(PaBufferInfo*) override {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  }
+  void OnCallbackException(uint32_t message) override { std::fprintf(stderr, "callback exception %u\n", message); }
+};
+
+TEST_F(PortAudioTest, FaultInInputCallbackIsLoggedReportedAndEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string log = ::testing::TempDir() + "engine_fault.log";
+  std::remove(log.c_str());
+  EXPECT_EXIT(
+      {
+        LogInit(log, false, false, false, 0, false);
+        LogSetLevel(kLogErrors);
+        FaultyEngine engine;
+        engine.StartEngine(kPaEventMode);
+        PaStreamIn in;
+        in.Open(0, 16, 44100, 20, 2, &engine);
+        in.Start();
+        driver.LastStream(Direction::Input)->CompleteNext();
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "callback exception 960");
+  std::ifstream file(log);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("Exception: Audio input exception. Unhandled exeption. Access violation writing location 0x0"),
+            std::string::npos)
+      << text.str();
+}
+
+}  // namespace
+}  // namespace vocilex

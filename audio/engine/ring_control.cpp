@@ -1,0 +1,91 @@
+// Ring control of an output stream: keeps the queue of written, unplayed samples between
+// ringMin and ringMax by time stretching or dropping the block about to be written.
+#include <algorithm>
+#include <cstring>
+
+#include "audio/base/log.h"
+#include "audio/engine/pa_stream_out.h"
+
+namespace vocilex {
+
+const char* RingActionText(int action) {
+  switch (action) {
+    case kRingDrop: return "force";
+    case kRingShrink: return "-";
+    case kRingStretch: return "+";
+    default: return "";
+  }
+}
+
+void PaStreamOut::SetRing(uint32_t ringMin, uint32_t ringMax, const char* name) {
+  ringMin_ = ringMin;
+  ringMax_ = ringMax;
+  name_ = name ? std::string(name).substr(0, 249) : std::string();
+}
+
+int PaStreamOut::RingControl(int16_t* data, int samples, int* action) {
+  PaQueueInfo queue;
+  GetQueueInfo(queue);
+  const uint32_t queued = queue.queuedBytes / 2;
+  int result;
+  int done;
+  if (queued > ringMax_ && queue.queuedCount > 1) {
+    done = kRingShrink;
+    if (forcedCount_ < 3) {
+      result = Stretch(data, samples, static_cast<int>(ringMin_), static_cast<int>(queued));
+      ++forcedCount_;
+    } else {
+      // A lasting overflow: every fourth block goes.
+      result = 0;
+      forcedCount_ = 1;
+      done = kRingDrop;
+    }
+  } else if (queued < ringMin_) {
+    done = kRingStretch;
+    result = Stretch(data, samples, static_cast<int>(ringMin_), static_cast<int>(queued));
+  } else {
+    done = kRingNone;
+    result = samples;
+    forcedCount_ = 0;
+  }
+  // Trace notes only at the trace level: formatting and file output have no place on the
+  // audio thread otherwise.
+  if (!name_.empty() && LogGetLevel() >= kLogTrace) {
+    if (done == kRingDrop) {
+      LogPoint("PaStreamOut::RingControl", "Force %s buffer.", name_.c_str());
+    } else if (done == kRingShrink) {
+      LogPoint("PaStreamOut::RingControl", "Stretching %s (-).\tRingLen = %u > %u  Buffers: before=%u after=%u nInQueue=%u",
+               name_.c_str(), queued, ringMax_, samples, result, queue.queuedCount);
+    } else if (done == kRingStretch) {
+      LogPoint("PaStreamOut::RingControl", "Stretching %s (+).\tRingLen = %u < %u  Buffers: before=%u after=%u nInQueue=%u",
+               name_.c_str(), queued, ringMin_, samples, result, queue.queuedCount);
+    }
+  }
+  if (action) *action = done;
+  return result;
+}
+
+int PaStreamOut::Stretch(int16_t* data, int samples, int target, int current) {
+  if (!stretchEnabled_) return samples;
+  if (samples < 1) return 0;
+  // The pieces are read from the caller's block and joined in our own buffer, so that a
+  // lengthened piece never overwrites one not yet processed.
+  int read = 0;
+  int written = 0;
+  while (read < samples) {
+    int piece = std::min(pieceSamples_, samples - read);
+    if (piece < pieceSamples_) {
+      piece = piece / Timestretch::kSegment * Timestretch::kSegment;
+      if (piece < Timestretch::kSegment || piece < minBlock_) break;  // the rest is dropped
+    }
+    if (static_cast<uint32_t>(written + 2 * piece) > stretchedCapacity_) break;
+    int16_t* out = stretched_.get() + written;
+    std::memcpy(out, data + read, piece * sizeof(int16_t));
+    written += stretch_.Process(out, piece, target, current, 0, 0);
+    read += piece;
+  }
+  std::memcpy(data, stretched_.get(), written * sizeof(int16_t));
+  return written;
+}
+
+}  // namespace vocilex

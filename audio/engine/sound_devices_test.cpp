@@ -1,0 +1,134 @@
+#include "audio/engine/sound_devices.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/base/string_cache.h"
+#include "audio/engine/engine_test_support.h"
+#include "audio/engine/pa_stream.h"
+
+namespace vocilex {
+namespace {
+
+using wave::Direction;
+
+class SoundDevicesTest : public testing::MemoryDriverTest {
+ protected:
+  void Outputs(std::initializer_list<const char*> names, int defaultIndex) {
+    for (const char* name : names) driver.AddDevice(Direction::Output, name);
+    driver.SetDefaultIndex(Direction::Output, defaultIndex);
+  }
+  void Inputs(std::initializer_list<const char*> names, int defaultIndex) {
+    for (const char* name : names) driver.AddDevice(Direction::Input, name);
+    driver.SetDefaultIndex(Direction::Input, defaultIndex);
+  }
+  int Default(Direction direction) {
+    std::vector<wave::WaveDeviceInfo> devices;
+    int def = -1;
+    driver.ListDevices(direction, devices, def);
+    return def;
+  }
+};
+
+TEST_F(SoundDevicesTest, LooksUpDevicesByPartOfTheirName) {
+  Inputs({"Headset", "Microphone (USB Audio)"}, 0);
+  Outputs({"Speakers"}, 0);
+  int device = 99;
+  EXPECT_EQ(PaGetDevNByName("Microphone", 1, &device), kPaSuccess);
+  EXPECT_EQ(device, 1);
+  struct Case {
+    const char* name;
+    int type;
+    int error;
+  } failures[] = {{"", 1, kPaDeviceNotFound}, {"microphone", 1, kPaDeviceNotFound},
+                  {"Microphone", 2, kPaDeviceNotFound}, {"Microphone", 3, kPaInvalidParam}};
+  for (const Case& c : failures) {
+    device = 99;
+    EXPECT_EQ(PaGetDevNByName(c.name, c.type, &device), c.error) << c.name << " " << c.type;
+    EXPECT_EQ(device, kPaNoDevice);
+  }
+  std::vector<std::string> names{"stale"};
+  EXPECT_EQ(PaGetSoundDevList(names, 1), kPaSuccess);
+  EXPECT_EQ(names, (std::vector<std::string>{"Headset", "Microphone (USB Audio)"}));
+  EXPECT_EQ(PaGetSoundDevList(names, 0), kPaInvalidParam);
+}
+
+TEST_F(SoundDevicesTest, ListAnswersOutsideItsRangeWithNeutralValues) {
+  Inputs({"Vocilex Output", "Vocilex Microphone"}, 1);
+  CSoundDevices devices(CSoundDevices::kCapture);
+  EXPECT_EQ(devices.GetCount(), 2);
+  EXPECT_EQ(devices.defaultIndex, 1);
+  EXPECT_EQ(devices.FindByName("Vocilex"), 0);
+  EXPECT_EQ(devices.FindByName("vocilex"), -1);
+  EXPECT_EQ(devices.GetName(2), "");
+  EXPECT_EQ(devices.GetDevId(-1), -1);
+  EXPECT_FALSE(devices.SetDefault(5));
+}
+
+TEST_F(SoundDevicesTest, VirtualMicrophoneBecomesTheDefaultRecordingDevice) {
+  Inputs({"Headset", "Vocilex Microphone", "Vocilex Output"}, 0);
+  Outputs({"Speakers", "Vocilex Microphone", "Vocilex Output"}, 0);
+  int previous = -1;
+  ASSERT_TRUE(SetDefaultDevice(CSoundDevices::kCapture, "Vocilex Microphone", &previous));
+  EXPECT_EQ(Default(Direction::Input), 1);
+  EXPECT_EQ(previous, 0);
+  const int calls = driver.SetDefaultCalls();
+  EXPECT_TRUE(SetDefaultDevice(CSoundDevices::kCapture, "Vocilex Microphone", nullptr));
+  EXPECT_EQ(driver.SetDefaultCalls(), calls) << "already the default: nothing to switch";
+  EXPECT_FALSE(SetDefaultDevice(CSoundDevices::kCapture, "No Such Device", nullptr));
+  driver.FailSetDefault(wave::kWaveError);
+  EXPECT_FALSE(SetDefaultDevice(CSoundDevices::kCapture, "Headset", nullptr));
+}
+
+TEST_F(SoundDevicesTest, SelectDefSndcAlsoMovesPlaybackOffTheVirtualCard) {
+  Inputs({"Headset", "Vocilex Microphone"}, 0);
+  Outputs({"Vocilex Microphone", "Speakers"}, 0);
+  EXPECT_TRUE(SelectDefSndc());
+  EXPECT_EQ(Default(Direction::Input), 1);
+  EXPECT_EQ(Default(Direction::Output), 1);
+}
+
+TEST_F(SoundDevicesTest, DefaultMovesToTheFirstDeviceThatIsNotTheVirtualCards) {
+  struct Case {
+    std::initializer_list<const char*> devices;
+    int defaultIndex;
+    int expected;
+  } cases[] = {
+      {{"Vocilex Microphone"}, 0, 0},                                  // nothing else to choose
+      {{"Vocilex Microphone", "Speakers", "Headset"}, 0, 1},
+      {{"Speakers", "Headset", "Vocilex Microphone"}, 2, 0},
+      {{"Vocilex Output", "Vocilex Microphone", "Speakers"}, 1, 2},    // not the card's other device
+      {{"Vocilex Microphone", "Vocilex Output"}, 0, 0},
+      {{"Speakers", "Vocilex Microphone"}, 0, 0},                      // already elsewhere
+  };
+  for (const Case& c : cases) {
+    wave::MemoryWaveDriver fresh;
+    InstallWaveDriver(&fresh);
+    for (const char* name : c.devices) {
+      fresh.AddDevice(Direction::Output, name);
+      fresh.AddDevice(Direction::Input, name);
+    }
+    fresh.SetDefaultIndex(Direction::Output, c.defaultIndex);
+    fresh.SetDefaultIndex(Direction::Input, c.defaultIndex);
+    _ResetRenderVocilex();
+    RestoreDefaultRecordingDevice();
+    std::vector<wave::WaveDeviceInfo> list;
+    int output = -1, input = -1;
+    fresh.ListDevices(Direction::Output, list, output);
+    fresh.ListDevices(Direction::Input, list, input);
+    EXPECT_EQ(output, c.expected) << *c.devices.begin() << " default " << c.defaultIndex;
+    EXPECT_EQ(input, c.expected) << *c.devices.begin() << " default " << c.defaultIndex;
+    InstallWaveDriver(&driver);
+  }
+}
+
+TEST(PaErrorText, NumbersWithoutTextOfTheirOwnAreUndefined) {
+  LoadResStrings();
+  EXPECT_EQ(PaErrorText(0), "Success");
+  EXPECT_EQ(PaErrorText(9), "No free output buffers available");
+  EXPECT_EQ(PaErrorText(12), "Incorrect parameter");
+  EXPECT_EQ(PaErrorText(14), "Device not found");
+  for (int error : {11, 13, 15, 99, -1}) EXPECT_EQ(PaErrorText(error), "Undefined error") << error;
+}
+
+}  // namespace
+}  // namespace vocilex
