@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
+#include <cstring>
 
 #include "audio/base/log.h"
 #include "audio/base/text_format.h"
@@ -13,6 +14,7 @@
 #include "audio/vst/vcx_vst_effect.h"
 #include "audio/vst/vst_fault_report.h"
 #include "audio/vst/vst_host_settings.h"
+#include "audio/vst/vst_load_probe.h"
 #include "audio/vst/vst_opcode_name.h"
 #include "platform/faultguard/fault_guard.h"
 
@@ -96,6 +98,15 @@ VcxVstErrorNum VcxVstEffect::_SecureLoad(const std::string& path) {
   VcxVstErrorNum result = VST_OK;
   [&] {
     LogPoint(kFunction, "Loading library...");
+    if (fileExists(path)) {
+      const LoadProbeResult probe = ProbeLibraryLoad(path);
+      if (probe.faulted) {
+        LogException("VST plug-in \"%s\" faults while its library is loaded (signal %d, %s)",
+                     path.c_str(), probe.signal, strsignal(probe.signal));
+        result = VST_ERR_EXCEPTION;
+        return;
+      }
+    }
     module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module_ == nullptr) {
       const char* reason = dlerror();
