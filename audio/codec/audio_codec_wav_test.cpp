@@ -74,6 +74,12 @@ TEST(AudioCodecWavTest, EveryPcmLayoutComesOutAtEngineRateWithItsPitchAndLevel) 
         const double seconds = 1.0;
         OpenWav wav(WavImage(layout, SinePcm(layout, static_cast<size_t>(rate * seconds), 1000.0, 0.5)));
         ASSERT_EQ(wav.initialised, AC_OK);
+        if (wav.codec.needsConversion()) {
+          EXPECT_EQ(wav.codec.sourceLength() % (channels * bits / 8), 0u);
+        }
+        if (bits == 16 && channels == 1 && rate == 22050) {
+          EXPECT_EQ(wav.codec.sourceLength(), 17640u);
+        }
         const std::vector<int16_t> out = ReadAll(wav.codec, 1000000);
         EXPECT_NEAR(static_cast<double>(out.size()), 44100.0 * seconds, 2.0);
         const size_t begin = out.size() / 10, end = out.size() - out.size() / 10;
