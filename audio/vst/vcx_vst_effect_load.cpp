@@ -123,7 +123,8 @@ VcxVstErrorNum VcxVstEffect::_SecureLoad(const std::string& path) {
       return;
     }
     AEffect* effect = entry(HostCallback);
-    if (effect == nullptr || effect->magic != kEffectMagic) {
+    if (effect == nullptr || effect->magic != kEffectMagic || effect->dispatcher == nullptr ||
+        effect->setParameter == nullptr || effect->getParameter == nullptr) {
       LogError("VST plug-in \"%s\" returned no effect", path.c_str());
       result = VST_ERR_FORMAT;
       return;
