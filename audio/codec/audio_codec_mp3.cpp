@@ -30,12 +30,13 @@ struct AudioCodecMp3::Decoder {
 
 namespace {
 
-// libmad's fixed point (28 fractional bits) to 16 bits: full scale is limited to
-// +-32767, the rest shifted down without rounding or dither.
+// libmad's fixed point (28 fractional bits) to 16 bits: shifted down without rounding
+// or dither, and limited symmetrically to +-32767. The shift rounds toward minus
+// infinity, so values just above -1.0 would otherwise come out as -32768.
 int ToInt16(mad_fixed_t x) {
   if (x >= MAD_F_ONE) return 32767;
   if (x <= -MAD_F_ONE) return -32767;
-  return x >> (MAD_F_FRACBITS - 15);
+  return std::max(x >> (MAD_F_FRACBITS - 15), -32767);
 }
 
 }  // namespace
@@ -74,6 +75,8 @@ void AudioCodecMp3::RestartDecoder() {
   decoder_->~Decoder();
   new (decoder_.get()) Decoder();
   rateStage_.Restart();
+  trim_ = PassTrim{};
+  passPosition_ = 0;
 }
 
 bool AudioCodecMp3::NeedsInput() const {
@@ -107,22 +110,31 @@ uint32_t AudioCodecMp3::FillInput() {
   return n;
 }
 
-size_t AudioCodecMp3::ConvertPcm(float* destination, size_t room) {
+void AudioCodecMp3::StartPass(const Mp3EncoderInfo& info) {
+  passPosition_ = 0;
+  trim_ = PassTrim{};
+  if (!info.hasDelays) return;
+  trim_.begin = uint64_t{info.encoderDelay} + kDecoderDelay;
+  const uint64_t encoded = uint64_t{info.frameCount} * info.samplesPerFrame;
+  const uint64_t added = uint64_t{info.encoderDelay} + info.encoderPadding;
+  if (info.hasFrameCount && encoded > added) trim_.end = trim_.begin + (encoded - added);
+}
+
+size_t AudioCodecMp3::ConvertPcm(float* destination, size_t first, size_t last) {
   const mad_pcm& pcm = decoder_->synth.pcm;
-  const size_t n = std::min<size_t>(room, pcm.length);
   if (pcm.channels == 2) {
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = first; i < last; ++i) {
       // The mean of the two 16-bit values, rounded toward zero.
       const int mean = (ToInt16(pcm.samples[0][i]) + ToInt16(pcm.samples[1][i])) / 2;
-      destination[i] = static_cast<float>(mean) * (1.0f / 32768.0f);
+      *destination++ = static_cast<float>(mean) * (1.0f / 32768.0f);
     }
   } else {
-    for (size_t i = 0; i < n; ++i) {
-      destination[i] = static_cast<float>(ToInt16(pcm.samples[0][i])) * (1.0f / 32768.0f);
+    for (size_t i = first; i < last; ++i) {
+      *destination++ = static_cast<float>(ToInt16(pcm.samples[0][i])) * (1.0f / 32768.0f);
     }
   }
-  NoteSourceSamples(n);
-  return n;
+  NoteSourceSamples(last - first);
+  return last - first;
 }
 
 bool AudioCodecMp3::SelectRate(uint32_t rate, uint32_t& produced) {
@@ -165,6 +177,12 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
       LogError("AudioCodecMp3::DecodeBlock: %s", mad_stream_errorstr(&stream));
       return false;
     }
+    const auto info = ReadMp3EncoderInfo(stream.this_frame,
+                                         static_cast<size_t>(stream.next_frame - stream.this_frame));
+    if (info) {
+      StartPass(*info);  // the information frame holds no sound
+      continue;
+    }
     mad_synth_frame(&decoder_->synth, &decoder_->frame);
     const uint32_t rate = decoder_->synth.pcm.samplerate;
     if (rate != rateStage_.sourceRate()) {
@@ -172,10 +190,18 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
       written = 0;
       if (!SelectRate(rate, produced)) return false;
     }
+    // The part of this frame that is sound.
+    const size_t length = std::min<size_t>(decoder_->synth.pcm.length, kMaxFrameSamples);
+    const uint64_t frameBegin = passPosition_;
+    passPosition_ += length;
+    const size_t first = static_cast<size_t>(
+        std::clamp<uint64_t>(trim_.begin, frameBegin, passPosition_) - frameBegin);
+    const size_t last = static_cast<size_t>(
+        std::clamp<uint64_t>(trim_.end, frameBegin, passPosition_) - frameBegin);
+    if (first < last) written += ConvertPcm(block_.get() + written, first, last);
     // A block holds 400 ms of the source; it ends when the next frame might not fit.
     const size_t target = std::min<size_t>(blockCapacity_, rate * 2 / 5);
-    written += ConvertPcm(block_.get() + written, target - written);
-    if (target - written < kMaxFrameSamples) break;
+    if (written + kMaxFrameSamples > target) break;
   }
   if (written > 0) produced += ConvertBlock(written);
   // A sound that ends gets the converter's tail; a looping one runs on into its start.

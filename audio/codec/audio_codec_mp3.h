@@ -7,6 +7,7 @@
 
 #include "audio/codec/audio_codec.h"
 #include "audio/codec/engine_rate_stage.h"
+#include "audio/codec/mp3_encoder_info.h"
 
 struct mad_stream;
 struct mad_frame;
@@ -23,6 +24,9 @@ class AudioCodecMp3 : public AudioCodec {
   // One decoded block holds 400 ms of the source; MPEG audio runs at 48000 Hz at most.
   static constexpr uint32_t kMaxSourceRate = 48000;
   static constexpr uint32_t kMaxFrameSamples = 1152;
+  // Samples by which the synthesis lags the encoder's input; with the encoder's own delay
+  // it makes up the silence in front of the sound.
+  static constexpr uint32_t kDecoderDelay = 529;
 
   AudioCodecMp3();
   ~AudioCodecMp3() override;
@@ -35,9 +39,17 @@ class AudioCodecMp3 : public AudioCodec {
  private:
   struct Decoder;
 
+  // Which samples of a pass over the file are sound: the encoder's delay in front and
+  // its padding behind are cut off when the file's information frame tells them.
+  struct PassTrim {
+    uint64_t begin = 0;
+    uint64_t end = UINT64_MAX;
+  };
+
   bool NeedsInput() const;
   uint32_t FillInput();
-  size_t ConvertPcm(float* destination, size_t room);
+  void StartPass(const Mp3EncoderInfo& info);
+  size_t ConvertPcm(float* destination, size_t first, size_t last);
   bool SelectRate(uint32_t rate, uint32_t& produced);
   uint32_t ConvertBlock(size_t count);
   uint32_t PushConverted(size_t count);
@@ -48,6 +60,8 @@ class AudioCodecMp3 : public AudioCodec {
   std::unique_ptr<float[]> block_;  // one block at the source rate, before conversion
   size_t blockCapacity_ = 0;
   EngineRateStage rateStage_;
+  PassTrim trim_;
+  uint64_t passPosition_ = 0;  // decoded samples since the information frame
 };
 
 }  // namespace vocilex

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -75,9 +76,8 @@ TEST_F(AudioCodecMp3Test, DecodesEveryRateToEngineRateWithItsPitchAndLevel) {
       ASSERT_TRUE(mp3.codec.IsInit());
       const std::vector<int16_t> out = ReadAll(mp3.codec, 1000000);
       EXPECT_TRUE(mp3.codec.IsFinished());
-      // The encoder adds its delay and padding, a few thousand samples at most.
-      EXPECT_GE(out.size(), 44100u);
-      EXPECT_LE(out.size(), 44100u + 6000u);
+      // The encoder's delay and padding are cut off: the sound is as long as its source.
+      EXPECT_NEAR(static_cast<double>(out.size()), 44100.0, 2.0);
       const double level = (channels == 2 ? 0.25 : 0.5) / std::sqrt(2.0);
       EXPECT_NEAR(ZeroCrossingFrequency(out, 8000, 40000), 1000.0, 2.0);
       EXPECT_NEAR(Rms(out, 8000, 40000), level, level * 0.06);
@@ -99,6 +99,29 @@ TEST_F(AudioCodecMp3Test, LoopingRepeatsTheSoundAndResetStartsAgain) {
   for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(again[i], first[i]) << i;
 }
 
+TEST_F(AudioCodecMp3Test, LoopingIsGaplessAtTheLoopPoint) {
+  // One second holding exactly 441 periods: looped, one continuous sine, once the
+  // encoder's delay and padding are cut off at every pass.
+  for (uint32_t rate : {44100u, 22050u}) {
+    SCOPED_TRACE(rate);
+    const PcmLayout layout{1, 16, rate};
+    TempDir dir;
+    codec_test::WriteFile(dir / "loop.wav", WavImage(layout, SinePcm(layout, rate, 441.0, 0.5)));
+    ASSERT_TRUE(codec_test::EncodeMp3(dir / "loop.wav", dir / "loop.mp3", false, rate));
+    OpenMp3 mp3(ReadBytes(dir / "loop.mp3"), /*loop=*/true);
+    const std::vector<int16_t> out = ReadAll(mp3.codec, 3 * 44100);
+    ASSERT_EQ(out.size(), 3u * 44100u);
+    // Every window of 10 ms around the two loop points carries the full level...
+    for (size_t begin = 40000; begin + 441 <= 3 * 44100 - 40000; begin += 147) {
+      ASSERT_NEAR(Rms(out, begin, begin + 441), 0.5 / std::sqrt(2.0), 0.03) << begin;
+    }
+    // ...and the sine runs on without a jump: at half scale 441 Hz moves at most
+    // 2 pi 441 / 44100 * 16384 = 1029 per sample.
+    EXPECT_LT(codec_test::LargestStep(out, 40000, 3 * 44100 - 40000), 1300);
+    EXPECT_NEAR(ZeroCrossingFrequency(out, 40000, 3 * 44100 - 40000), 441.0, 0.2);
+  }
+}
+
 TEST_F(AudioCodecMp3Test, FileCutInsideAFrameEndsWithTheFramesThatDecoded) {
   std::vector<uint8_t> bytes = Fixture(44100, 1);
   bytes.resize(bytes.size() / 2 + 101);
@@ -107,6 +130,26 @@ TEST_F(AudioCodecMp3Test, FileCutInsideAFrameEndsWithTheFramesThatDecoded) {
   EXPECT_TRUE(mp3.codec.IsFinished());
   EXPECT_NEAR(static_cast<double>(out.size()), 22050.0, 3000.0);
   EXPECT_NEAR(ZeroCrossingFrequency(out, 4000, out.size() - 2000), 1000.0, 2.0);
+}
+
+TEST_F(AudioCodecMp3Test, FullScaleIsLimitedSymmetrically) {
+  // A full-scale square wave overshoots after encoding; the decoder limits both
+  // directions to 32767, never to -32768.
+  const PcmLayout layout{1, 16, 44100};
+  std::vector<uint8_t> pcm;
+  for (int i = 0; i < 22050; ++i) {
+    const uint16_t value = (i / 110) % 2 == 0 ? 32767 : static_cast<uint16_t>(-32767);
+    pcm.push_back(static_cast<uint8_t>(value));
+    pcm.push_back(static_cast<uint8_t>(value >> 8));
+  }
+  TempDir dir;
+  codec_test::WriteFile(dir / "square.wav", WavImage(layout, pcm));
+  ASSERT_TRUE(codec_test::EncodeMp3(dir / "square.wav", dir / "square.mp3", false, 44100));
+  OpenMp3 mp3(ReadBytes(dir / "square.mp3"));
+  const std::vector<int16_t> out = ReadAll(mp3.codec, 1000000);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
+  EXPECT_EQ(*std::min_element(out.begin(), out.end()), -32767);
 }
 
 TEST_F(AudioCodecMp3Test, DataWithoutAFrameEndsAtOnceAlsoWhenLooping) {

@@ -50,6 +50,18 @@ TEST(AudioFileStreamTest, OpenReportsWhatIsWrongWithAFile) {
   WriteFile(dir / "text.wav", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
   WriteFile(dir / "twelve.wav", WavImage(PcmLayout{1, 12, 44100}, std::vector<uint8_t>(64)));
   WriteFile(dir / "sound.wave", WavImage(kEngine, Constant(1000, 100)));
+  const std::vector<uint8_t> good = WavImage(kEngine, Constant(1000, 100));
+  WriteFile(dir / "cut.wav", std::vector<uint8_t>(good.begin(), good.begin() + 30));
+  WriteFile(dir / "huge-chunk.wav", codec_test::RiffBuilder()
+                                        .Chunk("fmt ", codec_test::FormatChunk(kEngine))
+                                        .Chunk("junk", {1, 2, 3, 4}, 0xfffffff0u)
+                                        .Chunk("data", Constant(1000, 100))
+                                        .Build());
+  std::vector<uint8_t> noise(4096);
+  uint32_t seed = 12345;
+  for (uint8_t& byte : noise) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  WriteFile(dir / "noise.wav", noise);
+  WriteFile(dir / "noise.mp3", noise);  // MP3 has no header to check: it opens and plays noise or nothing
   const struct {
     const char* name;
     ACErrorNum result;
@@ -59,6 +71,10 @@ TEST(AudioFileStreamTest, OpenReportsWhatIsWrongWithAFile) {
       {"empty.wav", AC_ERR_OPEN},
       {"text.wav", AC_ERR_FORMAT},
       {"twelve.wav", AC_ERR_FORMAT},
+      {"cut.wav", AC_ERR_FORMAT},
+      {"huge-chunk.wav", AC_ERR_FORMAT},
+      {"noise.wav", AC_ERR_FORMAT},
+      {"noise.mp3", AC_OK},
       {"sound.wave", AC_ERR_UNSUPPORTED},
       {"missing.ogg", AC_ERR_UNSUPPORTED},  // judged by the name before any opening
   };

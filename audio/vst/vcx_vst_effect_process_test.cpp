@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/base/log.h"
+#include "audio/base/paths.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "audio/vst/vst_test_support.h"
@@ -114,12 +115,27 @@ TEST_F(VcxVstEffectProcess, NothingHappensWithoutAPlugin) {
 // A fault after loading ends the process with exit code 1 and the fault in the log.
 class VcxVstEffectFault : public VcxVstEffectProcess {
  protected:
+  // In the child: the program folder is the temporary folder and the current directory.
   void StartLog() {
+    InitDataFolders(folder.Path());
     LogInit(folder.File("vcx_test.log"), false, false, false, 0, false);
     LogSetLevel(kLogErrors);
     ASSERT_EQ(chdir(folder.Path().c_str()), 0);
   }
   std::string Log() { return testing::ReadWholeFile(folder.File("vcx_test.log")); }
+
+  // The crash record names the plug-in and advises another effect.
+  void ExpectCrashRecord() {
+    const std::string config = testing::ReadWholeFile(folder.File("config.ini"));
+    EXPECT_NE(config.find("crash=1"), std::string::npos) << config;
+    const std::string info = testing::ReadWholeFile(folder.File("exceptinfo"));
+    ASSERT_EQ(info.size(), 2048u);
+    std::string ascii;  // the UTF-16 text of a plain ASCII message, one byte of each unit
+    for (size_t i = 0; i + 1 < info.size() && info[i] != 0; i += 2) ascii += info[i];
+    EXPECT_EQ(ascii,
+              "Vocilex detected that the effect plugin \"Vst_fixture_fault_process\" is not "
+              "working correctly.\nPlease consider using another effect");
+  }
 
   testing::TempFolder folder;
 };
@@ -135,6 +151,7 @@ TEST_F(VcxVstEffectFault, FaultWhileProcessingEndsTheProcess) {
         _exit(4);
       },
       ::testing::ExitedWithCode(1), "");
+  ExpectCrashRecord();
   const std::string log = Log();
   EXPECT_NE(log.find("Exception: VcxVstEffect::EffProcessReplacing(): Unhandled exeption. "
                      "Access violation writing location 0x0 by address 0x"),
@@ -154,6 +171,7 @@ TEST_F(VcxVstEffectFault, FaultInTheDispatcherEndsTheProcess) {
         _exit(4);
       },
       ::testing::ExitedWithCode(1), "");
+  ExpectCrashRecord();
   const std::string log = Log();
   EXPECT_NE(log.find("\n\nModule: " + FixturePlugin("fault_process") +
                      "\n\nEffect operation: 47 (effGetVendorString)\nOperation patameters: "

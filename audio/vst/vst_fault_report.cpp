@@ -5,6 +5,7 @@
 #include "audio/base/my_error.h"
 #include "audio/base/string_cache.h"
 #include "audio/base/text_format.h"
+#include "audio/config/crash_record.h"
 #include "audio/vst/vst_host_settings.h"
 
 namespace vocilex {
@@ -27,10 +28,8 @@ void ShowVstFaultBox(const std::string& text) {
 }
 
 void EndAfterPluginFault(const char* text) {
-  // The crash record writer arrives with the configuration layer; until then the process
-  // ends with the same exit code and the fault stays in the log.
-  (void)text;
-  _exit(1);
+  WriteCrashInfoAndExit(text != nullptr ? text : "");
+  _exit(1);  // not reached: the writer ends the process
 }
 
 }  // namespace vocilex
