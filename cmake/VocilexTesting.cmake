@@ -28,14 +28,18 @@ function(vocilex_add_gtest target)
     list(APPEND labels core)
     add_dependencies(core_tests ${target})
   endif()
-  set(extra_properties)
+  set(properties TIMEOUT ${T_TIMEOUT})
   if(T_SOUND_SERVER)
     list(APPEND labels sound-server)
-    set(extra_properties RESOURCE_LOCK sound_server)
+    list(APPEND properties RESOURCE_LOCK sound_server)
+  endif()
+  # An empty LABELS value would vanish from the list and shift the pairs after it.
+  if(labels)
+    list(APPEND properties LABELS "${labels}")
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ${extra_properties})
+    PROPERTIES ${properties})
 endfunction()
 
 # vocilex_add_benchmark(<target> SOURCES ... [LIBS ...])
