@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "audio/base/log.h"
 #include "audio/codec/pcm_mixdown.h"

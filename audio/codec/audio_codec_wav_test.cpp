@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "audio/codec/test_support.h"
@@ -72,6 +74,12 @@ TEST(AudioCodecWavTest, EveryPcmLayoutComesOutAtEngineRateWithItsPitchAndLevel) 
         const double seconds = 1.0;
         OpenWav wav(WavImage(layout, SinePcm(layout, static_cast<size_t>(rate * seconds), 1000.0, 0.5)));
         ASSERT_EQ(wav.initialised, AC_OK);
+        if (wav.codec.needsConversion()) {
+          EXPECT_EQ(wav.codec.sourceLength() % (channels * bits / 8), 0u);
+        }
+        if (bits == 16 && channels == 1 && rate == 22050) {
+          EXPECT_EQ(wav.codec.sourceLength(), 17640u);
+        }
         const std::vector<int16_t> out = ReadAll(wav.codec, 1000000);
         EXPECT_NEAR(static_cast<double>(out.size()), 44100.0 * seconds, 2.0);
         const size_t begin = out.size() / 10, end = out.size() - out.size() / 10;
@@ -79,6 +87,25 @@ TEST(AudioCodecWavTest, EveryPcmLayoutComesOutAtEngineRateWithItsPitchAndLevel) 
         EXPECT_NEAR(Rms(out, begin, end), 0.5 / std::sqrt(2.0), 0.01);
       }
     }
+  }
+}
+
+TEST(AudioCodecWavTest, FilesOfACommonToolPlay) {
+  // The command-line tool writes the extensible format for 24 and 32 bits.
+  codec_test::TempDir dir;
+  for (const char* bits : {"8", "16", "24", "32"}) {
+    SCOPED_TRACE(bits);
+    const std::filesystem::path path = dir / (std::string(bits) + ".wav");
+    ASSERT_TRUE(codec_test::RunProgram({"sox", "-n", "-r", "48000", "-c", "2", "-b", bits,
+                                        path.string(), "synth", "0.5", "sine", "1000", "vol", "0.5"}));
+    std::ifstream in(path, std::ios::binary);
+    OpenWav wav(std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    ASSERT_EQ(wav.attached, AC_OK);
+    ASSERT_EQ(wav.initialised, AC_OK);
+    const std::vector<int16_t> out = ReadAll(wav.codec, 100000);
+    EXPECT_NEAR(static_cast<double>(out.size()), 22050.0, 2.0);
+    EXPECT_NEAR(ZeroCrossingFrequency(out, 2000, 20000), 1000.0, 2.0);
+    EXPECT_NEAR(Rms(out, 2000, 20000), 0.5 / std::sqrt(2.0), 0.01);
   }
 }
 

@@ -17,6 +17,20 @@ uint32_t ReadLe32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+constexpr uint16_t kWaveFormatExtensible = 0xfffe;
+constexpr size_t kExtensibleFormatSize = 40;
+
+// The sub-format GUID of integer PCM, as stored in the extensible format's last 16 bytes.
+constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                       0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+
+bool IsExtensiblePcm(const uint8_t* data, size_t length, const RiffChunk& fmt) {
+  if (fmt.declaredSize < kExtensibleFormatSize || length - fmt.dataOffset < kExtensibleFormatSize) {
+    return false;
+  }
+  return std::memcmp(data + fmt.dataOffset + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
+}
+
 }  // namespace
 
 std::optional<RiffChunk> RiffFindChunk(const uint8_t* data, size_t length, size_t start,
@@ -53,6 +67,12 @@ std::optional<WavLayout> ParseWavHeader(const uint8_t* data, size_t length) {
   format.samplesPerSec = ReadLe32(f + 4);
   format.bitsPerSample = ReadLe16(f + 14);
   format.cbSize = 0;
+  // Integer PCM is tag 1, or the extensible tag with the PCM sub-format, which common
+  // tools write for more than 16 bits or 2 channels; the container width decides the
+  // layout either way.
+  if (format.formatTag == kWaveFormatExtensible && IsExtensiblePcm(data, length, *fmt)) {
+    format.formatTag = kWaveFormatPcm;
+  }
   if (format.formatTag != kWaveFormatPcm) return std::nullopt;
   // Without channels, rate or sample width no byte of the data could ever be consumed.
   if (format.channels == 0 || format.samplesPerSec == 0 || format.bitsPerSample == 0) {

@@ -30,7 +30,8 @@ struct WavLayout {
   size_t dataSize = 0;     // sample bytes present in the file
 };
 
-// Parses an integer-PCM RIFF/WAVE file. Fails on anything else, on a format with no
+// Parses an integer-PCM RIFF/WAVE file (format tag 1, or the extensible format with the
+// PCM sub-format, reported as tag 1). Fails on anything else, on a format with no
 // channels, no sample rate or no bits per sample, and on a missing "data" chunk.
 std::optional<WavLayout> ParseWavHeader(const uint8_t* data, size_t length);
 

@@ -60,6 +60,36 @@ TEST(RiffParserTest, DataChunkLongerThanTheFileKeepsTheBytesPresent) {
   EXPECT_EQ(layout->dataSize, 100u);
 }
 
+// The 40-byte extensible format: the PCM fields, cbSize 22, valid bits, channel mask and
+// the sub-format GUID.
+std::vector<uint8_t> ExtensibleFormat(const PcmLayout& layout, uint8_t subFormat) {
+  std::vector<uint8_t> format = FormatChunk(layout, 0xfffe);
+  const uint8_t tail[24] = {22, 0, static_cast<uint8_t>(layout.bits), 0, 3, 0, 0, 0,
+                            subFormat, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71};
+  format.insert(format.end(), std::begin(tail), std::end(tail));
+  return format;
+}
+
+TEST(RiffParserTest, ExtensibleFormatCountsAsPcmOnlyWithThePcmSubFormat) {
+  const PcmLayout layout{2, 24, 48000};
+  const std::vector<uint8_t> pcm =
+      RiffBuilder().Chunk("fmt ", ExtensibleFormat(layout, 1)).Chunk("data", Samples(60)).Build();
+  const auto layoutRead = ParseWavHeader(pcm.data(), pcm.size());
+  ASSERT_TRUE(layoutRead);
+  EXPECT_EQ(layoutRead->format.formatTag, 1);
+  EXPECT_EQ(layoutRead->format.bitsPerSample, 24);
+  EXPECT_EQ(layoutRead->format.blockAlign, 6);
+
+  const std::vector<uint8_t> floats =
+      RiffBuilder().Chunk("fmt ", ExtensibleFormat(layout, 3)).Chunk("data", Samples(60)).Build();
+  EXPECT_FALSE(ParseWavHeader(floats.data(), floats.size()));
+  const std::vector<uint8_t> cut = RiffBuilder()
+                                       .Chunk("fmt ", FormatChunk(layout, 0xfffe))
+                                       .Chunk("data", Samples(60))
+                                       .Build();
+  EXPECT_FALSE(ParseWavHeader(cut.data(), cut.size()));
+}
+
 TEST(RiffParserTest, RejectsMalformedHeaders) {
   const std::vector<uint8_t> good =
       RiffBuilder().Chunk("fmt ", FormatChunk(kStereo16)).Chunk("data", Samples(64)).Build();

@@ -1,7 +1,10 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "audio/base/log.h"
@@ -30,9 +33,11 @@ TEST_F(VcxVstEffectLoad, EveryLoadResult) {
       {notALibrary, VST_ERR_LOAD},
       {FixturePlugin("no_entry"), VST_ERR_FORMAT},
       {FixturePlugin("null_effect"), VST_ERR_FORMAT},
+      {FixturePlugin("broken_record"), VST_ERR_FORMAT},
       {FixturePlugin("no_outputs"), VST_ERR_NO_AUDIO},
       {FixturePlugin("fault_entry"), VST_ERR_EXCEPTION},
       {FixturePlugin("fault_open"), VST_ERR_EXCEPTION},
+      {FixturePlugin("fault_constructor"), VST_ERR_EXCEPTION},
   };
   VcxVstEffect host;
   for (const auto& c : cases) {
@@ -45,6 +50,21 @@ TEST_F(VcxVstEffectLoad, EveryLoadResult) {
   EXPECT_EQ(host.DisplayName(), "Fixture Gain");
 }
 
+// A library that faults in its own constructors must not leave the dynamic loader locked.
+TEST_F(VcxVstEffectLoad, AFaultWhileTheLibraryLoadsLeavesTheLoaderUsable) {
+  EXPECT_EXIT(
+      {
+        alarm(10);  // a locked loader would make the thread below wait for ever
+        VcxVstEffect host;
+        if (host.Load(FixturePlugin("fault_constructor")) != VST_ERR_EXCEPTION) _exit(3);
+        void* module = nullptr;
+        std::thread other([&] { module = dlopen(FixturePlugin("gain").c_str(), RTLD_NOW); });
+        other.join();
+        _exit(module != nullptr ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(VcxVstEffectLoad, BadPluginsLeaveAClearLogLine) {
   TempFolder folder;
   const std::string log = folder.File("vcx_test.log");
@@ -54,6 +74,7 @@ TEST_F(VcxVstEffectLoad, BadPluginsLeaveAClearLogLine) {
   host.Load(folder.File("missing.so"));
   host.Load(FixturePlugin("no_outputs"));
   host.Load(FixturePlugin("fault_open"));
+  host.Load(FixturePlugin("fault_constructor"));
   LogSetLevel(kLogOff);
   const std::string text = testing::ReadWholeFile(log);
   EXPECT_NE(text.find("    Error: Error of load vst plug-in. Error code: 2"), std::string::npos) << text;
@@ -62,6 +83,10 @@ TEST_F(VcxVstEffectLoad, BadPluginsLeaveAClearLogLine) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("Effect: \"" + FixturePlugin("fault_open") + "\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Exception: VST plug-in \"" + FixturePlugin("fault_constructor") +
+                      "\" faults while its library is loaded (signal 11"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(VcxVstEffectLoad, EntryPointAndNames) {

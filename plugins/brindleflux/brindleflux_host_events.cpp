@@ -36,7 +36,7 @@ int ParameterOfController(int controller) {
 
 // Thousandths of a quarter note, cut to 32 bits as the bar arithmetic below expects.
 std::uint32_t Thousandths(double quarter_notes) {
-  return static_cast<std::uint32_t>(TruncToInt32(static_cast<float>(quarter_notes * 1000)));
+  return static_cast<std::uint32_t>(TruncToInt32(quarter_notes * 1000));
 }
 
 }  // namespace

@@ -65,6 +65,25 @@ TEST_F(BrindlefluxSound, DryPathRunsThroughTheOutputFilter) {
   EXPECT_NEAR(out.left[8], 1.01814, 5e-5);
 }
 
+// Both entry points write the outputs rather than add to them; an empty block does nothing.
+TEST_F(BrindlefluxSound, BothEntryPointsOverwriteTheOutputs) {
+  Set(plugin_, {{kMix, 0}, {kNice, 0}});
+  std::vector<std::vector<float>> in(2, std::vector<float>(64, 0.25f));
+  std::vector<std::vector<float>> out(2, std::vector<float>(64, 5.0f));
+  plugin_.process(in, out, 64);
+  EXPECT_EQ(out[0][4], 0.0f);
+  EXPECT_EQ(out[0][5], 0.25f);
+  float left[4] = {5, 5, 5, 5}, right[4] = {5, 5, 5, 5};
+  float* channels[2] = {left, right};
+  AEffect* e = plugin_.effect();
+  for (VstInt32 frames : {0, -4}) {
+    e->processReplacing(e, channels, channels, frames);
+    e->process(e, channels, channels, frames);
+  }
+  EXPECT_EQ(left[0], 5.0f);
+  EXPECT_EQ(right[3], 5.0f);
+}
+
 // The oscillator alone, for each shape, at 441 Hz ("osc Freq" 0.2205).
 TEST_F(BrindlefluxSound, OscillatorListenPlaysEachShapeAtItsFrequency) {
   const struct {

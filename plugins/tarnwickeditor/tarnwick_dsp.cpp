@@ -41,7 +41,7 @@ void SetParams(Mode mode, float p0, float p1, float p2, float p3, float p4, floa
   p5 = Limit01(p5), p6 = Limit01(p6), p8 = Limit01(p8), p9 = Limit01(p9);
   if (mode == Mode::LowPass) {
     s->cutoff = 0.8f * p0;
-    // 0.8 x 2.76, formed in double as the original constant was.
+    // 0.8 x 2.76 as a double product: the resonance scale is kept bit for bit.
     s->resonance = static_cast<float>((2.0f * p1 - p1 * p1) * 2.2079999999999997);
   } else {
     s->cutoff = p0;

@@ -23,8 +23,8 @@ inline std::uint32_t WrapIndex(double rounded, std::uint32_t length) {
 }
 
 // Truncation toward zero into int32 without undefined behaviour for values out of range.
-inline std::int32_t TruncToInt32(float x) {
-  if (!(x > -2147483520.0f && x < 2147483520.0f)) return 0;
+inline std::int32_t TruncToInt32(double x) {
+  if (!(x > -2147483649.0 && x < 2147483648.0)) return 0;
   return static_cast<std::int32_t>(x);
 }
 
