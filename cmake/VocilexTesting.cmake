@@ -33,9 +33,13 @@ function(vocilex_add_gtest target)
     list(APPEND labels sound-server)
     list(APPEND properties RESOURCE_LOCK sound_server)
   endif()
-  # An empty LABELS value would vanish from the list and shift the pairs after it.
+  # The discovery script flattens list values, so several labels travel as one label
+  # joined with commas; `ctest -L` matches a regular expression anywhere in a label, so
+  # -L core and -L sound-server still select them. An empty LABELS value would vanish from
+  # the list and shift the pairs after it, so it is left out.
   if(labels)
-    list(APPEND properties LABELS "${labels}")
+    list(JOIN labels "," joined_labels)
+    list(APPEND properties LABELS "${joined_labels}")
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
