@@ -25,6 +25,16 @@ void Utf8Cut(std::string& text, size_t maxBytes) {
   text.resize(Utf8CutLength(text.data(), text.size(), maxBytes));
 }
 
+void Utf8CutCharacters(std::string& text, size_t maxCharacters) {
+  size_t at = 0;
+  for (size_t characters = 0; at < text.size() && characters < maxCharacters; ++characters) {
+    // Step over the lead byte and the continuation bytes that follow it.
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  text.resize(at);
+}
+
 size_t FormatTextV(char* buffer, size_t size, const char* fmt, va_list args) {
   if (size == 0) return 0;
   buffer[0] = '\0';

@@ -15,6 +15,10 @@ size_t Utf8CutLength(const char* text, size_t length, size_t maxBytes);
 // Cuts text to at most maxBytes bytes on a character boundary.
 void Utf8Cut(std::string& text, size_t maxBytes);
 
+// Cuts text to its first maxCharacters characters (code points; a byte that starts no valid
+// sequence counts as one character).
+void Utf8CutCharacters(std::string& text, size_t maxCharacters);
+
 // printf into buffer (size bytes, size >= 1); always terminated; returns the length written.
 size_t FormatTextV(char* buffer, size_t size, const char* fmt, va_list args);
 size_t FormatText(char* buffer, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));

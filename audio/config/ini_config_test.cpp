@@ -117,9 +117,12 @@ TEST_F(IniConfigTest, ValuesAreReadAndClamped) {
   }
 }
 
-TEST_F(IniConfigTest, LongTextsKeep1023Bytes) {
-  IniConfig record = LoadWith("[soundcards]\ninput=" + std::string(5000, 'm') + "\n");
+TEST_F(IniConfigTest, LongTextsKeep1023Characters) {
+  std::string umlauts;
+  for (int i = 0; i < 1100; ++i) umlauts += "\xC3\xA4";
+  IniConfig record = LoadWith("[soundcards]\ninput=" + std::string(5000, 'm') + "\nmonitor=" + umlauts + "\n");
   EXPECT_EQ(record.input.size(), 1023u);
+  EXPECT_EQ(record.monitor.size(), 2 * 1023u) << "counted in characters, not bytes";
 }
 
 TEST_F(IniConfigTest, VoiceEffectsAreReadByName) {
