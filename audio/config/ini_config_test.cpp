@@ -153,6 +153,8 @@ TEST_F(IniConfigTest, VoiceEffectsAreReadByName) {
   EXPECT_EQ(record.voiceEffects[1].effect.params.size(), kMaxVstParams) << "parameter lists are capped";
   EXPECT_EQ(record.FindVoiceEffect("robot"), 0) << "the first of two names that differ in case";
   EXPECT_EQ(record.FindVoiceEffect("nothing"), -1);
+  record.voiceEffects[1].name = "\xC3\x84rger";  // Ärger
+  EXPECT_EQ(record.FindVoiceEffect("\xC3\xA4RGER"), 1) << "case is ignored beyond ASCII too";
 
   record.LoadEffects();
   EXPECT_EQ(record.voiceEffects.size(), 2u) << "loading again does not double the list";
