@@ -143,6 +143,28 @@ TEST_F(Lurvane, AccumulatingProcessAddsWhatReplacingWrites) {
     }
 }
 
+// A call scales by 2 / the overlap count it began with. Going from one frame to two, the new
+// frame starts empty and is not processed before frame 0 reaches position 512, so both calls
+// below (positions 256..384) hear frame 0 alone: at the old gain first, then at the new gain.
+TEST_F(Lurvane, ANewOverlapCountScalesFromTheFollowingCall) {
+    PluginHarness twin(kPath);
+    twin.start();
+    for (PluginHarness* p : {&plugin, &twin}) {
+        p->setParameter(kOverlaps, 0.0f);
+        ProcessMono(*p, Sine(440.0, 0.5, 4096 + 256));
+    }
+    plugin.setParameter(kOverlaps, 0.15f);  // two frames
+    const std::vector<float> input = Sine(440.0, 0.5, 128);
+    const std::vector<float> firstHalf(input.begin(), input.begin() + 64), secondHalf(input.begin() + 64, input.end());
+    const std::vector<float> changedFirst = ProcessMono(plugin, firstHalf), sameFirst = ProcessMono(twin, firstHalf);
+    const std::vector<float> changedNext = ProcessMono(plugin, secondHalf), sameNext = ProcessMono(twin, secondHalf);
+    ASSERT_GT(spectral::testing::Rms(sameFirst), 0.01);
+    for (std::size_t i = 0; i < 64; ++i) {
+        ASSERT_EQ(changedFirst[i], sameFirst[i]) << i;
+        ASSERT_EQ(changedNext[i], 0.5f * sameNext[i]) << i;
+    }
+}
+
 TEST_F(Lurvane, SettingsTakeEffectAtTheNextProcessingCall) {
     struct Case {
         int index;
