@@ -73,7 +73,7 @@ bool CopyFileShell(const std::string& source, const std::string& destination) {
   std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash);
   if (!MakeFolders(folder)) return false;
 
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return false;
   std::string temporary = target + ".XXXXXX";
   int out = ::mkostemp(temporary.data(), O_CLOEXEC);
