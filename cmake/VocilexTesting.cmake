@@ -28,14 +28,22 @@ function(vocilex_add_gtest target)
     list(APPEND labels core)
     add_dependencies(core_tests ${target})
   endif()
-  set(extra_properties)
+  set(properties TIMEOUT ${T_TIMEOUT})
   if(T_SOUND_SERVER)
     list(APPEND labels sound-server)
-    set(extra_properties RESOURCE_LOCK sound_server)
+    list(APPEND properties RESOURCE_LOCK sound_server)
+  endif()
+  # The discovery script flattens list values, so several labels travel as one label
+  # joined with commas; `ctest -L` matches a regular expression anywhere in a label, so
+  # -L core and -L sound-server still select them. An empty LABELS value would vanish from
+  # the list and shift the pairs after it, so it is left out.
+  if(labels)
+    list(JOIN labels "," joined_labels)
+    list(APPEND properties LABELS "${joined_labels}")
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ${extra_properties})
+    PROPERTIES ${properties})
 endfunction()
 
 # vocilex_add_benchmark(<target> SOURCES ... [LIBS ...])

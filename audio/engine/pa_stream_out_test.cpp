@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "audio/engine/engine_test_support.h"
@@ -153,13 +154,25 @@ TEST_F(RingControlTest, LastingOverflowShrinksThreeTimesThenDropsOne) {
   EXPECT_STREQ(RingActionText(kRingNone), "");
 }
 
-TEST_F(RingControlTest, StretchCutsTheBlockIntoPiecesAndDropsAShortRest) {
+TEST_F(RingControlTest, StretchKeepsEverySampleItCannotChange) {
   EXPECT_TRUE(out.IsStretchEnabled());
-  std::vector<int16_t> data(2 * 882, 0);
-  // At the target nothing changes, but the blocks are still cut: 5 x 160 + 80, 2 dropped.
-  EXPECT_EQ(out.Stretch(data.data(), 882, 1000, 1000), 880);
-  EXPECT_EQ(out.Stretch(data.data(), 79, 1000, 1000), 0) << "a rest below 80 samples is dropped";
+  // A loud block cannot be changed: 5 x 160 + 80 samples go through the stretch, and
+  // the last 2 (too few to stretch) are kept, so nothing is lost.
+  std::vector<int16_t> data(2 * 882);
+  for (int i = 0; i < 882; ++i) data[i] = static_cast<int16_t>(i % 2 ? 20000 : -20000 + i);
+  const std::vector<int16_t> original = data;
+  ASSERT_EQ(out.Stretch(data.data(), 882, 5000, 1000), 882);
+  EXPECT_TRUE(std::equal(data.begin(), data.begin() + 882, original.begin()));
+  EXPECT_EQ(out.Stretch(data.data(), 79, 1000, 1000), 79);
   EXPECT_EQ(out.Stretch(data.data(), 0, 1000, 1000), 0);
+}
+
+TEST_F(RingControlTest, StretchMovesTheQueueToTheTargetOnceForTheWholeBlock) {
+  // Silence can change freely; the pieces together lengthen by the distance, not by it
+  // once per piece.
+  std::vector<int16_t> silence(2 * 882, 0);
+  EXPECT_EQ(out.Stretch(silence.data(), 882, 1000, 900), 982);
+  EXPECT_EQ(out.Stretch(silence.data(), 882, 900, 1000), 782);
 }
 
 TEST_F(PaStreamOutTest, SmallRingDisablesStretching) {

@@ -76,13 +76,23 @@ int PaStreamOut::Stretch(int16_t* data, int samples, int target, int current) {
     int piece = std::min(pieceSamples_, samples - read);
     if (piece < pieceSamples_) {
       piece = piece / Timestretch::kSegment * Timestretch::kSegment;
-      if (piece < Timestretch::kSegment || piece < minBlock_) break;  // the rest is dropped
+      if (piece < Timestretch::kSegment || piece < minBlock_) break;
     }
     if (static_cast<uint32_t>(written + 2 * piece) > stretchedCapacity_) break;
     int16_t* out = stretched_.get() + written;
     std::memcpy(out, data + read, piece * sizeof(int16_t));
-    written += stretch_.Process(out, piece, target, current, 0, 0);
+    // Each piece is told the queue as the pieces before it have already changed it, so
+    // that together they move it to the target once instead of once per piece.
+    const int changedSoFar = written - read;
+    written += stretch_.Process(out, piece, target, current + changedSoFar, 0, 0);
     read += piece;
+  }
+  // A rest too short to stretch is kept as it is, not dropped: dropping it would cut a
+  // few samples out of every block.
+  const int rest = samples - read;
+  if (rest > 0 && static_cast<uint32_t>(written + rest) <= stretchedCapacity_) {
+    std::memcpy(stretched_.get() + written, data + read, rest * sizeof(int16_t));
+    written += rest;
   }
   std::memcpy(data, stretched_.get(), written * sizeof(int16_t));
   return written;

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "audio/base/error_texts.h"
-#include "audio/vst/vst_param.h"
+#include "audio/config/voice_effect_info.h"  // VstParam
 #include "platform/vst/aeffect.h"
 
 namespace vocilex {

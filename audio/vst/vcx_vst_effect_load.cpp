@@ -10,7 +10,6 @@
 
 #include "audio/base/log.h"
 #include "audio/base/text_format.h"
-#include "audio/config/crash_record.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "audio/vst/vst_fault_report.h"
 #include "audio/vst/vst_host_settings.h"
@@ -68,9 +67,6 @@ VcxVstEffect::VcxVstEffect() = default;
 VcxVstEffect::~VcxVstEffect() { UnLoad(); }
 
 VcxVstErrorNum VcxVstEffect::Load(const std::string& path) {
-  // From here on a fault may have to leave the crash record: fix its paths now, while
-  // allocating is harmless.
-  PrepareCrashRecord();
   FaultRecord fault;
   VcxVstErrorNum result = VST_ERR_EXCEPTION;
   const bool completed = RunGuarded([&] { result = _SecureLoad(path); }, fault);
@@ -127,7 +123,8 @@ VcxVstErrorNum VcxVstEffect::_SecureLoad(const std::string& path) {
       return;
     }
     AEffect* effect = entry(HostCallback);
-    if (effect == nullptr || effect->magic != kEffectMagic) {
+    if (effect == nullptr || effect->magic != kEffectMagic || effect->dispatcher == nullptr ||
+        effect->setParameter == nullptr || effect->getParameter == nullptr) {
       LogError("VST plug-in \"%s\" returned no effect", path.c_str());
       result = VST_ERR_FORMAT;
       return;

@@ -33,6 +33,7 @@ TEST_F(VcxVstEffectLoad, EveryLoadResult) {
       {notALibrary, VST_ERR_LOAD},
       {FixturePlugin("no_entry"), VST_ERR_FORMAT},
       {FixturePlugin("null_effect"), VST_ERR_FORMAT},
+      {FixturePlugin("broken_record"), VST_ERR_FORMAT},
       {FixturePlugin("no_outputs"), VST_ERR_NO_AUDIO},
       {FixturePlugin("fault_entry"), VST_ERR_EXCEPTION},
       {FixturePlugin("fault_open"), VST_ERR_EXCEPTION},

@@ -46,7 +46,9 @@ bool VcxVstEffect::ProcessFloat(const float* in, float* out, uint32_t frames) {
 }
 
 bool VcxVstEffect::EffProcessReplacing(float** inputs, float** outputs, uint32_t frames) {
-  if (effect_ == nullptr || (effect_->flags & effFlagsCanReplacing) == 0) return false;
+  if (effect_ == nullptr || (effect_->flags & effFlagsCanReplacing) == 0 ||
+      effect_->processReplacing == nullptr)
+    return false;
   std::unique_lock<std::recursive_mutex> guard(lock, std::try_to_lock);
   if (!guard.owns_lock()) return false;
   if (effect_ == nullptr) return false;

@@ -1,6 +1,11 @@
 #include "platform/pulse/pulse_connection.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -22,6 +27,16 @@ void OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* u
   deadline->connection->Signal();
 }
 
+// The mainloop thread moves every played and recorded buffer between our queues and the
+// server, on a deadline of about one buffer: it runs above normal threads, real-time
+// when the system lets us, else at the highest nice value allowed.
+void RaisePriority(pa_mainloop_api*, void*) {
+  sched_param param{};
+  param.sched_priority = 10;
+  if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) return;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -10);
+}
+
 }  // namespace
 
 PulseConnection& PulseConnection::Instance() {
@@ -34,6 +49,9 @@ PulseConnection& PulseConnection::Instance() {
 PulseConnection::PulseConnection() : mainloop_(pa_threaded_mainloop_new()) {
   pa_threaded_mainloop_set_name(mainloop_, "vocilex-pulse");
   pa_threaded_mainloop_start(mainloop_);
+  pa_threaded_mainloop_lock(mainloop_);
+  pa_mainloop_api_once(pa_threaded_mainloop_get_api(mainloop_), RaisePriority, nullptr);
+  pa_threaded_mainloop_unlock(mainloop_);
 }
 
 bool PulseConnection::WaitLocked(const std::function<bool()>& done, int timeoutMs) {

@@ -74,6 +74,7 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
     connected = pa_stream_connect_record(self->stream_, deviceId.c_str(), &attr, flags);
   } else {
     pa_stream_set_write_callback(self->stream_, OnWrite, self.get());
+    pa_stream_set_underflow_callback(self->stream_, OnUnderflow, self.get());
     connected = pa_stream_connect_playback(self->stream_, deviceId.c_str(), &attr, flags, nullptr, nullptr);
   }
   if (connected < 0) {
@@ -124,6 +125,7 @@ void PulseWaveStream::ReleaseLocked() {
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_read_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
     if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
@@ -222,6 +224,10 @@ void PulseWaveStream::OnRead(pa_stream*, size_t, void* self) { static_cast<Pulse
 
 void PulseWaveStream::OnWrite(pa_stream*, size_t, void* self) { static_cast<PulseWaveStream*>(self)->FeedServer(); }
 
+void PulseWaveStream::OnUnderflow(pa_stream*, void* self) {
+  static_cast<PulseWaveStream*>(self)->underflows_.fetch_add(1, std::memory_order_relaxed);
+}
+
 void PulseWaveStream::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
   uint64_t value;
   ssize_t ignored = read(fd, &value, sizeof value);
@@ -237,7 +243,10 @@ void PulseWaveStream::FillBuffers() {
     size_t left = bytes;
     while (left > 0) {
       WaveHeader* header = queue_.Front();
-      if (!header) break;  // no buffer to record into: the rest of this chunk is lost
+      if (!header) {  // no buffer to record into: the rest of this chunk is lost
+        droppedBytes_.fetch_add(left, std::memory_order_relaxed);
+        break;
+      }
       const size_t n = std::min<size_t>(left, header->bufferLength - offset_);
       if (from) {
         std::memcpy(header->data + offset_, from, n);

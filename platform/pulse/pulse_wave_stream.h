@@ -38,6 +38,11 @@ class PulseWaveStream final : public wave::WaveStream {
   wave::WaveResult Close() override;
   std::string DeviceId() const override { return deviceId_; }
 
+  // Diagnostics: times the server ran out of playback data, and recorded bytes lost
+  // because no buffer was queued.
+  uint32_t Underflows() const { return underflows_.load(std::memory_order_relaxed); }
+  uint64_t DroppedBytes() const { return droppedBytes_.load(std::memory_order_relaxed); }
+
  private:
   PulseWaveStream(wave::Direction direction, std::string deviceId, const wave::WaveCallback& callback);
   wave::WaveResult Queue(wave::WaveHeader* header, wave::Direction wanted);
@@ -50,6 +55,7 @@ class PulseWaveStream final : public wave::WaveStream {
   static void OnState(pa_stream* stream, void* self);
   static void OnRead(pa_stream* stream, size_t bytes, void* self);
   static void OnWrite(pa_stream* stream, size_t bytes, void* self);
+  static void OnUnderflow(pa_stream* stream, void* self);
   static void OnWake(pa_mainloop_api* api, pa_io_event* event, int fd, pa_io_event_flags_t flags,
                      void* self);
 
@@ -61,6 +67,8 @@ class PulseWaveStream final : public wave::WaveStream {
   uint32_t offset_ = 0;  // bytes of the front buffer already filled or played
   std::atomic<bool> failed_{false};
   std::atomic<bool> closed_{false};
+  std::atomic<uint32_t> underflows_{0};
+  std::atomic<uint64_t> droppedBytes_{0};
 };
 
 }  // namespace vocilex::pulse

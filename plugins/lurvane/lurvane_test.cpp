@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <span>
 
 namespace {
@@ -143,6 +144,28 @@ TEST_F(Lurvane, AccumulatingProcessAddsWhatReplacingWrites) {
     }
 }
 
+// A call scales by 2 / the overlap count it began with. Going from one frame to two, the new
+// frame starts empty and is not processed before frame 0 reaches position 512, so both calls
+// below (positions 256..384) hear frame 0 alone: at the old gain first, then at the new gain.
+TEST_F(Lurvane, ANewOverlapCountScalesFromTheFollowingCall) {
+    PluginHarness twin(kPath);
+    twin.start();
+    for (PluginHarness* p : {&plugin, &twin}) {
+        p->setParameter(kOverlaps, 0.0f);
+        ProcessMono(*p, Sine(440.0, 0.5, 4096 + 256));
+    }
+    plugin.setParameter(kOverlaps, 0.15f);  // two frames
+    const std::vector<float> input = Sine(440.0, 0.5, 128);
+    const std::vector<float> firstHalf(input.begin(), input.begin() + 64), secondHalf(input.begin() + 64, input.end());
+    const std::vector<float> changedFirst = ProcessMono(plugin, firstHalf), sameFirst = ProcessMono(twin, firstHalf);
+    const std::vector<float> changedNext = ProcessMono(plugin, secondHalf), sameNext = ProcessMono(twin, secondHalf);
+    ASSERT_GT(spectral::testing::Rms(sameFirst), 0.01);
+    for (std::size_t i = 0; i < 64; ++i) {
+        ASSERT_EQ(changedFirst[i], sameFirst[i]) << i;
+        ASSERT_EQ(changedNext[i], 0.5f * sameNext[i]) << i;
+    }
+}
+
 TEST_F(Lurvane, SettingsTakeEffectAtTheNextProcessingCall) {
     struct Case {
         int index;
@@ -217,6 +240,27 @@ TEST_F(Lurvane, NamesLabelsAndPrograms) {
     EXPECT_EQ(plugin.getParameter(kPitch), 0.5f);
     plugin.dispatch(effSetProgram, 0, 2);
     EXPECT_EQ(plugin.getParameter(kPitch), 0.8f);
+}
+
+}  // namespace
+
+namespace {
+
+// A host loads and unloads the plug-in whenever the user changes the voice effect. The FFT
+// library's planner memory must survive an unload to be reused, not be lost with it each time.
+TEST(LurvaneReload, LoadingAgainAndAgainDoesNotLoseMemory) {
+    auto loadOnce = [] {
+        PluginHarness shifter(kPath);
+        ASSERT_TRUE(shifter.isLoaded()) << shifter.error();
+        shifter.start();
+        shifter.setParameter(kFftSize, 1.0f);  // plans are made for every size at load
+        ProcessMono(shifter, Sine(440.0, 0.5, 1024));
+    };
+    loadOnce();
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 20; ++i) loadOnce();
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 256 * 1024) << "grew by " << (after - before) << " bytes";
 }
 
 }  // namespace

@@ -348,6 +348,63 @@ TEST(PellixTempo, HostTransportPositionsTheCycle) {
     EXPECT_NEAR(engine.CyclePosition() / cycle, c.phase, 1.0 / cycle + 1e-9) << c.position;
     EXPECT_FLOAT_EQ(engine.TempoValue(), c.tempo) << c.bpm;
   }
+
+  // Far song positions still land inside the cycle, also for cycles that are no power of two
+  // quarter notes long (3 bars: 12).
+  engine.SetParameter(kCycle, 2.0f);
+  for (const double position : {1.0234917693980667e210, 1.9532578597942044e295, 123456789012345.678}) {
+    *host.transport = PellixTransport{true, true, position, 60.0};
+    host.Run(silence);
+    EXPECT_GE(engine.CyclePosition(), 0) << position;
+    EXPECT_LT(engine.CyclePosition(), engine.CycleSamples()) << position;
+  }
+}
+
+// The LFO shapes and rate multipliers at known points of the modulation cycle. Offsets 0.5 and
+// depths 1 make each axis position equal to its LFO value; X, Y and Z take different shapes.
+TEST(PellixModulation, LfoShapesAndRatesAtKnownPhases) {
+  const float kShape[4] = {0.1f, 0.3f, 0.5f, 0.7f};  // sine, tri, saw, cosine
+  auto sine = [](double p) { return (std::sin((2 * p - 1) * 3.14159265) + 1) / 2; };
+  auto tri = [](double p) { return (1 - std::fabs(p - 0.5)) * 2 - 1; };
+  auto saw = [](double p) { return p > 0.99 ? 0.65 : (p < 0.01 ? 0.35 : p); };
+  auto cosine = [](double p) { return (std::cos((2 * p - 1) * 3.14159265) + 1) / 2; };
+  struct Case { double phase; float rate; double lfoPhase; };
+  const Case cases[] = {
+      {0.125, 0.0f, 0.125}, {0.25, 0.0f, 0.25}, {0.5, 0.0f, 0.5}, {0.75, 0.0f, 0.75},
+      {0.5, 0.08f, 0.75},                  // "2 dot": 1.5 cycles per modulation cycle
+      {0.25 / 8, 0.5f, 0.25},              // "8x"
+      {0.3 / 96, 1.0f, 0.3},               // "128 dot": 96
+  };
+  for (const Case& c : cases) {
+    for (int rotation = 0; rotation < 3; ++rotation) {
+      TestHost host;
+      PellixEngine& engine = *host.engine;
+      engine.SetProgram(1);
+      int axisShape[3];
+      for (int axis = 0; axis < 3; ++axis) {
+        axisShape[axis] = (axis + rotation) % 4;
+        engine.SetParameter(kShapeX + 4 * axis, kShape[axisShape[axis]]);
+        engine.SetParameter(kXDepth + 4 * axis, 1.0f);
+        engine.SetParameter(kXRate + 4 * axis, c.rate);
+      }
+      // 60 BPM, 4 bars: the cycle is 16 quarter notes long.
+      host.transport = std::make_unique<PellixTransport>(PellixTransport{true, true, 16.0 * c.phase, 60.0});
+      host.Run(std::vector<float>(24, 0.0f));  // one modulation update, on the first sample
+      const double tolerance = 2e-3;
+      for (int axis = 0; axis < 3; ++axis) {
+        double expected = 0;
+        switch (axisShape[axis]) {
+          case 0: expected = sine(c.lfoPhase); break;
+          case 1: expected = tri(c.lfoPhase); break;
+          case 2: expected = saw(c.lfoPhase); break;
+          default: expected = cosine(c.lfoPhase); break;
+        }
+        const float position = engine.GetParameter(104 + 4 * axis) / (axis == 2 ? 16.0f : 1.0f);
+        EXPECT_NEAR(position, expected, tolerance)
+            << "axis " << axis << " shape " << axisShape[axis] << " phase " << c.phase << " rate " << c.rate;
+      }
+    }
+  }
 }
 
 }  // namespace

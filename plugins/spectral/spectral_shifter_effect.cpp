@@ -159,8 +159,10 @@ void SpectralShifterEffect<Policy>::ApplyPendingChanges() {
 
 template <class Policy>
 void SpectralShifterEffect<Policy>::Render(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate) {
-    ApplyPendingChanges();
+    // The gain is that of the overlap count in force when the call began: a count changed
+    // by the pending settings scales the output from the next call on.
     const double scale = 2.0 / engine_.OverlapCount();
+    ApplyPendingChanges();
     const float* in = inputs[0];
     float* left = outputs[0];
     float* right = outputs[1];

@@ -1,0 +1,250 @@
+// The engine against the private sound server of scripts/with-test-servers.sh: a tone
+// played into "Test Microphone Feed" is recorded from "Test Microphone", passed through
+// ring control to "Test Speaker", and recorded again from the speaker's monitor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <thread>
+
+#include "audio/engine/allocation_watch.h"
+#include "audio/engine/probe/loopback_engine.h"
+#include "audio/engine/probe/monitor_recorder.h"
+#include "audio/engine/probe/signal_analysis.h"
+#include "audio/engine/probe/tone_feeder.h"
+#include "audio/engine/sound_devices.h"
+#include "audio/engine/virtual_sound_card.h"
+#include "platform/pulse/pulse_devices.h"
+#include "platform/pulse/pulse_wave_driver.h"
+#include "platform/pulse/virtual_card.h"
+
+namespace vocilex {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t kRate = 44100;
+constexpr int kAmplitude = 8000;
+constexpr size_t kPeriod = 36;  // 1225 Hz: a lost or repeated 20 ms block turns the phase over
+
+void Tone(int16_t* samples, uint32_t count, uint64_t block) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t n = block * count + i;
+    samples[i] = static_cast<int16_t>(std::lround(kAmplitude * std::sin(2 * std::numbers::pi * (n % kPeriod) / kPeriod)));
+  }
+}
+
+// A second of silence, then the tone: as with speech, the pause lets ring control fill
+// the output's queue to its minimum before the sound starts (a loud tone cannot be
+// stretched).
+void ToneAfterSilence(int16_t* samples, uint32_t count, uint64_t block) {
+  Tone(samples, count, block);
+  if (block * count < kRate) std::fill(samples, samples + count, 0);
+}
+
+// 160 ms of tone, then 100 ms of silence: speech-like pauses for the time stretch to use.
+void Bursts(int16_t* samples, uint32_t count, uint64_t block) {
+  Tone(samples, count, block);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t n = block * count + i;
+    if (n % (kRate * 260 / 1000) >= kRate * 160 / 1000) samples[i] = 0;
+  }
+}
+
+class WatchedLoopback : public probe::LoopbackEngine {
+ public:
+  void OnInputData(PaBufferInfo* buffer) override {
+    probe::LoopbackEngine::OnInputData(buffer);
+    testing::WatchAllocationsOnThisThread();  // from the second block on
+  }
+};
+
+// Mono devices of the test's own, so that no channel mixing (which the two sound servers
+// do differently) changes the level between the tone and its recording.
+class MonoDevices {
+ public:
+  MonoDevices() {
+    modules_[0] = pulse::LoadPulseModule(
+        "module-null-sink", "sink_name=probe_feed channels=1 sink_properties=\"device.description='Probe Feed'\"");
+    modules_[1] = pulse::LoadPulseModule(
+        "module-remap-source",
+        "source_name=probe_microphone master=probe_feed.monitor channels=1 "
+        "source_properties=\"device.description='Probe Microphone'\"");
+    modules_[2] = pulse::LoadPulseModule(
+        "module-null-sink", "sink_name=probe_speaker channels=1 sink_properties=\"device.description='Probe Speaker'\"");
+  }
+  ~MonoDevices() {
+    for (int i = 2; i >= 0; --i) {
+      if (modules_[i] != PA_INVALID_INDEX) pulse::UnloadPulseModule(modules_[i]);
+    }
+  }
+  bool Loaded() const { return modules_[0] != PA_INVALID_INDEX && modules_[1] != PA_INVALID_INDEX && modules_[2] != PA_INVALID_INDEX; }
+
+ private:
+  uint32_t modules_[3];
+};
+
+struct LoopbackRun {
+  MonoDevices devices;
+  WatchedLoopback engine;
+  probe::ToneFeeder feeder;
+  probe::MonitorRecorder speaker;
+  uint64_t serverTrouble = 0;  // underflows and lost recordings the server reported
+};
+
+// Runs until the speaker's monitor has `length` of audio (a loaded machine may run its
+// sound server slower than the clock), at most twice as long.
+void StartRun(LoopbackRun& run, probe::SignalBlock signal, std::chrono::seconds length) {
+  ASSERT_TRUE(run.devices.Loaded());
+  probe::LoopbackSettings settings;
+  settings.microphone = "Probe Microphone";
+  settings.output = "Probe Speaker";
+  testing::ResetWatchedAllocations();
+  ASSERT_TRUE(run.speaker.Start("probe_speaker.monitor", kRate, kRate * (length.count() + 2)));
+  ASSERT_EQ(run.engine.Start(settings), kPaSuccess);
+  ASSERT_TRUE(run.feeder.Start("probe_feed", kRate, 20, std::move(signal)));
+  const auto deadline = std::chrono::steady_clock::now() + 2 * length;
+  while (run.speaker.Count() < kRate * static_cast<size_t>(length.count()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  run.serverTrouble = run.engine.ServerTrouble() + run.feeder.ServerTrouble() + run.speaker.ServerTrouble();
+  run.feeder.Stop();
+  run.engine.Stop();
+  run.speaker.Stop();
+}
+
+TEST(EngineOnSoundServer, ToneComesOutUnchangedWithoutLostOrRepeatedBlocks) {
+  LoopbackRun run;
+  StartRun(run, ToneAfterSilence, 12s);
+  const int16_t* out = run.speaker.Samples().data();
+  const size_t count = run.speaker.Count();
+  const size_t start = probe::FirstAbove(out, 0, count, kAmplitude / 2) + kRate / 4;
+  ASSERT_GT(count, start + 10 * kRate) << "less than 10 s of tone arrived: " << count << " samples, tone from " << start
+                                       << ", " << run.engine.BlockCount() << " blocks, " << run.feeder.BlocksWritten() << " fed";
+  const size_t end = start + 10 * kRate;
+  EXPECT_NEAR(probe::ZeroCrossingFrequency(out, start, end, kRate), 1225.0, 2.0);
+  EXPECT_NEAR(probe::Rms(out, start, end), kAmplitude / std::numbers::sqrt2, kAmplitude * 0.03);
+  // A break in the tone is a lost, repeated or damaged piece. Only when the sound server
+  // itself reported running dry or losing data (a loaded machine) is one forgiven.
+  const size_t breaks = probe::PeriodBreaks(out, start, end, kPeriod, kAmplitude / 4);
+  if (run.serverTrouble == 0) {
+    EXPECT_EQ(breaks, 0u);
+  } else if (breaks > 0) {
+    std::printf("tone breaks (%zu samples) after %llu underflows or lost bytes reported by the server\n", breaks,
+                static_cast<unsigned long long>(run.serverTrouble));
+  }
+
+  size_t failedWrites = 0;
+  for (size_t i = 0; i < std::min(run.engine.BlockCount(), run.engine.Blocks().size()); ++i) {
+    failedWrites += run.engine.Blocks()[i].result != kPaSuccess || run.engine.Blocks()[i].action == kRingDrop;
+  }
+  EXPECT_EQ(failedWrites, 0u);
+  EXPECT_EQ(testing::WatchedAllocations(), 0u) << "the engine thread allocated while passing blocks";
+}
+
+TEST(EngineOnSoundServer, RingControlKeepsTheQueueBetweenItsLimits) {
+  LoopbackRun run;
+  StartRun(run, Bursts, 6s);
+  const size_t blocks = std::min(run.engine.BlockCount(), run.engine.Blocks().size());
+  ASSERT_GT(blocks, 200u);
+  // After two seconds of settling, the queue found before each block stays within the
+  // limits (40 and 60 ms). A block's worth of scheduling jitter is allowed, and on a
+  // loaded machine one block in a hundred may find the queue further off.
+  const uint32_t ringMin = MsToSamples(40, kRate), ringMax = MsToSamples(60, kRate);
+  const uint32_t jitter = MsToSamples(20, kRate);
+  size_t outside = 0;
+  uint32_t lowest = UINT32_MAX, highest = 0;
+  for (size_t i = 100; i < blocks; ++i) {
+    const uint32_t q = run.engine.Blocks()[i].queued;
+    lowest = std::min(lowest, q);
+    highest = std::max(highest, q);
+    outside += q + jitter < ringMin || q > ringMax + jitter;
+  }
+  EXPECT_LE(outside, (blocks - 100) / 100) << "queue ranged from " << lowest << " to " << highest << " samples";
+  EXPECT_EQ(testing::WatchedAllocations(), 0u);
+}
+
+TEST(EngineOnSoundServer, VanishedDeviceGivesError11AndTheStreamReopens) {
+  const char* arguments = "sink_name=unplugged_headset sink_properties=\"device.description='Unplugged Headset'\"";
+  const uint32_t module = pulse::LoadPulseModule("module-null-sink", arguments);
+  ASSERT_NE(module, PA_INVALID_INDEX);
+  PortAudio engine;
+  ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  int device = kPaNoDevice;
+  ASSERT_EQ(PaGetDevNByName("Unplugged Headset", 2, &device), kPaSuccess);
+  PaStreamOut out;
+  ASSERT_EQ(out.Open(device, 16, kRate, 20, 10, &engine), kPaSuccess);
+  out.Start();
+  std::vector<int16_t> block(882);
+  Tone(block.data(), 882, 0);
+  ASSERT_EQ(out.Write(block.data(), 1764, 0), kPaSuccess);
+
+  ASSERT_TRUE(pulse::UnloadPulseModule(module));
+  int result = kPaSuccess;
+  for (int i = 0; i < 500 && (result == kPaSuccess || result == kPaNoFreeBuffer); ++i) {
+    result = out.Write(block.data(), 1764, 0);
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(result, kPaNoDriver);
+  out.Close();
+  EXPECT_EQ(PaGetDevNByName("Unplugged Headset", 2, &device), kPaDeviceNotFound);
+
+  const uint32_t again = pulse::LoadPulseModule("module-null-sink", arguments);
+  ASSERT_NE(again, PA_INVALID_INDEX);
+  ASSERT_EQ(PaGetDevNByName("Unplugged Headset", 2, &device), kPaSuccess);
+  ASSERT_EQ(out.Open(device, 16, kRate, 20, 10, &engine), kPaSuccess);
+  out.Start();
+  EXPECT_EQ(out.Write(block.data(), 1764, 0), kPaSuccess);
+  out.Close();
+  pulse::UnloadPulseModule(again);
+}
+
+// The server may take a moment to report a new default (PipeWire's session manager).
+bool DefaultBecomes(int kind, const std::string& name) {
+  for (int i = 0; i < 100; ++i) {
+    CSoundDevices devices(kind);
+    if (devices.defaultIndex >= 0 && devices.GetName(devices.defaultIndex) == name) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+TEST(EngineOnSoundServer, DefaultRecordingDeviceSwitchesToTheVirtualMicrophoneAndBack) {
+  ASSERT_TRUE(EnsureVirtualSoundCard());
+  ASSERT_TRUE(pulse::SetPulseDefaultSink(pulse::kVirtualMicrophoneSink));
+  ASSERT_TRUE(DefaultBecomes(CSoundDevices::kRender, "Vocilex Microphone"));
+
+  EXPECT_TRUE(SelectDefSndc());
+  EXPECT_TRUE(DefaultBecomes(CSoundDevices::kCapture, "Vocilex Microphone"));
+  EXPECT_TRUE(DefaultBecomes(CSoundDevices::kRender, "Test Speaker")) << "the card's playback side is not the default";
+
+  RestoreDefaultRecordingDevice();
+  EXPECT_TRUE(DefaultBecomes(CSoundDevices::kCapture, "Test Microphone"));
+}
+
+TEST(EngineOnSoundServer, MissingServerGivesClearErrorsWithoutHanging) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("PULSE_SERVER", "unix:/nonexistent/vocilex-test", 1);
+        const auto start = std::chrono::steady_clock::now();
+        int device = 0;
+        const bool ok = PaGetDevNByName("Test Microphone", 1, &device) == kPaDeviceNotFound && device == kPaNoDevice &&
+                        CSoundDevices(CSoundDevices::kCapture).GetCount() == 0 && !SelectDefSndc() &&
+                        !pulse::EnsureVirtualCard();
+        PortAudio engine;
+        engine.StartEngine(kPaEventMode);
+        PaStreamIn in;
+        const bool openFails = in.Open(0, 16, kRate, 20, 4, &engine) == kPaOpenError;
+        const bool quick = std::chrono::steady_clock::now() - start < 10s;
+        std::exit(ok && openFails && quick ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace vocilex
