@@ -90,6 +90,32 @@ TEST(PellixSound, ZeroedProgramIsFourBandPassFiltersAtTheCentreOfTheRange) {
   }
 }
 
+TEST(PellixSound, SeriesUnitsFeedTheNextAndAreHeardOnlyThroughIt) {
+  // "Zeroed" with only units 1 and 2 at their level: two identical band-pass units.
+  const double cutoff = std::sqrt(38.0 * 0.4 * kRate);
+  const double f = 2.0 * std::sin(kPi * cutoff / (2.0 * kRate));
+  const double d = 2.0 * (1.0 - std::pow(0.625 * 0.625, 0.25));
+  const double unitGain = 0.75 * 0.75 * 0.5;  // level squared times the centre pan gain
+  const double tone = 700.0;
+  const auto input = Sine(tone, 0.01, 44100);
+  auto run = [&](float level2, float series1) {
+    return RunProgram(1, input, {{54, 0.0f}, {55, 0.0f}, {53, level2}, {kSeries, series1}});
+  };
+  auto amplitude = [&](const std::vector<float>& output) { return ToneAmplitude(output, tone, 22050, 44100); };
+  const double single = amplitude(run(0.0f, 0.0f));
+  ASSERT_GT(single, 1e-4);
+  // Side by side both units are summed.
+  EXPECT_NEAR(amplitude(run(0.75f, 0.0f)), 2.0 * single, 0.01 * single);
+  // In series unit 1 is heard only through unit 2: with unit 2 silent nothing is left.
+  for (float x : run(0.0f, 1.0f)) ASSERT_EQ(x, 0.0f);
+  // Unit 2 filters unit 1's output fed in at 3.141 and is raised by 1.2.
+  const double band = ChamberlinBandGain(f, d, 2.0 * kPi * tone / kRate);
+  const double expected = single * 3.141 * unitGain * band * 1.2;
+  EXPECT_NEAR(amplitude(run(0.75f, 1.0f)), expected, 0.03 * expected);
+  // The switch turns at 0.5.
+  EXPECT_NEAR(amplitude(run(0.75f, 0.45f)), 2.0 * single, 0.01 * single);
+}
+
 TEST(PellixSound, ShaperUnitsOnTestSignals) {
   const double tone = 441.0;
   const auto input = Sine(tone, 0.5, 22050);
