@@ -189,6 +189,7 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
   mad_stream& stream = decoder_->stream;
   size_t written = 0;
   bool inputExhausted = false;
+  bool rateChanged = false;
   for (;;) {
     if (NeedsInput()) {
       if (IsEndOfData()) {
@@ -211,6 +212,7 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
     mad_synth_frame(&decoder_->synth, &decoder_->frame);
     const uint32_t rate = decoder_->synth.pcm.samplerate;
     if (rate != rateStage_.sourceRate()) {
+      rateChanged = rateStage_.IsOpen();
       if (written > 0) rateStage_.Convert(block_.get(), written);
       written = 0;
       if (!SelectRate(rate, produced)) return false;
@@ -225,7 +227,9 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
         std::clamp<uint64_t>(trim_.end, frameBegin, passPosition_) - frameBegin);
     if (first < last) written += ConvertPcm(block_.get() + written, first, last);
     // A block holds 400 ms of the source; it ends when the next frame might not fit.
-    if (written + kMaxFrameSamples > SliceLength(rate)) break;
+    // A change of rate, which has queued the old rate's samples, ends it too, so that
+    // one decode never queues more than two blocks.
+    if (rateChanged || written + kMaxFrameSamples > SliceLength(rate)) break;
   }
   if (written > 0) rateStage_.Convert(block_.get(), written);
   // A sound that ends gets the converter's tail; a looping one runs on into its start.
