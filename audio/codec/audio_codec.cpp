@@ -37,7 +37,7 @@ void AudioCodec::Reset() {
 }
 
 uint32_t AudioCodec::PushBlock(const int16_t* samples, uint32_t bytes) {
-  return queue_.Push(samples, bytes / 2) ? bytes - bytes % 2 : 0;
+  return queue_.Push(samples, bytes / 2) ? bytes : 0;
 }
 
 ACErrorNum AudioCodec::Read(int16_t* samples, uint32_t bytes, uint32_t& bytesRead) {

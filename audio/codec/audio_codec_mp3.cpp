@@ -198,8 +198,8 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
       consumed += FillInput();
     }
     if (mad_frame_decode(&decoder_->frame, &stream) == -1) {
+      // Any other error fails the read; it is not logged here, on the audio thread.
       if (MAD_RECOVERABLE(stream.error) || stream.error == MAD_ERROR_BUFLEN) continue;
-      LogError("AudioCodecMp3::DecodeBlock: %s", mad_stream_errorstr(&stream));
       return false;
     }
     const auto info = ReadMp3EncoderInfo(stream.this_frame,
