@@ -273,9 +273,12 @@ TEST(PellixChannel, MetersRefreshEveryNineteenthBlockForAnEditorAndTheTraceIsSen
     PellixEngine& engine = *host.engine;
     engine.SetParameter(kWetDry, 0.0f);  // dry: the output equals the input
     host.editorNotices.clear();
+    host.postUpdates = 0;
     std::vector<float> block(256, 0.5f);
     block.back() = 0.25f;
     for (int b = 0; b < 19; ++b) host.Run(block, 256);
+    // The audio thread's notices only store values: they never ask the editor to redraw.
+    EXPECT_EQ(host.postUpdates, 0);
     // The input peak holds the block's last sample; the unit peaks are signed maxima.
     EXPECT_FLOAT_EQ(engine.GetParameter(141), editor ? 0.25f : 0.0f);
     EXPECT_NEAR(engine.GetParameter(143), editor ? 0.25f : 0.0f, 1e-6);
