@@ -25,7 +25,7 @@ WindowHandle SetErrorBoxOwner(WindowHandle owner, const char* caption) {
   std::lock_guard<std::mutex> lock(state.mutex);
   if (caption != nullptr) {
     state.caption = caption;
-    Utf8Cut(state.caption, 127);
+    Utf8CutCharacters(state.caption, 127);
   }
   WindowHandle previous = state.owner;
   state.owner = owner;

@@ -11,7 +11,7 @@ namespace vocilex {
 using WindowHandle = std::uintptr_t;
 constexpr WindowHandle kNoOwnerWindow = 0;
 
-// Stores the caption when one is given (cut to 127 bytes) and the owner; returns the previous owner.
+// Stores the caption when one is given (cut to 127 characters) and the owner; returns the previous owner.
 WindowHandle SetErrorBoxOwner(WindowHandle owner, const char* caption);
 WindowHandle GetErrorBoxOwner();
 std::string GetErrorBoxCaption();

@@ -17,7 +17,7 @@ bool MappedFile::Open(const std::string& path) {
   LogEnter("MappedFile::Open", "%s", path.c_str());
   Close();
   bool ok = false;
-  file_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  file_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file_ < 0) {
     LogPoint("MappedFile::Open", "Error of open file: %s", LastWin32ErrorText().c_str());
   } else {

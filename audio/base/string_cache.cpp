@@ -11,7 +11,7 @@ namespace vocilex {
 namespace {
 
 // Texts longer than this are cut when loaded.
-constexpr size_t kMaxStringBytes = 31999;
+constexpr size_t kMaxStringCharacters = 31999;
 
 struct StringCache {
   std::map<unsigned, std::optional<std::string>> texts;
@@ -52,7 +52,7 @@ bool LoadTableString(unsigned id, std::string& text) {
     return false;
   }
   text = found;
-  Utf8Cut(text, kMaxStringBytes);
+  Utf8CutCharacters(text, kMaxStringCharacters);
   return true;
 }
 

@@ -46,6 +46,30 @@ TEST_F(StringCacheTest, GermanTableFallsBackToEnglish) {
   EXPECT_EQ(FindTableString(102, StringLanguage::Neutral), nullptr);
 }
 
+// Texts that start-up, the skin loader, recording and the error enumerations show, in both
+// languages of the GUI.
+TEST_F(StringCacheTest, TablesHoldTheTextsTheProgramsShow) {
+  struct Case {
+    unsigned id;
+    const char* english;
+    const char* german;
+  };
+  const Case cases[] = {
+      {141, "Undefined error", "Undefinierter Fehler"},
+      {146, "Could not open skin file \"%s\"", "Die Skin-Datei \"%s\" konnte nicht ge\xC3\xB6""ffnet werden"},
+      {157, "Virtual sound card driver \"%s\" not found.", "Virtueller Soundkartentreiber \"%s\" nicht gefunden."},
+      {158, "Error initializing Vocilex", "Fehler beim Initialisierungsvorgang von Vocilex"},
+      {159, "Vocilex is already running.", "Vocilex l\xC3\xA4uft bereits."},
+      {173, "Do you really want to discard the recording?", "M\xC3\xB6""chten Sie die Aufnahme wirklich verwerfen?"},
+      {201, "Could not parse skin for %s control.", "Der Skin f\xC3\xBCr das Steuerelement %s konnte nicht gelesen werden."},
+      {202, "Skin error", "Skin-Fehler"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(FindTableString(c.id, StringLanguage::English), c.english) << c.id;
+    EXPECT_STREQ(FindTableString(c.id, StringLanguage::German), c.german) << c.id;
+  }
+}
+
 TEST_F(StringCacheTest, DesktopLanguageFollowsTheMessageLocale) {
   struct Case {
     const char* language;

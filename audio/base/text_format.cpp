@@ -1,5 +1,9 @@
 #include "audio/base/text_format.h"
 
+#include <locale.h>
+#include <wctype.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -23,6 +27,60 @@ size_t Utf8CutLength(const char* text, size_t length, size_t maxBytes) {
 
 void Utf8Cut(std::string& text, size_t maxBytes) {
   text.resize(Utf8CutLength(text.data(), text.size(), maxBytes));
+}
+
+void Utf8CutCharacters(std::string& text, size_t maxCharacters) {
+  size_t at = 0;
+  for (size_t characters = 0; at < text.size() && characters < maxCharacters; ++characters) {
+    // Step over the lead byte and the continuation bytes that follow it.
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  text.resize(at);
+}
+
+namespace {
+
+// The next code point of text at `at`; a byte that starts no valid sequence is returned as
+// itself, offset past the code points, so it never equals a real character.
+uint32_t NextCodePoint(std::string_view text, size_t& at) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(at);
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  }
+  size_t extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+  if (extra > 0 && at + extra < text.size()) {
+    uint32_t code = lead & (0x3F >> extra);
+    size_t i = 1;
+    for (; i <= extra && (byte(at + i) & 0xC0) == 0x80; ++i) code = (code << 6) | (byte(at + i) & 0x3F);
+    if (i > extra) {
+      at += extra + 1;
+      return code;
+    }
+  }
+  ++at;
+  return 0x110000 + lead;
+}
+
+uint32_t FoldCase(uint32_t code) {
+  if (code < 0x80) return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
+  // The C.UTF-8 locale knows every character's lower case, whatever locale the process uses.
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (utf8 == static_cast<locale_t>(0) || code > 0x10FFFF) return code;
+  return static_cast<uint32_t>(towlower_l(static_cast<wint_t>(code), utf8));
+}
+
+}  // namespace
+
+bool Utf8EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, j))) return false;
+  }
+  return i == a.size() && j == b.size();
 }
 
 size_t FormatTextV(char* buffer, size_t size, const char* fmt, va_list args) {

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vocilex {
 
@@ -14,6 +15,14 @@ size_t Utf8CutLength(const char* text, size_t length, size_t maxBytes);
 
 // Cuts text to at most maxBytes bytes on a character boundary.
 void Utf8Cut(std::string& text, size_t maxBytes);
+
+// Cuts text to its first maxCharacters characters (code points; a byte that starts no valid
+// sequence counts as one character).
+void Utf8CutCharacters(std::string& text, size_t maxCharacters);
+
+// Whether two UTF-8 texts are equal without regard to case (simple case folding of each
+// character, the same in every process locale). Invalid bytes compare as themselves.
+bool Utf8EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // printf into buffer (size bytes, size >= 1); always terminated; returns the length written.
 size_t FormatTextV(char* buffer, size_t size, const char* fmt, va_list args);

@@ -27,6 +27,44 @@ TEST(TextFormatTest, CutsOnCharacterBoundaries) {
   }
 }
 
+TEST(TextFormatTest, CutsToACountOfCharacters) {
+  struct Case {
+    std::string text;
+    size_t maxCharacters;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"abcdef", 3, "abc"},
+      {"\xC3\xA4\xC3\xB6\xC3\xBC", 2, "\xC3\xA4\xC3\xB6"},  // two bytes each, counted once
+      {"a\xF0\x9F\x8E\xB5" "b", 2, "a\xF0\x9F\x8E\xB5"},
+      {"short", 99, "short"},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    Utf8CutCharacters(text, c.maxCharacters);
+    EXPECT_EQ(text, c.expected) << c.text << " " << c.maxCharacters;
+  }
+}
+
+TEST(TextFormatTest, ComparesWithoutRegardToCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"Robot", "rOBOT", true},
+      {"\xC3\x84rger", "\xC3\xA4RGER", true},                     // Ärger, äRGER
+      {"\xD0\x93\xD0\x9E\xD0\x9B\xD0\x9E\xD0\xA1", "\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x81", true},  // ГОЛОС, голос
+      {"Robot", "Robot2", false},
+      {"a\xC3", "a\xC3", true},                                   // a cut sequence equals itself
+      {"a\xC3", "a\xE3", false},
+      {"", "", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8EqualsIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 TEST(TextFormatTest, FormatTextIsBoundedAndTerminated) {
   char buffer[8];
   EXPECT_EQ(FormatText(buffer, sizeof buffer, "%s-%d", "ab", 12345), 7u);

@@ -9,7 +9,7 @@
 namespace vocilex {
 namespace {
 constexpr size_t kMaxCaptionBytes = 4095;
-constexpr size_t kMaxFormatBytes = 1023;
+constexpr size_t kMaxFormatCharacters = 1023;
 }  // namespace
 
 CWin32CustomException::CWin32CustomException(int mode, uint32_t code) : mode_(mode), code_(code) {
@@ -29,7 +29,7 @@ CWin32CustomException::CWin32CustomException(int mode, uint32_t code, StringId f
     : mode_(mode), code_(code) {
   std::string pattern;
   LoadTableString(format.id, pattern);
-  Utf8Cut(pattern, kMaxFormatBytes);
+  Utf8CutCharacters(pattern, kMaxFormatCharacters);
   va_list args;
   va_start(args, format);
   std::string caption = FormatStringV(kMaxCaptionBytes, pattern.c_str(), args);

@@ -23,7 +23,7 @@ class CWin32CustomException {
 
   CWin32CustomException(int mode, uint32_t code);
   CWin32CustomException(int mode, uint32_t code, const char* fmt, ...) VOCILEX_PRINTF(4, 5);
-  // The caption format is the string-table text of the id (at most 1023 bytes).
+  // The caption format is the string-table text of the id (at most 1023 characters).
   CWin32CustomException(int mode, uint32_t code, StringId format, ...);
   virtual ~CWin32CustomException() = default;
 

@@ -3,6 +3,7 @@
 #include <mad.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio/base/log.h"
@@ -14,18 +15,38 @@ struct AudioCodecMp3::Decoder {
   mad_frame frame;
   mad_synth synth;
 
+  // libmad allocates its layer III buffers at the first such frame and frees them when
+  // it finishes. They are given to it here instead, and kept across restarts, so that
+  // neither the first frame nor a restarted sound allocates while it plays.
   Decoder() {
+    Init();
+    stream.main_data = static_cast<decltype(stream.main_data)>(std::malloc(MAD_BUFFER_MDLEN));
+    frame.overlap = static_cast<decltype(frame.overlap)>(std::calloc(1, sizeof *frame.overlap));
+  }
+  ~Decoder() {
+    mad_synth_finish(&synth);
+    mad_frame_finish(&frame);    // frees the overlap buffer
+    mad_stream_finish(&stream);  // frees the main data buffer
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  // Fresh decoding state over the same buffers.
+  void Restart() {
+    auto* const mainData = stream.main_data;
+    auto* const overlap = frame.overlap;
+    Init();
+    stream.main_data = mainData;
+    frame.overlap = overlap;
+    mad_frame_mute(&frame);  // clears the overlap buffer too
+  }
+
+ private:
+  void Init() {
     mad_stream_init(&stream);
     mad_frame_init(&frame);
     mad_synth_init(&synth);
   }
-  ~Decoder() {
-    mad_synth_finish(&synth);
-    mad_frame_finish(&frame);
-    mad_stream_finish(&stream);
-  }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
 };
 
 namespace {
@@ -56,6 +77,7 @@ ACErrorNum AudioCodecMp3::InitCodec() {
 }
 
 void AudioCodecMp3::CloseCodec() {
+  queue_.Release();
   decoder_.reset();
   input_.reset();
   block_.reset();
@@ -70,10 +92,7 @@ void AudioCodecMp3::Reset() {
 }
 
 void AudioCodecMp3::RestartDecoder() {
-  // Fresh libmad state without giving up the buffers, so that restarting a sound does
-  // not allocate.
-  decoder_->~Decoder();
-  new (decoder_.get()) Decoder();
+  decoder_->Restart();
   rateStage_.Restart();
   trim_ = PassTrim{};
   passPosition_ = 0;
@@ -139,23 +158,29 @@ size_t AudioCodecMp3::ConvertPcm(float* destination, size_t first, size_t last) 
 
 bool AudioCodecMp3::SelectRate(uint32_t rate, uint32_t& produced) {
   if (rate == rateStage_.sourceRate()) return true;
-  // The stream changed its rate (or this is its first frame): the old rate's tail goes
-  // out before the converter is set up anew.
-  while (size_t tail = rateStage_.Flush()) produced += PushConverted(tail);
-  if (rate == 0 || rate > kMaxSourceRate || !rateStage_.Open(rate, blockCapacity_)) {
+  // The stream changed its rate (or this is its first frame): the old rate's signal ends
+  // before the converter is set up anew. The first frame is decoded when the sound is
+  // opened; only a file that changes its rate later sets up a converter while it plays.
+  rateStage_.Finish();
+  produced += PushConverted();
+  if (rate == 0 || rate > kMaxSourceRate || !rateStage_.Open(rate, SliceLength(rate))) {
     LogError("AudioCodecMp3: cannot convert from %u Hz", rate);
     return false;
   }
+  // Room for the blocks at this rate; the queue can only be resized while it is empty.
+  const size_t needed = (kQueueLimit + 1) * rateStage_.MaxOutput();
+  if (queue_.Capacity() < needed && queue_.Count() == 0) ReserveQueue(rateStage_.MaxOutput());
   return true;
 }
 
-uint32_t AudioCodecMp3::ConvertBlock(size_t count) {
-  return PushConverted(rateStage_.Convert(block_.get(), count));
+size_t AudioCodecMp3::SliceLength(uint32_t rate) const {
+  return std::min<size_t>(blockCapacity_, rate * 2 / 5);
 }
 
-uint32_t AudioCodecMp3::PushConverted(size_t count) {
-  if (count == 0) return 0;
-  return PushBlock(rateStage_.Output(), static_cast<uint32_t>(count * 2));
+uint32_t AudioCodecMp3::PushConverted() {
+  const int16_t* block = nullptr;
+  const size_t count = rateStage_.TakeOutput(block);
+  return count > 0 ? PushBlock(block, static_cast<uint32_t>(count * 2)) : 0;
 }
 
 bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
@@ -164,6 +189,7 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
   mad_stream& stream = decoder_->stream;
   size_t written = 0;
   bool inputExhausted = false;
+  bool rateChanged = false;
   for (;;) {
     if (NeedsInput()) {
       if (IsEndOfData()) {
@@ -173,8 +199,8 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
       consumed += FillInput();
     }
     if (mad_frame_decode(&decoder_->frame, &stream) == -1) {
+      // Any other error fails the read; it is not logged here, on the audio thread.
       if (MAD_RECOVERABLE(stream.error) || stream.error == MAD_ERROR_BUFLEN) continue;
-      LogError("AudioCodecMp3::DecodeBlock: %s", mad_stream_errorstr(&stream));
       return false;
     }
     const auto info = ReadMp3EncoderInfo(stream.this_frame,
@@ -186,7 +212,8 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
     mad_synth_frame(&decoder_->synth, &decoder_->frame);
     const uint32_t rate = decoder_->synth.pcm.samplerate;
     if (rate != rateStage_.sourceRate()) {
-      if (written > 0) produced += ConvertBlock(written);
+      rateChanged = rateStage_.IsOpen();
+      if (written > 0) rateStage_.Convert(block_.get(), written);
       written = 0;
       if (!SelectRate(rate, produced)) return false;
     }
@@ -200,15 +227,16 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
         std::clamp<uint64_t>(trim_.end, frameBegin, passPosition_) - frameBegin);
     if (first < last) written += ConvertPcm(block_.get() + written, first, last);
     // A block holds 400 ms of the source; it ends when the next frame might not fit.
-    const size_t target = std::min<size_t>(blockCapacity_, rate * 2 / 5);
-    if (written + kMaxFrameSamples > target) break;
+    // A change of rate, which has queued the old rate's samples, ends it too, so that
+    // one decode never queues more than two blocks.
+    if (rateChanged || written + kMaxFrameSamples > SliceLength(rate)) break;
   }
-  if (written > 0) produced += ConvertBlock(written);
+  if (written > 0) rateStage_.Convert(block_.get(), written);
   // A sound that ends gets the converter's tail; a looping one runs on into its start.
-  if (inputExhausted && !loop_) {
-    while (size_t tail = rateStage_.Flush()) produced += PushConverted(tail);
-  }
-  return !rateStage_.failed();
+  if (inputExhausted && !loop_) rateStage_.Finish();
+  if (rateStage_.failed()) return false;
+  produced += PushConverted();
+  return true;
 }
 
 }  // namespace vocilex

@@ -51,8 +51,10 @@ class AudioCodecMp3 : public AudioCodec {
   void StartPass(const Mp3EncoderInfo& info);
   size_t ConvertPcm(float* destination, size_t first, size_t last);
   bool SelectRate(uint32_t rate, uint32_t& produced);
-  uint32_t ConvertBlock(size_t count);
-  uint32_t PushConverted(size_t count);
+  // Source samples in one block at the rate: 400 ms.
+  size_t SliceLength(uint32_t rate) const;
+  // Queues what the converter collected as one block.
+  uint32_t PushConverted();
   void RestartDecoder();
 
   std::unique_ptr<Decoder> decoder_;  // libmad's stream, frame and synth

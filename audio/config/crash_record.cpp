@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 
 #include "audio/base/paths.h"
 #include "audio/config/ini_config.h"
@@ -30,6 +32,23 @@ struct CrashWriterState {
 };
 
 CrashWriterState g_crash;
+
+// One writer at a time: two threads that fault together would otherwise share the buffers
+// above and could write a mixed config.ini. A spin lock, because it must work after a fault.
+std::atomic_flag g_writerBusy = ATOMIC_FLAG_INIT;
+
+class WriterTurn {
+ public:
+  WriterTurn() {
+    while (g_writerBusy.test_and_set(std::memory_order_acquire)) {
+      timespec pause{0, 1'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+  ~WriterTurn() { g_writerBusy.clear(std::memory_order_release); }
+  WriterTurn(const WriterTurn&) = delete;
+  WriterTurn& operator=(const WriterTurn&) = delete;
+};
 
 bool CopyPath(char (&target)[PATH_MAX], const std::string& path) {
   if (path.size() >= PATH_MAX) return false;
@@ -116,7 +135,7 @@ void WriteCrashFlagRaw() {
   size_t inLength = 0;
   mode_t mode = 0644;
   bool readable = true;
-  int config = ::open(g_crash.configPath, O_RDONLY | O_CLOEXEC);
+  int config = ::open(g_crash.configPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (config >= 0) {
     struct stat status {};
     if (::fstat(config, &status) == 0) mode = status.st_mode & 07777;
@@ -274,6 +293,9 @@ void PrepareCrashRecord() {
 }
 
 void WriteCrashInfoAndExit(const char* text) {
+  // The turn is never given back on the path that ends the process: a second faulting thread
+  // waits here until the process is gone.
+  WriterTurn turn;
   if (!g_crash.prepared) PrepareCrashRecord();
   if (g_crash.prepared) WriteCrashFlagRaw();
   if (text == nullptr) return;
@@ -290,7 +312,7 @@ CrashRecord ReadCrashRecord() {
   CrashRecord record;
   record.crashed = IniConfig().IsCrashFlagSet();
   if (!record.crashed) return record;
-  int file = ::open(kCrashInfoFile, O_RDONLY | O_CLOEXEC);
+  int file = ::open(kCrashInfoFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) return record;
   uint8_t bytes[kCrashInfoBytes] = {};
   size_t got = 0;

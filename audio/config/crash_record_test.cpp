@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "audio/base/paths.h"
 #include "audio/base/testing/temp_folder.h"
@@ -90,6 +92,31 @@ TEST_F(CrashRecordTest, LeftoverFileWithoutFlagIsNotRead) {
   WriteWholeFile(folder_.File("exceptinfo"), std::string("o\0l\0d\0", 6));
   EXPECT_FALSE(ReadCrashRecord().crashed);
   EXPECT_EQ(ReadCrashRecord().text, "");
+}
+
+// Two threads may fault at the same moment; the record stays whole and config.ini intact.
+TEST_F(CrashRecordTest, ThreadsFaultingTogetherLeaveOneWholeRecord) {
+  for (int round = 0; round < 10; ++round) {
+    WriteWholeFile(folder_.File("config.ini"), "[sys]\nlang=de\n[stream]\nbuffsN=8\n");
+    pid_t child = fork();
+    if (child == 0) {
+      PrepareCrashRecord();
+      std::vector<std::thread> threads;
+      for (char letter : {'a', 'b', 'c', 'd'}) {
+        threads.emplace_back([letter] { WriteCrashInfoAndExit(std::string(1000, letter).c_str()); });
+      }
+      for (std::thread& thread : threads) thread.join();
+      _exit(42);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadWholeFile(folder_.File("config.ini")), "[sys]\nlang=de\ncrash=1\n[stream]\nbuffsN=8\n");
+    std::string text = ReadCrashRecord().text;
+    ASSERT_EQ(text.size(), 1000u);
+    EXPECT_EQ(text, std::string(1000, text[0])) << "one writer's text, not a mix";
+  }
 }
 
 // The fault-path flag writer must agree with the ini layer on every shape of file.

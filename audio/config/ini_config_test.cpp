@@ -117,9 +117,12 @@ TEST_F(IniConfigTest, ValuesAreReadAndClamped) {
   }
 }
 
-TEST_F(IniConfigTest, LongTextsKeep1023Bytes) {
-  IniConfig record = LoadWith("[soundcards]\ninput=" + std::string(5000, 'm') + "\n");
+TEST_F(IniConfigTest, LongTextsKeep1023Characters) {
+  std::string umlauts;
+  for (int i = 0; i < 1100; ++i) umlauts += "\xC3\xA4";
+  IniConfig record = LoadWith("[soundcards]\ninput=" + std::string(5000, 'm') + "\nmonitor=" + umlauts + "\n");
   EXPECT_EQ(record.input.size(), 1023u);
+  EXPECT_EQ(record.monitor.size(), 2 * 1023u) << "counted in characters, not bytes";
 }
 
 TEST_F(IniConfigTest, VoiceEffectsAreReadByName) {
@@ -150,6 +153,8 @@ TEST_F(IniConfigTest, VoiceEffectsAreReadByName) {
   EXPECT_EQ(record.voiceEffects[1].effect.params.size(), kMaxVstParams) << "parameter lists are capped";
   EXPECT_EQ(record.FindVoiceEffect("robot"), 0) << "the first of two names that differ in case";
   EXPECT_EQ(record.FindVoiceEffect("nothing"), -1);
+  record.voiceEffects[1].name = "\xC3\x84rger";  // Ärger
+  EXPECT_EQ(record.FindVoiceEffect("\xC3\xA4RGER"), 1) << "case is ignored beyond ASCII too";
 
   record.LoadEffects();
   EXPECT_EQ(record.voiceEffects.size(), 2u) << "loading again does not double the list";

@@ -200,7 +200,7 @@ TEST_F(IniConfigWritersTest, UnknownKeysAndTheCrashFlagSurviveSaving) {
   record.SetCrashFlag();
   EXPECT_TRUE(record.IsCrashFlagSet());
   for (const char* text : {"01", "11", "1 ", "true"}) {
-    ini::WriteText(record.configPath, "sys", "crash", text);
+    WriteWholeFile(record.configPath, std::string("[sys]\ncrash=") + text + "\n");
     EXPECT_EQ(record.IsCrashFlagSet(), std::string(text) == "1 ") << text;  // values are trimmed
   }
 }

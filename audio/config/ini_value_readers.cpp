@@ -9,10 +9,10 @@
 namespace vocilex {
 
 std::string IniReadString(const ini::IniDocument& file, std::string_view section, std::string_view key,
-                          std::string_view defaultText, size_t maxBytes) {
+                          std::string_view defaultText, size_t maxCharacters) {
   auto value = file.Get(section, key);
   std::string text = value ? std::move(*value) : std::string(defaultText);
-  Utf8Cut(text, maxBytes);
+  Utf8CutCharacters(text, maxCharacters);
   return text;
 }
 

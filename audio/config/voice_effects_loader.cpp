@@ -1,6 +1,7 @@
 // Reading voiceeffects.ini and the [effects] slot names of config.ini.
 #include <algorithm>
 
+#include "audio/base/text_format.h"
 #include "audio/config/ini_config.h"
 #include "audio/config/ini_value_readers.h"
 #include "platform/ini/ini_file.h"
@@ -19,10 +20,6 @@ const char* KindWord(int kind) {
     case 2: return "equalizer";
     default: return nullptr;
   }
-}
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  return ini::LowerAscii(a) == ini::LowerAscii(b);
 }
 
 }  // namespace
@@ -96,7 +93,7 @@ void IniConfig::LoadVstSlotFrom(const ini::IniDocument& file, VstSlotInfo& slot,
 
 int IniConfig::FindVoiceEffect(const std::string& name) const {
   for (size_t i = 0; i < voiceEffects.size(); ++i) {
-    if (EqualsIgnoringCase(voiceEffects[i].name, name)) return static_cast<int>(i);
+    if (Utf8EqualsIgnoringCase(voiceEffects[i].name, name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -26,11 +26,14 @@ std::string KeyOf(std::string_view line) {
   return LowerAscii(Trim(line.substr(0, equals)));
 }
 
-std::string SingleLine(std::string_view value) {
+// The text written for a value: on one line, and quoted when reading would otherwise trim or
+// unquote it, so that a value reads back exactly as it was set.
+std::string ValueText(std::string_view value) {
   std::string text(value);
   for (char& c : text) {
     if (c == '\r' || c == '\n') c = ' ';
   }
+  if (UnquoteValue(text) != text) text = "\"" + text + "\"";
   return text;
 }
 
@@ -138,7 +141,7 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   if (sections_.empty()) sections_.emplace_back();
   std::string keyName(Trim(key));
   std::string lowerKey = LowerAscii(keyName);
-  std::string text = keyName + "=" + SingleLine(value);
+  std::string text = keyName + "=" + ValueText(value);
   Section* found = FindSection(section);
   if (found == nullptr) {
     Section added;
@@ -152,7 +155,7 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   if (existing != found->firstKey.end()) {
     // Keep the spelling the file already uses for the key.
     std::string& line = found->lines[existing->second].text;
-    line = std::string(Trim(std::string_view(line).substr(0, line.find('=')))) + "=" + SingleLine(value);
+    line = std::string(Trim(std::string_view(line).substr(0, line.find('=')))) + "=" + ValueText(value);
     return;
   }
   // Behind the section's last key, so blank lines that separate sections stay at the end.

@@ -26,7 +26,8 @@ class IniDocument {
   std::vector<std::string> Keys(std::string_view section) const;
 
   // Replaces the first such key's value, or appends the key to the first such section, or
-  // appends the section. Line breaks in the value become blanks, so a value cannot add lines.
+  // appends the section. Line breaks in the value become blanks, so a value cannot add lines;
+  // a value with blanks or quotes around it is written quoted, so Get gives it back unchanged.
   void Set(std::string_view section, std::string_view key, std::string_view value);
   // Removes every section of that name with all its lines.
   void DeleteSection(std::string_view section);

@@ -81,6 +81,30 @@ TEST(IniDocumentTest, EditsKeepWhatTheyDoNotTouch) {
   EXPECT_EQ(document.Serialize(), "[a]\nb=c\n");
 }
 
+TEST(IniDocumentTest, ValuesReadBackAsTheyWereSet) {
+  struct Case {
+    const char* value;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"plain", "k=plain"},
+      {"two words", "k=two words"},
+      {"Headset ", "k=\"Headset \""},
+      {"\tMic", "k=\"\tMic\""},
+      {"\"Robot\"", "k=\"\"Robot\"\""},
+      {"'x'", "k=\"'x'\""},
+      {"\"half", "k=\"half"},
+      {"   ", "k=\"   \""},
+      {"", "k="},
+  };
+  for (const Case& c : cases) {
+    IniDocument document;
+    document.Set("s", "k", c.value);
+    EXPECT_EQ(document.Serialize(), std::string("[s]\n") + c.written + "\n") << c.value;
+    EXPECT_EQ(IniDocument::Parse(document.Serialize()).Get("s", "k"), c.value) << c.value;
+  }
+}
+
 TEST(IniDocumentTest, BinaryAndHugeInputParses) {
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 7919) % 256));

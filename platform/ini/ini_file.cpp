@@ -31,7 +31,7 @@ class FileDescriptor {
 
 ReadResult ReadWhole(const std::string& path, std::string& text) {
   text.clear();
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
   struct stat status {};
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return ReadResult::Unreadable;

@@ -64,6 +64,13 @@ TEST_F(IniFileTest, FilesThatCannotBeReadWholeAreNeverRewritten) {
   std::filesystem::create_directory(path_);
   EXPECT_FALSE(WriteText(path_, "sys", "crash", "0"));
   EXPECT_TRUE(std::filesystem::is_directory(path_));
+
+  // A pipe in place of the file must not make a reader wait for a writer that never comes.
+  std::filesystem::remove(path_);
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  EXPECT_EQ(ReadText(path_, "sys", "lang", "en"), "en");
+  EXPECT_FALSE(WriteText(path_, "sys", "crash", "0"));
+  EXPECT_EQ(std::filesystem::status(path_).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(IniFileTest, ConcurrentWritersFromSeveralProcessesLoseNothing) {

@@ -104,9 +104,7 @@ void FerroluneEffect::setSampleRate(float rate) {
 }
 
 float FerroluneEffect::NextModulation() {
-    modulator_.Advance(ClampUnit(live_[kModulatorRate]) / 2205.0f);
-    const float m = (modulator_.phase - 0.5f) * ClampUnit(live_[kDepth]) + ClampUnit(live_[kCentre]);
-    return m < 0.0f ? 0.0f : (m > 1.0f ? 1.0f : m);
+    return modulator_.Next(ClampUnit(live_[kModulatorRate]), ClampUnit(live_[kCentre]), ClampUnit(live_[kDepth]));
 }
 
 void FerroluneEffect::Render(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate) {

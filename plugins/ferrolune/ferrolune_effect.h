@@ -13,7 +13,7 @@
 
 #include "platform/vst/audio_effect_x.h"
 #include "plugins/ferrolune/pvoc_bin_sweep.h"
-#include "plugins/ferrolune/triangle.h"
+#include "plugins/ferrolune/modulator.h"
 
 #include <memory>
 
@@ -59,7 +59,7 @@ private:
     FerroluneProgram programs_[kNumPrograms];
     float vu_ = 0.0f;
     float live_[kNumParams] = {};
-    Triangle modulator_;
+    Modulator modulator_;
     double effectSampleRate_ = 44100.0;
     std::unique_ptr<PvocBinSweep> processor_;
 };

@@ -1,0 +1,51 @@
+#pragma once
+// What the control object asks of the voice server. Slot numbers and volumes reaching these
+// calls are already checked against the ranges below; strings are the caller's, unchanged.
+//
+// Service thread only: the control object calls them from the bus's event loop, one at a time.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vocilex {
+
+inline constexpr int kControlEffectSlots = 3;
+inline constexpr int kControlBackSoundSlots = 3;
+inline constexpr int kControlEmoticSlots = 60;
+inline constexpr unsigned kControlMaxVolume = 100;
+
+class ControlOperations {
+ public:
+  virtual ~ControlOperations() = default;
+
+  virtual void SrvUpdate() = 0;
+  // Hands over and clears the collected error texts.
+  virtual std::vector<std::string> SrvGetErrors() = 0;
+  virtual void MonitorSet(bool on) = 0;
+  virtual void MonitorSetVolume(unsigned percent) = 0;
+  virtual void CliStart() = 0;
+  virtual void CliClose() = 0;
+  // -1 = no active slot.
+  virtual void EffectSetActive(int slot) = 0;
+  virtual void EffectSelect(int slot, const std::string& effectName) = 0;
+  // -1 = no active background sound.
+  virtual void BackSetActive(int slot) = 0;
+  // An empty file name unloads the slot.
+  virtual void BackSelect(int slot, const std::string& fileName) = 0;
+  virtual void BackSetVolume(int slot, unsigned percent) = 0;
+  virtual void EmoticPlay(int slot) = 0;
+  virtual void EmoticStop(int slot) = 0;
+  virtual void EmoticSelect(int slot, const std::string& relativePath) = 0;
+  virtual void EmoticStopAll() = 0;
+  // One entry per fun-sound slot: 1 playing, 0 not.
+  virtual std::vector<int32_t> EmoticsStatus() = 0;
+  // The oscilloscope samples collected since the last call (they leave the server).
+  virtual std::vector<int16_t> OsciData() = 0;
+  virtual void RecStart() = 0;
+  virtual void RecStop() = 0;
+  // Writes the recording as a WAV file; false when saving failed.
+  virtual bool RecSave(const std::string& path) = 0;
+};
+
+}  // namespace vocilex

@@ -1,0 +1,233 @@
+#include "service/dbus/vocilex_control.h"
+
+#include <QDBusMessage>
+#include <QList>
+#include <QStringList>
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "audio/base/log.h"
+#include "audio/base/paths.h"
+#include "service/dbus/bus_names.h"
+#include "service/dbus/control_errors.h"
+#include "service/dbus/control_introspection.h"
+
+namespace vocilex {
+namespace {
+
+struct Call {
+  const QDBusMessage& message;
+  ControlOperations& server;
+
+  int Int(int i) const { return message.arguments().at(i).toInt(); }
+  unsigned UInt(int i) const { return message.arguments().at(i).toUInt(); }
+  bool Bool(int i) const { return message.arguments().at(i).toBool(); }
+  std::string Text(int i) const { return message.arguments().at(i).toString().toStdString(); }
+  QDBusMessage Ok() const { return message.createReply(); }
+  QDBusMessage Ok(const QVariant& out) const { return message.createReply(out); }
+};
+
+// Slot numbers come from any caller on the bus: only the ranges the server has may pass.
+int CheckedSlot(unsigned slot, int count, const char* what) {
+  if (slot >= static_cast<unsigned>(count)) {
+    throw ControlFailure{kControlInvalidArg, std::string(what) + " slot " + std::to_string(slot) +
+                                          " is outside 0.." + std::to_string(count - 1)};
+  }
+  return static_cast<int>(slot);
+}
+
+// As above, with -1 meaning "none".
+int CheckedActiveSlot(int slot, int count, const char* what) {
+  if (slot == -1) return -1;
+  if (slot < 0) {
+    throw ControlFailure{kControlInvalidArg, std::string(what) + " slot " + std::to_string(slot) +
+                                          " is outside -1.." + std::to_string(count - 1)};
+  }
+  return CheckedSlot(static_cast<unsigned>(slot), count, what);
+}
+
+unsigned ClampedVolume(unsigned percent) { return std::min(percent, kControlMaxVolume); }
+
+// A sound name must stay inside its data folder; empty passes (it means "none" or fails to load
+// with the server's own error).
+std::string CheckedSoundName(const std::string& name) {
+  if (!name.empty() && !IsContainedRelativeName(ToSystemPath(name))) {
+    throw ControlFailure{kControlInvalidArg, "sound name \"" + name + "\" leaves its folder"};
+  }
+  return name;
+}
+
+struct Method {
+  const char* name;
+  const char* signature;  // of the in arguments
+  std::function<QDBusMessage(const Call&)> run;
+};
+
+const std::vector<Method>& Methods() {
+  static const std::vector<Method> methods = {
+      {"IsOpen", "", [](const Call& c) { return c.Ok(); }},
+      {"SrvUpdate", "", [](const Call& c) { c.server.SrvUpdate(); return c.Ok(); }},
+      {"SrvGetErrors", "",
+       [](const Call& c) {
+         QStringList texts;
+         for (const std::string& text : c.server.SrvGetErrors()) texts << QString::fromStdString(text);
+         return c.Ok(QVariant::fromValue(texts));
+       }},
+      {"MonitorSet", "b", [](const Call& c) { c.server.MonitorSet(c.Bool(0)); return c.Ok(); }},
+      {"MonitorSetVol", "q",
+       [](const Call& c) { c.server.MonitorSetVolume(ClampedVolume(c.UInt(0))); return c.Ok(); }},
+      {"CliStart", "", [](const Call& c) { c.server.CliStart(); return c.Ok(); }},
+      {"CliClose", "", [](const Call& c) { c.server.CliClose(); return c.Ok(); }},
+      {"EffectSetActive", "i",
+       [](const Call& c) {
+         c.server.EffectSetActive(CheckedActiveSlot(c.Int(0), kControlEffectSlots, "effect"));
+         return c.Ok();
+       }},
+      {"EffectSelect", "us",
+       [](const Call& c) {
+         c.server.EffectSelect(CheckedSlot(c.UInt(0), kControlEffectSlots, "effect"), c.Text(1));
+         return c.Ok();
+       }},
+      {"BackSetActive", "i",
+       [](const Call& c) {
+         c.server.BackSetActive(CheckedActiveSlot(c.Int(0), kControlBackSoundSlots, "background sound"));
+         return c.Ok();
+       }},
+      {"BackSelect", "us",
+       [](const Call& c) {
+         const int slot = CheckedSlot(c.UInt(0), kControlBackSoundSlots, "background sound");
+         c.server.BackSelect(slot, CheckedSoundName(c.Text(1)));
+         return c.Ok();
+       }},
+      {"BackSetVolume", "uq",
+       [](const Call& c) {
+         const int slot = CheckedSlot(c.UInt(0), kControlBackSoundSlots, "background sound");
+         c.server.BackSetVolume(slot, ClampedVolume(c.UInt(1)));
+         return c.Ok();
+       }},
+      {"EmoticPlay", "u",
+       [](const Call& c) {
+         c.server.EmoticPlay(CheckedSlot(c.UInt(0), kControlEmoticSlots, "fun sound"));
+         return c.Ok();
+       }},
+      {"EmoticStop", "u",
+       [](const Call& c) {
+         c.server.EmoticStop(CheckedSlot(c.UInt(0), kControlEmoticSlots, "fun sound"));
+         return c.Ok();
+       }},
+      {"EmoticSelect", "us",
+       [](const Call& c) {
+         const int slot = CheckedSlot(c.UInt(0), kControlEmoticSlots, "fun sound");
+         c.server.EmoticSelect(slot, CheckedSoundName(c.Text(1)));
+         return c.Ok();
+       }},
+      {"EmoticStopAll", "", [](const Call& c) { c.server.EmoticStopAll(); return c.Ok(); }},
+      {"EmoticsStatus", "",
+       [](const Call& c) {
+         const std::vector<int32_t> states = c.server.EmoticsStatus();
+         return c.Ok(QVariant::fromValue(QList<int>(states.begin(), states.end())));
+       }},
+      {"OsciData", "",
+       [](const Call& c) {
+         const std::vector<int16_t> samples = c.server.OsciData();
+         return c.Ok(QVariant::fromValue(QList<short>(samples.begin(), samples.end())));
+       }},
+      {"RecStart", "", [](const Call& c) { c.server.RecStart(); return c.Ok(); }},
+      {"RecStop", "", [](const Call& c) { c.server.RecStop(); return c.Ok(); }},
+      {"RecSave", "s",
+       [](const Call& c) {
+         if (!c.server.RecSave(c.Text(0))) throw ControlFailure{kControlFailed, "the recording could not be saved"};
+         return c.Ok();
+       }},
+  };
+  return methods;
+}
+
+// The <interface> element of the introspection document (Qt adds the node around it).
+QString InterfaceIntrospection() {
+  const QString document = QString::fromUtf8(ControlIntrospectionDocument());
+  const qsizetype begin = document.indexOf(QLatin1String("<interface"));
+  const QLatin1String endTag("</interface>");
+  const qsizetype end = document.indexOf(endTag);
+  if (begin < 0 || end < begin) return {};
+  return document.mid(begin, end + endTag.size() - begin) + QLatin1Char('\n');
+}
+
+}  // namespace
+
+CVocilexControl::CVocilexControl(ControlOperations& server)
+    : server_(server), connection_(QString()) {}
+
+CVocilexControl::~CVocilexControl() { Unexport(); }
+
+bool CVocilexControl::Export(const QDBusConnection& connection) {
+  Unexport();
+  connection_ = connection;
+  exported_ = connection_.registerVirtualObject(QLatin1String(kControlObjectPath), this);
+  if (!exported_) LogError("CVocilexControl::Export: the object path %s is taken", kControlObjectPath);
+  return exported_;
+}
+
+void CVocilexControl::Unexport() {
+  if (!exported_) return;
+  connection_.unregisterObject(QLatin1String(kControlObjectPath));
+  exported_ = false;
+}
+
+void CVocilexControl::EmitEmoticsChanged() { EmitSignal("EmoticsChanged"); }
+void CVocilexControl::EmitOsciReady() { EmitSignal("OsciReady"); }
+
+void CVocilexControl::EmitSignal(const char* name) {
+  if (!exported_) return;
+  connection_.send(QDBusMessage::createSignal(QLatin1String(kControlObjectPath),
+                                              QLatin1String(kControlInterface), QLatin1String(name)));
+}
+
+QString CVocilexControl::introspect(const QString& path) const {
+  if (path != QLatin1String(kControlObjectPath)) return {};
+  static const QString text = InterfaceIntrospection();
+  return text;
+}
+
+bool CVocilexControl::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+  if (message.type() != QDBusMessage::MethodCallMessage) return false;
+  if (!message.interface().isEmpty() && message.interface() != QLatin1String(kControlInterface)) return false;
+  QDBusMessage reply = Dispatch(message);
+  if (reply.type() == QDBusMessage::InvalidMessage) return false;
+  if (message.isReplyRequired()) connection.send(reply);
+  return true;
+}
+
+QDBusMessage CVocilexControl::Dispatch(const QDBusMessage& message) {
+  const QString member = message.member();
+  const auto& methods = Methods();
+  const auto method = std::find_if(methods.begin(), methods.end(),
+                                   [&](const Method& m) { return member == QLatin1String(m.name); });
+  if (method == methods.end()) return {};
+  if (message.signature() != QLatin1String(method->signature)) {
+    return message.createErrorReply(QDBusError::InvalidArgs,
+                                    QStringLiteral("%1 takes the arguments \"%2\", not \"%3\"")
+                                        .arg(member, QLatin1String(method->signature), message.signature()));
+  }
+  const std::string name = member.toStdString();
+  try {
+    return method->run(Call{message, server_});
+  } catch (const ControlFailure& failure) {
+    LogWarning("CVocilexControl::%s refused: %s", name.c_str(), failure.text.c_str());
+    return ControlErrorReply(message, failure.code, failure.text);
+  } catch (const std::bad_alloc&) {
+    LogError("CVocilexControl::%s: out of memory", name.c_str());
+    return ControlErrorReply(message, kControlOutOfMemory, "out of memory");
+  } catch (const std::exception& e) {
+    LogError("CVocilexControl::%s failed: %s", name.c_str(), e.what());
+    return ControlErrorReply(message, kControlUnexpected, e.what());
+  } catch (...) {
+    LogError("CVocilexControl::%s failed", name.c_str());
+    return ControlErrorReply(message, kControlUnexpected, "internal fault");
+  }
+}
+
+}  // namespace vocilex

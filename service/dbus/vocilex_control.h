@@ -1,0 +1,44 @@
+#pragma once
+// CVocilexControl: the voice service's control object, org.vocilex.IVocilexControl on
+// /VocilexControl. It keeps no state of its own: every call is checked and forwarded to the
+// voice server. Out-of-range slot numbers are refused with an InvalidArg error reply and never
+// reach the server; volumes are limited to 0..100.
+//
+// Service thread only: calls arrive on the event loop of the thread the object lives in.
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+
+#include "service/dbus/control_operations.h"
+
+namespace vocilex {
+
+class CVocilexControl : public QDBusVirtualObject {
+ public:
+  explicit CVocilexControl(ControlOperations& server);
+  ~CVocilexControl() override;
+
+  // Registers the object on /VocilexControl of the connection; false when that path is taken.
+  bool Export(const QDBusConnection& connection);
+  // Removes the registration; calls that arrive afterwards get the bus's unknown-object error.
+  void Unexport();
+  bool IsExported() const { return exported_; }
+
+  // The two notifications of the interface. Service thread only (they send on the bus).
+  void EmitEmoticsChanged();
+  void EmitOsciReady();
+
+  QString introspect(const QString& path) const override;
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+ private:
+  // The reply to one call of the interface (an error reply for a refused or failed call).
+  QDBusMessage Dispatch(const QDBusMessage& call);
+  void EmitSignal(const char* name);
+
+  ControlOperations& server_;
+  QDBusConnection connection_;
+  bool exported_ = false;
+};
+
+}  // namespace vocilex

@@ -1,0 +1,252 @@
+#include "service/dbus/vocilex_control.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QObject>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "service/dbus/bus_names.h"
+#include "service/dbus/control_errors.h"
+#include "service/dbus/testing/bus_test_support.h"
+
+namespace vocilex {
+namespace {
+
+using testing::CallControl;
+using testing::OpenBusConnection;
+using testing::WaitUntil;
+
+// Records every forwarded call as one line, e.g. "EmoticPlay 59".
+class RecordingOperations : public ControlOperations {
+ public:
+  std::vector<std::string> calls;
+  std::vector<std::string> errors;
+  std::vector<int16_t> osci;
+  bool saveSucceeds = true;
+  bool throwOnUpdate = false;
+
+  void SrvUpdate() override {
+    if (throwOnUpdate) throw std::runtime_error("reload broke");
+    Add("SrvUpdate");
+  }
+  std::vector<std::string> SrvGetErrors() override { return std::exchange(errors, {}); }
+  void MonitorSet(bool on) override { Add("MonitorSet " + std::to_string(on)); }
+  void MonitorSetVolume(unsigned v) override { Add("MonitorSetVolume " + std::to_string(v)); }
+  void CliStart() override { Add("CliStart"); }
+  void CliClose() override { Add("CliClose"); }
+  void EffectSetActive(int s) override { Add("EffectSetActive " + std::to_string(s)); }
+  void EffectSelect(int s, const std::string& n) override { Add("EffectSelect " + std::to_string(s) + " " + n); }
+  void BackSetActive(int s) override { Add("BackSetActive " + std::to_string(s)); }
+  void BackSelect(int s, const std::string& f) override { Add("BackSelect " + std::to_string(s) + " " + f); }
+  void BackSetVolume(int s, unsigned v) override {
+    Add("BackSetVolume " + std::to_string(s) + " " + std::to_string(v));
+  }
+  void EmoticPlay(int s) override { Add("EmoticPlay " + std::to_string(s)); }
+  void EmoticStop(int s) override { Add("EmoticStop " + std::to_string(s)); }
+  void EmoticSelect(int s, const std::string& p) override { Add("EmoticSelect " + std::to_string(s) + " " + p); }
+  void EmoticStopAll() override { Add("EmoticStopAll"); }
+  std::vector<int32_t> EmoticsStatus() override {
+    std::vector<int32_t> states(kControlEmoticSlots, 0);
+    states[7] = 1;
+    return states;
+  }
+  std::vector<int16_t> OsciData() override { return std::exchange(osci, {}); }
+  void RecStart() override { Add("RecStart"); }
+  void RecStop() override { Add("RecStop"); }
+  bool RecSave(const std::string& path) override {
+    Add("RecSave " + path);
+    return saveSucceeds;
+  }
+
+ private:
+  void Add(std::string line) { calls.push_back(std::move(line)); }
+};
+
+class VocilexControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    service_ = OpenBusConnection();
+    client_ = OpenBusConnection();
+    ASSERT_TRUE(control_.Export(service_));
+  }
+  void TearDown() override {
+    control_.Unexport();
+    testing::CloseBusConnection(client_);
+    testing::CloseBusConnection(service_);
+  }
+
+  QDBusMessage Call(const QString& method, const QVariantList& arguments = {}) {
+    return CallControl(client_, service_.baseService(), method, arguments);
+  }
+
+  RecordingOperations server_;
+  CVocilexControl control_{server_};
+  QDBusConnection service_{QString()};
+  QDBusConnection client_{QString()};
+};
+
+struct SlotCase {
+  const char* method;
+  QVariantList arguments;
+  const char* forwarded;  // nullptr: refused with InvalidArg
+};
+
+TEST_F(VocilexControlTest, SlotNumbersOutsideTheServersSlotsAreRefused) {
+  const QString sound = QStringLiteral("rain.wav");
+  const std::vector<SlotCase> cases = {
+      {"EffectSetActive", {-1}, "EffectSetActive -1"},
+      {"EffectSetActive", {2}, "EffectSetActive 2"},
+      {"EffectSetActive", {3}, nullptr},
+      {"EffectSetActive", {-2}, nullptr},
+      {"EffectSelect", {2u, QStringLiteral("Robot")}, "EffectSelect 2 Robot"},
+      {"EffectSelect", {3u, QStringLiteral("Robot")}, nullptr},
+      {"BackSetActive", {-1}, "BackSetActive -1"},
+      {"BackSetActive", {3}, nullptr},
+      {"BackSelect", {0u, sound}, "BackSelect 0 rain.wav"},
+      {"BackSelect", {0xFFFFFFFFu, sound}, nullptr},
+      {"BackSetVolume", {2u, QVariant::fromValue<ushort>(40)}, "BackSetVolume 2 40"},
+      {"BackSetVolume", {3u, QVariant::fromValue<ushort>(40)}, nullptr},
+      {"EmoticPlay", {59u}, "EmoticPlay 59"},
+      {"EmoticPlay", {60u}, nullptr},
+      {"EmoticStop", {60u}, nullptr},
+      {"EmoticSelect", {59u, QStringLiteral("fun\\laugh.mp3")}, "EmoticSelect 59 fun\\laugh.mp3"},
+      {"EmoticSelect", {60u, sound}, nullptr},
+  };
+  for (const SlotCase& c : cases) {
+    server_.calls.clear();
+    const QDBusMessage reply = Call(QLatin1String(c.method), c.arguments);
+    const std::string label = std::string(c.method) + " " + c.arguments.first().toString().toStdString();
+    if (c.forwarded) {
+      EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << label << ": " << reply.errorMessage().toStdString();
+      EXPECT_EQ(server_.calls, std::vector<std::string>{c.forwarded}) << label;
+    } else {
+      EXPECT_EQ(reply.errorName(), QStringLiteral("org.vocilex.Error.InvalidArg")) << label;
+      EXPECT_TRUE(reply.errorMessage().startsWith(QStringLiteral("0x80070057"))) << label;
+      EXPECT_TRUE(server_.calls.empty()) << label << " reached the server";
+    }
+  }
+}
+
+TEST_F(VocilexControlTest, SoundNamesThatLeaveTheirFolderAreRefused) {
+  for (const char* name : {"../config.ini", "/etc/passwd", "group\\..\\..\\x.wav", "\\etc\\passwd"}) {
+    const QDBusMessage back = Call(QStringLiteral("BackSelect"), {0u, QString::fromLatin1(name)});
+    const QDBusMessage fun = Call(QStringLiteral("EmoticSelect"), {0u, QString::fromLatin1(name)});
+    EXPECT_EQ(back.errorName(), QStringLiteral("org.vocilex.Error.InvalidArg")) << name;
+    EXPECT_EQ(fun.errorName(), QStringLiteral("org.vocilex.Error.InvalidArg")) << name;
+  }
+  EXPECT_TRUE(server_.calls.empty());
+  // An empty background name unloads the slot and still reaches the server.
+  EXPECT_EQ(Call(QStringLiteral("BackSelect"), {1u, QString()}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(server_.calls, std::vector<std::string>{"BackSelect 1 "});
+}
+
+TEST_F(VocilexControlTest, VolumesAboveOneHundredAreClamped) {
+  Call(QStringLiteral("MonitorSetVol"), {QVariant::fromValue<ushort>(150)});
+  Call(QStringLiteral("BackSetVolume"), {0u, QVariant::fromValue<ushort>(65535)});
+  Call(QStringLiteral("MonitorSetVol"), {QVariant::fromValue<ushort>(0)});
+  EXPECT_EQ(server_.calls,
+            (std::vector<std::string>{"MonitorSetVolume 100", "BackSetVolume 0 100", "MonitorSetVolume 0"}));
+}
+
+TEST_F(VocilexControlTest, ResultsTravelAsTypedArrays) {
+  server_.errors = {"Sound device \"X\" not found", "You can change parameters in options."};
+  server_.osci = {-32768, 0, 32767};
+
+  const QDBusMessage errors = Call(QStringLiteral("SrvGetErrors"));
+  ASSERT_EQ(errors.signature(), QStringLiteral("as"));
+  EXPECT_EQ(errors.arguments().at(0).toStringList(),
+            (QStringList{QStringLiteral("Sound device \"X\" not found"),
+                         QStringLiteral("You can change parameters in options.")}));
+  EXPECT_TRUE(Call(QStringLiteral("SrvGetErrors")).arguments().at(0).toStringList().isEmpty());
+
+  const QDBusMessage states = Call(QStringLiteral("EmoticsStatus"));
+  ASSERT_EQ(states.signature(), QStringLiteral("ai"));
+  const QList<int> stateList = qdbus_cast<QList<int>>(states.arguments().at(0));
+  ASSERT_EQ(stateList.size(), kControlEmoticSlots);
+  EXPECT_EQ(stateList[7], 1);
+  EXPECT_EQ(stateList[8], 0);
+
+  const QDBusMessage osci = Call(QStringLiteral("OsciData"));
+  ASSERT_EQ(osci.signature(), QStringLiteral("an"));
+  EXPECT_EQ(qdbus_cast<QList<short>>(osci.arguments().at(0)), (QList<short>{-32768, 0, 32767}));
+  EXPECT_TRUE(qdbus_cast<QList<short>>(Call(QStringLiteral("OsciData")).arguments().at(0)).isEmpty());
+}
+
+TEST_F(VocilexControlTest, FailuresBecomeErrorReplies) {
+  server_.saveSucceeds = false;
+  const QDBusMessage save = Call(QStringLiteral("RecSave"), {QStringLiteral("/no/such/folder/rec.wav")});
+  EXPECT_EQ(save.errorName(), QStringLiteral("org.vocilex.Error.Failed"));
+  EXPECT_TRUE(save.errorMessage().startsWith(QStringLiteral("0xFFFFFFFF")));
+  server_.saveSucceeds = true;
+  EXPECT_EQ(Call(QStringLiteral("RecSave"), {QStringLiteral("/tmp/rec.wav")}).type(), QDBusMessage::ReplyMessage);
+
+  server_.throwOnUpdate = true;
+  const QDBusMessage update = Call(QStringLiteral("SrvUpdate"));
+  EXPECT_EQ(update.errorName(), QStringLiteral("org.vocilex.Error.Unexpected"));
+
+  // Wrong argument types and unknown members never reach the server.
+  server_.calls.clear();
+  EXPECT_EQ(Call(QStringLiteral("EmoticPlay"), {QStringLiteral("1")}).errorName(),
+            QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+  EXPECT_EQ(Call(QStringLiteral("MonitorSetVol"), {70u}).errorName(),
+            QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+  EXPECT_EQ(Call(QStringLiteral("FormatDisk")).type(), QDBusMessage::ErrorMessage);
+  EXPECT_TRUE(server_.calls.empty());
+}
+
+TEST_F(VocilexControlTest, IntrospectionDescribesTheInterface) {
+  QDBusMessage call = QDBusMessage::createMethodCall(service_.baseService(), QLatin1String(kControlObjectPath),
+                                                     QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                     QStringLiteral("Introspect"));
+  const QDBusMessage reply = client_.call(call, QDBus::BlockWithGui, 5000);
+  const QString xml = reply.arguments().value(0).toString();
+  EXPECT_TRUE(xml.contains(QStringLiteral("<interface name=\"org.vocilex.IVocilexControl\">"))) << xml.toStdString();
+  for (const char* text : {"name=\"RecSave\"", "name=\"nVolune\" type=\"q\"", "name=\"pvData\" type=\"an\"",
+                           "<signal name=\"EmoticsChanged\"/>", "<signal name=\"OsciReady\"/>"}) {
+    EXPECT_TRUE(xml.contains(QLatin1String(text))) << text;
+  }
+}
+
+// Counts the control object's signals as a client sees them.
+class SignalCounter : public QObject {
+  Q_OBJECT
+ public:
+  int emotics = 0;
+  int osci = 0;
+ public slots:
+  void OnEmotics() { ++emotics; }
+  void OnOsci() { ++osci; }
+};
+
+TEST_F(VocilexControlTest, SignalsReachSubscribedClients) {
+  SignalCounter counter;
+  const QString service = service_.baseService();
+  ASSERT_TRUE(client_.connect(service, QLatin1String(kControlObjectPath), QLatin1String(kControlInterface),
+                              QStringLiteral("EmoticsChanged"), &counter, SLOT(OnEmotics())));
+  ASSERT_TRUE(client_.connect(service, QLatin1String(kControlObjectPath), QLatin1String(kControlInterface),
+                              QStringLiteral("OsciReady"), &counter, SLOT(OnOsci())));
+  Call(QStringLiteral("IsOpen"));  // the match rules are in place once a round trip has passed
+
+  control_.EmitEmoticsChanged();
+  control_.EmitOsciReady();
+  control_.EmitOsciReady();
+  EXPECT_TRUE(WaitUntil([&] { return counter.emotics == 1 && counter.osci == 2; }));
+
+  // Once unexported the object neither answers nor signals.
+  control_.Unexport();
+  control_.EmitEmoticsChanged();
+  EXPECT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ErrorMessage);
+  WaitUntil([] { return false; }, 100);
+  EXPECT_EQ(counter.emotics, 1);
+}
+
+}  // namespace
+}  // namespace vocilex
+
+#include "vocilex_control_test.moc"

@@ -1,0 +1,32 @@
+#pragma once
+// What registers VocilexServer with the user's session: the D-Bus activation file (the bus
+// starts the program when a client first calls org.vocilex.Server) and the systemd user unit
+// vocilex-server.service (the service proper: started at login, stopped with SIGTERM, never
+// restarted automatically, because after a crash the GUI must clear the crash record before a
+// new service starts).
+//
+// Main thread; used only by the registration switches.
+
+#include <optional>
+#include <string>
+
+namespace vocilex {
+
+inline constexpr char kServiceUnitName[] = "vocilex-server.service";
+
+struct RegistrationPaths {
+  std::string activationFile;  // $XDG_DATA_HOME/dbus-1/services/org.vocilex.Server.service
+  std::string unitFile;        // $XDG_CONFIG_HOME/systemd/user/vocilex-server.service
+  std::string unitWantsLink;   // .../default.target.wants/vocilex-server.service
+};
+
+// The paths for the current user ($XDG_DATA_HOME and $XDG_CONFIG_HOME, else below $HOME);
+// nullopt when neither those nor $HOME are set.
+std::optional<RegistrationPaths> UserRegistrationPaths();
+
+// The file texts for the program at programPath (an absolute path). nullopt when the path
+// cannot be written into the file safely (a control character such as a line break).
+std::optional<std::string> ActivationFileText(const std::string& programPath, bool viaSystemdUnit);
+std::optional<std::string> ServiceUnitText(const std::string& programPath);
+
+}  // namespace vocilex

@@ -1,0 +1,160 @@
+#include "service/module/service_registration.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "audio/base/file_helpers.h"
+#include "audio/base/log.h"
+#include "audio/base/paths.h"
+
+extern char** environ;
+
+namespace vocilex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes the whole text to a temporary file beside path and renames it over path, so a reader
+// never sees half a file.
+bool WriteFileReplacing(const std::string& path, const std::string& text) {
+  std::error_code error;
+  fs::create_directories(fs::path(path).parent_path(), error);
+  if (error) {
+    LogError("Registration: cannot create the folder of \"%s\": %s", path.c_str(), error.message().c_str());
+    return false;
+  }
+  const std::string temporary = path + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    LogError("Registration: cannot write \"%s\": %s", temporary.c_str(), std::strerror(errno));
+    return false;
+  }
+  const bool written = WriteFileAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    LogError("Registration: cannot write \"%s\": %s", path.c_str(), std::strerror(errno));
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool RemoveFile(const std::string& path) {
+  std::error_code error;
+  fs::remove(path, error);  // a missing file is no error
+  if (error) LogError("Registration: cannot remove \"%s\": %s", path.c_str(), error.message().c_str());
+  return !error;
+}
+
+bool UnitInstalled(const RegistrationContext& context) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(context.paths.unitFile, error)) ||
+         fs::exists(fs::symlink_status(context.paths.unitWantsLink, error));
+}
+
+// Stops the service if it runs and removes its unit; nothing when it is not installed.
+bool RemoveServiceUnit(const RegistrationContext& context) {
+  if (!UnitInstalled(context)) return true;
+  if (context.systemdUserManager) context.systemctl({"stop", kServiceUnitName});
+  const bool removed = RemoveFile(context.paths.unitWantsLink) && RemoveFile(context.paths.unitFile);
+  if (context.systemdUserManager) context.systemctl({"daemon-reload"});
+  return removed;
+}
+
+bool WriteActivationFile(const RegistrationContext& context, bool viaSystemdUnit) {
+  const std::optional<std::string> text = ActivationFileText(context.programPath, viaSystemdUnit);
+  if (!text) {
+    LogError("Registration: the program path \"%s\" cannot be registered", context.programPath.c_str());
+    return false;
+  }
+  return WriteFileReplacing(context.paths.activationFile, *text);
+}
+
+// Enables the unit for the user's login the way systemctl enable does, so it also works while
+// no user manager runs.
+bool EnableUnit(const RegistrationContext& context) {
+  std::error_code error;
+  const fs::path link(context.paths.unitWantsLink);
+  fs::create_directories(link.parent_path(), error);
+  fs::remove(link, error);
+  fs::create_symlink(context.paths.unitFile, link, error);
+  if (error) LogError("Registration: cannot enable the unit: %s", error.message().c_str());
+  return !error;
+}
+
+bool RunSystemctl(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {"systemctl", "--user"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, "systemctl", nullptr, nullptr, argv.data(), environ) != 0) {
+    LogError("Registration: cannot run systemctl");
+    return false;
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool SystemdUserManagerRuns() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || runtime[0] != '/') return false;
+  std::error_code error;
+  return fs::exists(std::string(runtime) + "/systemd/private", error);
+}
+
+}  // namespace
+
+bool CurrentRegistrationContext(RegistrationContext& context) {
+  const std::optional<RegistrationPaths> paths = UserRegistrationPaths();
+  context.programPath = GetModulePath();
+  if (!paths || context.programPath.empty()) {
+    LogError("Registration: the user's folders or the program path are unknown");
+    return false;
+  }
+  context.paths = *paths;
+  context.systemdUserManager = SystemdUserManagerRuns();
+  context.systemctl = RunSystemctl;
+  return true;
+}
+
+bool RegisterLocalServer(const RegistrationContext& context) {
+  LogEnter("CVocilexService::RegServer", "%s", context.programPath.c_str());
+  const bool ok = RemoveServiceUnit(context) && WriteActivationFile(context, false);
+  LogLeaveBool("CVocilexService::RegServer", ok);
+  return ok;
+}
+
+bool RegisterService(const RegistrationContext& context) {
+  LogEnter("CVocilexService::Service", "%s", context.programPath.c_str());
+  const std::optional<std::string> unit = ServiceUnitText(context.programPath);
+  bool ok = unit && WriteFileReplacing(context.paths.unitFile, *unit) && EnableUnit(context);
+  if (!unit) LogError("Registration: the program path \"%s\" cannot be registered", context.programPath.c_str());
+  if (ok && context.systemdUserManager) context.systemctl({"daemon-reload"});
+  ok = ok && WriteActivationFile(context, context.systemdUserManager);
+  LogLeaveBool("CVocilexService::Service", ok);
+  return ok;
+}
+
+bool UnregisterServer(const RegistrationContext& context) {
+  LogEnter("CVocilexService::UnregServer");
+  const bool activationRemoved = RemoveFile(context.paths.activationFile);
+  const bool unitRemoved = RemoveServiceUnit(context);
+  const bool ok = activationRemoved && unitRemoved;
+  LogLeaveBool("CVocilexService::UnregServer", ok);
+  return ok;
+}
+
+}  // namespace vocilex

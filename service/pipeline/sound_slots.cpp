@@ -1,0 +1,141 @@
+// Background-sound and fun-sound slots of VcxIOStream. Service thread.
+
+#include "audio/base/log.h"
+#include "service/pipeline/vcx_io_stream.h"
+
+namespace vocilex {
+
+namespace {
+
+// Opens the file on both sides of a slot; when the second side fails the first is closed
+// again, so the slot is either fully loaded or empty.
+ACErrorNum OpenBothSides(SoundSlot& slot, const std::string& path, size_t mixSamples) {
+  ACErrorNum result = slot.monitorSide.OpenMediaFile(path);
+  if (result == AC_OK) {
+    result = slot.virtualSide.OpenMediaFile(path);
+    if (result != AC_OK) slot.monitorSide.Close();
+  }
+  if (result == AC_OK && mixSamples > 0) {
+    slot.monitorSide.PrepareMix(mixSamples);
+    slot.virtualSide.PrepareMix(mixSamples);
+  }
+  return result;
+}
+
+}  // namespace
+
+ACErrorNum VcxIOStream::BsLoad(int slot, const std::string& path) {
+  LogEnter("VcxIOStream::BsLoad", "%d, %s", slot, path.c_str());
+  if (!ValidSoundSlot(slot, kBackSoundSlotCount)) return AC_ERR_OPEN;
+  ACErrorNum result;
+  {
+    std::lock_guard lock(backSoundLock_);
+    SoundSlot& sound = backSounds_[slot];
+    result = OpenBothSides(sound, path, workBytes_ / 2);
+    if (result == AC_OK) {
+      sound.monitorSide.SetLoop(true);
+      sound.virtualSide.SetLoop(true);
+      sound.monitorSide.playing = true;
+      sound.virtualSide.playing = true;
+    }
+  }
+  LogLeave("VcxIOStream::BsLoad", "%s", AudioCodecErrorText(result).c_str());
+  return result;
+}
+
+void VcxIOStream::BsUnLoad(int slot) {
+  LogEnter("VcxIOStream::BsUnLoad", "%d", slot);
+  if (ValidSoundSlot(slot, kBackSoundSlotCount)) {
+    std::lock_guard lock(backSoundLock_);
+    CloseSlot(backSounds_[slot]);
+  }
+  LogLeave("VcxIOStream::BsUnLoad");
+}
+
+void VcxIOStream::BsSetVolume(int slot, unsigned percent) {
+  if (!ValidSoundSlot(slot, kBackSoundSlotCount)) return;
+  const uint16_t volume = static_cast<uint16_t>(percent > 100 ? 100 : percent);
+  backSounds_[slot].monitorSide.volume = volume;
+  backSounds_[slot].virtualSide.volume = volume;
+}
+
+void VcxIOStream::BsSetActive(int slot) {
+  LogPoint("VcxIOStream::BsSetActive", "%d", slot);
+  activeBackSound = ValidSoundSlot(slot, kBackSoundSlotCount) ? slot : kNoSlot;
+}
+
+std::string VcxIOStream::BsGetFileName(int slot) {
+  if (!ValidSoundSlot(slot, kBackSoundSlotCount)) return {};
+  std::lock_guard lock(backSoundLock_);
+  const SoundSlotStream& stream = backSounds_[slot].monitorSide;
+  return stream.isOpen() ? stream.name() : std::string();
+}
+
+ACErrorNum VcxIOStream::EmsLoad(int slot, const std::string& path) {
+  LogEnter("VcxIOStream::EmsLoad", "%d, %s", slot, path.c_str());
+  if (!ValidSoundSlot(slot, kFunSoundSlotCount)) return AC_ERR_OPEN;
+  ACErrorNum result;
+  {
+    std::lock_guard lock(funSoundLock_);
+    SoundSlot& sound = funSounds_[slot];
+    result = OpenBothSides(sound, path, workBytes_ / 2);
+    sound.monitorSide.playing = false;
+    sound.virtualSide.playing = false;
+    funSoundPaths_[slot] = result == AC_OK ? path : std::string();
+  }
+  LogLeave("VcxIOStream::EmsLoad", "%s", AudioCodecErrorText(result).c_str());
+  return result;
+}
+
+void VcxIOStream::EmsUnLoadFrom(int firstSlot) {
+  for (int slot = firstSlot < 0 ? 0 : firstSlot; slot < kFunSoundSlotCount; ++slot) {
+    std::lock_guard lock(funSoundLock_);
+    CloseSlot(funSounds_[slot]);
+    funSoundPaths_[slot].clear();
+  }
+}
+
+std::string VcxIOStream::EmsGetPath(int slot) {
+  if (!ValidSoundSlot(slot, kFunSoundSlotCount)) return {};
+  std::lock_guard lock(funSoundLock_);
+  return funSoundPaths_[slot];
+}
+
+void VcxIOStream::EmsPlay(int slot) {
+  LogPoint("VcxIOStream::EmsPlay", "%d", slot);
+  if (!ValidSoundSlot(slot, kFunSoundSlotCount)) return;
+  // Rewinding under the lock: the engine thread must not be mixing these streams meanwhile.
+  std::lock_guard lock(funSoundLock_);
+  SoundSlot& sound = funSounds_[slot];
+  sound.monitorSide.Reset();
+  sound.virtualSide.Reset();
+  sound.monitorSide.playing = true;
+  sound.virtualSide.playing = true;
+}
+
+void VcxIOStream::EmsStop(int slot) {
+  if (!ValidSoundSlot(slot, kFunSoundSlotCount)) return;
+  funSounds_[slot].monitorSide.playing = false;
+  funSounds_[slot].virtualSide.playing = false;
+}
+
+void VcxIOStream::EmsStopAll() {
+  LogPoint("VcxIOStream::EmsStopAll");
+  for (SoundSlot& sound : funSounds_) {
+    sound.monitorSide.playing = false;
+    sound.virtualSide.playing = false;
+  }
+}
+
+std::array<bool, kFunSoundSlotCount> VcxIOStream::EmsStatus() {
+  LogEnter("VcxIOStream::EmsStatus");
+  std::array<bool, kFunSoundSlotCount> status{};
+  {
+    std::lock_guard lock(funSoundLock_);
+    for (int slot = 0; slot < kFunSoundSlotCount; ++slot) status[slot] = funSounds_[slot].monitorSide.IsPlaying();
+  }
+  LogLeave("VcxIOStream::EmsStatus");
+  return status;
+}
+
+}  // namespace vocilex

@@ -1,0 +1,220 @@
+#pragma once
+// VcxIOStream: the service's audio engine object. Owns the five wave streams, the three
+// voice-effect slots, the background-sound and fun-sound slots, the recording buffers and
+// the oscilloscope data, and runs every recorded microphone buffer once through the block
+// pipeline: voice effect, copies for the virtual card and the monitor, ring control,
+// mixing of sounds, oscilloscope data, writing, recording.
+//
+// Threads:
+// - "service thread": loads, unloads, flags, recording control (one controlling thread at a
+//   time; VoiceServer serialises its callers).
+// - "engine thread": OnInputData and everything it reaches. Real-time safe: it never waits
+//   for a slot lock (it only tries them and skips that step for one block), never does file
+//   or bus I/O (the ring log, switched on for diagnosis only, is the exception).
+// Fields that both threads touch are atomics; a change takes effect with the next block.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "audio/base/error_texts.h"
+#include "audio/base/list_mem.h"
+#include "audio/base/sample_buffer.h"
+#include "audio/engine/pa_stream_in.h"
+#include "audio/engine/pa_stream_out.h"
+#include "audio/engine/port_audio.h"
+#include "platform/wave/wave_event.h"
+#include "service/pipeline/sound_slot_stream.h"
+
+namespace vocilex {
+
+class VstEffectChain;
+class RingLog;
+
+// Stream roles, as Restart, GetStreamDevice and GetStreamHandle number them.
+enum VcxStreamType : int {
+  kStreamMonitor = 0,       // monitorOut: the local monitor device
+  kStreamVirtual = 1,       // virtualOut: playback side of "Vocilex Microphone"
+  kStreamInput = 2,         // input: the user's microphone
+  kStreamRecordingIn = 3,   // recordingIn: recording side of "Vocilex Output"
+  kStreamRecordingOut = 4,  // recordingOut: where the chat program's sound is played
+};
+
+inline constexpr int kBackSoundSlotCount = 3;
+inline constexpr int kFunSoundSlotCount = 60;
+inline constexpr int kEffectSlotCount = 3;
+inline constexpr int kVstKindCount = 3;
+inline constexpr uint32_t kOsciLimitBytes = 153600;
+inline constexpr int kNoSlot = -1;
+
+// One sound slot: the same file twice, so that the monitor and the virtual card each play
+// it from its start whatever their ring control did.
+struct SoundSlot {
+  SoundSlotStream monitorSide;
+  SoundSlotStream virtualSide;
+};
+
+class VcxIOStream : public PortAudio {
+ public:
+  VcxIOStream();
+  ~VcxIOStream() override;
+
+  // The process's one pipeline, while a VoiceServer is registered; null otherwise.
+  static VcxIOStream* GetInstance();
+
+  // --- engine and streams (service thread) ---
+  bool StartEngine();
+  // Closes every stream, stops the engine and empties every slot.
+  void StopEngine();
+  void SetStreamParams(uint32_t bits, uint32_t rate, uint32_t bufferMs, uint32_t bufferCount,
+                       uint32_t ringMinMs, uint32_t ringMaxMs, bool ringLog, bool stretchLog);
+  void AllocWorkBuffers(uint32_t ringMinSamples, uint32_t bufferMs);
+  void FreeWorkBuffers();
+  // (Re)opens and starts one stream on a device number; false when it could not be opened.
+  bool Restart(int type, int device);
+  void CloseAll();
+  // Device number of an open stream of type 0..2; kPaNoDevice otherwise.
+  int GetStreamDevice(int type);
+  // Driver stream of an open stream of type 0..2 (what mixers are opened on); null otherwise.
+  wave::WaveStream* GetStreamHandle(int type);
+
+  // --- background sounds (service thread; slots outside 0..2 do nothing) ---
+  ACErrorNum BsLoad(int slot, const std::string& path);
+  void BsUnLoad(int slot);
+  void BsSetVolume(int slot, unsigned percent);  // clamped to 0..100
+  void BsSetActive(int slot);                    // -1 or 0..2; other values mean none
+  int BsGetActive() const { return activeBackSound.load(); }
+  std::string BsGetFileName(int slot);
+
+  // --- fun sounds (service thread; slots outside 0..59 do nothing) ---
+  ACErrorNum EmsLoad(int slot, const std::string& path);
+  void EmsUnLoadFrom(int firstSlot);
+  std::string EmsGetPath(int slot);
+  void EmsPlay(int slot);
+  void EmsStop(int slot);
+  void EmsStopAll();
+  std::array<bool, kFunSoundSlotCount> EmsStatus();
+
+  // --- voice effects (service thread; kinds 0 effect, 1 filter, 2 equalizer) ---
+  VcxVstErrorNum EffLoad(int kind, int slot, const std::string& path);
+  void EffUnLoad(int slot);
+  void EffUnLoadAll();
+  // Unloads one kind's plug-in of a slot.
+  void EffUnLoadKind(int kind, int slot);
+  void EffSetActive(int slot);  // -1 or 0..2; other values mean none
+  int EffGetActive() const { return activeEffect.load(); }
+  // Sets the plug-in's parameters in index order.
+  void EffSetParams(int kind, int slot, const std::vector<float>& values);
+  std::string EffGetPath(int kind, int slot);
+
+  // --- recording (service thread) ---
+  void RecStart();
+  void RecStop();
+  void SetRecMinVol(uint8_t value) { recMinVol = value; }
+  // Writes the recording as a 44100 Hz mono WAV file. On success the recording is emptied;
+  // when the file cannot be written it is kept, so the user can save it elsewhere. An empty
+  // path discards the recording and reports false.
+  bool RecSave(const std::string& path);
+  uint32_t RecordedSamples();
+
+  // --- oscilloscope (any thread) ---
+  ListMem& OsciData() { return osciData; }
+
+  // Signalled (as eventfds) by the engine thread; the owner relays them off that thread.
+  wave::WaveEvent* EmoticEvent() { return emoticEvent_.get(); }
+  wave::WaveEvent* OsciEvent() { return osciEvent_.get(); }
+  // The fun-sound slots that ended since the last call, one bit per slot. Any thread.
+  uint64_t TakeEndedFunSounds() { return endedFunSounds_.exchange(0); }
+
+  // --- engine thread ---
+  void OnInputData(PaBufferInfo* buffer) override;
+  void OnOutputDone(PaBufferInfo* buffer) override;
+  void OnCallbackException(uint32_t message) override;
+
+  // Flags written by the service thread and read once per block by the engine thread.
+  std::atomic<bool> clientConnected{false};
+  std::atomic<int32_t> listenMode{0};  // 0 always, 1 only while a voice effect is active
+  std::atomic<bool> monitorOn{false};
+  std::atomic<uint16_t> monitorVolume{0};  // percent, kept within 0..100 by SetMonitorVolume
+  std::atomic<int32_t> activeEffect{kNoSlot};
+  std::atomic<int32_t> activeBackSound{kNoSlot};
+  std::atomic<bool> recording{false};
+  std::atomic<bool> skipLeadingQuiet{true};
+  std::atomic<uint8_t> recMinVol{0};
+  // Set by the engine thread when a device went away; cleared by the restart.
+  std::atomic<bool> restartPending{false};
+
+  void SetMonitorVolume(unsigned percent) { monitorVolume = static_cast<uint16_t>(percent > 100 ? 100 : percent); }
+
+ protected:
+  void ProcessBlock(PaBufferInfo* buffer);
+  void ApplyEffects(int16_t* block, uint32_t bytes);
+  void MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int16_t* monitorBlock, uint32_t monitorSamples);
+  void WriteOsci(const int16_t* samples, uint32_t bytes);
+  void ProcessRecordingIn(PaBufferInfo* buffer);
+  void RecordBlock(const int16_t* samples, uint32_t bytes);
+  void WriteRingLog(uint32_t inputBytes, uint32_t monitorBytes, uint32_t virtualBytes, const char* monitorAction,
+                    const char* virtualAction);
+
+  static void SetInstance(VcxIOStream* instance);
+
+ private:
+  friend class PipelineTestAccess;
+  static bool ValidSoundSlot(int slot, int count) { return slot >= 0 && slot < count; }
+  VstEffectChain* Chain(int slot);
+  void CloseSlot(SoundSlot& slot);
+
+  std::array<SoundSlot, kBackSoundSlotCount> backSounds_;
+  std::array<SoundSlot, kFunSoundSlotCount> funSounds_;
+  std::array<std::string, kFunSoundSlotCount> funSoundPaths_;  // as loaded; under funSoundLock_
+  std::array<std::unique_ptr<VstEffectChain>, kEffectSlotCount> effectSlots_;
+  std::unique_ptr<wave::WaveEvent> emoticEvent_;
+  std::unique_ptr<wave::WaveEvent> osciEvent_;
+  ListMem osciData{kOsciLimitBytes};
+  std::atomic<uint64_t> endedFunSounds_{0};
+  static_assert(kFunSoundSlotCount <= 64, "one bit per fun-sound slot");
+
+  // The recording: the engine thread appends, RecSave takes it; each side holds the lock
+  // only for its own short step (the engine thread only tries it).
+  std::mutex recordLock_;
+  SampleBufferArray recorded_;
+  SampleBufferList recordingInQueue_;
+
+  std::atomic<bool> ringLog_{false};
+  std::unique_ptr<RingLog> ringLogFile_;
+
+  PaStreamOut monitorOut_;
+  PaStreamOut virtualOut_;
+  PaStreamIn input_;
+  PaStreamIn recordingIn_;
+  PaStreamOut recordingOut_;
+
+  uint32_t ringMinSamples_ = 0;
+  uint32_t ringMaxSamples_ = 0;
+  uint32_t workBytes_ = 0;
+  uint32_t workMs_ = 0;
+  std::unique_ptr<int16_t[]> monitorBuf_;
+  std::unique_ptr<int16_t[]> virtualBuf_;
+  std::unique_ptr<int16_t[]> recordingInBuf_;
+  std::unique_ptr<int16_t[]> recordingMixBuf_;
+
+  // What the engine thread is doing, for the crash report. Engine thread only.
+  const char* stageText_ = "";
+  const char* stageEffectName_ = "";
+
+  std::mutex funSoundLock_;
+  std::mutex backSoundLock_;
+  std::mutex effectLock_;
+
+  uint32_t sampleRate_ = 0;
+  uint16_t bitsPerSample_ = 0;
+  uint16_t bufferMs_ = 0;
+  uint16_t bytesPerBuffer_ = 0;
+  uint16_t bufferCount_ = 0;
+};
+
+}  // namespace vocilex

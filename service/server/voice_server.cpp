@@ -1,0 +1,144 @@
+// VoiceServer: the singleton, start and stop.
+
+#include "service/server/voice_server.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "audio/base/log.h"
+#include "audio/engine/sound_devices.h"
+#include "platform/pulse/virtual_card.h"
+
+namespace vocilex {
+
+namespace {
+
+std::atomic<VoiceServer*> serverInstance{nullptr};
+
+// Attempts to own the service's bus name while another process still holds it: 40 x 200 ms,
+// long enough for a previous service process to finish its stop.
+constexpr int kNameAttempts = 40;
+
+}  // namespace
+
+VoiceServer::VoiceServer(ServerBus& bus) : bus_(bus) {
+  VoiceServer* expected = nullptr;
+  if (!serverInstance.compare_exchange_strong(expected, this)) {
+    throw std::logic_error("VoiceServer: the process already has a server");
+  }
+  SetInstance(this);
+}
+
+VoiceServer::~VoiceServer() {
+  // A failed start leaves threads and the engine running; nothing may outlive the object.
+  StopThreads();
+  CloseMixers();
+  VcxIOStream::StopEngine();
+  if (serverNameOwned_) bus_.ReleaseServerName();
+  SetInstance(nullptr);
+  serverInstance.store(nullptr);
+}
+
+VoiceServer* VoiceServer::GetInstance() { return serverInstance.load(); }
+
+bool VoiceServer::EnsureVirtualCard() { return pulse::EnsureVirtualCard(); }
+
+void VoiceServer::EndProcess(int exitCode) { ::_exit(exitCode); }
+
+ServerResult VoiceServer::ServerRun() {
+  LogEnter("VoiceServer::ServerRun");
+  ServerResult result = kServerOk;
+  PaLogSoundDevices();
+  if (!EnsureVirtualCard()) LogWarning("The virtual sound card could not be created");
+  if (!SelectDefSndc()) LogError("Error of select default soundcard");
+
+  int virtualDevice = kPaNoDevice;
+  if (PaGetDevNByName(kVirtualMicrophone, 2, &virtualDevice) != kPaSuccess) {
+    LogError("Virtual sound card driver \"%s\" did not found.", kVirtualMicrophone);
+    result = kServerNoVirtualCard;
+  } else if (!StartEngine()) {
+    LogError("Can not start engine.");
+    result = kServerEngineFailed;
+  } else {
+    LoadParams();
+    monitorRunning_ = true;
+    try {
+      monitorThread_ = std::thread(&VoiceServer::MonitoreThreadProc, this);
+    } catch (const std::system_error&) {
+      monitorRunning_ = false;
+      LogError("Create mixer spy thread");
+    }
+    eventQuit_ = std::make_unique<wave::WaveEvent>();
+    try {
+      if (eventQuit_->Valid()) eventThread_ = std::thread(&VoiceServer::EventThreadProc, this);
+    } catch (const std::system_error&) {
+      LogError("Create event thread");
+    }
+    // Last: the GUI connects once the name appears, so everything must be loaded by then.
+    result = AcquireServerName();
+  }
+  LogLeave("VoiceServer::ServerRun", "0x%X", result);
+  return result;
+}
+
+ServerResult VoiceServer::AcquireServerName() {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    switch (bus_.AcquireServerName()) {
+      case ServerBus::NameClaim::kAcquired:
+        serverNameOwned_ = true;
+        return kServerOk;
+      case ServerBus::NameClaim::kFailed:
+        LogError("Cannot own the service's bus name. Cannot start service");
+        return kServerNameFailed;
+      case ServerBus::NameClaim::kHeldByOther:
+        std::this_thread::sleep_for(std::chrono::milliseconds(NameRetryMs()));
+        break;
+    }
+  }
+  LogError("Timeout exired. Cannot start service");
+  return kServerNameTimeout;
+}
+
+void VoiceServer::ServerStop() {
+  LogEnter("VoiceServer::ServerStop");
+  // First the name: clients see the service gone before anything stops under them.
+  if (serverNameOwned_) {
+    bus_.ReleaseServerName();
+    serverNameOwned_ = false;
+  }
+  StopThreads();
+  CloseMixers();
+  VcxIOStream::StopEngine();
+  {
+    std::lock_guard lock(serverLock_);
+    if (guiWatched_) bus_.StopWatchingGui();
+    guiWatched_ = false;
+  }
+  LogLeave("VoiceServer::ServerStop");
+}
+
+void VoiceServer::StopThreads() {
+  if (monitorThread_.joinable()) {
+    {
+      std::lock_guard lock(monitorWakeLock_);
+      monitorRunning_ = false;
+    }
+    monitorWake_.notify_all();
+    // Joined without a time limit: a pass may be in a reload, and the mixers, the lock and
+    // the pipeline must not be freed under it.
+    monitorThread_.join();
+  }
+  if (eventThread_.joinable()) {
+    eventQuit_->Set();
+    eventThread_.join();
+  }
+}
+
+void VoiceServer::CloseMixers() {
+  for (PortMixer& mixer : mixers_) mixer.Close();
+}
+
+}  // namespace vocilex

@@ -1,0 +1,138 @@
+#pragma once
+// VoiceServer: the service's one server object. A VcxIOStream (the block pipeline) that adds
+// the device checks at start, loading everything from the configuration, the operations
+// behind the control interface, the error list, the monitor thread (recording volume, driver
+// restart, the GUI's presence) and the service's bus name.
+//
+// Threads:
+// - service thread: ServerRun, ServerStop and every operation below. Operations, the monitor
+//   thread's pass and the driver restart are serialised by one lock, so a restart never runs
+//   in the middle of an operation.
+// - monitor thread: every 250 ms (CopyRecVolume, RestartDriverIfPending, the GUI's presence).
+// - event thread: relays the pipeline's fun-sound and oscilloscope events to the bus.
+//
+// Operations that take a caller's slot number check it and return kServerInvalidArg
+// (nothing changed) when it is out of range; the bus side turns that into an error reply.
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/engine/port_mixer.h"
+#include "service/pipeline/vcx_io_stream.h"
+#include "service/server/server_bus.h"
+#include "service/server/server_results.h"
+
+namespace vocilex {
+
+class IniConfig;
+struct VoiceEffectInfo;
+
+class VoiceServer : public VcxIOStream {
+ public:
+  // Registers the process's one server; throws std::logic_error when one exists already.
+  explicit VoiceServer(ServerBus& bus);
+  ~VoiceServer() override;
+
+  static VoiceServer* GetInstance();
+
+  // --- start and stop (service thread) ---
+  // Starts everything and owns the service's bus name last; kServerOk or a failure code.
+  ServerResult ServerRun();
+  // Gives up the bus name first, then stops the threads, the mixers and the engine.
+  void ServerStop();
+
+  // --- operations of the control interface (service thread) ---
+  void SrvUpdate();
+  // The collected errors followed by the closing hint; empties the list. Empty when no error.
+  std::vector<std::string> SrvGetErrors();
+  void MonitorSet(bool on);
+  void MonitorSetVol(unsigned percent);  // clamped to 0..100
+  void CliOnStart();
+  void CliOnStop();
+  ServerResult EffectSetActive(int32_t slot);                         // -1..2
+  ServerResult EffectSelect(uint32_t slot, const std::string& name);  // 0..2
+  ServerResult BackSetActive(int32_t slot);                           // -1..2
+  ServerResult BackSoundSelect(uint32_t slot, const std::string& file);
+  ServerResult BackSetVolume(uint32_t slot, unsigned percent);        // clamped to 0..100
+  ServerResult EmoticPlay(uint32_t slot);                             // 0..59
+  ServerResult EmoticStop(uint32_t slot);
+  ServerResult EmoticSelect(uint32_t slot, const std::string& file);
+  void EmoticStopAll();
+  // One element per fun-sound slot (60): 1 playing, 0 not.
+  std::vector<int32_t> EmoticsStatus();
+  // The oscilloscope samples collected since the last call; empty when there are none.
+  std::vector<int16_t> TakeOsciData();
+  void RecordStart();
+  void RecordStop();
+  // kServerOk, or kServerRecSaveFailed when the file could not be written.
+  ServerResult RecordSave(const std::string& path);
+
+  // Adds a printf-formatted text to the error list (and the log) unless it is there already.
+  void AddError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // --- loading from the configuration ---
+  void LoadParams();
+  void LpSoundCards(const IniConfig& config);
+  void LpVoiceEffect(int slot, const IniConfig& config);
+  bool LpEffect(int kind, int slot, const VoiceEffectInfo& effect);
+  void LpBackSounds(const IniConfig& config);
+  void LpEmoticSounds(const IniConfig& config);
+
+  // --- monitor thread ---
+  void CopyRecVolume();
+  // False when the engine could not be started again.
+  bool RestartDriverIfPending();
+
+  bool MonitorThreadRunning() const { return monitorThread_.joinable(); }
+  bool ClientWatched() const { return guiWatched_; }
+
+ protected:
+  // Creates the virtual card where it is missing; the sound server's devices are used unless
+  // a test provides its own.
+  virtual bool EnsureVirtualCard();
+  // Ends the process after a failed driver restart (the GUI activates a new service).
+  virtual void EndProcess(int exitCode);
+  // The pause between two monitor passes and between two attempts to own the bus name.
+  virtual uint32_t MonitorPeriodMs() const { return 250; }
+  virtual uint32_t NameRetryMs() const { return 200; }
+
+ private:
+  void MonitoreThreadProc();
+  void MonitorPass();
+  void EventThreadProc();
+  ServerResult AcquireServerName();
+  void StopThreads();
+  void CloseMixers();
+  void AddErrorText(const std::string& text);
+  void AddFailedList(unsigned headStringId, const std::vector<std::string>& failed);
+
+  ServerBus& bus_;
+  std::array<PortMixer, 3> mixers_;  // input, virtual, monitor
+  PortMixer& inputMixer_ = mixers_[0];
+  PortMixer& virtualMixer_ = mixers_[1];
+  PortMixer& monitorMixer_ = mixers_[2];
+
+  std::mutex errorsLock_;
+  std::vector<std::string> errors_;
+
+  // Serialises the operations, the monitor pass and the driver restart (recursive: the
+  // restart and the operations call the loaders, which take it again).
+  std::recursive_mutex serverLock_;
+  bool serverNameOwned_ = false;
+  std::atomic<bool> guiWatched_{false};
+
+  std::thread monitorThread_;
+  std::atomic<bool> monitorRunning_{false};
+  std::mutex monitorWakeLock_;
+  std::condition_variable monitorWake_;
+  std::thread eventThread_;
+  std::unique_ptr<wave::WaveEvent> eventQuit_;
+};
+
+}  // namespace vocilex

@@ -1,0 +1,219 @@
+// VoiceServer: loading devices, streams, the active voice effect and the sounds from the
+// configuration. Everything is reloaded only where it changed, so that applying the options
+// does not interrupt a running voice; what cannot be loaded goes into the error list.
+
+#include <algorithm>
+
+#include "audio/base/log.h"
+#include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
+#include "audio/config/ini_config.h"
+#include "audio/engine/sound_devices.h"
+#include "audio/vst/vst_host_settings.h"
+#include "service/server/voice_server.h"
+
+namespace vocilex {
+
+namespace {
+
+constexpr unsigned kStringPluginNotLoaded = 162;
+constexpr unsigned kStringDeviceNotFound = 163;
+constexpr unsigned kStringFunSoundsFailed = 164;
+constexpr unsigned kStringBackSoundsFailed = 165;
+constexpr unsigned kStringEffectNotLoaded = 166;
+
+// Stream settings used where the configuration holds 0 (which would give no buffers at all).
+constexpr uint32_t kDefaultBufferMs = 20;
+constexpr uint32_t kDefaultBufferCount = 10;
+constexpr uint32_t kDefaultRingMinMs = 40;
+constexpr uint32_t kDefaultRingMaxMs = 60;
+
+uint32_t OrDefault(uint32_t value, uint32_t fallback) { return value != 0 ? value : fallback; }
+
+// A string-table text with its one "%s" replaced by a name. The name is never used as a format.
+std::string TextWithName(unsigned id, const std::string& name) {
+  std::string text = GetResString(id);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+
+int DeviceByName(const std::string& name, int type) {
+  int device = kPaNoDevice;
+  if (PaGetDevNByName(name, type, &device) != kPaSuccess) device = kPaNoDevice;
+  return device;
+}
+
+}  // namespace
+
+void VoiceServer::LoadParams() {
+  LogEnter("VoiceServer::LoadParams");
+  std::lock_guard lock(serverLock_);
+  IniConfig config;
+  config.LoadAll();
+  LpSoundCards(config);
+
+  LogEnter("VoiceServer::LpVoiceEffects");
+  const int active = config.activeEffect >= 0 && config.activeEffect < kEffectSlotCount ? config.activeEffect : kNoSlot;
+  EffectSetActive(active);
+  EffSetActive(active);
+  LogLeave("VoiceServer::LpVoiceEffects");
+
+  LpBackSounds(config);
+  LpEmoticSounds(config);
+
+  SetRecMinVol(config.recMinVol);
+  monitorOn = config.monitorOn;
+  SetMonitorVolume(config.monitorVol);
+  listenMode = config.listen == kListenOnly ? kListenOnly : kListenAlways;
+  LogLeave("VoiceServer::LoadParams");
+}
+
+void VoiceServer::LpSoundCards(const IniConfig& config) {
+  LogEnter("VoiceServer::LpSoundCards");
+  std::lock_guard lock(serverLock_);
+  const int in = DeviceByName(config.input, 1);
+  const int mon = DeviceByName(config.monitor, 2);
+  const int vsc = DeviceByName(kVirtualMicrophone, 2);
+  const int recIn = DeviceByName(kVirtualOutput, 1);
+  const int recOut = DeviceByName(kVirtualOutput, 2);
+
+  if (!config.input.empty() && in == kPaNoDevice) AddErrorText(TextWithName(kStringDeviceNotFound, config.input));
+  if (!config.monitor.empty() && mon == kPaNoDevice) AddErrorText(TextWithName(kStringDeviceNotFound, config.monitor));
+  if (vsc == kPaNoDevice) AddErrorText(TextWithName(kStringDeviceNotFound, kVirtualMicrophone));
+  if (recIn == kPaNoDevice || recOut == kPaNoDevice) AddErrorText(TextWithName(kStringDeviceNotFound, kVirtualOutput));
+
+  const int streamIn = GetStreamDevice(kStreamInput);
+  const int streamMon = GetStreamDevice(kStreamMonitor);
+  const int streamVsc = GetStreamDevice(kStreamVirtual);
+  LogInfo("Get:    in=%d, mon=%d, vsc=%d", in, mon, vsc);
+  LogInfo("Stream: in=%d, mon=%d, vsc=%d", streamIn, streamMon, streamVsc);
+  // Unchanged devices keep their streams (and their settings) so the voice is not interrupted.
+  if (streamIn == in && streamVsc == vsc && streamMon == mon) {
+    LogLeave("VoiceServer::LpSoundCards");
+    return;
+  }
+
+  CloseMixers();
+  CloseAll();
+  SetStreamParams(16, 44100, OrDefault(config.buffSizeMs, kDefaultBufferMs), OrDefault(config.buffsN, kDefaultBufferCount),
+                  OrDefault(config.ringMinMs, kDefaultRingMinMs), OrDefault(config.ringMaxMs, kDefaultRingMaxMs),
+                  config.logRings, config.logStretch);
+
+  Restart(kStreamRecordingIn, recIn);
+  // The chat partner, captured from "Vocilex Output", is heard on the monitoring device.
+  Restart(kStreamRecordingOut, mon);
+  if (Restart(kStreamInput, in)) {
+    if (!inputMixer_.Open(GetStreamHandle(kStreamInput), kMixerObjectWaveIn)) LogError("Erorr of open input port mixer");
+    if (Restart(kStreamVirtual, vsc) && !virtualMixer_.Open(GetStreamHandle(kStreamVirtual), kMixerObjectWaveOut)) {
+      LogError("Erorr of open output mixer");
+    }
+    if (Restart(kStreamMonitor, mon) && !monitorMixer_.Open(GetStreamHandle(kStreamMonitor), kMixerObjectWaveOut)) {
+      LogError("Erorr of open output mixer");
+    }
+    if (inputMixer_.IsOpen() && !config.mixInSrc.empty()) inputMixer_.SelectSourceByName(config.mixInSrc);
+  }
+  LogLeave("VoiceServer::LpSoundCards");
+}
+
+void VoiceServer::LpVoiceEffect(int slot, const IniConfig& config) {
+  LogEnter("VoiceServer::LpVoiceEffect", "%d", slot);
+  if (slot < 0 || slot >= kEffectSlotCount) return;
+  const std::string& name = config.effectNames[slot];
+  if (name.empty()) {
+    EffUnLoad(slot);
+    LogLeave("VoiceServer::LpVoiceEffect");
+    return;
+  }
+  const int index = config.FindVoiceEffect(name);
+  if (index < 0) {
+    AddErrorText(TextWithName(kStringEffectNotLoaded, name));
+    EffUnLoad(slot);
+    LogLeave("VoiceServer::LpVoiceEffect");
+    return;
+  }
+  const VoiceEffectInfo& effect = config.voiceEffects[index];
+  if (!effect.effect.vst.empty()) {
+    if (LpEffect(kVstEffect, slot, effect)) {
+      LpEffect(kVstEqualizer, slot, effect);
+      LpEffect(kVstFilter, slot, effect);
+    }
+    PauseAfterEffectLoad();
+  }
+  LogLeave("VoiceServer::LpVoiceEffect");
+}
+
+bool VoiceServer::LpEffect(int kind, int slot, const VoiceEffectInfo& effect) {
+  const VstSlotInfo* plugin = effect.Slot(kind);
+  if (plugin == nullptr || plugin->vst.empty()) return true;
+  // Empty for a name that is not a plain file name: nothing outside the kind's folder loads.
+  const std::string path = GetVstPath(kind, plugin->vst);
+  if (path.empty()) {
+    AddErrorText(TextWithName(kStringPluginNotLoaded, plugin->vst));
+    return false;
+  }
+  if (path != EffGetPath(kind, slot)) {
+    LogInfo("Load effect \"%s\"", path.c_str());
+    if (EffLoad(kind, slot, path) != VST_OK) {
+      AddErrorText(TextWithName(kStringPluginNotLoaded, plugin->vst));
+      return false;
+    }
+  }
+  LogInfo("Load effect params \"%s\"", path.c_str());
+  std::vector<float> values(plugin->params.size());
+  std::transform(plugin->params.begin(), plugin->params.end(), values.begin(),
+                 [](const auto& param) { return param.value; });
+  EffSetParams(kind, slot, values);
+  return true;
+}
+
+void VoiceServer::LpBackSounds(const IniConfig& config) {
+  LogEnter("VoiceServer::LpBackSounds");
+  std::vector<std::string> failed;
+  for (int slot = 0; slot < kBackSoundSlotCount; ++slot) {
+    const BackSound& sound = config.backSounds[slot];
+    if (sound.file.empty()) {
+      BsUnLoad(slot);
+    } else if (sound.file != BsGetFileName(slot)) {
+      // A name that would leave backsounds/ gives no path and fails like a missing file.
+      if (BsLoad(slot, GetBackSoundPath(sound.file)) == AC_OK) {
+        BsSetVolume(slot, std::min<unsigned>(sound.volume, 100));
+      } else if (std::find(failed.begin(), failed.end(), sound.descr) == failed.end()) {
+        failed.push_back(sound.descr);
+      }
+    }
+  }
+  BsSetActive(config.activeBackSound);
+  AddFailedList(kStringBackSoundsFailed, failed);
+  LogLeave("VoiceServer::LpBackSounds");
+}
+
+void VoiceServer::LpEmoticSounds(const IniConfig& config) {
+  LogEnter("VoiceServer::LpEmoticSounds");
+  const size_t configured = config.funSounds.size();
+  const int count = static_cast<int>(std::min<size_t>(configured, kFunSoundSlotCount));
+  if (configured > kFunSoundSlotCount) {
+    LogWarning("%zu fun sounds configured; only the first %d have a slot", configured, kFunSoundSlotCount);
+  }
+  std::vector<std::string> failed;
+  EmsUnLoadFrom(count);
+  for (int slot = 0; slot < count; ++slot) {
+    const FunSound& sound = config.funSounds[slot];
+    const std::string path = GetEmoticSoundPath(sound.file);
+    if (!path.empty() && path == EmsGetPath(slot)) continue;
+    if (EmsLoad(slot, path) != AC_OK && std::find(failed.begin(), failed.end(), sound.name) == failed.end()) {
+      failed.push_back(sound.name);
+    }
+  }
+  AddFailedList(kStringFunSoundsFailed, failed);
+  LogLeave("VoiceServer::LpEmoticSounds");
+}
+
+void VoiceServer::AddFailedList(unsigned headStringId, const std::vector<std::string>& failed) {
+  if (failed.empty()) return;
+  std::string text = GetResString(headStringId) + "\n";
+  for (size_t i = 0; i < failed.size(); ++i) text += std::to_string(i + 1) + ". " + failed[i] + "\n";
+  AddErrorText(text);
+}
+
+}  // namespace vocilex

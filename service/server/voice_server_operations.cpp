@@ -1,0 +1,194 @@
+// VoiceServer's operations behind the control interface, the client state and the error list.
+// Service thread; each operation holds the server lock, so a driver restart on the monitor
+// thread never runs in the middle of one.
+
+#include <algorithm>
+#include <cstdarg>
+
+#include "audio/base/log.h"
+#include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
+#include "audio/base/text_format.h"
+#include "audio/config/ini_config.h"
+#include "service/server/voice_server.h"
+
+namespace vocilex {
+
+namespace {
+
+constexpr size_t kErrorTextBytes = 9999;
+constexpr unsigned kStringChangeInOptions = 135;
+
+bool IsEffectSlot(int64_t slot) { return slot >= 0 && slot < kEffectSlotCount; }
+bool IsBackSoundSlot(int64_t slot) { return slot >= 0 && slot < kBackSoundSlotCount; }
+bool IsFunSoundSlot(int64_t slot) { return slot >= 0 && slot < kFunSoundSlotCount; }
+
+}  // namespace
+
+void VoiceServer::SrvUpdate() {
+  LogEnter("VoiceServer::SrvUpdate");
+  std::lock_guard lock(serverLock_);
+  LoadParams();
+  LogLeave("VoiceServer::SrvUpdate");
+}
+
+std::vector<std::string> VoiceServer::SrvGetErrors() {
+  std::lock_guard lock(errorsLock_);
+  std::vector<std::string> errors;
+  errors.swap(errors_);
+  if (!errors.empty()) errors.push_back(GetResString(kStringChangeInOptions));
+  return errors;
+}
+
+void VoiceServer::AddError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatStringV(kErrorTextBytes, format, args);
+  va_end(args);
+  AddErrorText(text);
+}
+
+void VoiceServer::AddErrorText(const std::string& text) {
+  std::string cut = text;
+  Utf8Cut(cut, kErrorTextBytes);
+  LogError("%s", cut.c_str());
+  std::lock_guard lock(errorsLock_);
+  if (std::find(errors_.begin(), errors_.end(), cut) == errors_.end()) errors_.push_back(std::move(cut));
+}
+
+void VoiceServer::MonitorSet(bool on) { monitorOn = on; }
+
+void VoiceServer::MonitorSetVol(unsigned percent) { SetMonitorVolume(percent); }
+
+void VoiceServer::CliOnStart() {
+  LogEnter("VoiceServer::CliOnStart");
+  std::lock_guard lock(serverLock_);
+  if (guiWatched_) bus_.StopWatchingGui();
+  guiWatched_ = bus_.WatchGui();
+  clientConnected = true;
+  LogLeave("VoiceServer::CliOnStart");
+}
+
+void VoiceServer::CliOnStop() {
+  LogEnter("VoiceServer::CliOnStop");
+  std::lock_guard lock(serverLock_);
+  clientConnected = false;
+  EmsStopAll();
+  if (guiWatched_) bus_.StopWatchingGui();
+  guiWatched_ = false;
+  LogLeave("VoiceServer::CliOnStop");
+}
+
+ServerResult VoiceServer::EffectSetActive(int32_t slot) {
+  if (slot != kNoSlot && !IsEffectSlot(slot)) return kServerInvalidArg;
+  LogEnter("VoiceServer::EffectSetActive", "nEffect=%d", slot);
+  std::lock_guard lock(serverLock_);
+  EffUnLoadAll();
+  EffSetActive(slot);
+  if (slot != kNoSlot) {
+    IniConfig config;
+    config.LoadEffects();
+    LpVoiceEffect(slot, config);
+  }
+  LogLeave("VoiceServer::EffectSetActive");
+  return kServerOk;
+}
+
+ServerResult VoiceServer::EffectSelect(uint32_t slot, const std::string& name) {
+  if (!IsEffectSlot(slot)) return kServerInvalidArg;
+  LogEnter("VoiceServer::EffectSelect", "slot=%u, name=%s", slot, name.c_str());
+  std::lock_guard lock(serverLock_);
+  // Another slot's choice takes effect when that slot becomes active.
+  if (static_cast<int>(slot) == EffGetActive()) {
+    IniConfig config;
+    config.LoadEffects();
+    config.effectNames[slot] = name;
+    // The newly selected voice effect is heard as it is defined: kinds it does not use are
+    // emptied rather than left over from the previous one.
+    const int index = name.empty() ? -1 : config.FindVoiceEffect(name);
+    if (index >= 0 && !config.voiceEffects[index].effect.vst.empty()) {
+      for (int kind = 1; kind < kVstKindCount; ++kind) {
+        if (config.voiceEffects[index].Slot(kind)->vst.empty()) EffUnLoadKind(kind, static_cast<int>(slot));
+      }
+    }
+    LpVoiceEffect(static_cast<int>(slot), config);
+  }
+  LogLeave("VoiceServer::EffectSelect");
+  return kServerOk;
+}
+
+ServerResult VoiceServer::BackSetActive(int32_t slot) {
+  if (slot != kNoSlot && !IsBackSoundSlot(slot)) return kServerInvalidArg;
+  BsSetActive(slot);
+  return kServerOk;
+}
+
+ServerResult VoiceServer::BackSoundSelect(uint32_t slot, const std::string& file) {
+  if (!IsBackSoundSlot(slot)) return kServerInvalidArg;
+  LogEnter("VoiceServer::BackSoundSelect", "slot=%u, file=%s", slot, file.c_str());
+  std::lock_guard lock(serverLock_);
+  if (file.empty()) {
+    BsUnLoad(static_cast<int>(slot));
+  } else {
+    // A name that would leave backsounds/ gives no path and fails like a missing file.
+    const ACErrorNum result = BsLoad(static_cast<int>(slot), GetBackSoundPath(file));
+    if (result != AC_OK) AddErrorText(AudioCodecErrorText(result));
+  }
+  LogLeave("VoiceServer::BackSoundSelect");
+  return kServerOk;
+}
+
+ServerResult VoiceServer::BackSetVolume(uint32_t slot, unsigned percent) {
+  if (!IsBackSoundSlot(slot)) return kServerInvalidArg;
+  BsSetVolume(static_cast<int>(slot), std::min(percent, 100u));
+  return kServerOk;
+}
+
+ServerResult VoiceServer::EmoticPlay(uint32_t slot) {
+  if (!IsFunSoundSlot(slot)) return kServerInvalidArg;
+  EmsPlay(static_cast<int>(slot));
+  return kServerOk;
+}
+
+ServerResult VoiceServer::EmoticStop(uint32_t slot) {
+  if (!IsFunSoundSlot(slot)) return kServerInvalidArg;
+  EmsStop(static_cast<int>(slot));
+  return kServerOk;
+}
+
+ServerResult VoiceServer::EmoticSelect(uint32_t slot, const std::string& file) {
+  if (!IsFunSoundSlot(slot)) return kServerInvalidArg;
+  LogEnter("VoiceServer::EmoticSelect", "slot=%u, file=%s", slot, file.c_str());
+  std::lock_guard lock(serverLock_);
+  // An empty name, or one that would leave emoticsounds/, fails to load and adds an error.
+  const ACErrorNum result = EmsLoad(static_cast<int>(slot), GetEmoticSoundPath(file));
+  if (result != AC_OK) AddErrorText(AudioCodecErrorText(result));
+  LogLeave("VoiceServer::EmoticSelect");
+  return kServerOk;
+}
+
+void VoiceServer::EmoticStopAll() { EmsStopAll(); }
+
+std::vector<int32_t> VoiceServer::EmoticsStatus() {
+  const auto status = EmsStatus();
+  return std::vector<int32_t>(status.begin(), status.end());
+}
+
+std::vector<int16_t> VoiceServer::TakeOsciData() {
+  const uint32_t samples = OsciData().Total() / 2;
+  if (samples == 0) return {};
+  std::vector<int16_t> data(samples);
+  const uint32_t taken = OsciData().Get(data.data(), samples * 2);
+  data.resize(taken / 2);
+  return data;
+}
+
+void VoiceServer::RecordStart() { RecStart(); }
+
+void VoiceServer::RecordStop() { RecStop(); }
+
+ServerResult VoiceServer::RecordSave(const std::string& path) {
+  return RecSave(path) ? kServerOk : kServerRecSaveFailed;
+}
+
+}  // namespace vocilex
