@@ -133,7 +133,7 @@ std::vector<float> BrindlefluxWaveFile::Resample(const std::vector<float>& sampl
   }
   std::vector<float> out(static_cast<std::size_t>(out_length));
   length_ = static_cast<std::uint32_t>(out.size());
-  const double step = from_rate / to_rate;
+  const float step = from_rate / to_rate;
   for (std::size_t i = 0; i < out.size(); ++i) {
     // Computed from the index rather than summed, so long files do not drift.
     const double position = static_cast<double>(i) * step;
