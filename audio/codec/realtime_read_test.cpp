@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "audio/codec/allocation_counter.h"
@@ -54,11 +57,27 @@ TEST(RealtimeReadTest, MixingLoopingEndingAndRestartingNeverAllocate) {
       {"mp3mono32k", {1, 16, 32000}, true},
   };
   TempDir dir;
+  std::vector<std::string> paths;
   for (const Sound& sound : sounds) {
-    const std::string path = MakeSound(dir, sound);
-    ASSERT_FALSE(path.empty()) << sound.name;
+    paths.push_back(MakeSound(dir, sound));
+    ASSERT_FALSE(paths.back().empty()) << sound.name;
+  }
+  // MP3 files joined at two rates switch their converter at every join.
+  const std::string joined = (dir / "joined.mp3").string();
+  {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 2; ++i) {
+      for (const char* part : {"mp3mono22k.mp3", "mp3stereo48k.mp3"}) {
+        std::ifstream in(dir / part, std::ios::binary);
+        bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+    }
+    codec_test::WriteFile(joined, bytes);
+  }
+  paths.push_back(joined);
+  for (const std::string& path : paths) {
     for (bool loop : {false, true}) {
-      SCOPED_TRACE(testing::Message() << sound.name << (loop ? ", looping" : ", once"));
+      SCOPED_TRACE(testing::Message() << path << (loop ? ", looping" : ", once"));
       AudioFileStream stream;
       ASSERT_EQ(stream.OpenMediaFile(path), AC_OK);
       stream.SetLoop(loop);
