@@ -41,8 +41,19 @@ bool IsFolder(const std::string& path) {
 
 bool FileExists(const std::string& pathOrPattern) {
   if (pathOrPattern.empty()) return false;
+  if (pathOrPattern.find_first_of("*?") == std::string::npos) {
+    struct stat status {};
+    return ::lstat(pathOrPattern.c_str(), &status) == 0;
+  }
+  // Only "*" and "?" are wildcards; brackets and backslashes are common in sound file names
+  // and stand for themselves.
+  std::string pattern;
+  for (char c : pathOrPattern) {
+    if (c == '[' || c == ']' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
   glob_t found{};
-  int result = ::glob(pathOrPattern.c_str(), GLOB_NOSORT, nullptr, &found);
+  int result = ::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found);
   bool any = result == 0 && found.gl_pathc > 0;
   ::globfree(&found);
   return any;

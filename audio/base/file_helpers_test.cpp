@@ -25,6 +25,14 @@ TEST(FileHelpersTest, FileExistsTakesPathsAndPatterns) {
   EXPECT_FALSE(FileExists(folder.File("*.mp3")));
   EXPECT_FALSE(FileExists(folder.File("b.wav")));
   EXPECT_FALSE(FileExists(""));
+
+  // Brackets and backslashes are part of names, not patterns.
+  WriteWholeFile(folder.File("song [live].wav"), "x");
+  WriteWholeFile(folder.File("a\\b.mp3"), "x");
+  EXPECT_TRUE(FileExists(folder.File("song [live].wav")));
+  EXPECT_TRUE(FileExists(folder.File("song [live]*")));
+  EXPECT_TRUE(FileExists(folder.File("a\\b.mp3")));
+  EXPECT_TRUE(FileExists(folder.File("a\\?.mp3")));
 }
 
 TEST(FileHelpersTest, CopyReplacesAtomicallyAndCreatesFolders) {

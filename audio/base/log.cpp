@@ -220,18 +220,19 @@ bool LogWriteLine(const char* text, size_t length, bool withLineEnd) {
   std::lock_guard<std::mutex> lock(WriteMutex());
   bool ok = true;
   OpenFileIfNeeded();
+  length = Utf8CutLength(text, length, kLogBufferSize - 1);
   if (g_file >= 0) {
     char line[kLogBufferSize + 2];
-    length = Utf8CutLength(text, length, kLogBufferSize - 1);
     std::memcpy(line, text, length);
+    size_t lineLength = length;
     if (withLineEnd) {
-      line[length++] = '\r';
-      line[length++] = '\n';
+      line[lineLength++] = '\r';
+      line[lineLength++] = '\n';
     }
     while (::flock(g_file, LOCK_EX) != 0 && errno == EINTR) {
     }
     // O_APPEND moves to the end for every write; one write keeps the line whole.
-    ok = WriteAll(g_file, line, length);
+    ok = WriteAll(g_file, line, lineLength);
     ::flock(g_file, LOCK_UN);
   }
   if (Settings().toConsole) {

@@ -88,6 +88,18 @@ TEST_F(LogTest, CompactAndCsvPrefixes) {
       << csv;
 }
 
+TEST_F(LogTest, ConsoleGetsTheSameLineWithANewline) {
+  std::string path = folder_.File("console.log");
+  LogInit(path, false, false, true, 0, false);
+  LogSetLevel(kLogErrors);
+  ::testing::internal::CaptureStdout();
+  LogError("to both");
+  LogError("%s", std::string(2000, 'y').c_str());
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "    Error: to both\n    Error: " + std::string(1012, 'y') + "\n");
+  EXPECT_EQ(ReadWholeFile(path), "    Error: to both\r\n    Error: " + std::string(1012, 'y') + "\r\n");
+}
+
 TEST_F(LogTest, LevelDecidesWhichLinesAreWritten) {
   struct Case {
     unsigned level;

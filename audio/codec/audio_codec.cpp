@@ -37,8 +37,7 @@ void AudioCodec::Reset() {
 }
 
 uint32_t AudioCodec::PushBlock(const int16_t* samples, uint32_t bytes) {
-  queue_.Add(samples, bytes / 2);
-  return bytes;
+  return queue_.Push(samples, bytes / 2) ? bytes : 0;
 }
 
 ACErrorNum AudioCodec::Read(int16_t* samples, uint32_t bytes, uint32_t& bytesRead) {
@@ -50,7 +49,7 @@ ACErrorNum AudioCodec::Read(int16_t* samples, uint32_t bytes, uint32_t& bytesRea
   const uint32_t wanted = bytes / 2;
   uint32_t delivered = 0;
   while (delivered < wanted && queue_.Count() > 0) {
-    delivered += queue_.Read(samples + delivered, wanted - delivered);
+    delivered += static_cast<uint32_t>(queue_.Read(samples + delivered, wanted - delivered));
     if (!Prefetch()) {
       bytesRead = delivered * 2;
       return AC_ERR_CONVERT;

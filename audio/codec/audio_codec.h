@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "audio/base/sample_buffer.h"
 #include "audio/codec/audio_codec_bse.h"
+#include "audio/codec/decoded_block_queue.h"
 #include "audio/codec/wave_format_ex.h"
 
 namespace vocilex {
@@ -33,6 +33,8 @@ class AudioCodec : public AudioCodecBse {
   ACErrorNum Read(int16_t* samples, uint32_t bytes, uint32_t& bytesRead) override;
   bool Prefetch() override;
 
+  // Queues a copy of the samples as one block; returns the bytes queued (0 when the
+  // block does not fit the room reserved at open). Real-time safe.
   virtual uint32_t PushBlock(const int16_t* samples, uint32_t bytes);
   virtual uint32_t GetPosition();
 
@@ -45,7 +47,11 @@ class AudioCodec : public AudioCodecBse {
   // instead of being rewound forever.
   void NoteSourceSamples(uint64_t count) { sourceSamplesThisPass_ += count; }
 
-  SampleBufferList queue_;
+  // Reserves the queue for blocks of at most maxBlockSamples: the blocks decoded ahead
+  // plus what one more decode may add. Called when the decoder opens.
+  void ReserveQueue(size_t maxBlockSamples) { queue_.Reserve((kQueueLimit + 1) * maxBlockSamples); }
+
+  DecodedBlockQueue queue_;
   WaveFormatEx sourceFormat_{};
   int isOpen_ = 0;
   const uint8_t* dataBegin_ = nullptr;

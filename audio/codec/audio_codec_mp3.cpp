@@ -3,7 +3,9 @@
 #include <mad.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "audio/base/log.h"
 
@@ -14,18 +16,38 @@ struct AudioCodecMp3::Decoder {
   mad_frame frame;
   mad_synth synth;
 
+  // libmad allocates its layer III buffers at the first such frame and frees them when
+  // it finishes. They are given to it here instead, and kept across restarts, so that
+  // neither the first frame nor a restarted sound allocates while it plays.
   Decoder() {
+    Init();
+    stream.main_data = static_cast<decltype(stream.main_data)>(std::malloc(MAD_BUFFER_MDLEN));
+    frame.overlap = static_cast<decltype(frame.overlap)>(std::calloc(1, sizeof *frame.overlap));
+  }
+  ~Decoder() {
+    mad_synth_finish(&synth);
+    mad_frame_finish(&frame);    // frees the overlap buffer
+    mad_stream_finish(&stream);  // frees the main data buffer
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  // Fresh decoding state over the same buffers.
+  void Restart() {
+    auto* const mainData = stream.main_data;
+    auto* const overlap = frame.overlap;
+    Init();
+    stream.main_data = mainData;
+    frame.overlap = overlap;
+    mad_frame_mute(&frame);  // clears the overlap buffer too
+  }
+
+ private:
+  void Init() {
     mad_stream_init(&stream);
     mad_frame_init(&frame);
     mad_synth_init(&synth);
   }
-  ~Decoder() {
-    mad_synth_finish(&synth);
-    mad_frame_finish(&frame);
-    mad_stream_finish(&stream);
-  }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
 };
 
 namespace {
@@ -37,6 +59,39 @@ int ToInt16(mad_fixed_t x) {
   if (x >= MAD_F_ONE) return 32767;
   if (x <= -MAD_F_ONE) return -32767;
   return std::max(x >> (MAD_F_FRACBITS - 15), -32767);
+}
+
+constexpr uint32_t kMpegRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+
+int MpegRateIndex(uint32_t rate) {
+  for (size_t i = 0; i < std::size(kMpegRates); ++i) {
+    if (kMpegRates[i] == rate) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The sample rates named by the frame headers found in the data, as a set of bits by
+// their index in kMpegRates. Reads headers only, stepping from frame to frame.
+uint32_t ScanSampleRates(const uint8_t* data, size_t size) {
+  mad_stream stream;
+  mad_header header;
+  mad_stream_init(&stream);
+  mad_header_init(&header);
+  mad_stream_buffer(&stream, data, size);
+  uint32_t found = 0;
+  // Every failed header moves the stream on by at least a byte; the bound only guards
+  // against a library that would not.
+  for (size_t attempt = 0; attempt <= size; ++attempt) {
+    if (mad_header_decode(&header, &stream) == 0) {
+      const int index = MpegRateIndex(header.samplerate);
+      if (index >= 0) found |= 1u << index;
+    } else if (!MAD_RECOVERABLE(stream.error)) {
+      break;
+    }
+  }
+  mad_header_finish(&header);
+  mad_stream_finish(&stream);
+  return found;
 }
 
 }  // namespace
@@ -51,16 +106,42 @@ ACErrorNum AudioCodecMp3::InitCodec() {
   input_ = std::make_unique<uint8_t[]>(kInputSize);
   blockCapacity_ = kMaxSourceRate * 2 / 5;
   block_ = std::make_unique<float[]>(blockCapacity_);
+  PrepareStages();
   isOpen_ = 1;
   return AC_OK;
 }
 
+void AudioCodecMp3::PrepareStages() {
+  const uint32_t rates = dataBegin_ != nullptr ? ScanSampleRates(dataBegin_, dataSize_) : 0;
+  size_t largestBlock = 0;
+  for (size_t i = 0; i < kMpegRateCount; ++i) {
+    if ((rates & (1u << i)) == 0) continue;
+    if (const EngineRateStage* stage = OpenStage(kMpegRates[i])) {
+      largestBlock = std::max(largestBlock, stage->MaxOutput());
+    }
+  }
+  if (largestBlock > 0) ReserveQueue(largestBlock);
+}
+
+EngineRateStage* AudioCodecMp3::OpenStage(uint32_t rate) {
+  const int index = MpegRateIndex(rate);
+  if (index < 0) return nullptr;
+  std::unique_ptr<EngineRateStage>& stage = stages_[index];
+  if (!stage) {
+    stage = std::make_unique<EngineRateStage>();
+    if (!stage->Open(rate, SliceLength(rate))) stage.reset();
+  }
+  return stage.get();
+}
+
 void AudioCodecMp3::CloseCodec() {
+  queue_.Release();
   decoder_.reset();
   input_.reset();
   block_.reset();
   blockCapacity_ = 0;
-  rateStage_.Close();
+  for (std::unique_ptr<EngineRateStage>& stage : stages_) stage.reset();
+  stage_ = &noStage_;
   isOpen_ = 0;
 }
 
@@ -70,11 +151,11 @@ void AudioCodecMp3::Reset() {
 }
 
 void AudioCodecMp3::RestartDecoder() {
-  // Fresh libmad state without giving up the buffers, so that restarting a sound does
-  // not allocate.
-  decoder_->~Decoder();
-  new (decoder_.get()) Decoder();
-  rateStage_.Restart();
+  decoder_->Restart();
+  for (std::unique_ptr<EngineRateStage>& stage : stages_) {
+    if (stage) stage->Restart();
+  }
+  stage_ = &noStage_;
   trim_ = PassTrim{};
   passPosition_ = 0;
 }
@@ -138,24 +219,34 @@ size_t AudioCodecMp3::ConvertPcm(float* destination, size_t first, size_t last) 
 }
 
 bool AudioCodecMp3::SelectRate(uint32_t rate, uint32_t& produced) {
-  if (rate == rateStage_.sourceRate()) return true;
-  // The stream changed its rate (or this is its first frame): the old rate's tail goes
-  // out before the converter is set up anew.
-  while (size_t tail = rateStage_.Flush()) produced += PushConverted(tail);
-  if (rate == 0 || rate > kMaxSourceRate || !rateStage_.Open(rate, blockCapacity_)) {
-    LogError("AudioCodecMp3: cannot convert from %u Hz", rate);
-    return false;
+  if (rate == stage_->sourceRate()) return true;
+  // The stream changed its rate (or this is its first frame): the old rate's signal
+  // ends, and the frames go on through the converter of the new rate.
+  stage_->Finish();
+  produced += PushConverted();
+  // The converters were set up at open for every rate the headers named; one that was
+  // missed then is set up now.
+  const int index = MpegRateIndex(rate);
+  if (index < 0) return false;
+  const bool setUpNow = stages_[index] == nullptr;
+  EngineRateStage* stage = OpenStage(rate);
+  if (stage == nullptr) return false;
+  stage_ = stage;
+  // Room for the blocks at this rate; the queue can only be resized while it is empty.
+  if (setUpNow && queue_.Capacity() < (kQueueLimit + 1) * stage->MaxOutput() && queue_.Count() == 0) {
+    ReserveQueue(stage->MaxOutput());
   }
   return true;
 }
 
-uint32_t AudioCodecMp3::ConvertBlock(size_t count) {
-  return PushConverted(rateStage_.Convert(block_.get(), count));
+size_t AudioCodecMp3::SliceLength(uint32_t rate) const {
+  return std::min<size_t>(blockCapacity_, rate * 2 / 5);
 }
 
-uint32_t AudioCodecMp3::PushConverted(size_t count) {
-  if (count == 0) return 0;
-  return PushBlock(rateStage_.Output(), static_cast<uint32_t>(count * 2));
+uint32_t AudioCodecMp3::PushConverted() {
+  const int16_t* block = nullptr;
+  const size_t count = stage_->TakeOutput(block);
+  return count > 0 ? PushBlock(block, static_cast<uint32_t>(count * 2)) : 0;
 }
 
 bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
@@ -164,6 +255,7 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
   mad_stream& stream = decoder_->stream;
   size_t written = 0;
   bool inputExhausted = false;
+  bool rateChanged = false;
   for (;;) {
     if (NeedsInput()) {
       if (IsEndOfData()) {
@@ -173,8 +265,8 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
       consumed += FillInput();
     }
     if (mad_frame_decode(&decoder_->frame, &stream) == -1) {
+      // Any other error fails the read; it is not logged here, on the audio thread.
       if (MAD_RECOVERABLE(stream.error) || stream.error == MAD_ERROR_BUFLEN) continue;
-      LogError("AudioCodecMp3::DecodeBlock: %s", mad_stream_errorstr(&stream));
       return false;
     }
     const auto info = ReadMp3EncoderInfo(stream.this_frame,
@@ -185,8 +277,9 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
     }
     mad_synth_frame(&decoder_->synth, &decoder_->frame);
     const uint32_t rate = decoder_->synth.pcm.samplerate;
-    if (rate != rateStage_.sourceRate()) {
-      if (written > 0) produced += ConvertBlock(written);
+    if (rate != stage_->sourceRate()) {
+      rateChanged = stage_->IsOpen();
+      if (written > 0) stage_->Convert(block_.get(), written);
       written = 0;
       if (!SelectRate(rate, produced)) return false;
     }
@@ -200,15 +293,16 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
         std::clamp<uint64_t>(trim_.end, frameBegin, passPosition_) - frameBegin);
     if (first < last) written += ConvertPcm(block_.get() + written, first, last);
     // A block holds 400 ms of the source; it ends when the next frame might not fit.
-    const size_t target = std::min<size_t>(blockCapacity_, rate * 2 / 5);
-    if (written + kMaxFrameSamples > target) break;
+    // A change of rate, which has queued the old rate's samples, ends it too, so that
+    // one decode never queues more than two blocks.
+    if (rateChanged || written + kMaxFrameSamples > SliceLength(rate)) break;
   }
-  if (written > 0) produced += ConvertBlock(written);
+  if (written > 0) stage_->Convert(block_.get(), written);
   // A sound that ends gets the converter's tail; a looping one runs on into its start.
-  if (inputExhausted && !loop_) {
-    while (size_t tail = rateStage_.Flush()) produced += PushConverted(tail);
-  }
-  return !rateStage_.failed();
+  if (inputExhausted && !loop_) stage_->Finish();
+  if (stage_->failed()) return false;
+  produced += PushConverted();
+  return true;
 }
 
 }  // namespace vocilex

@@ -50,16 +50,27 @@ class AudioCodecMp3 : public AudioCodec {
   uint32_t FillInput();
   void StartPass(const Mp3EncoderInfo& info);
   size_t ConvertPcm(float* destination, size_t first, size_t last);
+  // Sets up a converter for every sample rate the file's frame headers name, so that
+  // playing a file that changes its rate never has to set one up.
+  void PrepareStages();
+  EngineRateStage* OpenStage(uint32_t rate);
   bool SelectRate(uint32_t rate, uint32_t& produced);
-  uint32_t ConvertBlock(size_t count);
-  uint32_t PushConverted(size_t count);
+  // Source samples in one block at the rate: 400 ms.
+  size_t SliceLength(uint32_t rate) const;
+  // Queues what the converter collected as one block.
+  uint32_t PushConverted();
   void RestartDecoder();
 
   std::unique_ptr<Decoder> decoder_;  // libmad's stream, frame and synth
   std::unique_ptr<uint8_t[]> input_;
   std::unique_ptr<float[]> block_;  // one block at the source rate, before conversion
   size_t blockCapacity_ = 0;
-  EngineRateStage rateStage_;
+  // One converter for each of the nine MPEG audio sample rates the file uses, and the
+  // one the current frames go through (a closed one before the first frame).
+  static constexpr size_t kMpegRateCount = 9;
+  std::unique_ptr<EngineRateStage> stages_[kMpegRateCount];
+  EngineRateStage noStage_;
+  EngineRateStage* stage_ = &noStage_;
   PassTrim trim_;
   uint64_t passPosition_ = 0;  // decoded samples since the information frame
 };

@@ -85,6 +85,30 @@ TEST_F(AudioCodecMp3Test, DecodesEveryRateToEngineRateWithItsPitchAndLevel) {
   }
 }
 
+TEST_F(AudioCodecMp3Test, FilesJoinedAtDifferentRatesPlayWhole) {
+  // Short parts at two rates, many joins within one decoded block: each part is
+  // converted from its own rate and none of it is lost.
+  TempDir dir;
+  std::vector<uint8_t> joined;
+  std::vector<uint8_t> parts[2];
+  const uint32_t rates[2] = {22050, 48000};
+  for (int i = 0; i < 2; ++i) {
+    const PcmLayout layout{1, 16, rates[i]};
+    codec_test::WriteFile(dir / "part.wav", WavImage(layout, SinePcm(layout, rates[i] / 20, 1000.0, 0.5)));
+    ASSERT_TRUE(codec_test::EncodeMp3(dir / "part.wav", dir / "part.mp3", false, rates[i]));
+    parts[i] = ReadBytes(dir / "part.mp3");
+  }
+  const int joins = 20;
+  for (int i = 0; i < joins; ++i) {
+    for (const std::vector<uint8_t>& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+  }
+  OpenMp3 mp3(std::move(joined));
+  const std::vector<int16_t> out = ReadAll(mp3.codec, 10000000);
+  EXPECT_TRUE(mp3.codec.IsFinished());
+  EXPECT_NEAR(static_cast<double>(out.size()), 2 * joins * 2205.0, 2.0 * joins);
+  EXPECT_NEAR(Rms(out, 2000, out.size() - 2000), 0.5 / std::sqrt(2.0), 0.05);
+}
+
 TEST_F(AudioCodecMp3Test, LoopingRepeatsTheSoundAndResetStartsAgain) {
   OpenMp3 mp3(Fixture(22050, 1), /*loop=*/true);
   const std::vector<int16_t> first = ReadAll(mp3.codec, 4 * 882);

@@ -63,7 +63,9 @@ ACErrorNum AudioCodecWav::InitCodec() {
 
   ACErrorNum result = AC_OK;
   CheckNeedConvert();
-  if (needsConversion_) {
+  if (!needsConversion_) {
+    ReserveQueue(kBlockLength);
+  } else {
     const WaveFormatEx& f = sourceFormat_;
     if (!IsSupportedPcmLayout(f.channels, f.bitsPerSample) || f.samplesPerSec < kMinSampleRate ||
         f.samplesPerSec > kMaxSampleRate) {
@@ -82,6 +84,8 @@ ACErrorNum AudioCodecWav::InitCodec() {
       if (!rateStage_.Open(f.samplesPerSec, frames)) {
         LogError("ACM open error: %u. Convert params: %s", kConversionFailed, params.c_str());
         result = AC_ERR_CONVERT;
+      } else {
+        ReserveQueue(rateStage_.MaxOutput());
       }
     }
   }
@@ -96,6 +100,7 @@ ACErrorNum AudioCodecWav::InitCodec() {
 
 void AudioCodecWav::CloseCodec() {
   LogEnter("AudioCodecWav::CloseCodec");
+  queue_.Release();
   rateStage_.Close();
   mono_.reset();
   sourceLength_ = 0;
@@ -146,23 +151,19 @@ bool AudioCodecWav::DecodeConvert(uint32_t& consumed, uint32_t& produced) {
     cursor_ += n;
     consumed = n;
     NoteSourceSamples(frames);
-    produced += PushConverted(rateStage_.Convert(mono_.get(), frames));
+    rateStage_.Convert(mono_.get(), frames);
   }
   // Only a sound that ends gets the converter's tail; a looping one runs on into its
   // start, so the loop point has neither a gap nor a click.
-  if (IsEndOfData() && !loop_) {
-    while (size_t tail = rateStage_.Flush()) produced += PushConverted(tail);
-  }
+  if (IsEndOfData() && !loop_) rateStage_.Finish();
   if (rateStage_.failed()) {
     LogError("Convertion stream error: %d", static_cast<int>(kConversionFailed));
     return false;
   }
+  const int16_t* block = nullptr;
+  const size_t count = rateStage_.TakeOutput(block);
+  if (count > 0) produced = PushBlock(block, static_cast<uint32_t>(count * 2));
   return true;
-}
-
-uint32_t AudioCodecWav::PushConverted(size_t count) {
-  if (count == 0) return 0;
-  return PushBlock(rateStage_.Output(), static_cast<uint32_t>(count * 2));
 }
 
 }  // namespace vocilex

@@ -34,7 +34,6 @@ class AudioCodecWav : public AudioCodec {
   void CheckNeedConvert();
   bool DecodeCopy(uint32_t& consumed, uint32_t& produced);
   bool DecodeConvert(uint32_t& consumed, uint32_t& produced);
-  uint32_t PushConverted(size_t count);
 
   bool needsConversion_ = false;
   uint32_t sourceLength_ = 0;

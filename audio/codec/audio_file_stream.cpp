@@ -1,5 +1,6 @@
 #include "audio/codec/audio_file_stream.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "audio/base/log.h"
@@ -10,9 +11,9 @@ namespace vocilex {
 
 namespace {
 
-// Engine buffers are 20 to 80 ms; room for 200 ms at open keeps the mixing thread from
-// allocating in the common case.
-constexpr size_t kInitialMixSamples = 8820;
+// Engine buffers are 20 to 80 ms; the scratch buffer holds 200 ms and is reserved at
+// open. Longer requests are mixed in portions of it, so mixing never allocates.
+constexpr size_t kMixPortion = 8820;
 
 }  // namespace
 
@@ -56,7 +57,7 @@ ACErrorNum AudioFileStream::OpenMediaFile(std::string_view path) {
   }
 
   if (result == AC_OK) {
-    ReserveMixBuffer(kInitialMixSamples);
+    ReserveMixBuffer(kMixPortion);
     name_ = std::filesystem::path(pathText).filename().string();
     isOpen_ = true;
   } else {
@@ -69,13 +70,20 @@ ACErrorNum AudioFileStream::OpenMediaFile(std::string_view path) {
 bool AudioFileStream::IsPlaying() { return playing && !IsFinished(); }
 
 void AudioFileStream::MixInto(int16_t* destination, size_t count) {
-  if (!playing || IsFinished() || destination == nullptr || count == 0) return;
-  if (count > UINT32_MAX / 2 || !ReserveMixBuffer(count)) return;
-  uint32_t bytesRead = 0;
-  if (Read(mixBuffer_.get(), static_cast<uint32_t>(count * 2), bytesRead) != AC_OK) return;
-  const size_t samples = bytesRead / 2;
-  ScaleVolume(mixBuffer_.get(), samples, volume);
-  MixAddSaturated(destination, mixBuffer_.get(), samples);
+  if (!playing || IsFinished() || destination == nullptr || mixBuffer_ == nullptr) return;
+  const size_t portion = mixBufferSize_ / 2;
+  const unsigned percent = volume;
+  while (count > 0) {
+    const size_t wanted = std::min(count, portion);
+    uint32_t bytesRead = 0;
+    if (Read(mixBuffer_.get(), static_cast<uint32_t>(wanted * 2), bytesRead) != AC_OK) return;
+    const size_t samples = bytesRead / 2;
+    ScaleVolume(mixBuffer_.get(), samples, percent);
+    MixAddSaturated(destination, mixBuffer_.get(), samples);
+    if (samples < wanted) return;  // the sound has ended
+    destination += wanted;
+    count -= wanted;
+  }
 }
 
 ACErrorNum CheckMediaFile(std::string_view path) {

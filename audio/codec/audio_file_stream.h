@@ -23,8 +23,7 @@ class AudioFileStream : public AudioStream {
 
   // Taking part in mixing and not yet at its end. Real-time safe.
   bool IsPlaying();
-  // Adds count samples of the sound, at its volume, to destination. Real-time safe once
-  // the stream has mixed a buffer of that size (the scratch buffer only grows).
+  // Adds count samples of the sound, at its volume, to destination. Real-time safe.
   void MixInto(int16_t* destination, size_t count);
 
   bool isOpen() const { return isOpen_; }

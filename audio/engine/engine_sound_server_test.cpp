@@ -17,6 +17,7 @@
 #include "audio/engine/probe/signal_analysis.h"
 #include "audio/engine/probe/tone_feeder.h"
 #include "audio/engine/sound_devices.h"
+#include "audio/engine/virtual_sound_card.h"
 #include "platform/pulse/pulse_devices.h"
 #include "platform/pulse/pulse_wave_driver.h"
 #include "platform/pulse/virtual_card.h"
@@ -213,7 +214,7 @@ bool DefaultBecomes(int kind, const std::string& name) {
 }
 
 TEST(EngineOnSoundServer, DefaultRecordingDeviceSwitchesToTheVirtualMicrophoneAndBack) {
-  ASSERT_TRUE(pulse::EnsureVirtualCard());
+  ASSERT_TRUE(EnsureVirtualSoundCard());
   ASSERT_TRUE(pulse::SetPulseDefaultSink(pulse::kVirtualMicrophoneSink));
   ASSERT_TRUE(DefaultBecomes(CSoundDevices::kRender, "Vocilex Microphone"));
 

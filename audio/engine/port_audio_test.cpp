@@ -84,6 +84,25 @@ TEST_F(PortAudioTest, EarlierStreamIsServedFirstOneBufferPerWakeUpInRingOrder) {
   EXPECT_TRUE(Eventually([&] { return Input(1)->QueuedCount() == 4; }));
 }
 
+TEST_F(PortAudioTest, StreamsBeyondTheWaitLimitAreNotServed) {
+  RecordingEngine engine;
+  ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  // Two handles are the engine's own: 62 streams fit into one wait of 64.
+  std::vector<std::unique_ptr<PaStreamIn>> streams;
+  for (int i = 0; i < 63; ++i) {
+    streams.push_back(std::make_unique<PaStreamIn>());
+    ASSERT_EQ(streams.back()->Open(0, 16, 8000, 20, 2, &engine), kPaSuccess);
+    ASSERT_EQ(streams.back()->Start(), kPaSuccess);
+  }
+  ASSERT_TRUE(Input(62)->CompleteNext());
+  ASSERT_TRUE(Input(61)->CompleteNext());
+  ASSERT_TRUE(Eventually([&] { return engine.CallCount() == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(engine.CallCount(), 1u);
+  EXPECT_EQ(engine.Calls()[0].stream, streams[61].get());
+  EXPECT_EQ(engine.StopEngine(), kPaSuccess);
+}
+
 TEST_F(PortAudioTest, InputCallbackGetsTheRecordedBytes) {
   RecordingEngine engine;
   ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);

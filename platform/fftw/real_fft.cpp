@@ -1,5 +1,6 @@
 #include "platform/fftw/real_fft.h"
 
+#include <dlfcn.h>
 #include <fftw3.h>
 
 #include <cstring>
@@ -10,11 +11,27 @@
 namespace vocilex::fftw {
 namespace {
 
+// FFTW keeps its planner's memory (solutions, twiddle tables) until the library itself goes.
+// A host that unloads a plug-in takes FFTW with it when no one else uses it, and that memory
+// is lost on every reload; kept loaded for the rest of the process, FFTW reuses it instead.
+void KeepFftwLoaded() {
+    for (void* symbol : {reinterpret_cast<void*>(&fftw_execute), reinterpret_cast<void*>(&fftw_make_planner_thread_safe)}) {
+        Dl_info library;
+        if (dladdr(symbol, &library) != 0 && library.dli_fname != nullptr) {
+            // Only marks the loaded library; the handle is deliberately never closed.
+            dlopen(library.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    }
+}
+
 // Plug-ins of several kinds may plan in the same host process from different threads;
 // FFTW's planner is not reentrant unless told so once per process.
-void MakePlannerThreadSafe() {
+void PrepareFftw() {
     static std::once_flag once;
-    std::call_once(once, [] { fftw_make_planner_thread_safe(); });
+    std::call_once(once, [] {
+        KeepFftwLoaded();
+        fftw_make_planner_thread_safe();
+    });
 }
 
 }  // namespace
@@ -23,7 +40,7 @@ RealFft::RealFft(int minOrder, int maxOrder) : minOrder_(minOrder), maxOrder_(ma
     if (minOrder < kLowestOrder || maxOrder > kHighestOrder || minOrder > maxOrder) {
         throw std::invalid_argument("RealFft: FFT orders out of range");
     }
-    MakePlannerThreadSafe();
+    PrepareFftw();
     const int largest = 1 << maxOrder;
     real_ = fftw_alloc_real(largest);
     complex_ = fftw_alloc_real(largest + 2);

@@ -16,7 +16,9 @@ public:
     static constexpr int kHighestOrder = 20;
 
     // Plans every length 2^minOrder .. 2^maxOrder (FFTW_ESTIMATE) and allocates the work
-    // buffers for the largest. Not real-time safe: construct outside the audio thread.
+    // buffers for the largest. Not real-time safe: construct outside the audio thread. The
+    // first construction keeps FFTW loaded for the rest of the process, so that unloading a
+    // plug-in cannot take FFTW's planner memory with it.
     // Throws std::invalid_argument for orders outside kLowestOrder..kHighestOrder or
     // minOrder > maxOrder, std::bad_alloc when FFTW cannot allocate or plan.
     RealFft(int minOrder, int maxOrder);

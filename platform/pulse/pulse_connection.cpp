@@ -71,7 +71,8 @@ bool PulseConnection::FinishLocked(pa_operation* op, int timeoutMs) {
   if (!op) return false;
   pa_operation_set_state_callback(
       op, [](pa_operation*, void* self) { static_cast<PulseConnection*>(self)->Signal(); }, this);
-  pa_context* context = context_;
+  // Another thread may replace a failed context while this one waits: hold our own reference.
+  pa_context* context = context_ ? pa_context_ref(context_) : nullptr;
   const bool finished = WaitLocked(
       [&] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING || ContextFailed(context); },
       timeoutMs);
@@ -79,17 +80,40 @@ bool PulseConnection::FinishLocked(pa_operation* op, int timeoutMs) {
   if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
   pa_operation_set_state_callback(op, nullptr, nullptr);
   pa_operation_unref(op);
+  if (context) pa_context_unref(context);
   return done;
 }
 
+bool PulseConnection::WaitUntilReadyLocked(pa_context* context) {
+  pa_context_ref(context);
+  WaitLocked([&] {
+    const pa_context_state_t state = pa_context_get_state(context);
+    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+  });
+  const bool ready = pa_context_get_state(context) == PA_CONTEXT_READY;
+  pa_context_unref(context);
+  return ready;
+}
+
+void PulseConnection::DropContextLocked() {
+  if (!context_) return;
+  pa_context_set_state_callback(context_, nullptr, nullptr);
+  pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+  pa_context_disconnect(context_);
+  pa_context_unref(context_);
+  context_ = nullptr;
+}
+
 pa_context* PulseConnection::ContextLocked() {
-  if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) return context_;
   if (context_) {
-    pa_context_set_state_callback(context_, nullptr, nullptr);
-    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-    pa_context_disconnect(context_);
-    pa_context_unref(context_);
-    context_ = nullptr;
+    const pa_context_state_t state = pa_context_get_state(context_);
+    if (state == PA_CONTEXT_READY) return context_;
+    if (PA_CONTEXT_IS_GOOD(state)) {
+      // Another thread is connecting right now: wait for it rather than start over.
+      pa_context* connecting = context_;
+      return WaitUntilReadyLocked(connecting) && context_ == connecting ? context_ : nullptr;
+    }
+    DropContextLocked();  // the server went away or restarted: connect afresh
   }
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Vocilex");
@@ -104,17 +128,11 @@ pa_context* PulseConnection::ContextLocked() {
     return nullptr;
   }
   context_ = context;
-  WaitLocked([&] {
-    const pa_context_state_t state = pa_context_get_state(context);
-    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-  });
-  if (pa_context_get_state(context) != PA_CONTEXT_READY) {
-    pa_context_set_state_callback(context, nullptr, nullptr);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-    context_ = nullptr;
+  if (!WaitUntilReadyLocked(context)) {
+    if (context_ == context) DropContextLocked();
     return nullptr;
   }
+  if (context_ != context) return context_;  // replaced meanwhile (not expected)
   pa_context_set_subscribe_callback(context, OnSubscription, this);
   if (pa_operation* op = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr)) {
     pa_operation_unref(op);

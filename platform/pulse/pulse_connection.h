@@ -45,6 +45,8 @@ class PulseConnection {
 
  private:
   PulseConnection();
+  bool WaitUntilReadyLocked(pa_context* context);
+  void DropContextLocked();
   static void OnContextState(pa_context* context, void* self);
   static void OnSubscription(pa_context* context, pa_subscription_event_type_t type, uint32_t index,
                              void* self);

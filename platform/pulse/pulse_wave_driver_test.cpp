@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -158,6 +159,25 @@ TEST(PulseWaveDriver, VolumeMappingCoversTheWholeRange) {
   EXPECT_EQ(PulseVolumeToMixer(PA_VOLUME_NORM * 2), 65535u) << "amplified volumes are capped";
   EXPECT_EQ(MixerVolumeToPulse(65535), PA_VOLUME_NORM);
   for (uint32_t v = 0; v <= 65535; v += 4369) EXPECT_EQ(PulseVolumeToMixer(MixerVolumeToPulse(v)), v);
+}
+
+TEST(PulseConnection, ThreadsConnectingAtOnceShareOneConnection) {
+  // A fresh process: the first calls of several threads meet while the connection is made.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atomic<int> listed{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i) {
+          threads.emplace_back([&] {
+            std::vector<PulseDevice> sinks;
+            if (ListPulseSinks(sinks) && !sinks.empty()) ++listed;
+          });
+        }
+        for (auto& t : threads) t.join();
+        std::exit(listed == 8 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

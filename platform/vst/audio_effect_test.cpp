@@ -99,6 +99,11 @@ TEST_F(AudioEffectTest, RecordDescribesTheEffect) {
   effect->isSynth();
   EXPECT_EQ(dispatch(effGetPlugCategory), kPlugCategSynth);
   EXPECT_EQ(dispatch(effGetVstVersion), 2400);
+  // Every parameter, and only those, can be automated.
+  EXPECT_EQ(dispatch(effCanBeAutomated, 0), 1);
+  EXPECT_EQ(dispatch(effCanBeAutomated, 1), 1);
+  EXPECT_EQ(dispatch(effCanBeAutomated, 2), 0);
+  EXPECT_EQ(dispatch(effCanBeAutomated, -1), 0);
 }
 
 TEST_F(AudioEffectTest, ProgramChangesOnlyWithinTheBank) {

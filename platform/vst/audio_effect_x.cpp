@@ -41,6 +41,9 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
              getParameterProperties(index, static_cast<VstParameterProperties*>(ptr));
     case effGetVstVersion:
       return kVstVersion;
+    case effCanBeAutomated:
+      // Every parameter of our plug-ins may be automated.
+      return index >= 0 && index < cEffect.numParams ? 1 : 0;
     default:
       return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
   }

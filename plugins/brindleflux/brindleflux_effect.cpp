@@ -14,6 +14,8 @@ constexpr char kEffectName[] = "brindleflux";
 constexpr char kProductString[] = "brindleflux";
 constexpr char kVendorString[] = "Orvalis Plugs";
 constexpr VstInt32 kVendorVersion = 106;
+// The path a program holds when it plays no wave file.
+constexpr char kNoWaveFile[] = " ";
 constexpr float kFallbackTempo = 120;
 constexpr float kFallbackSampleRate = 44100;
 constexpr float kLowestSampleRate = 11025;
@@ -43,12 +45,12 @@ BrindlefluxEffect::BrindlefluxEffect(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, kNumPrograms, kNumParams),
       wave_source_(std::make_unique<BrindlefluxTableOsc>(kSilentSourceLength)),
       resume_set_(std::make_unique<BrindlefluxResumeSet>(kFallbackSampleRate, kFallbackTempo)) {
-  for (BrindlefluxProgram& program : bank_) CopyField(program.path, sizeof program.path, " ");
+  for (BrindlefluxProgram& program : bank_) CopyField(program.path, sizeof program.path, kNoWaveFile);
 
   for (int k = kNumPrograms - 1; k >= 0; --k) {
     setProgram(k);
     for (int i = 0; i < kNumParams; ++i) setParameter(i, kFactoryValues[k][i]);
-    CopyField(Current().path, sizeof Current().path, " ");
+    CopyField(Current().path, sizeof Current().path, kNoWaveFile);
     setProgramName(const_cast<char*>(kFactoryNames[k]));
   }
   last_osc_value_ = Live(kOscFreq);
@@ -137,12 +139,15 @@ void BrindlefluxEffect::setProgram(VstInt32 program) {
   // A leading blank is the mark of "no wave file".
   if (Current().path[0] == ' ') {
     UseSilentSource();
-    if (editor != nullptr) editor->postUpdate();
+    if (editor != nullptr) {
+      CopyField(Current().path, sizeof Current().path, kNoWaveFile);
+      editor->postUpdate();
+    }
     return;
   }
   suspend();
   if (!LoadWaveFile() && editor != nullptr) {
-    CopyField(Current().path, sizeof Current().path, " ");
+    CopyField(Current().path, sizeof Current().path, kNoWaveFile);
   }
   if (editor != nullptr) editor->postUpdate();
   resume();
@@ -186,9 +191,13 @@ VstInt32 BrindlefluxEffect::setChunk(void* data, VstInt32 byteSize, bool isPrese
     if (byteSize != static_cast<VstInt32>(sizeof(BrindlefluxBank))) return 0;
     std::memmove(bank_.data(), data, sizeof(BrindlefluxBank));
   }
-  // Saved chunks come from outside: their texts must end inside their fields.
+  // Saved chunks come from outside: their texts must end inside their fields. A name is cut to
+  // fit; a path that fills its whole field has lost its end, and cutting it would name another
+  // file, so that program plays no wave file instead.
   for (BrindlefluxProgram& program : bank_) {
-    program.path[sizeof program.path - 1] = 0;
+    if (std::memchr(program.path, 0, sizeof program.path) == nullptr) {
+      CopyField(program.path, sizeof program.path, kNoWaveFile);
+    }
     program.name[sizeof program.name - 1] = 0;
   }
   setProgram(curProgram);

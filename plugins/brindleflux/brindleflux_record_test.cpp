@@ -34,6 +34,8 @@ TEST_F(BrindlefluxRecord, FreshInstanceIdentifiesItself) {
   EXPECT_EQ(e->initialDelay, 9);
   EXPECT_NE(e->flags & effFlagsProgramChunks, 0);
   EXPECT_NE(e->flags & effFlagsCanReplacing, 0);
+  EXPECT_NE(e->flags & effFlagsCanMono, 0);
+  EXPECT_EQ(e->flags & effFlagsIsSynth, 0);
   EXPECT_EQ(e->flags & effFlagsHasVu, 0);
   EXPECT_EQ(e->flags & effFlagsHasEditor, 0);
   EXPECT_EQ(plugin_.dispatch(effEditGetRect), 0);
@@ -205,8 +207,9 @@ TEST_F(BrindlefluxRecord, RefusesChunksOfOtherSizes) {
   EXPECT_EQ(plugin_.getParameter(kMix), 0.75f);
 }
 
-// A saved chunk is outside input: texts without their terminating zero are cut at the end of
-// their fields, hostile values are clamped, and the unreadable path leaves the source silent.
+// A saved chunk is outside input: a name without its terminating zero is cut at the end of its
+// field, a path without one is dropped (cut, it would name another file), hostile values are
+// clamped, and the source stays silent.
 TEST_F(BrindlefluxRecord, HostileChunksAreTamed) {
   BrindlefluxBank bank{};
   std::memset(&bank, 'A', sizeof bank);  // every float is 2.8e-15-ish, every text unterminated
@@ -217,7 +220,11 @@ TEST_F(BrindlefluxRecord, HostileChunksAreTamed) {
   }
   ASSERT_EQ(test::SetChunk(plugin_, &bank, sizeof bank, false), 1);
   EXPECT_EQ(plugin_.programName(), std::string(23, 'A'));
-  EXPECT_EQ(std::string(Effect(plugin_).GetWaveFileName()), std::string(63, 'A'));
+  EXPECT_STREQ(Effect(plugin_).GetWaveFileName(), " ");
+  for (const BrindlefluxProgram& program : test::Bank(plugin_)) {
+    EXPECT_STREQ(program.path, " ");
+    EXPECT_EQ(std::string(program.name), std::string(23, 'A'));
+  }
   EXPECT_EQ(plugin_.getParameter(kLevel), 0.0f);
   EXPECT_EQ(plugin_.getParameter(kMix), 0.0f);
   EXPECT_EQ(plugin_.getParameter(kNice), 1.0f);

@@ -159,6 +159,28 @@ TEST_F(BrindlefluxSound, InputPitchShiftsByItsRatio) {
   }
 }
 
+// An input carrier at " ai RTS " 0.5 skips the shifter when each channel reads its own ring,
+// but when the modulator reads the input too, the one shared ring still runs through the
+// shifter (1.25 x). AM by a constant modulator leaves the carrier's pitch to be measured.
+TEST_F(BrindlefluxSound, SharedInputRingCarrierAlwaysRunsTheShifter) {
+  const struct {
+    float modulator_source;
+    double hertz;
+  } cases[] = {{1.0f, 1000}, {0.5f, 800}};
+  for (const auto& c : cases) {
+    PluginHarness plugin(test::kPluginPath);
+    plugin.start();
+    Set(plugin, {{kModType, 0}, {kModSource, c.modulator_source}, {kCarSource, 1},
+                 {kInputChannel, 1}, {kInputSpeed, 0.5f}, {kOldMode, 0}, {kInputEnvelope, 0},
+                 {kOscFreq, 0}, {kOscTempoSync, 0}, {kNice, 0}, {kMix, 1}});
+    const test::Stereo out =
+        Play(plugin, Sine(800, kRate, 44100 + 4096), std::vector<float>(44100 + 4096, 0.5f));
+    const std::vector<float> left = Tail(out.left, 4096);
+    EXPECT_NEAR(test::DominantFrequency(left, kRate, 500, 1300, 2), c.hertz, 16)
+        << c.modulator_source;
+  }
+}
+
 TEST_F(BrindlefluxSound, FrequencyModulationWithoutModulatorKeepsTheOscillatorPitch) {
   // FM of the free-running oscillator by a silent input: the carrier stays at 1000 Hz.
   Set(plugin_, {{kModType, 1}, {kModSource, 1}, {kCarSource, 0.5f}, {kOscFreq, 0.5f},

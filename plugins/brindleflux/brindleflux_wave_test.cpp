@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,29 @@ TEST_F(BrindlefluxWave, ReloadRequestSwitchesFilesAndFallsSilentOnBadOnes) {
   }
   // Without an editor the program keeps the path it was given.
   EXPECT_STREQ(Effect(plugin_).GetWaveFileName(), folder_.path().c_str());
+}
+
+// A chunk whose path fills all 64 bytes of its field has no end; its first 63 characters name
+// a real file here, which must not be played in its place.
+TEST_F(BrindlefluxWave, ChunkPathWithoutEndIsNotCutToAnotherFile) {
+  const std::string folder = folder_.path().string() + "/";
+  ASSERT_LT(folder.size(), 60u);
+  const std::string cut = folder + std::string(63 - folder.size() - 4, 'w') + ".wav";
+  ASSERT_EQ(cut.size(), 63u);
+  test::WriteSineWave(cut, 441);
+
+  BrindlefluxProgram program = test::CurrentProgram(plugin_);
+  program.values[kWaveListen] = 1;
+  program.values[kNice] = 0;
+  std::memcpy(program.path, (cut + "x").data(), sizeof program.path);
+  ASSERT_EQ(test::SetChunk(plugin_, &program, sizeof program, true), 1);
+  EXPECT_STREQ(Effect(plugin_).GetWaveFileName(), " ");
+  EXPECT_TRUE(QuietFrom(Play(plugin_, Silence(4096)).left, 0));
+
+  // The same path with its end loads.
+  std::strcpy(program.path, cut.c_str());
+  ASSERT_EQ(test::SetChunk(plugin_, &program, sizeof program, true), 1);
+  EXPECT_NEAR(ToneAmplitude(Play(plugin_, Silence(44100)).left, 441, kRate), 0.8, 0.02);
 }
 
 TEST_F(BrindlefluxWave, ProgramsReloadTheirOwnFiles) {

@@ -45,6 +45,36 @@ TEST(RingModDsp, FixedCarrierMakesTwoSidebandsOfAQuarterAmplitude) {
   }
 }
 
+// The LFO moves the carrier's frequency by up to amount / 8 radians per sample (about
+// 877 Hz at amount 1) at a rate set by speed (about 10 Hz at speed 1). A constant input
+// shows the carrier itself; its frequency is measured over 441 samples around the LFO's
+// crest and trough.
+TEST(RingModDsp, LfoSweepsTheCarrierFrequency) {
+  struct Case {
+    float speed, amount;
+  };
+  const double baseHz = CarrierHz(0.5);
+  const double deviationHz = 44100.0 / (2.0 * std::numbers::pi) / 8.0;  // per unit amount
+  for (const Case& c : {Case{1.0f, 1.0f}, Case{1.0f, 0.5f}, Case{0.5f, 1.0f}, Case{1.0f, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << " amount " << c.amount);
+    const double lfoStep = c.speed * 10.0 * 0.0001425405;
+    const double quarter = std::numbers::pi / 2.0 / lfoStep;  // samples to the LFO's crest
+    const int half = 220;
+    // Mean of the LFO's sine over the window, relative to its crest.
+    const double windowMean = std::sin(half * lfoStep) / (half * lfoStep);
+    RingModPhases phases;
+    const auto out = Modulate(phases, {0.5f, c.speed, c.amount},
+                              std::vector<float>(static_cast<std::size_t>(4 * quarter), 1.0f));
+    const auto around = [&](double centre) {
+      return fxtest::CrossingFrequency(
+          std::span(out).subspan(static_cast<std::size_t>(centre) - half, 2 * half + 1));
+    };
+    const double swing = c.amount * deviationHz * windowMean;
+    EXPECT_NEAR(around(quarter), baseHz + swing, 5.0);
+    EXPECT_NEAR(around(3.0 * quarter), baseHz - swing, 5.0);
+  }
+}
+
 TEST(RingModDsp, StillPhasesGiveAConstantFactor) {
   const auto in = fxtest::Noise(1000, 1);
   RingModPhases fresh;

@@ -43,6 +43,21 @@ bool AllFinite(std::span<const float> signal) {
   return std::all_of(signal.begin(), signal.end(), [](float s) { return std::isfinite(s); });
 }
 
+double CrossingFrequency(std::span<const float> signal, double sampleRate) {
+  double first = -1.0, last = -1.0;
+  int periods = -1;
+  for (std::size_t i = 1; i < signal.size(); ++i) {
+    if (signal[i - 1] < 0.0f && signal[i] >= 0.0f) {
+      const double position = static_cast<double>(i - 1) +
+                              signal[i - 1] / (static_cast<double>(signal[i - 1]) - signal[i]);
+      if (first < 0.0) first = position;
+      last = position;
+      ++periods;
+    }
+  }
+  return periods > 0 ? periods * sampleRate / (last - first) : 0.0;
+}
+
 double ToneAmplitude(std::span<const float> signal, double frequency, double sampleRate) {
   const std::size_t n = signal.size();
   if (n < 2) return 0.0;

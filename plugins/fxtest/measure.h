@@ -23,6 +23,10 @@ double Rms(std::span<const float> signal);
 double PeakMagnitude(std::span<const float> signal);
 bool AllFinite(std::span<const float> signal);
 
+// Mean frequency of an oscillation from its first to its last upward zero crossing, each
+// placed between samples by linear interpolation; 0 when there are fewer than two.
+double CrossingFrequency(std::span<const float> signal, double sampleRate = kSampleRate);
+
 // Amplitude of the sinusoidal component at `frequency`, measured with a Hann-windowed
 // Goertzel filter over the whole block; a pure sine of amplitude A measures about A.
 double ToneAmplitude(std::span<const float> signal, double frequency,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <span>
 
 namespace {
@@ -239,6 +240,27 @@ TEST_F(Lurvane, NamesLabelsAndPrograms) {
     EXPECT_EQ(plugin.getParameter(kPitch), 0.5f);
     plugin.dispatch(effSetProgram, 0, 2);
     EXPECT_EQ(plugin.getParameter(kPitch), 0.8f);
+}
+
+}  // namespace
+
+namespace {
+
+// A host loads and unloads the plug-in whenever the user changes the voice effect. The FFT
+// library's planner memory must survive an unload to be reused, not be lost with it each time.
+TEST(LurvaneReload, LoadingAgainAndAgainDoesNotLoseMemory) {
+    auto loadOnce = [] {
+        PluginHarness shifter(kPath);
+        ASSERT_TRUE(shifter.isLoaded()) << shifter.error();
+        shifter.start();
+        shifter.setParameter(kFftSize, 1.0f);  // plans are made for every size at load
+        ProcessMono(shifter, Sine(440.0, 0.5, 1024));
+    };
+    loadOnce();
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 20; ++i) loadOnce();
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 256 * 1024) << "grew by " << (after - before) << " bytes";
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ void PellixEngine::SyncToHost() {
     double position = transport.quarterNotePosition < 0.0 ? 0.0 : transport.quarterNotePosition;
     if (cycleScale < 0.01) cycleScale = 0.125;
     const double cycleQuarterNotes = 16.0 * cycleScale;
-    if (position >= cycleQuarterNotes)
-      position -= cycleQuarterNotes * std::trunc(position / cycleQuarterNotes);
+    // fmod is exact: subtracting whole cycles through a quotient drifts out of the cycle (even
+    // below zero) for positions far beyond it, and the sample position would then overflow.
+    if (position >= cycleQuarterNotes) position = std::fmod(position, cycleQuarterNotes);
     cyclePosition = static_cast<int>(position * cycleSamples / cycleQuarterNotes);
   }
   if (transport.positionAndTempoValid && std::isfinite(transport.tempoBpm)) {

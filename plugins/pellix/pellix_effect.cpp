@@ -1,5 +1,6 @@
 #include "plugins/pellix/pellix_effect.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -91,6 +92,13 @@ VstInt32 PellixEffect::canDo(char* text) {
   for (const char* capability : {"plugAsChannelInsert", "2in2out", "hasVu", "mixDryWet"})
     if (std::strcmp(text, capability) == 0) return 1;
   return -1;
+}
+
+// The state-variable filters divide by the rate: one that a host sets unusable (zero, negative,
+// not a number) would turn every later sample into NaN, so they keep the default rate instead.
+float PellixEffect::SampleRate() const {
+  const float rate = getSampleRate();
+  return std::isfinite(rate) && rate >= 1.0f ? rate : 44100.0f;
 }
 
 void PellixEffect::PostEditorUpdate() {

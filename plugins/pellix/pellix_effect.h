@@ -48,7 +48,7 @@ class PellixEffect : public AudioEffectX, protected PellixEngineHost {
   bool HasEditor() const override { return editor != nullptr; }
   void PostEditorUpdate() override;
   void SetEditorKnobMode(int) override {}  // the knob mode belongs to the editor kit
-  float SampleRate() const override { return getSampleRate(); }
+  float SampleRate() const override;
   bool QueryTransport(int requestMask, PellixTransport& transport) override;
 
   PellixEngine engine;

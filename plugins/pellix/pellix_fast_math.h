@@ -8,12 +8,14 @@
 
 namespace pellix {
 
-// Pushes values too small to survive an addition of 1e-18 to a constant residue, so that
-// decaying filter states never reach the slow denormal range.
+// Turns values too small to survive an addition of 1e-18 into exactly zero, so that decaying
+// filter states never reach the slow denormal range. The offset is the single-precision 1e-18
+// on both steps: a double one would leave its own rounding error (about 5e-26) behind instead
+// of zero.
 inline float Flush(float value) {
-  value = static_cast<float>(static_cast<double>(value) + 1e-18);
-  value = static_cast<float>(static_cast<double>(value) - 1e-18);
-  return value;
+  constexpr float kOffset = 1e-18f;
+  const float sum = value + kOffset;
+  return sum - kOffset;
 }
 
 // floor(x) through the default round-to-nearest mode: round(2x - 0.5) >> 1.

@@ -140,7 +140,10 @@ void PellixEngine::UpdateModulation() {
     cutoffR[unit] = Flush(right);
     FeedUnit(unit, cutoffL[unit], cutoffR[unit], 0.75f * unitZ[unit] + 0.25f);
 
-    if (++traceCounter > 225 && tracePosition > 122) {
+    // The count waits at 226 while the trace position is low, so that a host that only ever
+    // calls the accumulating entry point (which leaves the position at 0) cannot overflow it.
+    if (traceCounter <= 225) ++traceCounter;
+    if (traceCounter > 225 && tracePosition > 122) {
       traceCounter = 0;
       SendTrace();
     }

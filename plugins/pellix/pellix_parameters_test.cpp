@@ -273,9 +273,12 @@ TEST(PellixChannel, MetersRefreshEveryNineteenthBlockForAnEditorAndTheTraceIsSen
     PellixEngine& engine = *host.engine;
     engine.SetParameter(kWetDry, 0.0f);  // dry: the output equals the input
     host.editorNotices.clear();
+    host.postUpdates = 0;
     std::vector<float> block(256, 0.5f);
     block.back() = 0.25f;
     for (int b = 0; b < 19; ++b) host.Run(block, 256);
+    // The audio thread's notices only store values: they never ask the editor to redraw.
+    EXPECT_EQ(host.postUpdates, 0);
     // The input peak holds the block's last sample; the unit peaks are signed maxima.
     EXPECT_FLOAT_EQ(engine.GetParameter(141), editor ? 0.25f : 0.0f);
     EXPECT_NEAR(engine.GetParameter(143), editor ? 0.25f : 0.0f, 1e-6);
@@ -347,6 +350,125 @@ TEST(PellixTempo, HostTransportPositionsTheCycle) {
     const double cycle = engine.CycleSamples();
     EXPECT_NEAR(engine.CyclePosition() / cycle, c.phase, 1.0 / cycle + 1e-9) << c.position;
     EXPECT_FLOAT_EQ(engine.TempoValue(), c.tempo) << c.bpm;
+  }
+
+  // Far song positions still land inside the cycle, also for cycles that are no power of two
+  // quarter notes long (3 bars: 12).
+  engine.SetParameter(kCycle, 2.0f);
+  for (const double position : {1.0234917693980667e210, 1.9532578597942044e295, 123456789012345.678}) {
+    *host.transport = PellixTransport{true, true, position, 60.0};
+    host.Run(silence);
+    EXPECT_GE(engine.CyclePosition(), 0) << position;
+    EXPECT_LT(engine.CyclePosition(), engine.CycleSamples()) << position;
+  }
+}
+
+// The envelope of the left input moves Y by (EnvDepth - 0.5) * 3 of it; 0.5 ignores it.
+TEST(PellixModulation, EnvelopeFollowsTheLeftInputAndMovesY) {
+  struct Case { float envDepth; double y; };
+  for (const Case c : {Case{1.0f, 0.5 - 0.5 * 0.5 * 3}, {0.0f, 0.5 + 0.5 * 0.5 * 3}, {0.5f, 0.5}, {0.75f, 0.5 - 0.25 * 0.5 * 3}}) {
+    TestHost host;
+    PellixEngine& engine = *host.engine;
+    engine.SetProgram(1);  // Y at the centre, no Y modulation
+    engine.SetParameter(kEnvDepth, c.envDepth);
+    host.Run(std::vector<float>(100, -0.5f));
+    EXPECT_NEAR(engine.Envelope(), 0.1f, 1e-4);  // rises by 0.001 a sample, on the magnitude
+    host.Run(std::vector<float>(1900, 0.5f));    // then hovers at the input level
+    EXPECT_NEAR(engine.Envelope(), 0.5f, 1.5e-3);
+    EXPECT_NEAR(engine.GetParameter(108), c.y, 0.01) << c.envDepth;
+    if (c.envDepth == 0.5f) {
+      EXPECT_EQ(engine.GetParameter(108), 0.5f);
+    }
+    const float held = engine.Envelope();
+    const std::vector<float> loudRight(1000, 1.0f);
+    host.Run(std::vector<float>(1000, 0.0f), 512, nullptr, &loudRight);
+    EXPECT_NEAR(engine.Envelope(), held * std::pow(0.99952, 1000), 1e-4);  // the right input is not followed
+  }
+}
+
+// Random shapes draw a value at the start of each LFO cycle ("rand1" holds it, "rand2" lets it
+// sink by 0.001 per update) and keep still without a transport.
+TEST(PellixModulation, RandomShapesDrawAtCycleStarts) {
+  for (const float shape : {0.9f, 1.0f}) {
+    TestHost host;
+    PellixEngine& engine = *host.engine;
+    engine.SetProgram(1);
+    engine.SetParameter(kShapeY, shape);
+    engine.SetParameter(kYDepth, 1.0f);
+    engine.SetParameter(kYRate, 0.0f);
+    const std::vector<float> update(24, 0.0f);  // any 24 samples hold exactly one update
+    host.Run(update);
+    EXPECT_EQ(engine.LfoValue(4), 0.0f);  // no transport: nothing drawn
+    host.transport = std::make_unique<PellixTransport>();
+    auto at = [&](double phase) {
+      *host.transport = PellixTransport{true, false, 16.0 * phase, 60.0};
+      host.Run(update);
+      return engine.LfoValue(4);
+    };
+    std::vector<float> draws;
+    for (int cycle = 0; cycle < 8; ++cycle) {
+      const float drawn = at(0.05);
+      EXPECT_GE(drawn, 0.0f);
+      EXPECT_LE(drawn, 0.99f);
+      EXPECT_NEAR(drawn * 100.0f, std::round(drawn * 100.0f), 1e-3);
+      // Held within the cycle, or sinking by 0.001 on each further update.
+      const float sink = drawn > 0.01f && shape == 1.0f ? 0.001f : 0.0f;
+      EXPECT_NEAR(at(0.06), drawn - sink, 1e-6);
+      const float later = at(0.5);
+      EXPECT_NEAR(later, drawn - 2 * sink, 1e-6);
+      EXPECT_NEAR(engine.GetParameter(108), later, 1e-6);  // Y follows it unshaped
+      at(0.8);  // past 0.7 the next cycle start may draw again
+      draws.push_back(drawn);
+    }
+    std::sort(draws.begin(), draws.end());
+    EXPECT_GT(std::unique(draws.begin(), draws.end()) - draws.begin(), 4);
+  }
+}
+
+// The LFO shapes and rate multipliers at known points of the modulation cycle. Offsets 0.5 and
+// depths 1 make each axis position equal to its LFO value; X, Y and Z take different shapes.
+TEST(PellixModulation, LfoShapesAndRatesAtKnownPhases) {
+  const float kShape[4] = {0.1f, 0.3f, 0.5f, 0.7f};  // sine, tri, saw, cosine
+  auto sine = [](double p) { return (std::sin((2 * p - 1) * 3.14159265) + 1) / 2; };
+  auto tri = [](double p) { return (1 - std::fabs(p - 0.5)) * 2 - 1; };
+  auto saw = [](double p) { return p > 0.99 ? 0.65 : (p < 0.01 ? 0.35 : p); };
+  auto cosine = [](double p) { return (std::cos((2 * p - 1) * 3.14159265) + 1) / 2; };
+  struct Case { double phase; float rate; double lfoPhase; };
+  const Case cases[] = {
+      {0.125, 0.0f, 0.125}, {0.25, 0.0f, 0.25}, {0.5, 0.0f, 0.5}, {0.75, 0.0f, 0.75},
+      {0.5, 0.08f, 0.75},                  // "2 dot": 1.5 cycles per modulation cycle
+      {0.25 / 8, 0.5f, 0.25},              // "8x"
+      {0.3 / 96, 1.0f, 0.3},               // "128 dot": 96
+  };
+  for (const Case& c : cases) {
+    for (int rotation = 0; rotation < 3; ++rotation) {
+      TestHost host;
+      PellixEngine& engine = *host.engine;
+      engine.SetProgram(1);
+      int axisShape[3];
+      for (int axis = 0; axis < 3; ++axis) {
+        axisShape[axis] = (axis + rotation) % 4;
+        engine.SetParameter(kShapeX + 4 * axis, kShape[axisShape[axis]]);
+        engine.SetParameter(kXDepth + 4 * axis, 1.0f);
+        engine.SetParameter(kXRate + 4 * axis, c.rate);
+      }
+      // 60 BPM, 4 bars: the cycle is 16 quarter notes long.
+      host.transport = std::make_unique<PellixTransport>(PellixTransport{true, true, 16.0 * c.phase, 60.0});
+      host.Run(std::vector<float>(24, 0.0f));  // one modulation update, on the first sample
+      const double tolerance = 2e-3;
+      for (int axis = 0; axis < 3; ++axis) {
+        double expected = 0;
+        switch (axisShape[axis]) {
+          case 0: expected = sine(c.lfoPhase); break;
+          case 1: expected = tri(c.lfoPhase); break;
+          case 2: expected = saw(c.lfoPhase); break;
+          default: expected = cosine(c.lfoPhase); break;
+        }
+        const float position = engine.GetParameter(104 + 4 * axis) / (axis == 2 ? 16.0f : 1.0f);
+        EXPECT_NEAR(position, expected, tolerance)
+            << "axis " << axis << " shape " << axisShape[axis] << " phase " << c.phase << " rate " << c.rate;
+      }
+    }
   }
 }
 

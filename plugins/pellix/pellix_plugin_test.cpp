@@ -64,9 +64,8 @@ TEST(PellixPlugin, RecordNamesAndCapabilities) {
   EXPECT_EQ(effect->numInputs, 2);
   EXPECT_EQ(effect->numOutputs, 2);
   EXPECT_EQ(effect->uniqueID, VstFourCharCode('K', 'p', 'L', 'z'));
-  EXPECT_TRUE(effect->flags & effFlagsCanReplacing);
-  EXPECT_TRUE(effect->flags & effFlagsHasVu);
-  EXPECT_FALSE(effect->flags & effFlagsHasEditor);
+  // Replacing processing and a VU meter; no editor yet, no chunks, no mono or synth flags.
+  EXPECT_EQ(effect->flags, effFlagsCanReplacing | effFlagsHasVu);
   ERect* rect = nullptr;
   EXPECT_EQ(plugin->dispatch(effEditGetRect, 0, 0, &rect), 0);
   EXPECT_EQ(plugin->effectName(), "Ostrawick Pellix");
@@ -229,6 +228,20 @@ TEST(PellixPlugin, EveryProgramStaysFiniteAndBounded) {
     plugin->timeInfoAvailable = program % 2 == 0;
     const auto mono = plugin->processMono(std::vector<float>(input.begin(), input.begin() + 4096));
     ASSERT_TRUE(std::all_of(mono.begin(), mono.end(), [](float x) { return std::isfinite(x); })) << program;
+  }
+}
+
+// A host that sets an unusable sample rate leaves the filters at the default rate instead of
+// poisoning them with NaN.
+TEST(PellixPlugin, UnusableSampleRatesKeepTheOutputFinite) {
+  const auto input = Noise(8192, 9);
+  for (const float rate : {0.0f, -44100.0f, std::nanf("")}) {
+    auto plugin = LoadPellix();
+    ASSERT_TRUE(plugin->isLoaded());
+    plugin->dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+    const auto output = plugin->processMono(input);
+    ASSERT_TRUE(std::all_of(output.begin(), output.end(), [](float x) { return std::isfinite(x); })) << rate;
+    EXPECT_GT(test::Peak(output), 0.01) << rate;
   }
 }
 

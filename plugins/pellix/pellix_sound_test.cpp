@@ -90,6 +90,91 @@ TEST(PellixSound, ZeroedProgramIsFourBandPassFiltersAtTheCentreOfTheRange) {
   }
 }
 
+TEST(PellixSound, SeriesUnitsFeedTheNextAndAreHeardOnlyThroughIt) {
+  // "Zeroed" with only units 1 and 2 at their level: two identical band-pass units.
+  const double cutoff = std::sqrt(38.0 * 0.4 * kRate);
+  const double f = 2.0 * std::sin(kPi * cutoff / (2.0 * kRate));
+  const double d = 2.0 * (1.0 - std::pow(0.625 * 0.625, 0.25));
+  const double unitGain = 0.75 * 0.75 * 0.5;  // level squared times the centre pan gain
+  const double tone = 700.0;
+  const auto input = Sine(tone, 0.01, 44100);
+  auto run = [&](float level2, float series1) {
+    return RunProgram(1, input, {{54, 0.0f}, {55, 0.0f}, {53, level2}, {kSeries, series1}});
+  };
+  auto amplitude = [&](const std::vector<float>& output) { return ToneAmplitude(output, tone, 22050, 44100); };
+  const double single = amplitude(run(0.0f, 0.0f));
+  ASSERT_GT(single, 1e-4);
+  // Side by side both units are summed.
+  EXPECT_NEAR(amplitude(run(0.75f, 0.0f)), 2.0 * single, 0.01 * single);
+  // In series unit 1 is heard only through unit 2: with unit 2 silent nothing is left.
+  for (float x : run(0.0f, 1.0f)) ASSERT_EQ(x, 0.0f);
+  // Unit 2 filters unit 1's output fed in at 3.141 and is raised by 1.2.
+  const double band = ChamberlinBandGain(f, d, 2.0 * kPi * tone / kRate);
+  const double expected = single * 3.141 * unitGain * band * 1.2;
+  EXPECT_NEAR(amplitude(run(0.75f, 1.0f)), expected, 0.03 * expected);
+  // The switch turns at 0.5.
+  EXPECT_NEAR(amplitude(run(0.75f, 0.45f)), 2.0 * single, 0.01 * single);
+}
+
+// One band-pass unit of "Zeroed" on the same tone in both channels: a spread above 0.5 pans it
+// by X, one below 0.5 pulls the two channels' cutoffs apart, and at 0.5 both are alike.
+TEST(PellixSound, SpreadPansOrSplitsTheCutoffsOfAUnit) {
+  const double tone = 700.0;
+  const auto input = Sine(tone, 0.01, 44100);
+  struct Stereo { std::vector<float> left, right; double cutoffL, cutoffR; };
+  auto run = [&](float spread, float xOffset) {
+    TestHost host;
+    host.engine->SetProgram(1);
+    for (const int index : {53, 54, 55}) host.engine->SetParameter(index, 0.0f);
+    host.engine->SetParameter(kPanSpread, spread);
+    host.engine->SetParameter(kXOffset, xOffset);
+    Stereo out;
+    out.left = host.Run(input, 512, &out.right, &input);
+    out.cutoffL = host.engine->CutoffLeft(0);
+    out.cutoffR = host.engine->CutoffRight(0);
+    return out;
+  };
+  auto amplitude = [&](const std::vector<float>& channel) { return ToneAmplitude(channel, tone, 22050, 44100); };
+
+  // Panned hard left the left gain is 1 and the right one stays at its floor of 0.5; at X 0.75
+  // the right gain follows the equal-power law, 0.75 * cos(0.25 * pi / 2), and the left one is 0.5.
+  const Stereo hardLeft = run(1.0f, 0.0f);
+  EXPECT_NEAR(amplitude(hardLeft.left) / amplitude(hardLeft.right), 2.0, 0.02);
+  const Stereo rightish = run(1.0f, 0.75f);
+  EXPECT_NEAR(amplitude(rightish.right) / amplitude(rightish.left), 0.75 * std::cos(0.25 * kPi / 2) / 0.5, 0.02);
+
+  // Spread 0 at X 0.9: the cutoffs part by 0.2 of the range either way, and past the centre the
+  // left filter takes the lower one.
+  const Stereo split = run(0.0f, 0.9f);
+  EXPECT_NEAR(split.cutoffL, 38.0 * std::pow(0.4 * kRate / 38.0, 0.7), 1.0);
+  EXPECT_NEAR(split.cutoffR, 38.0 * std::pow(0.4 * kRate / 38.0, 0.3), 1.0);
+  const double d = 2.0 * (1.0 - std::pow(0.625 * 0.625, 0.25));
+  auto bandAmplitude = [&](double cutoff) {
+    const double f = 2.0 * std::sin(kPi * cutoff / (2.0 * kRate));
+    return 0.01 * 1.76 * 0.75 * 0.75 * 0.5 * ChamberlinBandGain(f, d, 2.0 * kPi * tone / kRate);
+  };
+  EXPECT_NEAR(amplitude(split.left), bandAmplitude(split.cutoffR), 0.02 * bandAmplitude(split.cutoffR));
+  EXPECT_NEAR(amplitude(split.right), bandAmplitude(split.cutoffL), 0.02 * bandAmplitude(split.cutoffL));
+
+  // At 0.5 neither: the right cutoff rests at 0 and both channels run on the left one.
+  const Stereo centred = run(0.5f, 0.9f);
+  EXPECT_EQ(centred.cutoffR, 0.0);
+  EXPECT_EQ(centred.left, centred.right);
+
+  // Dropping below 0.5 lets the right cutoff climb back from 0 by a tenth of the way per update
+  // (any 24 samples hold exactly one update).
+  TestHost host;
+  host.engine->SetProgram(1);
+  host.Run(std::vector<float>(4800, 0.0f));
+  ASSERT_EQ(host.engine->CutoffRight(0), 0.0f);
+  host.engine->SetParameter(kPanSpread, 0.4f);
+  const double target = std::sqrt(38.0 * 0.4 * kRate);  // X at the centre: no split
+  for (const double fraction : {0.1, 0.19, 0.271}) {
+    host.Run(std::vector<float>(24, 0.0f));
+    EXPECT_NEAR(host.engine->CutoffRight(0), fraction * target, 0.05) << fraction;
+  }
+}
+
 TEST(PellixSound, ShaperUnitsOnTestSignals) {
   const double tone = 441.0;
   const auto input = Sine(tone, 0.5, 22050);

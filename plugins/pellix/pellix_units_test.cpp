@@ -19,7 +19,7 @@ using test::kPi;
 using test::Sine;
 using test::ToneAmplitude;
 
-TEST(PellixFastMath, FloorPowerAndClip) {
+TEST(PellixFastMath, FloorPowerClipAndFlush) {
   struct FloorCase { float x; int floor; };
   for (const FloorCase c : {FloorCase{2.0f, 2}, {2.5f, 2}, {-0.5f, -1}, {-2.25f, -3}, {0.999f, 0},
                             {7.0f, 7}})
@@ -31,6 +31,9 @@ TEST(PellixFastMath, FloorPowerAndClip) {
   EXPECT_EQ(ClipAbove(0.25f, 0.3f), 0.25f);
   EXPECT_EQ(ClipAbove(0.25f, 0.1f), 0.1f);
   EXPECT_EQ(ClipAbove(2.0f, -5.0f), -5.0f);
+  // The denormal flush leaves exact zeros where tiny values were, and ordinary values alone.
+  for (const float tiny : {0.0f, 1e-30f, -3e-26f, 1e-40f}) EXPECT_EQ(Flush(tiny), 0.0f) << tiny;
+  for (const float plain : {0.3f, -0.7f, 1e-6f}) EXPECT_EQ(Flush(plain), plain) << plain;
 }
 
 TEST(PellixExpScale, MapsExponentiallyAndClampsBothEnds) {

@@ -115,6 +115,10 @@ void SkelmireEffect::getParameterDisplay(VstInt32 index, char* text) {
   float2string(shown, text);
 }
 
+void SkelmireEffect::setSampleRate(float sampleRate) {
+  if (sampleRate > 0.0f && std::isfinite(sampleRate)) AudioEffectX::setSampleRate(sampleRate);
+}
+
 // Switching on again keeps the processing state as it was.
 void SkelmireEffect::resume() {}
 

@@ -36,6 +36,9 @@ class SkelmireEffect : public AudioEffectX {
   void getParameterDisplay(VstInt32 index, char* text) override;
   void getParameterName(VstInt32 index, char* text) override;
   void resume() override;
+  // Processing reads the rate on every call; a rate that is not a positive number is
+  // refused, since it would turn the chaos smoother and the filters into NaN for good.
+  void setSampleRate(float sampleRate) override;
   bool getEffectName(char* name) override;
   bool getVendorString(char* text) override;
   bool getProductString(char* text) override;

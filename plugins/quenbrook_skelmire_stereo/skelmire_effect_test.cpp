@@ -134,5 +134,22 @@ TEST(SkelmireEffect, FilterAlonePeaksAtTheMinFrequency) {
   EXPECT_NEAR(fxtest::PeakGainFrequency(factory, 300.0, 2000.0, 24), 735.0, 735.0 * 0.02);
 }
 
+// The filter follows the host's sample rate (at 22050 Hz its centre lands an octave up in
+// a 44100 Hz stream); rates that are not positive numbers are refused and leave the last
+// good one in force.
+TEST(SkelmireEffect, FilterFollowsTheSampleRateAndRefusesUnusableOnes) {
+  const auto setup = [](PluginHarness& plugin) {
+    SetParameters(plugin, {0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f});
+    plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 22050.0f);
+    for (float rate : {0.0f, -44100.0f, NAN})
+      plugin.dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+  };
+  auto plugin = fxtest::StartPlugin(kSkelmire);
+  setup(*plugin);
+  EXPECT_TRUE(fxtest::AllFinite(plugin->processMono(fxtest::Noise(4096, 5))));
+  EXPECT_NEAR(fxtest::PeakGainFrequency(fxtest::PluginFactory(kSkelmire, setup), 600.0, 4000.0, 24),
+              2.0 * 735.0, 2.0 * 735.0 * 0.02);
+}
+
 }  // namespace
 }  // namespace skelmire

@@ -35,6 +35,7 @@ TEST(TarnwickEffect, RecordAndHostAnswers) {
   EXPECT_EQ(plugin->dispatch(effIdentify), VstFourCharCode('N', 'v', 'E', 'f'));
   EXPECT_EQ(plugin->dispatch(effGetVu), 0);
   EXPECT_EQ(plugin->dispatch(effGetEffectName), 0);
+  EXPECT_EQ(plugin->dispatch(effGetVstVersion), 0);  // the VST 1 level
   EXPECT_EQ(plugin->effectName(), "");
   EXPECT_EQ(plugin->dispatch(effEditGetRect), 0);
 

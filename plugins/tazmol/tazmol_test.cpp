@@ -44,6 +44,26 @@ TEST(Tazmol, ReportsItsRecordWithoutEditor) {
     EXPECT_FALSE(PluginHarness(kTazmol, 0).isLoaded());
 }
 
+// The shared frame engine as Tazmol builds it: silence stays exactly silent, and with the pitch
+// unchanged an impulse in steady state comes out N - 1 samples later.
+TEST(Tazmol, KeepsSilenceAndTheFrameLatency) {
+    Loaded silent(kTazmol);
+    silent.plugin.setParameter(kGate, 0.3f);
+    const auto quiet = ProcessReplacing(silent.plugin, std::vector<float>(20000, 0.0f));
+    for (std::size_t i = 0; i < quiet.left.size(); ++i) {
+        ASSERT_EQ(quiet.left[i], 0.0f) << i;
+        ASSERT_EQ(quiet.right[i], 0.0f) << i;
+    }
+
+    Loaded tazmol(kTazmol);
+    tazmol.plugin.setParameter(kPitch, 0.2f);
+    const int n = 1024, impulseAt = 4 * n + 128;
+    std::vector<float> input(impulseAt + 2 * n, 0.0f);
+    input[impulseAt] = 1.0f;
+    const std::vector<float> output = ProcessMono(tazmol.plugin, input);
+    EXPECT_EQ(static_cast<int>(spectral::testing::IndexOfLargestMagnitude(output)), impulseAt + n - 1);
+}
+
 // Ratio 0.25 + 3.75 * pitch.
 TEST(Tazmol, MapsPitchLinearlyToTheFrequencyRatio) {
     struct Case {

@@ -42,9 +42,10 @@ VcxIOStream::VcxIOStream()
 }
 
 VcxIOStream::~VcxIOStream() {
-  // The engine must not run blocks over slots that are going away.
-  PortAudio::StopEngine();
+  // Streams first (the engine thread takes their buffers back), then the engine; after that no
+  // block runs over the slots that are going away.
   CloseAll();
+  PortAudio::StopEngine();
   for (SoundSlot& slot : backSounds_) CloseSlot(slot);
   for (SoundSlot& slot : funSounds_) CloseSlot(slot);
   for (auto& chain : effectSlots_) chain->UnLoadAll();

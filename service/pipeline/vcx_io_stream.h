@@ -163,6 +163,7 @@ class VcxIOStream : public PortAudio {
   static void SetInstance(VcxIOStream* instance);
 
  private:
+  friend class PipelineTestAccess;
   static bool ValidSoundSlot(int slot, int count) { return slot >= 0 && slot < count; }
   VstEffectChain* Chain(int slot);
   void CloseSlot(SoundSlot& slot);

@@ -1,0 +1,335 @@
+// VoiceServer on the in-memory wave driver and an in-memory bus: start and stop, loading from
+// the configuration files of a temporary program folder, the operations, the monitor thread.
+
+#include "service/server/voice_server.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
+#include "audio/base/testing/temp_folder.h"
+#include "audio/config/ini_config.h"
+#include "service/pipeline/pipeline_test_support.h"
+#include "service/server/memory_server_bus.h"
+
+namespace vocilex {
+namespace {
+
+using testing::Constant;
+
+constexpr size_t kBlock = 882;
+const std::string kGainPlugin = std::string(VOCILEX_BINARY_DIR) + "/audio/vst/fixtures/vst_fixture_gain.so";
+
+class TestVoiceServer : public VoiceServer {
+ public:
+  using VoiceServer::VoiceServer;
+  // The derived part must not go while the monitor thread may still call into it.
+  ~TestVoiceServer() override { ServerStop(); }
+  std::atomic<int> endedWith{-1};
+  std::atomic<int> virtualCardChecks{0};  // once at start, once per driver restart
+
+ protected:
+  bool EnsureVirtualCard() override {
+    ++virtualCardChecks;
+    return true;
+  }
+  void EndProcess(int exitCode) override { endedWith = exitCode; }
+  uint32_t MonitorPeriodMs() const override { return 10; }
+  uint32_t NameRetryMs() const override { return 1; }
+};
+
+class VoiceServerTest : public testing::MemoryDriverTest {
+ protected:
+  VoiceServerTest() {
+    LoadResStrings();
+    InitDataFolders(folder.Path());
+    std::filesystem::copy_file(kGainPlugin, folder.File("Effects/gain.so"));
+  }
+
+  void WriteConfig(const std::function<void(IniConfig&)>& edit = {}) {
+    IniConfig config;
+    config.input = "Test Microphone";
+    config.monitor = "Test Speaker";
+    config.monitorOn = true;
+    if (edit) edit(config);
+    ASSERT_TRUE(config.Save());
+  }
+
+  static void AddRobot(IniConfig& config, int slot) {
+    VoiceEffectInfo robot;
+    robot.name = "Robot";
+    robot.effect.vst = "gain";
+    robot.effect.params = {{0.25f, ""}};  // output = input x 0.5
+    config.voiceEffects.push_back(robot);
+    config.effectNames[slot] = "Robot";
+  }
+
+  std::string Sound(const std::string& relative, size_t samples, int16_t value) {
+    const std::string path = folder.File(relative);
+    EXPECT_TRUE(testing::WriteWav(path, Constant(samples, value)));
+    return path;
+  }
+
+  ServerResult Run() {
+    server = std::make_unique<TestVoiceServer>(bus);
+    return server->ServerRun();
+  }
+
+  int16_t VirtualMiddle(int16_t voice) {
+    std::vector<int16_t> played;
+    EXPECT_TRUE(blocks.Feed(testing::kMicId, Constant(kBlock, voice), testing::kVirtualMicId, &played));
+    return played.empty() ? 0 : played[played.size() / 2];
+  }
+
+  ::vocilex::testing::TempFolder folder;
+  MemoryServerBus bus;
+  testing::BlockDriver blocks{driver};
+  std::unique_ptr<TestVoiceServer> server;
+};
+
+TEST_F(VoiceServerTest, StartLoadsEverythingAndTheClientBringsTheEffectAndSounds) {
+  testing::AddDesktopDevices(driver);
+  Sound("backsounds/rain.wav", 44100, 2000);
+  Sound("emoticsounds/laugh.wav", 44100, 300);
+  WriteConfig([&](IniConfig& config) {
+    AddRobot(config, 0);
+    config.activeEffect = 0;
+    config.backSounds[0] = {"rain.wav", "Rain", 50};
+    config.activeBackSound = 0;
+    config.funSounds = {{"Laugh", "laugh.wav"}};
+  });
+  ASSERT_EQ(Run(), kServerOk);
+  EXPECT_TRUE(bus.nameOwned);
+  EXPECT_TRUE(server->MonitorThreadRunning());
+  EXPECT_EQ(server->SrvGetErrors(), std::vector<std::string>());
+  EXPECT_EQ(server->EffGetPath(kVstEffect, 0), folder.File("Effects/gain.so"));
+  EXPECT_EQ(server->BsGetFileName(0), "rain.wav");
+  EXPECT_EQ(server->EmsGetPath(0), folder.File("emoticsounds/laugh.wav"));
+  EXPECT_EQ(server->GetStreamDevice(kStreamInput), testing::kMicDevice);
+  EXPECT_EQ(server->GetStreamDevice(kStreamVirtual), testing::kVirtualMicDevice);
+  EXPECT_EQ(server->GetStreamDevice(kStreamMonitor), testing::kSpeakerDevice);
+
+  EXPECT_EQ(VirtualMiddle(1000), 1000) << "no client: the plain microphone";
+  server->CliOnStart();
+  ASSERT_EQ(server->EmoticPlay(0), kServerOk);
+  EXPECT_NEAR(VirtualMiddle(1000), 500 + 1000 + 300, 1) << "effect, background at 50 %, fun sound";
+  EXPECT_TRUE(testing::Eventually([&] { return bus.osciReady > 0; })) << "the event reaches the bus";
+  EXPECT_FALSE(server->TakeOsciData().empty());
+  EXPECT_TRUE(server->TakeOsciData().empty()) << "taken once";
+
+  // Selecting for a slot that is not active changes nothing; -1 empties every slot.
+  ASSERT_EQ(server->EffectSelect(1, "Robot"), kServerOk);
+  EXPECT_EQ(server->EffGetPath(kVstEffect, 1), "");
+  ASSERT_EQ(server->EffectSetActive(-1), kServerOk);
+  EXPECT_EQ(server->EffGetActive(), kNoSlot);
+  EXPECT_EQ(server->EffGetPath(kVstEffect, 0), "");
+
+  server->ServerStop();
+  EXPECT_FALSE(bus.nameOwned);
+  EXPECT_FALSE(server->MonitorThreadRunning());
+  EXPECT_EQ(server->GetStreamHandle(kStreamInput), nullptr);
+}
+
+TEST_F(VoiceServerTest, SelectingAnotherEffectForTheActiveSlotLeavesNothingOfThePreviousOne) {
+  testing::AddDesktopDevices(driver);
+  std::filesystem::copy_file(kGainPlugin, folder.File("Filters/softener.so"));
+  WriteConfig([&](IniConfig& config) {
+    AddRobot(config, 0);
+    config.voiceEffects[0].filter.vst = "softener";
+    VoiceEffectInfo plain;
+    plain.name = "Plain Robot";
+    plain.effect.vst = "gain";
+    config.voiceEffects.push_back(plain);
+    config.activeEffect = 0;
+  });
+  ASSERT_EQ(Run(), kServerOk);
+  EXPECT_EQ(server->EffGetPath(kVstFilter, 0), folder.File("Filters/softener.so"));
+  EXPECT_THROW(TestVoiceServer second(bus), std::logic_error) << "one server per process";
+
+  ASSERT_EQ(server->EffectSelect(0, "Plain Robot"), kServerOk);
+  EXPECT_EQ(server->EffGetPath(kVstEffect, 0), folder.File("Effects/gain.so")) << "kept: same plug-in";
+  EXPECT_EQ(server->EffGetPath(kVstFilter, 0), "") << "the new effect has no filter";
+}
+
+TEST_F(VoiceServerTest, StartFailures) {
+  struct Case {
+    const char* what;
+    bool virtualCard;
+    int heldByOther;
+    bool refused;
+    ServerResult result;
+    int attempts;
+  } cases[] = {
+      {"no virtual card", false, 0, false, kServerNoVirtualCard, 0},
+      {"name held for a while", true, 5, false, kServerOk, 6},
+      {"name held too long", true, 1000, false, kServerNameTimeout, 40},
+      {"bus refuses the name", true, 0, true, kServerNameFailed, 1},
+  };
+  WriteConfig();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wave::MemoryWaveDriver caseDriver;
+    InstallWaveDriver(&caseDriver);
+    testing::AddDesktopDevices(caseDriver, c.virtualCard);
+    MemoryServerBus caseBus;
+    caseBus.otherOwnerClaimsLeft = c.heldByOther;
+    caseBus.refuseName = c.refused;
+    {
+      TestVoiceServer caseServer(caseBus);
+      EXPECT_EQ(caseServer.ServerRun(), c.result);
+      EXPECT_EQ(caseServer.GetStreamHandle(kStreamInput) != nullptr, c.virtualCard);
+    }
+    InstallWaveDriver(&driver);
+    EXPECT_EQ(caseBus.claimAttempts, c.attempts);
+    EXPECT_FALSE(caseBus.nameOwned);
+  }
+}
+
+TEST_F(VoiceServerTest, LoadingErrorsAreListedOnceAndHandedOverOnce) {
+  testing::AddDesktopDevices(driver);
+  WriteConfig([&](IniConfig& config) {
+    config.input = "USB Headset";
+    VoiceEffectInfo broken;
+    broken.name = "Broken";
+    broken.effect.vst = "missing";
+    config.voiceEffects.push_back(broken);
+    config.effectNames = {"Broken", "Unknown", ""};
+    config.activeEffect = 0;
+    config.backSounds[0] = {"none.wav", "Nothing", 100};
+    config.backSounds[1] = {"gone.mp3", "Gone", 100};
+  });
+  ASSERT_EQ(Run(), kServerOk) << "loading problems never fail the start";
+  server->SrvUpdate();  // the same problems again
+  ASSERT_EQ(server->EffectSetActive(1), kServerOk);
+  const std::vector<std::string> expected = {
+      "Sound device \"USB Headset\" not found",
+      GetResString(162).substr(0, GetResString(162).find("%s")) + "missing" +
+          GetResString(162).substr(GetResString(162).find("%s") + 2),
+      GetResString(165) + "\n1. Nothing\n2. Gone\n",
+      "Effect \"Unknown\" could not be loaded.\n",
+      GetResString(135),
+  };
+  EXPECT_EQ(server->SrvGetErrors(), expected);
+  EXPECT_TRUE(server->SrvGetErrors().empty());
+  EXPECT_EQ(server->GetStreamHandle(kStreamVirtual), nullptr) << "no input, no virtual stream";
+}
+
+TEST_F(VoiceServerTest, NamesThatLeaveTheirFolderLoadNothing) {
+  testing::AddDesktopDevices(driver);
+  Sound("secret.wav", 100, 1);
+  std::filesystem::copy_file(kGainPlugin, folder.File("gain.so"));
+  WriteConfig([&](IniConfig& config) {
+    VoiceEffectInfo sneaky;
+    sneaky.name = "Sneaky";
+    sneaky.effect.vst = "../gain";
+    config.voiceEffects.push_back(sneaky);
+    config.effectNames[0] = "Sneaky";
+    config.activeEffect = 0;
+    config.backSounds[0] = {"../secret.wav", "Secret", 100};
+    config.funSounds = {{"Up", "..\\secret.wav"}, {"Absolute", folder.File("secret.wav")}};
+  });
+  ASSERT_EQ(Run(), kServerOk);
+  EXPECT_EQ(server->EffGetPath(kVstEffect, 0), "");
+  EXPECT_EQ(server->BsGetFileName(0), "");
+  EXPECT_EQ(server->EmsGetPath(0), "");
+  EXPECT_EQ(server->EmsGetPath(1), "");
+
+  EXPECT_EQ(server->BackSoundSelect(1, "../secret.wav"), kServerOk);
+  EXPECT_EQ(server->EmoticSelect(2, "../../secret.wav"), kServerOk);
+  EXPECT_EQ(server->BsGetFileName(1), "");
+  EXPECT_EQ(server->EmsGetPath(2), "");
+  EXPECT_FALSE(server->SrvGetErrors().empty());
+}
+
+TEST_F(VoiceServerTest, CallersSlotsAreCheckedAndVolumesClamped) {
+  testing::AddDesktopDevices(driver);
+  WriteConfig([](IniConfig& config) { config.monitorVol = 300; });
+  ASSERT_EQ(Run(), kServerOk);
+  EXPECT_EQ(server->monitorVolume, 100) << "from the configuration";
+
+  const std::function<ServerResult()> outOfRange[] = {
+      [&] { return server->EffectSetActive(3); },     [&] { return server->EffectSetActive(-2); },
+      [&] { return server->EffectSelect(3, "x"); },   [&] { return server->BackSetActive(3); },
+      [&] { return server->BackSetActive(-2); },      [&] { return server->BackSoundSelect(3, "a.wav"); },
+      [&] { return server->BackSetVolume(3, 10); },   [&] { return server->EmoticPlay(60); },
+      [&] { return server->EmoticStop(60); },         [&] { return server->EmoticSelect(60, "a.wav"); },
+      [&] { return server->EmoticPlay(UINT32_MAX); },
+  };
+  for (size_t i = 0; i < std::size(outOfRange); ++i) EXPECT_EQ(outOfRange[i](), kServerInvalidArg) << i;
+  EXPECT_EQ(server->BackSetVolume(2, 250), kServerOk);
+  EXPECT_EQ(server->BackSetActive(-1), kServerOk);
+  EXPECT_EQ(server->EmoticStop(59), kServerOk);
+  server->MonitorSetVol(150);
+  EXPECT_EQ(server->monitorVolume, 100);
+  EXPECT_EQ(server->EmoticsStatus().size(), 60u);
+  EXPECT_EQ(server->RecordSave(folder.File("no/such/folder.wav")), kServerRecSaveFailed);
+}
+
+TEST_F(VoiceServerTest, MoreFunSoundsThanSlotsAndZeroStreamValues) {
+  testing::AddDesktopDevices(driver);
+  Sound("emoticsounds/pop.wav", 100, 1);
+  WriteConfig([](IniConfig& config) {
+    for (int i = 0; i < 62; ++i) config.funSounds.push_back({"Pop " + std::to_string(i), "pop.wav"});
+    config.buffSizeMs = 0;
+    config.buffsN = 0;
+    config.ringMinMs = 0;
+    config.ringMaxMs = 0;
+  });
+  ASSERT_EQ(Run(), kServerOk);
+  EXPECT_EQ(server->EmsGetPath(59), folder.File("emoticsounds/pop.wav"));
+  EXPECT_EQ(VirtualMiddle(1000), 1000) << "the default stream settings took over";
+  EXPECT_TRUE(server->SrvGetErrors().empty());
+}
+
+TEST_F(VoiceServerTest, TheGuiLeavingEndsTheClientStateAndItsFunSounds) {
+  testing::AddDesktopDevices(driver);
+  Sound("emoticsounds/laugh.wav", 44100 * 5, 300);
+  WriteConfig([](IniConfig& config) { config.funSounds = {{"Laugh", "laugh.wav"}}; });
+  ASSERT_EQ(Run(), kServerOk);
+
+  server->CliOnStart();  // no GUI on the bus: connected until CliClose
+  EXPECT_FALSE(server->ClientWatched());
+  EXPECT_TRUE(server->clientConnected);
+
+  bus.guiPresent = true;
+  server->CliOnStart();
+  EXPECT_TRUE(server->ClientWatched());
+  server->EmoticPlay(0);
+  EXPECT_EQ(server->EmoticsStatus()[0], 1);
+  bus.guiPresent = false;  // the GUI's process ended without CliClose
+  EXPECT_TRUE(testing::Eventually([&] { return !server->clientConnected; }));
+  EXPECT_EQ(server->EmoticsStatus()[0], 0);
+  EXPECT_FALSE(bus.watching);
+  EXPECT_EQ(VirtualMiddle(1000), 1000);
+}
+
+TEST_F(VoiceServerTest, ALostDeviceRestartsTheStreamsAndTheVoiceFlowsAgain) {
+  testing::AddDesktopDevices(driver);
+  Sound("emoticsounds/short.wav", 100, 300);
+  WriteConfig([](IniConfig& config) { config.funSounds = {{"Short", "short.wav"}}; });
+  ASSERT_EQ(Run(), kServerOk);
+  auto* lost = testing::StreamOn(driver, wave::Direction::Output, testing::kVirtualMicId);
+  lost->Vanish();
+  auto* microphone = testing::StreamOn(driver, wave::Direction::Input, testing::kMicId);
+  ASSERT_TRUE(microphone->CompleteNext(Constant(kBlock, 1000).data(), kBlock * 2));
+  ASSERT_TRUE(testing::Eventually([&] { return server->virtualCardChecks == 2; }));
+  // The sounds load after the streams: once they are back, the whole reload is done.
+  EXPECT_TRUE(testing::Eventually([&] { return server->EmsGetPath(0) == folder.File("emoticsounds/short.wav"); }));
+  EXPECT_FALSE(server->restartPending);
+  EXPECT_EQ(server->endedWith, -1);
+  EXPECT_EQ(VirtualMiddle(1000), 1000);
+
+  // A fun sound's end reaches the bus from the event thread.
+  server->CliOnStart();
+  server->EmoticPlay(0);
+  VirtualMiddle(0);
+  EXPECT_TRUE(testing::Eventually([&] { return bus.emoticsChanged == 1; }));
+}
+
+}  // namespace
+}  // namespace vocilex
