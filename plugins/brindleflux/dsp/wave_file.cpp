@@ -1,5 +1,6 @@
 #include "plugins/brindleflux/dsp/wave_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -93,8 +94,10 @@ std::optional<std::vector<float>> BrindlefluxWaveFile::Read(const std::string& p
   const long frame_bytes = sample_bytes * channels;
   const long available = BytesAfterHeader(file.get());
   if (available < 0) return std::nullopt;
+  // Nor more than resample to kMaxLength samples.
+  const auto longest = static_cast<long>(static_cast<double>(kMaxLength) * file_rate / target_rate);
   const long frames =
-      std::min<long>(data_size / block_align, available / frame_bytes);
+      std::min({static_cast<long>(data_size / block_align), available / frame_bytes, longest});
   if (frames <= 0) return std::nullopt;
 
   try {
@@ -126,8 +129,9 @@ std::optional<std::vector<float>> BrindlefluxWaveFile::Read(const std::string& p
 std::vector<float> BrindlefluxWaveFile::Resample(const std::vector<float>& samples, float from_rate,
                                                  float to_rate) {
   const auto in_length = static_cast<double>(samples.size());
-  const double out_length = std::trunc(static_cast<float>(samples.size()) / from_rate * to_rate);
-  if (samples.empty() || !(out_length >= 1) || out_length > 4294967295.0) {
+  const double out_length = std::min<double>(
+      std::trunc(static_cast<float>(samples.size()) / from_rate * to_rate), kMaxLength);
+  if (samples.empty() || !(out_length >= 1)) {
     length_ = 0;
     return {};
   }

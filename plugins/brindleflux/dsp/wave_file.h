@@ -16,6 +16,11 @@ class BrindlefluxWaveFile {
   // The rates we accept in a file header; anything else is a broken or hostile file.
   static constexpr std::int32_t kMinSampleRate = 1000;
   static constexpr std::int32_t kMaxSampleRate = 768000;
+  // The longest result, in samples at the target rate. The sources read it with float
+  // positions, which stop advancing at normal speed beyond 2^24 entries, so a longer table would
+  // only cost memory (a small file at a low rate could ask for gigabytes). Longer files are
+  // read up to this length.
+  static constexpr std::uint32_t kMaxLength = 1u << 24;
 
   // The samples, or nothing when the file cannot be opened, is not a PCM file of a supported
   // shape, or holds no samples.

@@ -75,6 +75,17 @@ TEST_F(BrindlefluxWaveFileTest, DataSizeBeyondTheFileReadsOnlyWhatIsThere) {
   header.data_size.reset();
   header.block_align = 1;
   EXPECT_EQ(reader_.Read(Write(header, Pcm16({1, 2, 3})), 44100)->size(), 3u);
+
+  // A small file at the lowest rate would grow 768-fold: it is read up to the longest table.
+  header.block_align = 2;
+  header.sample_rate = 1000;
+  const auto grown = reader_.Read(Write(header, Pcm16(std::vector<std::int16_t>(30000, 100))),
+                                  768000);
+  ASSERT_TRUE(grown);
+  EXPECT_LE(grown->size(), BrindlefluxWaveFile::kMaxLength);
+  EXPECT_GT(grown->size(), BrindlefluxWaveFile::kMaxLength - 1000);  // within one source frame
+  EXPECT_EQ(reader_.GetLength(), grown->size());
+  EXPECT_FLOAT_EQ(grown->back(), 100 / 32767.0f);
 }
 
 TEST_F(BrindlefluxWaveFileTest, RefusesFilesItCannotPlay) {
