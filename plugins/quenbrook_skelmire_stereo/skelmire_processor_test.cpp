@@ -102,6 +102,53 @@ TEST(SkelmireProcessor, AddingFormAddsAndResonatesMoreThanReplacing) {
             5.0 * fxtest::ToneAmplitude(tail(written.left), 735.0));
 }
 
+// The comb alone (Type 1, full Mix, so no dry share): with the chaos held at its first
+// step, an impulse comes back after m^2 x Max^2 x 0.00252 x rate samples on the left and
+// 0.00253 x ... on the right; the feedback enters the line one sample later, so each
+// further pass takes one sample more and comes back weaker by ResoGain x the form's
+// feedback factor. Linear interpolation keeps each echo's centre of gravity at its
+// fractional delay.
+TEST(SkelmireProcessor, CombPathEchoesAtTheSweptDelay) {
+  struct Case {
+    ProcessForm form;
+    float feedbackFactor;
+  };
+  for (const Case& c : {Case{ProcessForm::Replacing, 0.83f}, Case{ProcessForm::Adding, 0.89f}}) {
+    SCOPED_TRACE(c.feedbackFactor);
+    const SkelmireParameters p{0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 1.0f};
+    SkelmireProcessor processor(kRate);
+    const std::vector<float> settle(20000, 0.0f);  // the smoother reaches the first step
+    ProcessBlock(processor, p, settle, settle, c.form);
+    std::vector<float> impulse(600, 0.0f);
+    impulse[0] = 1.0f;
+    const Output out = ProcessBlock(processor, p, impulse, impulse, c.form);
+
+    const double m = 0.5 * 3.9999001 * 0.5;  // chaos target after the first step
+    const double gain = (m + 1.0) * 0.5;     // input gain at full Mix
+    struct Echo {
+      double sum, centre;
+    };
+    const auto echo = [](const std::vector<float>& y, double around) {
+      Echo e{0.0, 0.0};
+      for (auto n = static_cast<std::size_t>(around) - 3; n <= static_cast<std::size_t>(around) + 3; ++n)
+        e.sum += y[n], e.centre += static_cast<double>(n) * y[n];
+      e.centre /= e.sum;
+      return e;
+    };
+    const double delays[] = {m * m * kRate * 0.00252, m * m * kRate * 0.00253};
+    const std::vector<float>* channels[] = {&out.left, &out.right};
+    for (int side = 0; side < 2; ++side) {
+      SCOPED_TRACE(side);
+      const Echo first = echo(*channels[side], delays[side]);
+      const Echo second = echo(*channels[side], 2.0 * delays[side] + 1.0);
+      EXPECT_NEAR(first.centre, delays[side], 0.01);
+      EXPECT_NEAR(first.sum, gain, 1e-4);
+      EXPECT_NEAR(second.centre, 2.0 * delays[side] + 1.0, 0.01);
+      EXPECT_NEAR(second.sum, gain * 0.5 * c.feedbackFactor, 1e-4);
+    }
+  }
+}
+
 // Corners of the parameter space that push the filter or the combs hardest: the swept
 // filter high with no resonance term, and a rate raised after construction (the comb
 // delays then exceed the lines' capacity).

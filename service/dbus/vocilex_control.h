@@ -4,10 +4,12 @@
 // voice server. Out-of-range slot numbers are refused with an InvalidArg error reply and never
 // reach the server; volumes are limited to 0..100.
 //
-// Service thread only: calls arrive on the event loop of the thread the object lives in.
+// Service thread (but for the signals): calls arrive on the event loop of the thread the object
+// lives in.
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
+#include <atomic>
 
 #include "service/dbus/control_operations.h"
 
@@ -22,9 +24,10 @@ class CVocilexControl : public QDBusVirtualObject {
   bool Export(const QDBusConnection& connection);
   // Removes the registration; calls that arrive afterwards get the bus's unknown-object error.
   void Unexport();
-  bool IsExported() const { return exported_; }
+  bool IsExported() const { return exported_.load(); }
 
-  // The two notifications of the interface. Service thread only (they send on the bus).
+  // The two notifications of the interface. Any thread: QtDBus hands the message to its own
+  // bus thread; nothing is sent while the object is not exported.
   void EmitEmoticsChanged();
   void EmitOsciReady();
 
@@ -38,7 +41,7 @@ class CVocilexControl : public QDBusVirtualObject {
 
   ControlOperations& server_;
   QDBusConnection connection_;
-  bool exported_ = false;
+  std::atomic<bool> exported_{false};
 };
 
 }  // namespace vocilex

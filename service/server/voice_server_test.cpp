@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
@@ -132,6 +133,27 @@ TEST_F(VoiceServerTest, StartLoadsEverythingAndTheClientBringsTheEffectAndSounds
   EXPECT_FALSE(bus.nameOwned);
   EXPECT_FALSE(server->MonitorThreadRunning());
   EXPECT_EQ(server->GetStreamHandle(kStreamInput), nullptr);
+}
+
+TEST_F(VoiceServerTest, SelectingAnotherEffectForTheActiveSlotLeavesNothingOfThePreviousOne) {
+  testing::AddDesktopDevices(driver);
+  std::filesystem::copy_file(kGainPlugin, folder.File("Filters/softener.so"));
+  WriteConfig([&](IniConfig& config) {
+    AddRobot(config, 0);
+    config.voiceEffects[0].filter.vst = "softener";
+    VoiceEffectInfo plain;
+    plain.name = "Plain Robot";
+    plain.effect.vst = "gain";
+    config.voiceEffects.push_back(plain);
+    config.activeEffect = 0;
+  });
+  ASSERT_EQ(Run(), kServerOk);
+  EXPECT_EQ(server->EffGetPath(kVstFilter, 0), folder.File("Filters/softener.so"));
+  EXPECT_THROW(TestVoiceServer second(bus), std::logic_error) << "one server per process";
+
+  ASSERT_EQ(server->EffectSelect(0, "Plain Robot"), kServerOk);
+  EXPECT_EQ(server->EffGetPath(kVstEffect, 0), folder.File("Effects/gain.so")) << "kept: same plug-in";
+  EXPECT_EQ(server->EffGetPath(kVstFilter, 0), "") << "the new effect has no filter";
 }
 
 TEST_F(VoiceServerTest, StartFailures) {
@@ -286,6 +308,18 @@ TEST_F(VoiceServerTest, TheGuiLeavingEndsTheClientStateAndItsFunSounds) {
   EXPECT_EQ(VirtualMiddle(1000), 1000);
 }
 
+TEST_F(VoiceServerTest, TheMicrophoneFollowsTheVirtualMicrophonesRecordingVolume) {
+  testing::AddDesktopDevices(driver);
+  driver.SetMixer(testing::kMicId, {"Test Microphone", {"Microphone", "Line In"}, 0, true, 10000});
+  driver.SetMixer(testing::kVirtualMicId, {"Vocilex Microphone", {}, -1, true, 10000});
+  WriteConfig([](IniConfig& config) { config.mixInSrc = "Line In"; });
+  ASSERT_EQ(Run(), kServerOk);
+  EXPECT_EQ(driver.Mixer(testing::kMicId).selected, 1) << "the configured recording source";
+
+  driver.SetMixer(testing::kVirtualMicId, {"Vocilex Microphone", {}, -1, true, 40000});  // a chat program's change
+  EXPECT_TRUE(testing::Eventually([&] { return driver.Mixer(testing::kMicId).volume == 40000; }));
+}
+
 TEST_F(VoiceServerTest, ALostDeviceRestartsTheStreamsAndTheVoiceFlowsAgain) {
   testing::AddDesktopDevices(driver);
   Sound("emoticsounds/short.wav", 100, 300);
@@ -295,12 +329,11 @@ TEST_F(VoiceServerTest, ALostDeviceRestartsTheStreamsAndTheVoiceFlowsAgain) {
   lost->Vanish();
   auto* microphone = testing::StreamOn(driver, wave::Direction::Input, testing::kMicId);
   ASSERT_TRUE(microphone->CompleteNext(Constant(kBlock, 1000).data(), kBlock * 2));
-  EXPECT_TRUE(testing::Eventually([&] { return server->virtualCardChecks == 2; }));
+  ASSERT_TRUE(testing::Eventually([&] { return server->virtualCardChecks == 2; }));
+  // The sounds load after the streams: once they are back, the whole reload is done.
+  EXPECT_TRUE(testing::Eventually([&] { return server->EmsGetPath(0) == folder.File("emoticsounds/short.wav"); }));
   EXPECT_FALSE(server->restartPending);
-  ASSERT_TRUE(testing::Eventually([&] { return server->GetStreamHandle(kStreamVirtual) != nullptr; }));
   EXPECT_EQ(server->endedWith, -1);
-  EXPECT_TRUE(testing::Eventually([&] { return server->EmsGetPath(0) == folder.File("emoticsounds/short.wav"); }))
-      << "sounds reloaded";
   EXPECT_EQ(VirtualMiddle(1000), 1000);
 
   // A fun sound's end reaches the bus from the event thread.

@@ -1,0 +1,124 @@
+#include "service/module/vocilex_service.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+
+#include "audio/base/file_helpers.h"
+#include "audio/base/log.h"
+#include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
+#include "audio/config/ini_config.h"
+#include "audio/engine/sound_devices.h"
+#include "service/dbus/dbus_server_bus.h"
+#include "service/dbus/vocilex_control.h"
+#include "service/dbus/voice_server_control.h"
+#include "service/module/command_line.h"
+#include "service/module/service_registration.h"
+#include "service/module/termination_signals.h"
+#include "service/server/voice_server.h"
+
+namespace vocilex {
+namespace {
+
+constexpr uint32_t kNoSessionBus = 0x80004005;  // the generic failure: nothing to serve on
+
+int Registration(ServiceCommand command) {
+  RegistrationContext context;
+  bool ok = CurrentRegistrationContext(context);
+  switch (command) {
+    case ServiceCommand::kRegServer: ok = ok && RegisterLocalServer(context); break;
+    case ServiceCommand::kService: ok = ok && RegisterService(context); break;
+    case ServiceCommand::kUnregServer:
+      ok = ok && UnregisterServer(context);
+      // Chat programs must not keep recording from a card that no service feeds any more.
+      RestoreDefaultRecordingDevice();
+      break;
+    case ServiceCommand::kRun: break;
+  }
+  if (!ok) std::fprintf(stderr, "VocilexServer: the registration failed; see vcx_srv.log\n");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+CVocilexService::CVocilexService() = default;
+
+CVocilexService::~CVocilexService() { PostMessageLoop(false); }
+
+int CVocilexService::Main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const ServiceCommand command = ParseServiceCommandLine(arguments);
+  // Everything, the registration switches included, logs into the program folder.
+  const std::string folder = SetCurrentDirToExeFolder();
+  InitDataFolders(folder);
+  IniConfig config;
+  config.LoadSys();
+  LogStart("vcx_srv.log", static_cast<unsigned>(config.logLevelSrv));
+  if (command != ServiceCommand::kRun) return Registration(command);
+  return Run(argc, argv);
+}
+
+int CVocilexService::Run(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  TerminationSignals termination;
+  const uint32_t started = PreMessageLoop();
+  if (started != 0) {
+    LogError("Service started failed. Error: 0x%X", started);
+    // A half-started server is not stopped step by step; deleting it ends what it started.
+    PostMessageLoop(false);
+    return 1;
+  }
+  LogInfo("Service started");
+  // A session service ends with its session: once the bus has gone nobody can reach it.
+  QTimer busCheck;
+  QObject::connect(&busCheck, &QTimer::timeout, [] {
+    if (!QDBusConnection::sessionBus().isConnected()) {
+      LogInfo("The session bus has gone");
+      QCoreApplication::quit();
+    }
+  });
+  busCheck.start(1000);
+  QCoreApplication::exec();
+  PostMessageLoop(true);
+  LogInfo("Service stopped");
+  return 0;
+}
+
+uint32_t CVocilexService::PreMessageLoop() {
+  LogVersion("Service");
+  LoadResStrings();
+
+  QDBusConnection connection = QDBusConnection::sessionBus();
+  if (!connection.isConnected()) {
+    const std::string error = connection.lastError().message().toStdString();
+    LogError("No session bus: %s", error.c_str());
+    return kNoSessionBus;
+  }
+  operations_ = std::make_unique<VoiceServerControl>();
+  control_ = std::make_unique<CVocilexControl>(*operations_);
+  bus_ = std::make_unique<DbusServerBus>(connection, *control_);
+  // The object is served before the server owns its name, which is the last step of the start:
+  // a client that sees the name can call at once.
+  if (!control_->Export(connection)) return kNoSessionBus;
+  server_ = std::make_unique<VoiceServer>(*bus_);
+  return server_->ServerRun();
+}
+
+void CVocilexService::PostMessageLoop(bool started) {
+  if (bus_) bus_->ReleaseServerName();
+  if (server_) {
+    if (started) server_->ServerStop();
+    server_.reset();
+  }
+  ClearResStrings();
+  if (control_) control_->Unexport();
+  bus_.reset();
+  control_.reset();
+  operations_.reset();
+}
+
+}  // namespace vocilex
