@@ -24,6 +24,10 @@ sox -n -r 8000 -c 1 -b 8 "$seeds/wav_fuzz/mono8.wav" synth 0.05 sine 440
 sox -n -r 44100 -c 1 -b 16 "$seeds/wav_fuzz/engine.wav" synth 0.05 sine 440
 sox -n -r 22050 -c 1 -b 16 "$seeds/mono22.wav" synth 0.2 sine 440
 lame --quiet -b 32 "$seeds/mono22.wav" "$seeds/mp3_fuzz/mono22.mp3"
+# Two rates joined in one file: the decoder changes its converter at the join.
+sox -n -r 48000 -c 2 -b 16 "$seeds/stereo48.wav" synth 0.1 sine 440
+lame --quiet -b 64 "$seeds/stereo48.wav" "$seeds/stereo48.mp3"
+cat "$seeds/mp3_fuzz/mono22.mp3" "$seeds/stereo48.mp3" > "$seeds/mp3_fuzz/joined.mp3"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -70,8 +70,10 @@ int MpegRateIndex(uint32_t rate) {
   return -1;
 }
 
-// The sample rates named by the frame headers found in the data, as a set of bits by
-// their index in kMpegRates. Reads headers only, stepping from frame to frame.
+// The sample rates of the frames in the data, as a set of bits by their index in
+// kMpegRates. Reads headers only, stepping from frame to frame. A rate counts only where
+// two frames in a row have it: the bytes of a picture or a text tag often look like one
+// frame header, rarely like two that follow each other.
 uint32_t ScanSampleRates(const uint8_t* data, size_t size) {
   mad_stream stream;
   mad_header header;
@@ -79,12 +81,18 @@ uint32_t ScanSampleRates(const uint8_t* data, size_t size) {
   mad_header_init(&header);
   mad_stream_buffer(&stream, data, size);
   uint32_t found = 0;
+  const unsigned char* expectedNext = nullptr;
+  unsigned previousRate = 0;
   // Every failed header moves the stream on by at least a byte; the bound only guards
   // against a library that would not.
   for (size_t attempt = 0; attempt <= size; ++attempt) {
     if (mad_header_decode(&header, &stream) == 0) {
       const int index = MpegRateIndex(header.samplerate);
-      if (index >= 0) found |= 1u << index;
+      if (index >= 0 && stream.this_frame == expectedNext && header.samplerate == previousRate) {
+        found |= 1u << index;
+      }
+      expectedNext = stream.next_frame;
+      previousRate = header.samplerate;
     } else if (!MAD_RECOVERABLE(stream.error)) {
       break;
     }

@@ -56,6 +56,9 @@ PulseConnection::PulseConnection() : mainloop_(pa_threaded_mainloop_new()) {
 
 bool PulseConnection::WaitLocked(const std::function<bool()>& done, int timeoutMs) {
   if (done()) return true;
+  // Waiting on the mainloop thread itself (a change notification calling back in) could
+  // never end: the loop that would answer is the one waiting. Fail instead.
+  if (pa_threaded_mainloop_in_thread(mainloop_)) return false;
   Deadline deadline{this};
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
   struct timeval when;
@@ -164,12 +167,9 @@ uint64_t PulseConnection::WatchSources(std::function<void()> onChange) {
 void PulseConnection::UnwatchSources(uint64_t token) {
   // Under the mainloop lock no notification is running, so the watcher's owner may go
   // away as soon as this returns.
-  pa_threaded_mainloop_lock(mainloop_);
-  {
-    std::lock_guard lock(watchersMutex_);
-    watchers_.erase(token);
-  }
-  pa_threaded_mainloop_unlock(mainloop_);
+  PulseLock mainloopLock;
+  std::lock_guard lock(watchersMutex_);
+  watchers_.erase(token);
 }
 
 }  // namespace vocilex::pulse

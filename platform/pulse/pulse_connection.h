@@ -58,16 +58,23 @@ class PulseConnection {
   uint64_t nextToken_ = 1;
 };
 
-// Scoped mainloop lock.
+// Scoped mainloop lock. On the mainloop thread itself (inside a callback) the lock is
+// already held and must not be taken again.
 class PulseLock {
  public:
-  PulseLock() : mainloop_(PulseConnection::Instance().Mainloop()) { pa_threaded_mainloop_lock(mainloop_); }
-  ~PulseLock() { pa_threaded_mainloop_unlock(mainloop_); }
+  PulseLock()
+      : mainloop_(PulseConnection::Instance().Mainloop()), locked_(!pa_threaded_mainloop_in_thread(mainloop_)) {
+    if (locked_) pa_threaded_mainloop_lock(mainloop_);
+  }
+  ~PulseLock() {
+    if (locked_) pa_threaded_mainloop_unlock(mainloop_);
+  }
   PulseLock(const PulseLock&) = delete;
   PulseLock& operator=(const PulseLock&) = delete;
 
  private:
   pa_threaded_mainloop* mainloop_;
+  bool locked_;
 };
 
 }  // namespace vocilex::pulse

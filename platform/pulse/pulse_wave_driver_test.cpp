@@ -153,6 +153,23 @@ TEST(PulseWaveDriver, MixerVolumeOfARecordingDeviceRoundTrips) {
   EXPECT_EQ(monitor, "test_speaker.monitor");
 }
 
+TEST(PulseWaveDriver, MixerWatchersAreToldOfChangesAndCannotHangTheServerThread) {
+  auto& driver = PulseWaveDriver::Instance();
+  std::atomic<int> notices{0};
+  std::atomic<int> answeredInside{-1};
+  const uint64_t token = driver.WatchMixer("test_microphone", [&] {
+    ++notices;
+    wave::MixerState state;  // calling back in fails at once instead of waiting forever
+    answeredInside = driver.GetMixerState("test_microphone", state) == wave::kWaveOk;
+  });
+  ASSERT_NE(token, 0u);
+  ASSERT_EQ(driver.SetMixerVolume("test_microphone", 30000), wave::kWaveOk);
+  for (int i = 0; i < 200 && notices == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  driver.UnwatchMixer(token);
+  EXPECT_GT(notices.load(), 0);
+  EXPECT_EQ(answeredInside.load(), 0);
+}
+
 TEST(PulseWaveDriver, VolumeMappingCoversTheWholeRange) {
   EXPECT_EQ(PulseVolumeToMixer(0), 0u);
   EXPECT_EQ(PulseVolumeToMixer(PA_VOLUME_NORM), 65535u);

@@ -19,8 +19,15 @@ constexpr std::int32_t kTempoPollFrames = 1024;
 constexpr float kStuckLevel = 0.5f;
 constexpr std::int32_t kStuckFrames = 200;
 
-// A host may hand over anything; one bad sample must not poison the filters for good.
-float Finite(float x) { return std::isfinite(x) ? x : 0.0f; }
+// A host may hand over anything. The output filters never forget (they are recursive and never
+// reset), so one sample that is not finite, or so large that the products overflow, would leave
+// them silent or NaN for good; such samples are taken as silence or as the loudest input we
+// keep, 80 dB above full scale.
+constexpr float kLoudestInput = 1e4f;
+float SaneInput(float x) {
+  if (!std::isfinite(x)) return 0.0f;
+  return std::clamp(x, -kLoudestInput, kLoudestInput);
+}
 
 }  // namespace
 
@@ -54,7 +61,7 @@ void BrindlefluxEffect::ProcessBlock(float** inputs, float** outputs, VstInt32 f
   BeginBlock();
   for (VstInt32 i = 0; i < frames; ++i) {
     float left, right;
-    ProcessFrame(Finite(in_left[i]), Finite(in_right[i]), left, right);
+    ProcessFrame(SaneInput(in_left[i]), SaneInput(in_right[i]), left, right);
     out_left[i] = left;
     out_right[i] = right;
   }

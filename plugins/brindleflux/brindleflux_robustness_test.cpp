@@ -92,17 +92,32 @@ TEST(BrindlefluxRobustness, NoiseUnderRandomSettingsStaysFiniteAndBounded) {
   }
 }
 
-TEST(BrindlefluxRobustness, NonFiniteInputDoesNotPoisonTheOutput) {
-  PluginHarness plugin(test::kPluginPath);
-  ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
-  plugin.start();
-  std::vector<float> input = test::Sine(500, 44100, 4096);
-  input[10] = NAN;
-  input[20] = INFINITY;
-  const test::Stereo out = test::Play(plugin, input, input);
-  EXPECT_TRUE(test::FiniteWithin(out.left, kOutputBound));
-  EXPECT_TRUE(test::FiniteWithin(out.right, kOutputBound));
-  EXPECT_GT(test::Rms(out.left), 0.1);
+// Samples that are not finite or far beyond full scale, in every program and oscillator shape:
+// once the input is sound again, so is the output (no filter or phase is left poisoned).
+TEST(BrindlefluxRobustness, WildInputDoesNotPoisonTheOutput) {
+  for (int program = 0; program < kNumPrograms; ++program) {
+    for (float shape : {0.0f, 0.3f, 0.6f, 1.0f}) {
+      PluginHarness plugin(test::kPluginPath);
+      ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
+      plugin.start();
+      plugin.dispatch(effSetProgram, 0, program);
+      plugin.setParameter(kOscType, shape);
+      std::vector<float> wild = test::Sine(500, 44100, 1024);
+      wild[10] = NAN;
+      wild[20] = INFINITY;
+      wild[30] = -3e38f;
+      for (size_t i = 40; i < 60; ++i) wild[i] = 1e30f;
+      test::Play(plugin, wild, wild);
+      const std::vector<float> sound = test::Sine(500, 44100, 44100);
+      const test::Stereo out = test::Play(plugin, sound, sound);
+      const std::vector<float> tail(out.left.begin() + 22050, out.left.end());
+      EXPECT_TRUE(test::FiniteWithin(tail, kOutputBound)) << program << " " << shape;
+      EXPECT_TRUE(test::FiniteWithin(
+          std::vector<float>(out.right.begin() + 22050, out.right.end()), kOutputBound))
+          << program << " " << shape;
+      EXPECT_GT(test::Rms(tail), 0.01) << program << " " << shape;
+    }
+  }
 }
 
 // Program changes, chunks, reloads and resumes replace the wave source, the oscillator and the

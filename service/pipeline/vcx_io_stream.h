@@ -51,6 +51,11 @@ inline constexpr int kVstKindCount = 3;
 inline constexpr uint32_t kOsciLimitBytes = 153600;
 inline constexpr int kNoSlot = -1;
 
+// The engine thread reads these without waiting.
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free &&
+              std::atomic<uint16_t>::is_always_lock_free && std::atomic<uint8_t>::is_always_lock_free &&
+              std::atomic<uint64_t>::is_always_lock_free);
+
 // One sound slot: the same file twice, so that the monitor and the virtual card each play
 // it from its start whatever their ring control did.
 struct SoundSlot {

@@ -308,6 +308,18 @@ TEST_F(VoiceServerTest, TheGuiLeavingEndsTheClientStateAndItsFunSounds) {
   EXPECT_EQ(VirtualMiddle(1000), 1000);
 }
 
+TEST_F(VoiceServerTest, TheMicrophoneFollowsTheVirtualMicrophonesRecordingVolume) {
+  testing::AddDesktopDevices(driver);
+  driver.SetMixer(testing::kMicId, {"Test Microphone", {"Microphone", "Line In"}, 0, true, 10000});
+  driver.SetMixer(testing::kVirtualMicId, {"Vocilex Microphone", {}, -1, true, 10000});
+  WriteConfig([](IniConfig& config) { config.mixInSrc = "Line In"; });
+  ASSERT_EQ(Run(), kServerOk);
+  EXPECT_EQ(driver.Mixer(testing::kMicId).selected, 1) << "the configured recording source";
+
+  driver.SetMixer(testing::kVirtualMicId, {"Vocilex Microphone", {}, -1, true, 40000});  // a chat program's change
+  EXPECT_TRUE(testing::Eventually([&] { return driver.Mixer(testing::kMicId).volume == 40000; }));
+}
+
 TEST_F(VoiceServerTest, ALostDeviceRestartsTheStreamsAndTheVoiceFlowsAgain) {
   testing::AddDesktopDevices(driver);
   Sound("emoticsounds/short.wav", 100, 300);
