@@ -25,10 +25,13 @@ class AudioCodecBse {
   virtual void Rewind() = 0;
   virtual bool IsEndOfData() = 0;
   virtual bool IsFinished() = 0;
+  // Back to the start with nothing decoded. Not real-time safe: the decoding state is
+  // set up afresh (the owner's thread restarts a sound, not the audio thread).
   virtual void Reset() = 0;
   // Fills bytes (whole samples) of samples; bytesRead tells how many were decoded, the
-  // rest is zeroed. Called on the audio thread.
+  // rest is zeroed. Real-time safe once the decoder is open.
   virtual ACErrorNum Read(int16_t* samples, uint32_t bytes, uint32_t& bytesRead) = 0;
+  // Decode ahead / decode one block; real-time safe like Read.
   virtual bool Prefetch() = 0;
   virtual bool DecodeBlock(uint32_t& consumed, uint32_t& produced) = 0;
 };

@@ -121,6 +121,14 @@ TEST_F(AudioCodecMp3Test, LoopingRepeatsTheSoundAndResetStartsAgain) {
   const std::vector<int16_t> again = ReadAll(mp3.codec, 4 * 882);
   ASSERT_EQ(again.size(), first.size());
   for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(again[i], first[i]) << i;
+
+  // Played once, the sound ends; after a reset it plays the same again.
+  OpenMp3 once(Fixture(48000, 2));
+  const std::vector<int16_t> whole = ReadAll(once.codec, 1000000);
+  EXPECT_TRUE(once.codec.IsFinished());
+  once.codec.Reset();
+  EXPECT_FALSE(once.codec.IsFinished());
+  EXPECT_EQ(ReadAll(once.codec, 1000000), whole);
 }
 
 TEST_F(AudioCodecMp3Test, LoopingIsGaplessAtTheLoopPoint) {

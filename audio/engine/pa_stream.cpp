@@ -184,12 +184,13 @@ bool PaStream::_Close(uint32_t type) {
   }
 
   bool closed = true;
-  wave::WaveResult result = handle_->Close();
-  for (int attempt = 1; result == wave::kWaveStillPlaying && attempt < 20; ++attempt) {
+  wave::WaveResult result = wave::kWaveOk;
+  for (int attempt = 1; attempt <= 20; ++attempt) {
+    result = handle_->Close();
+    if (result != wave::kWaveStillPlaying) break;
     LogWarning("%s stream is still playing", kind);
     LogPoint("PaStream::_Close", "waveClose(%s) == WAVERR_STILLPLAYING", kind);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    result = handle_->Close();
   }
   if (result != wave::kWaveOk) {
     LogError("Close %s stream. Error code: %u", kind, static_cast<unsigned>(result));

@@ -1,0 +1,178 @@
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QObject>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "service/dbus/bus_names.h"
+#include "service/dbus/testing/bus_test_support.h"
+#include "service/e2e/service_fixture.h"
+
+namespace vocilex::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The level of a tone recorded from `source` while it plays into the test microphone, relative
+// to what was played: 600 ms near the end of 2 s, when start-up latency and ring control have
+// settled.
+double GainTo(const char* source, double playedAmplitude) {
+  const std::vector<int16_t> recorded = RecordWhilePlaying(source, 440, playedAmplitude, 2000, 2200);
+  return ToneAmplitude(recorded, 440, kRate * 13 / 10, kRate * 19 / 10) / playedAmplitude;
+}
+
+// The voice's gain through the service, in units of an unchanged voice. The tone crosses two
+// mono captures of stereo devices (the service's of the test microphone, ours of the virtual
+// one); sound servers mix stereo down differently (PipeWire keeps the power, not the level), so
+// an unchanged voice arrives with the square of one capture's gain.
+double VoiceGain(double playedAmplitude) {
+  static const double unchanged = [] {
+    const double capture = GainTo("test_microphone", 0.3);
+    return capture * capture;
+  }();
+  return GainTo("vocilex_microphone_input", playedAmplitude) / unchanged;
+}
+
+QList<int> FunSoundStates(const QDBusMessage& reply) { return qdbus_cast<QList<int>>(reply.arguments().value(0)); }
+
+TEST_F(ServiceTest, ActivationStartsTheServiceWhichPassesTheVoiceUnchanged) {
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_GT(ServicePid(), 0);
+  EXPECT_NE(Log().find("Service version:"), std::string::npos);
+
+  EXPECT_NEAR(VoiceGain(0.3), 1.0, 0.2) << Log();
+
+  // Slot numbers outside the server's slots are refused and leave it running.
+  EXPECT_EQ(Call(QStringLiteral("EffectSetActive"), {3}).errorName(), QStringLiteral("org.vocilex.Error.InvalidArg"));
+  EXPECT_EQ(Call(QStringLiteral("EmoticPlay"), {60u}).errorName(), QStringLiteral("org.vocilex.Error.InvalidArg"));
+  EXPECT_EQ(FunSoundStates(Call(QStringLiteral("EmoticsStatus"))).size(), 60);
+}
+
+TEST_F(ServiceTest, TheActiveVoiceEffectChangesTheVoiceAndASelectionOnItSwitchesIt) {
+  InstallEffect(VST_GAIN_FIXTURE, "Gain");
+  // The gain fixture multiplies by twice its parameter.
+  WriteConfig("[effects]\neff_0=Half\n",
+              "[sys]\nnumEffects=2\n"
+              "[veff_0]\nname=Half\n[veff_0_effect]\nvst=Gain\nnumParams=1\nparam_0=0.25\n"
+              "[veff_1]\nname=Quarter\n[veff_1_effect]\nvst=Gain\nnumParams=1\nparam_0=0.125\n");
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("EffectSetActive"), {0}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_NEAR(VoiceGain(0.4), 0.5, 0.1);
+  // While a client is connected the outgoing voice also feeds the oscilloscope.
+  const QDBusMessage osci = Call(QStringLiteral("OsciData"));
+  EXPECT_EQ(osci.signature(), QStringLiteral("an"));
+  EXPECT_FALSE(qdbus_cast<QList<short>>(osci.arguments().value(0)).isEmpty());
+
+  ASSERT_EQ(Call(QStringLiteral("EffectSelect"), {0u, QStringLiteral("Quarter")}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_NEAR(VoiceGain(0.4), 0.25, 0.06);
+
+  // Without a client the voice passes unchanged again.
+  ASSERT_EQ(Call(QStringLiteral("CliClose")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_NEAR(VoiceGain(0.4), 1.0, 0.2);
+}
+
+// Counts EmoticsChanged as the GUI's monitoring thread would see it.
+class EmoticsListener : public QObject {
+  Q_OBJECT
+ public:
+  int changes = 0;
+ public slots:
+  void OnChanged() { ++changes; }
+};
+
+TEST_F(ServiceTest, AnEndingFunSoundIsSignalledAndAGuiThatLeavesStopsTheRest) {
+  WriteToneWav(home_.File("emoticsounds/short.wav"), 880, 0.2, 200);
+  WriteToneWav(home_.File("emoticsounds/long.wav"), 660, 0.2, 20000);
+  QDBusConnection gui = testing::OpenBusConnection();
+  ASSERT_TRUE(gui.registerService(QLatin1String(kGuiBusName)));
+  ASSERT_EQ(CallFrom(gui, QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+
+  EmoticsListener listener;
+  ASSERT_TRUE(client_.connect(QLatin1String(kServerBusName), QLatin1String(kControlObjectPath),
+                              QLatin1String(kControlInterface), QStringLiteral("EmoticsChanged"), &listener,
+                              SLOT(OnChanged())));
+  ASSERT_EQ(Call(QStringLiteral("EmoticSelect"), {0u, QStringLiteral("short.wav")}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("EmoticSelect"), {1u, QStringLiteral("long.wav")}).type(), QDBusMessage::ReplyMessage);
+  Call(QStringLiteral("EmoticPlay"), {1u});
+  Call(QStringLiteral("EmoticPlay"), {0u});
+  EXPECT_TRUE(testing::WaitUntil([&] { return listener.changes > 0; }, 3000));
+  QList<int> states = FunSoundStates(Call(QStringLiteral("EmoticsStatus")));
+  ASSERT_EQ(states.size(), 60);
+  EXPECT_EQ(states[0], 0);
+  EXPECT_EQ(states[1], 1);
+
+  // The GUI ends without CliClose: the long sound stops within a few monitor periods.
+  testing::CloseBusConnection(gui);
+  EXPECT_TRUE(testing::WaitUntil(
+      [&] { return FunSoundStates(Call(QStringLiteral("EmoticsStatus"))).value(1, -1) == 0; }, 1500));
+}
+
+TEST_F(ServiceTest, TheRecordingIsSavedAsWaveAndAFailedSaveIsAnError) {
+  ASSERT_EQ(Call(QStringLiteral("RecStart")).type(), QDBusMessage::ReplyMessage);
+  RecordVirtualMicrophoneWhilePlaying(440, 0.3, 600, 700);
+  ASSERT_EQ(Call(QStringLiteral("RecStop")).type(), QDBusMessage::ReplyMessage);
+
+  const QDBusMessage failed = Call(QStringLiteral("RecSave"), {QString::fromStdString(home_.File("missing/rec.wav"))});
+  EXPECT_EQ(failed.errorName(), QStringLiteral("org.vocilex.Error.Failed"));
+  // The failed save kept the recording for another try.
+  const std::string path = home_.File("rec.wav");
+  ASSERT_EQ(Call(QStringLiteral("RecSave"), {QString::fromStdString(path)}).type(), QDBusMessage::ReplyMessage);
+  const std::string wave = testing::ReadWholeFile(path);
+  ASSERT_GT(wave.size(), 44u + 2u * kRate / 4);
+  EXPECT_EQ(wave.substr(0, 4), "RIFF");
+  EXPECT_EQ(wave.substr(8, 4), "WAVE");
+}
+
+TEST_F(ServiceTest, ASecondInstanceGivesUpWhileTheFirstHoldsTheName) {
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  const int first = ServicePid();
+  EXPECT_EQ(RunServerProgram({}, home_.Path(), 20000), 1);
+  EXPECT_NE(Log().find("Timeout exired. Cannot start service"), std::string::npos);
+  EXPECT_NE(Log().find("Service started failed. Error: 0x800705B4"), std::string::npos);
+  EXPECT_EQ(ServicePid(), first);
+  EXPECT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+}
+
+TEST_F(ServiceTest, ACrashingPlugInLeavesItsRecordAndTheNextCallStartsAFreshService) {
+  InstallEffect(VST_FAULT_PROCESS_FIXTURE, "Crash");
+  WriteConfig("[effects]\neff_0=Crash\n",
+              "[sys]\nnumEffects=1\n[veff_0]\nname=Crash\n[veff_0_effect]\nvst=Crash\nnumParams=0\n");
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  const int crashed = ServicePid();
+  Call(QStringLiteral("EffectSetActive"), {0});
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServicePid() == 0; }, 5000));
+  EXPECT_TRUE(std::filesystem::exists(home_.File("exceptinfo")));
+  EXPECT_NE(testing::ReadWholeFile(home_.File("config.ini")).find("crash=1"), std::string::npos);
+
+  // The GUI clears the flag before it reconnects; the next call activates a new service.
+  WriteConfig("");
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_NE(ServicePid(), crashed);
+  EXPECT_GT(ServicePid(), 0);
+}
+
+TEST_F(ServiceTest, ServiceSwitchInstallsTheUnitAndUnregServerRemovesIt) {
+  const std::string config = std::getenv("XDG_CONFIG_HOME");
+  const std::string data = std::getenv("XDG_DATA_HOME");
+  const std::string unit = config + "/systemd/user/vocilex-server.service";
+  const std::string activation = data + "/dbus-1/services/org.vocilex.Server.service";
+  ASSERT_EQ(RunServerProgram({"-SERVICE"}, home_.Path()), 0);
+  EXPECT_NE(testing::ReadWholeFile(unit).find("Type=dbus"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(activation));
+  // The bus still starts the service on a call.
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(StopService());
+
+  ASSERT_EQ(RunServerProgram({"/unregserver"}, home_.Path()), 0);
+  EXPECT_FALSE(std::filesystem::exists(unit));
+  EXPECT_FALSE(std::filesystem::exists(activation));
+}
+
+}  // namespace
+}  // namespace vocilex::e2e
+
+#include "service_e2e_test.moc"

@@ -1,0 +1,221 @@
+#include "service/e2e/service_fixture.h"
+
+#include <pulse/simple.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusReply>
+#include <QVariantMap>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "service/dbus/bus_names.h"
+#include "service/dbus/testing/bus_test_support.h"
+
+extern char** environ;
+
+namespace vocilex::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ServerProgram() { return std::string(VOCILEX_STAGE_DIR) + "/VocilexServer"; }
+
+void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::vector<int16_t> Sine(double frequency, double amplitude, int milliseconds) {
+  std::vector<int16_t> samples(static_cast<size_t>(kRate) * milliseconds / 1000);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int16_t>(std::lround(32767.0 * amplitude * std::sin(2 * M_PI * frequency * i / kRate)));
+  }
+  return samples;
+}
+
+pa_simple* OpenSimple(pa_stream_direction_t direction, const char* device) {
+  const pa_sample_spec spec = {PA_SAMPLE_S16LE, kRate, 1};
+  pa_buffer_attr attributes;
+  std::memset(&attributes, 0xFF, sizeof attributes);
+  attributes.fragsize = kRate * 2 / 50;  // 20 ms pieces keep the recording's timing close
+  int error = 0;
+  return pa_simple_new(nullptr, "vocilex-e2e", direction, device, "e2e", &spec, nullptr, &attributes, &error);
+}
+
+// Alive and not merely waiting to be reaped by the bus daemon that started it.
+bool ProcessAlive(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+}  // namespace
+
+int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs) {
+  std::vector<std::string> words = {ServerProgram()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "VOCILEX_HOME=", 13) != 0) environment.emplace_back(*entry);
+  }
+  environment.push_back("VOCILEX_HOME=" + home);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; waited += 20) {
+    if (waited > timeoutMs) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void WriteToneWav(const std::string& path, double frequency, double amplitude, int milliseconds) {
+  const std::vector<int16_t> samples = Sine(frequency, amplitude, milliseconds);
+  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::string file = "RIFF";
+  PutLittleEndian(file, 36 + dataBytes, 4);
+  file += "WAVEfmt ";
+  PutLittleEndian(file, 16, 4);
+  PutLittleEndian(file, 1, 2);  // PCM
+  PutLittleEndian(file, 1, 2);  // mono
+  PutLittleEndian(file, kRate, 4);
+  PutLittleEndian(file, kRate * 2, 4);
+  PutLittleEndian(file, 2, 2);
+  PutLittleEndian(file, 16, 2);
+  file += "data";
+  PutLittleEndian(file, dataBytes, 4);
+  file.append(reinterpret_cast<const char*>(samples.data()), dataBytes);
+  std::ofstream(path, std::ios::binary) << file;
+}
+
+std::vector<int16_t> RecordVirtualMicrophoneWhilePlaying(double frequency, double amplitude, int playMs,
+                                                         int recordMs) {
+  return RecordWhilePlaying("vocilex_microphone_input", frequency, amplitude, playMs, recordMs);
+}
+
+std::vector<int16_t> RecordWhilePlaying(const char* source, double frequency, double amplitude, int playMs,
+                                        int recordMs) {
+  std::vector<int16_t> recorded(static_cast<size_t>(kRate) * recordMs / 1000);
+  pa_simple* recorder = OpenSimple(PA_STREAM_RECORD, source);
+  pa_simple* player = OpenSimple(PA_STREAM_PLAYBACK, "test_microphone_feed");
+  EXPECT_TRUE(recorder && player) << "the private sound server or the virtual card is missing";
+  if (!recorder || !player) {
+    if (recorder) pa_simple_free(recorder);
+    if (player) pa_simple_free(player);
+    return {};
+  }
+  std::thread playing([&] {
+    const std::vector<int16_t> tone = Sine(frequency, amplitude, playMs);
+    int error = 0;
+    pa_simple_write(player, tone.data(), tone.size() * 2, &error);
+    pa_simple_drain(player, &error);
+  });
+  int error = 0;
+  pa_simple_read(recorder, recorded.data(), recorded.size() * 2, &error);
+  playing.join();
+  pa_simple_free(player);
+  pa_simple_free(recorder);
+  return recorded;
+}
+
+double ToneAmplitude(const std::vector<int16_t>& samples, double frequency, size_t from, size_t to) {
+  to = std::min(to, samples.size());
+  if (from >= to) return 0;
+  // Goertzel: the one DFT bin of the frequency, scaled to a sine's peak amplitude.
+  const double coefficient = 2 * std::cos(2 * M_PI * frequency / kRate);
+  double previous = 0, beforePrevious = 0;
+  for (size_t i = from; i < to; ++i) {
+    const double current = samples[i] / 32768.0 + coefficient * previous - beforePrevious;
+    beforePrevious = previous;
+    previous = current;
+  }
+  const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+  return 2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(to - from);
+}
+
+void ServiceTest::SetUp() {
+  client_ = testing::OpenBusConnection();
+  ASSERT_TRUE(client_.isConnected());
+  std::filesystem::create_directories(home_.File("emoticsounds"));
+  WriteConfig("");
+  ASSERT_EQ(RunServerProgram({"/RegServer"}, home_.Path()), 0);
+  QDBusMessage update = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
+  qDBusRegisterMetaType<QMap<QString, QString>>();
+  QMap<QString, QString> environment;
+  environment.insert(QStringLiteral("VOCILEX_HOME"), QString::fromStdString(home_.Path()));
+  update << QVariant::fromValue(environment);
+  ASSERT_EQ(client_.call(update).type(), QDBusMessage::ReplyMessage);
+}
+
+void ServiceTest::TearDown() {
+  EXPECT_TRUE(StopService());
+  EXPECT_EQ(RunServerProgram({"/UnregServer"}, home_.Path()), 0);
+  testing::CloseBusConnection(client_);
+}
+
+void ServiceTest::WriteConfig(const std::string& extraConfig, const std::string& voiceEffects) {
+  std::ofstream(home_.File("config.ini"))
+      << "[sys]\nlogLevelSrv=4\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n"
+      << "[monitors]\nmonitorOn=0\n" << extraConfig;
+  if (!voiceEffects.empty()) std::ofstream(home_.File("voiceeffects.ini")) << voiceEffects;
+}
+
+void ServiceTest::InstallEffect(const std::string& fixturePath, const std::string& name) {
+  std::filesystem::create_directories(home_.File("Effects"));
+  std::filesystem::copy_file(fixturePath, home_.File("Effects/" + name + ".so"),
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+QDBusMessage ServiceTest::Call(const QString& method, const QVariantList& arguments) {
+  return CallFrom(client_, method, arguments);
+}
+
+QDBusMessage ServiceTest::CallFrom(const QDBusConnection& connection, const QString& method,
+                                   const QVariantList& arguments) {
+  QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kServerBusName), QLatin1String(kControlObjectPath),
+                                                     QLatin1String(kControlInterface), method);
+  call.setArguments(arguments);
+  return connection.call(call, QDBus::BlockWithGui, 20000);
+}
+
+int ServiceTest::ServicePid() {
+  const QDBusReply<uint> pid = client_.interface()->servicePid(QLatin1String(kServerBusName));
+  return pid.isValid() ? static_cast<int>(pid.value()) : 0;
+}
+
+bool ServiceTest::StopService() {
+  const int pid = ServicePid();
+  if (pid <= 0) return true;
+  ::kill(pid, SIGTERM);
+  for (int waited = 0; waited < 10000; waited += 20) {
+    if (!ProcessAlive(pid)) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  ::kill(pid, SIGKILL);
+  return false;
+}
+
+std::string ServiceTest::Log() { return testing::ReadWholeFile(home_.File("vcx_srv.log")); }
+
+}  // namespace vocilex::e2e
