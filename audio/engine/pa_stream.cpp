@@ -184,30 +184,42 @@ bool PaStream::_Close(uint32_t type) {
   }
 
   bool closed = true;
-  wave::WaveResult result = handle_->Close();
-  for (int attempt = 1; result == wave::kWaveStillPlaying && attempt < 20; ++attempt) {
+  wave::WaveResult result = wave::kWaveOk;
+  for (int attempt = 1; attempt <= 20; ++attempt) {
+    result = handle_->Close();
+    if (result != wave::kWaveStillPlaying) break;
     LogWarning("%s stream is still playing", kind);
     LogPoint("PaStream::_Close", "waveClose(%s) == WAVERR_STILLPLAYING", kind);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    result = handle_->Close();
   }
   if (result != wave::kWaveOk) {
     LogError("Close %s stream. Error code: %u", kind, static_cast<unsigned>(result));
     closed = false;
   }
-  // Destroying the driver stream ends every use of our buffers and event, whatever the
-  // driver answered above, so they can be freed now.
-  handle_.reset();
-  headers_.reset();
-  infos_.clear();
-  memory_.clear();
-  event_.reset();
-  device_ = kPaNoDevice;
-  format_ = {};
-  bits_ = 0;
-  bufferCount_ = bufferBytes_ = bufferMs_ = bufferSamples_ = 0;
-  dispatchIndex_ = 0;
-  type_ = 0;
+  std::unique_ptr<wave::WaveStream> handle;
+  std::unique_ptr<wave::WaveHeader[]> headers;
+  std::vector<std::unique_ptr<PaBufferInfo>> infos;
+  std::vector<std::unique_ptr<char[]>> memory;
+  std::unique_ptr<wave::WaveEvent> event;
+  {
+    // The engine thread may still write to this stream or ask for its queue from another
+    // stream's callback (it finds it stopped): the fields change under the lock.
+    std::lock_guard lock(lock_);
+    handle = std::move(handle_);
+    headers = std::move(headers_);
+    infos.swap(infos_);
+    memory.swap(memory_);
+    event = std::move(event_);
+    device_ = kPaNoDevice;
+    format_ = {};
+    bits_ = 0;
+    bufferCount_ = bufferBytes_ = bufferMs_ = bufferSamples_ = 0;
+    dispatchIndex_ = 0;
+    type_ = 0;
+  }
+  // Destroying the driver stream first ends every use of our buffers and event, whatever
+  // the driver answered above, so they can be freed after it.
+  handle.reset();
   LogLeaveBool("PaStream::_Close", closed);
   return closed;
 }

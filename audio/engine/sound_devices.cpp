@@ -82,8 +82,9 @@ void CSoundDevices::Enumerate() {
 bool CSoundDevices::SetDefault(int i) {
   if (i < 0 || i >= GetCount()) return false;
   if (CurrentWaveDriver().SetDefaultDevice(DirectionOfKind(kind), devices_[i].endpointId) != wave::kWaveOk) return false;
+  // The list is read again, so the default is the one the server now reports.
+  defaultIndex = i;
   Enumerate();
-  defaultIndex = i < GetCount() ? i : defaultIndex;
   return true;
 }
 

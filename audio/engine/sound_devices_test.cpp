@@ -123,8 +123,18 @@ TEST_F(SoundDevicesTest, DefaultMovesToTheFirstDeviceThatIsNotTheVirtualCards) {
 
 TEST(PaErrorText, NumbersWithoutTextOfTheirOwnAreUndefined) {
   LoadResStrings();
-  EXPECT_EQ(PaErrorText(0), "Success");
-  EXPECT_EQ(PaErrorText(9), "No free output buffers available");
+  const char* const texts[] = {"Success",
+                                "Error creating I/O thread",
+                                "Time-out expired",
+                                "Error opening stream",
+                                "Insufficient memory",
+                                "Error creating I/O buffers",
+                                "I/O stream not found",
+                                "Error starting stream",
+                                "Error stopping stream",
+                                "No free output buffers available",
+                                "I/O Error"};
+  for (int error = 0; error <= 10; ++error) EXPECT_EQ(PaErrorText(error), texts[error]) << error;
   EXPECT_EQ(PaErrorText(12), "Incorrect parameter");
   EXPECT_EQ(PaErrorText(14), "Device not found");
   for (int error : {11, 13, 15, 99, -1}) EXPECT_EQ(PaErrorText(error), "Undefined error") << error;

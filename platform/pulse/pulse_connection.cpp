@@ -37,6 +37,16 @@ void RaisePriority(pa_mainloop_api*, void*) {
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -10);
 }
 
+// libpulse sets up its per-thread bookkeeping once per process, on whichever thread asks
+// first, guarded by its own atomics. With the mainloop thread and the starting thread
+// racing to do it, a thread sanitizer (which cannot see into libpulse) reports a data race
+// on that set-up. Freeing a never-started mainloop asks for it on this thread, so it is
+// done before the mainloop thread exists and the two threads never race for it.
+pa_threaded_mainloop* NewMainloopAfterThreadSetUp() {
+  pa_threaded_mainloop_free(pa_threaded_mainloop_new());
+  return pa_threaded_mainloop_new();
+}
+
 }  // namespace
 
 PulseConnection& PulseConnection::Instance() {
@@ -46,7 +56,7 @@ PulseConnection& PulseConnection::Instance() {
   return *instance;
 }
 
-PulseConnection::PulseConnection() : mainloop_(pa_threaded_mainloop_new()) {
+PulseConnection::PulseConnection() : mainloop_(NewMainloopAfterThreadSetUp()) {
   pa_threaded_mainloop_set_name(mainloop_, "vocilex-pulse");
   pa_threaded_mainloop_start(mainloop_);
   pa_threaded_mainloop_lock(mainloop_);

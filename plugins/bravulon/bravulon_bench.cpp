@@ -1,11 +1,11 @@
 // Real-time factor of Bravulon, as a band-pass with a held note.
-#include "plugins/fxtest/plugin_bench.h"
+#include "plugins/testing/plugin_bench.h"
 
 static void BM_Bravulon(benchmark::State& state) {
-  fxtest::BenchmarkPlugin(state, "Bravulon", [](fxtest::PluginHarness& plugin) {
+  plugintest::BenchmarkPlugin(state, "Bravulon", [](plugintest::PluginHarness& plugin) {
     plugin.setParameter(0, 0.67f);
     plugin.setParameter(3, 0.5f);
-    plugin.sendMidi({fxtest::PluginHarness::midi(0x90, 60, 100)});
+    plugin.sendMidi({plugintest::PluginHarness::midi(0x90, 60, 100)});
   });
 }
 BENCHMARK(BM_Bravulon);

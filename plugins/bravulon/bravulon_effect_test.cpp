@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "plugins/fxtest/plugin_fixture.h"
+#include "plugins/testing/plugin_runner.h"
 
 namespace bravulon {
 namespace {
 
-using fxtest::PluginHarness;
+using plugintest::PluginHarness;
 
-const std::string kBravulon = fxtest::PluginPath("Bravulon");
+const std::string kBravulon = plugintest::PluginPath("Bravulon");
 constexpr double kBaseHz = 414.785;  // the Freq curve at the default 0.25
 
 TEST(BravulonEffect, RecordAndHostAnswers) {
-  auto plugin = fxtest::StartPlugin(kBravulon);
+  auto plugin = plugintest::StartPlugin(kBravulon);
   const AEffect* effect = plugin->effect();
   EXPECT_EQ(effect->uniqueID, VstFourCharCode('K', 'm', 'T', 'w'));
   EXPECT_EQ(effect->numPrograms, 5);
@@ -56,7 +56,7 @@ TEST(BravulonEffect, RecordAndHostAnswers) {
 }
 
 TEST(BravulonEffect, DefaultProgramTexts) {
-  auto plugin = fxtest::StartPlugin(kBravulon);
+  auto plugin = plugintest::StartPlugin(kBravulon);
   struct Row {
     const char *name, *label, *display;
     float value;
@@ -93,7 +93,7 @@ TEST(BravulonEffect, DefaultProgramTexts) {
 }
 
 TEST(BravulonEffect, ProgramsNamesAndRecordOrder) {
-  auto plugin = fxtest::StartPlugin(kBravulon);
+  auto plugin = plugintest::StartPlugin(kBravulon);
   EXPECT_EQ(plugin->programName(), "Bravulon");
   plugin->setParameter(0, 1.0f);
   plugin->setParameter(5, 1.0f);
@@ -120,9 +120,9 @@ TEST(BravulonEffect, FilterTypesAtTheirCornerFrequency) {
     double gain;
   };
   for (const Case& c : {Case{0.0f, 2.5}, Case{0.34f, 2.5}, Case{0.67f, 2.5}, Case{1.0f, 0.0}}) {
-    const auto factory = fxtest::PluginFactory(
+    const auto factory = plugintest::PluginFactory(
         kBravulon, [&c](PluginHarness& plugin) { plugin.setParameter(0, c.type); });
-    EXPECT_NEAR(fxtest::GainAt(factory, kBaseHz), c.gain, 0.08) << c.type;
+    EXPECT_NEAR(plugintest::GainAt(factory, kBaseHz), c.gain, 0.08) << c.type;
   }
 }
 
@@ -152,26 +152,26 @@ TEST(BravulonEffect, HeldNotesRaiseTheFilterFrequency) {
   };
   for (const NoteCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto factory = fxtest::PluginFactory(kBravulon, [&c](PluginHarness& plugin) {
+    const auto factory = plugintest::PluginFactory(kBravulon, [&c](PluginHarness& plugin) {
       plugin.setParameter(0, 1.0f);  // notch
       plugin.setParameter(3, 1.0f);  // note amount
       plugin.setParameter(5, c.hang);
       EXPECT_EQ(plugin.sendMidi(c.events), 1);
     });
-    EXPECT_LT(fxtest::GainAt(factory, c.notchHz), 0.05);
+    EXPECT_LT(plugintest::GainAt(factory, c.notchHz), 0.05);
     const double elsewhere = c.notchHz == kBaseHz ? 29.0 * 60 + kBaseHz : kBaseHz;
-    EXPECT_GT(fxtest::GainAt(factory, elsewhere), 0.5);
+    EXPECT_GT(plugintest::GainAt(factory, elsewhere), 0.5);
   }
 }
 
 TEST(BravulonEffect, FreqChangeDropsTheNoteOffset) {
-  const auto factory = fxtest::PluginFactory(kBravulon, [](PluginHarness& plugin) {
+  const auto factory = plugintest::PluginFactory(kBravulon, [](PluginHarness& plugin) {
     plugin.setParameter(0, 1.0f);
     plugin.setParameter(3, 1.0f);
     plugin.sendMidi({PluginHarness::midi(0x90, 60, 100)});
     plugin.setParameter(1, 0.5f);
   });
-  EXPECT_LT(fxtest::GainAt(factory, 860.233), 0.05);
+  EXPECT_LT(plugintest::GainAt(factory, 860.233), 0.05);
 }
 
 // The filters' sample rate belongs to the loaded module: a rate set through one instance
@@ -180,17 +180,17 @@ TEST(BravulonEffect, FreqChangeDropsTheNoteOffset) {
 TEST(BravulonEffect, SampleRateIsSharedWithinAModuleAndFreshInANewOne) {
   const auto notchAt = [](PluginHarness& plugin, double hz) {
     plugin.setParameter(0, 1.0f);  // recomputes with the module's rate now
-    const auto out = fxtest::ProcessMonoInBlocks(plugin, fxtest::Sine(hz, 16384, 0.1));
-    return fxtest::ToneAmplitude(std::span(out).last(8192), hz) / 0.1;
+    const auto out = plugintest::ProcessMonoInBlocks(plugin, plugintest::Sine(hz, 0.1, 16384));
+    return plugintest::ToneAmplitude(std::span(out).last(8192), hz) / 0.1;
   };
-  auto first = fxtest::StartPlugin(kBravulon);
+  auto first = plugintest::StartPlugin(kBravulon);
   first->dispatch(effSetSampleRate, 0, 0, nullptr, 22050.0f);
   PluginHarness second(kBravulon);  // same module, never told a rate
   ASSERT_TRUE(second.isLoaded());
   // Coefficients made for 22050 Hz put the notch at twice the frequency in a 44100 Hz stream.
   EXPECT_LT(notchAt(second, 2.0 * kBaseHz), 0.05);
 
-  fxtest::ModuleCopy copy(kBravulon);
+  plugintest::ModuleCopy copy(kBravulon);
   PluginHarness fresh(copy.Path());
   ASSERT_TRUE(fresh.isLoaded());
   EXPECT_LT(notchAt(fresh, kBaseHz), 0.05);
@@ -198,9 +198,9 @@ TEST(BravulonEffect, SampleRateIsSharedWithinAModuleAndFreshInANewOne) {
 }
 
 TEST(BravulonEffect, ProcessAddsAndProcessReplacingOverwrites) {
-  auto replacing = fxtest::StartPlugin(kBravulon);
-  auto adding = fxtest::StartPlugin(kBravulon);
-  const auto noise = fxtest::Noise(256, 5, 0.5);
+  auto replacing = plugintest::StartPlugin(kBravulon);
+  auto adding = plugintest::StartPlugin(kBravulon);
+  const auto noise = plugintest::Noise(256, 5, 0.5);
   std::vector<std::vector<float>> in{noise, noise};
   std::vector<std::vector<float>> written(2, std::vector<float>(256, 7.0f));
   std::vector<std::vector<float>> added(2, std::vector<float>(256, 0.25f));

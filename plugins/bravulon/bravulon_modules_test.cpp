@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugins/fxtest/measure.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace bravulon {
 namespace {
@@ -27,7 +27,7 @@ BravulonBiquad MakeFilter(float type, float frequency, float q) {
   return filter;
 }
 
-fxtest::ProcessorFactory FilterFactory(BravulonBiquad prototype) {
+plugintest::ProcessorFactory FilterFactory(BravulonBiquad prototype) {
   return [prototype] {
     auto filter = std::make_shared<BravulonBiquad>(prototype);
     return [filter](std::span<const float> in, std::span<float> out) {
@@ -70,9 +70,9 @@ TEST_F(BravulonModules, EachTypeShapesTheSpectrumAroundItsCorner) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     const auto factory = FilterFactory(MakeFilter(c.type, f0, q));
-    EXPECT_NEAR(fxtest::GainAt(factory, f0), c.atCorner, 0.03 * q);
-    EXPECT_NEAR(fxtest::GainAt(factory, f0 / 8), c.below, 0.15);
-    EXPECT_NEAR(fxtest::GainAt(factory, f0 * 8), c.above, 0.15);
+    EXPECT_NEAR(plugintest::GainAt(factory, f0), c.atCorner, 0.03 * q);
+    EXPECT_NEAR(plugintest::GainAt(factory, f0 / 8), c.below, 0.15);
+    EXPECT_NEAR(plugintest::GainAt(factory, f0 * 8), c.above, 0.15);
   }
 }
 
@@ -115,7 +115,7 @@ TEST_F(BravulonModules, OutOfRangeSettingsKeepTheFilterFiniteAndStable) {
                         {kBiquadFrequency, NAN},   {kBiquadFrequency, 30000.0f},
                         {kBiquadBandwidth, 0.0f},  {kBiquadBandwidth, NAN},
                         {kBiquadFrequency, inf}};
-  const auto noise = fxtest::Noise(44100, 9);
+  const auto noise = plugintest::Noise(44100, 9);
   for (float type : {0.0f, 1.0f, 2.0f, 3.0f}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << type << " " << c.identifier << " " << c.value);
@@ -123,8 +123,8 @@ TEST_F(BravulonModules, OutOfRangeSettingsKeepTheFilterFiniteAndStable) {
       BravulonBiquadSet(&filter, c.identifier, c.value);
       std::vector<float> out(noise.size());
       for (std::size_t i = 0; i < noise.size(); ++i) out[i] = BravulonBiquadProcess(&filter, noise[i]);
-      ASSERT_TRUE(fxtest::AllFinite(out));
-      EXPECT_LT(fxtest::PeakMagnitude(out), 1e4);
+      ASSERT_TRUE(plugintest::AllFinite(out));
+      EXPECT_LT(plugintest::PeakMagnitude(out), 1e4);
     }
   }
 }
@@ -142,7 +142,7 @@ TEST_F(BravulonModules, ResetMakesA1000HzLowPassAndClearKeepsTheSettings) {
   BravulonBiquadReset(&filter);
   EXPECT_EQ(filter.type, kLowPass);
   EXPECT_EQ(filter.frequency, 1000.0f);
-  EXPECT_NEAR(fxtest::GainAt(FilterFactory(filter), 1000.0), 1.0, 0.02);
+  EXPECT_NEAR(plugintest::GainAt(FilterFactory(filter), 1000.0), 1.0, 0.02);
   for (int i = 0; i < 10; ++i) BravulonBiquadProcess(&filter, 1.0f);
   const float b0 = filter.b0;
   BravulonBiquadClear(&filter);

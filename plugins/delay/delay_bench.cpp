@@ -1,8 +1,8 @@
 // Real-time factor of DELAY with its default program and a moving LFO.
-#include "plugins/fxtest/plugin_bench.h"
+#include "plugins/testing/plugin_bench.h"
 
 static void BM_Delay(benchmark::State& state) {
-  fxtest::BenchmarkPlugin(state, "DELAY", [](fxtest::PluginHarness&) {});
+  plugintest::BenchmarkPlugin(state, "DELAY", [](plugintest::PluginHarness&) {});
 }
 BENCHMARK(BM_Delay);
 BENCHMARK_MAIN();

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "plugins/fxtest/plugin_fixture.h"
+#include "plugins/testing/plugin_runner.h"
 
 namespace ringmod {
 namespace {
 
-using fxtest::PluginHarness;
+using plugintest::PluginHarness;
 
-const std::string kDelay = fxtest::PluginPath("DELAY");
+const std::string kDelay = plugintest::PluginPath("DELAY");
 
 TEST(DelayEffect, RecordAndHostAnswers) {
-  auto plugin = fxtest::StartPlugin(kDelay);
+  auto plugin = plugintest::StartPlugin(kDelay);
   const AEffect* effect = plugin->effect();
   EXPECT_EQ(effect->uniqueID, VstFourCharCode('Y', 'q', 'r', 'o'));
   EXPECT_EQ(effect->numPrograms, 16);
@@ -34,7 +34,7 @@ TEST(DelayEffect, RecordAndHostAnswers) {
 }
 
 TEST(DelayEffect, ParameterTextsAndDefaults) {
-  auto plugin = fxtest::StartPlugin(kDelay);
+  auto plugin = plugintest::StartPlugin(kDelay);
   struct Row {
     const char *name, *label, *display;
     float value;
@@ -59,7 +59,7 @@ TEST(DelayEffect, ParameterTextsAndDefaults) {
 }
 
 TEST(DelayEffect, ParameterValuesAreLimitedToTheUnitRange) {
-  auto plugin = fxtest::StartPlugin(kDelay);
+  auto plugin = plugintest::StartPlugin(kDelay);
   struct Case {
     float in, stored;
     const char* rootDisplay;
@@ -75,7 +75,7 @@ TEST(DelayEffect, ParameterValuesAreLimitedToTheUnitRange) {
 }
 
 TEST(DelayEffect, ProgramsKeepTheirValuesAndNames) {
-  auto plugin = fxtest::StartPlugin(kDelay);
+  auto plugin = plugintest::StartPlugin(kDelay);
   EXPECT_EQ(plugin->programName(), "Init 1");
   plugin->setParameter(1, 0.125f);
   plugin->dispatch(effSetProgram, 0, 5);
@@ -100,16 +100,16 @@ TEST(DelayEffect, ProgramsKeepTheirValuesAndNames) {
 }
 
 TEST(DelayEffect, FixedCarrierMakesSidebandsAroundIt) {
-  auto plugin = fxtest::StartPlugin(kDelay);
+  auto plugin = plugintest::StartPlugin(kDelay);
   plugin->setParameter(0, 0.5f);
   plugin->setParameter(2, 0.0f);
   const double tone = 300.0, amplitude = 0.8;
   const double carrier = 0.5 * 10000.0 * 0.0001425405 * 44100.0 / (2.0 * std::numbers::pi);
-  const auto out = fxtest::ProcessMonoInBlocks(*plugin, fxtest::Sine(tone, 16384, amplitude));
-  EXPECT_NEAR(fxtest::ToneAmplitude(out, carrier - tone), amplitude / 4, 0.01);
-  EXPECT_NEAR(fxtest::ToneAmplitude(out, carrier + tone), amplitude / 4, 0.01);
-  EXPECT_LT(fxtest::ToneAmplitude(out, tone), 0.005);
-  EXPECT_LT(fxtest::ToneAmplitude(out, carrier), 0.005);
+  const auto out = plugintest::ProcessMonoInBlocks(*plugin, plugintest::Sine(tone, amplitude, 16384));
+  EXPECT_NEAR(plugintest::ToneAmplitude(out, carrier - tone), amplitude / 4, 0.01);
+  EXPECT_NEAR(plugintest::ToneAmplitude(out, carrier + tone), amplitude / 4, 0.01);
+  EXPECT_LT(plugintest::ToneAmplitude(out, tone), 0.005);
+  EXPECT_LT(plugintest::ToneAmplitude(out, carrier), 0.005);
 }
 
 // With every parameter at 0 the phases stand still, so the output is the input times the
@@ -122,13 +122,13 @@ float StandingFactor(PluginHarness& plugin) {
 }
 
 TEST(DelayEffect, PhasesAreSharedWithinAModuleAndFreshInANewOne) {
-  auto first = fxtest::StartPlugin(kDelay);
+  auto first = plugintest::StartPlugin(kDelay);
   first->setParameter(0, 0.37f);
   const auto moved = first->processMono(std::vector<float>(1001, 1.0f));
   const float factor = moved.back();
   ASSERT_NE(factor, 0.0f);
 
-  auto second = fxtest::StartPlugin(kDelay);  // same module: starts where the first stopped
+  auto second = plugintest::StartPlugin(kDelay);  // same module: starts where the first stopped
   EXPECT_FLOAT_EQ(StandingFactor(*second), factor);
 
   // The accumulating form adds the input unchanged and leaves the phases alone.
@@ -139,8 +139,8 @@ TEST(DelayEffect, PhasesAreSharedWithinAModuleAndFreshInANewOne) {
   EXPECT_EQ(out[1], (std::vector<float>{0.25f, 0.0f}));
   EXPECT_FLOAT_EQ(StandingFactor(*second), factor);
 
-  fxtest::ModuleCopy copy(kDelay);
-  auto fresh = fxtest::StartPlugin(copy.Path());
+  plugintest::ModuleCopy copy(kDelay);
+  auto fresh = plugintest::StartPlugin(copy.Path());
   EXPECT_EQ(StandingFactor(*fresh), 0.0f);
 }
 

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "plugins/fxtest/measure.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace ringmod {
 namespace {
@@ -30,16 +30,16 @@ TEST(RingModDsp, FixedCarrierMakesTwoSidebandsOfAQuarterAmplitude) {
   for (float rootPitch : {0.2f, 0.5f, 1.0f}) {
     SCOPED_TRACE(rootPitch);
     RingModPhases phases;
-    const auto in = fxtest::Sine(toneHz, 16384, amplitude);
+    const auto in = plugintest::Sine(toneHz, amplitude, 16384);
     const auto out = Modulate(phases, {rootPitch, 0.0f, 0.0f}, in);
     const double carrier = CarrierHz(rootPitch);
     const double upper = carrier + toneHz;
     const double lower = std::fabs(carrier - toneHz);
     // Above half the sample rate the upper sideband folds back.
     const double heardUpper = upper > 22050.0 ? 44100.0 - upper : upper;
-    EXPECT_NEAR(fxtest::ToneAmplitude(out, heardUpper), amplitude / 4, 0.01);
-    EXPECT_NEAR(fxtest::ToneAmplitude(out, lower), amplitude / 4, 0.01);
-    EXPECT_LT(fxtest::ToneAmplitude(out, toneHz), 0.005);
+    EXPECT_NEAR(plugintest::ToneAmplitude(out, heardUpper), amplitude / 4, 0.01);
+    EXPECT_NEAR(plugintest::ToneAmplitude(out, lower), amplitude / 4, 0.01);
+    EXPECT_LT(plugintest::ToneAmplitude(out, toneHz), 0.005);
     for (std::size_t n = 0; n < in.size(); ++n)
       ASSERT_LE(std::fabs(out[n]), 0.5f * std::fabs(in[n]) + 1e-7f);
   }
@@ -66,7 +66,7 @@ TEST(RingModDsp, LfoSweepsTheCarrierFrequency) {
     const auto out = Modulate(phases, {0.5f, c.speed, c.amount},
                               std::vector<float>(static_cast<std::size_t>(4 * quarter), 1.0f));
     const auto around = [&](double centre) {
-      return fxtest::CrossingFrequency(
+      return plugintest::CrossingFrequency(
           std::span(out).subspan(static_cast<std::size_t>(centre) - half, 2 * half + 1));
     };
     const double swing = c.amount * deviationHz * windowMean;
@@ -76,7 +76,7 @@ TEST(RingModDsp, LfoSweepsTheCarrierFrequency) {
 }
 
 TEST(RingModDsp, StillPhasesGiveAConstantFactor) {
-  const auto in = fxtest::Noise(1000, 1);
+  const auto in = plugintest::Noise(1000, 1);
   RingModPhases fresh;
   for (float sample : Modulate(fresh, {0.0f, 0.0f, 0.0f}, in)) ASSERT_EQ(sample, 0.0f);
   RingModPhases turned{0.0f, 1.0f};

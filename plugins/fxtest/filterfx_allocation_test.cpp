@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "plugins/fxtest/plugin_fixture.h"
-#include "plugins/spectral/testing/allocation_counter.h"
+#include "plugins/testing/plugin_runner.h"
+#include "plugins/testing/allocation_counter.h"
 
-namespace fxtest {
+namespace plugintest {
 namespace {
 
 class FilterFxAllocation : public testing::TestWithParam<const char*> {};
@@ -23,7 +23,7 @@ TEST_P(FilterFxAllocation, ProcessingNeverAllocates) {
   float* out[] = {outputs[0].data(), outputs[1].data()};
   effect->processReplacing(effect, in, out, kFrames);  // first call outside the count
 
-  spectral::testing::CountAllocations count;
+  CountAllocations count;
   for (int block = 0; block < 50; ++block) {
     for (VstInt32 i = 0; i < effect->numParams; ++i)
       effect->setParameter(effect, i, static_cast<float>((block * 7 + i * 3) % 11) / 10.0f);
@@ -43,4 +43,4 @@ INSTANTIATE_TEST_SUITE_P(AllPlugins, FilterFxAllocation,
                          });
 
 }  // namespace
-}  // namespace fxtest
+}  // namespace plugintest

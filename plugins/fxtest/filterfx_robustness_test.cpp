@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "plugins/fxtest/plugin_fixture.h"
+#include "plugins/testing/plugin_runner.h"
 
-namespace fxtest {
+namespace plugintest {
 namespace {
 
 constexpr int kBlockFrames = 512;
@@ -79,4 +79,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.plugin); });
 
 }  // namespace
-}  // namespace fxtest
+}  // namespace plugintest

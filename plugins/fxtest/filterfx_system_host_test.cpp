@@ -11,9 +11,9 @@
 #include "audio/base/string_cache.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "audio/vst/vst_sample_convert.h"
-#include "plugins/fxtest/plugin_fixture.h"
+#include "plugins/testing/plugin_runner.h"
 
-namespace fxtest {
+namespace plugintest {
 namespace {
 
 struct Case {
@@ -28,7 +28,7 @@ class FilterFxInSystemHost : public testing::TestWithParam<Case> {
 };
 
 std::vector<int16_t> VoiceBlock() {
-  const auto tone = Sine(440.0, 2048, 0.3);
+  const auto tone = Sine(440.0, 0.3, 2048);
   const auto hiss = Noise(2048, 17, 0.1);
   std::vector<int16_t> block(tone.size());
   for (std::size_t i = 0; i < block.size(); ++i)
@@ -81,4 +81,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.plugin); });
 
 }  // namespace
-}  // namespace fxtest
+}  // namespace plugintest

@@ -1,8 +1,8 @@
 // Real-time factor of Quenbrook_Skelmire_Stereo with its first factory program.
-#include "plugins/fxtest/plugin_bench.h"
+#include "plugins/testing/plugin_bench.h"
 
 static void BM_Skelmire(benchmark::State& state) {
-  fxtest::BenchmarkPlugin(state, "Quenbrook_Skelmire_Stereo", [](fxtest::PluginHarness&) {});
+  plugintest::BenchmarkPlugin(state, "Quenbrook_Skelmire_Stereo", [](plugintest::PluginHarness&) {});
 }
 BENCHMARK(BM_Skelmire);
 BENCHMARK_MAIN();

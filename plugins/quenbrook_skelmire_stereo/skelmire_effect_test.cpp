@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "plugins/fxtest/plugin_fixture.h"
+#include "plugins/testing/plugin_runner.h"
 
 namespace skelmire {
 namespace {
 
-using fxtest::PluginHarness;
+using plugintest::PluginHarness;
 
-const std::string kSkelmire = fxtest::PluginPath("Quenbrook_Skelmire_Stereo");
+const std::string kSkelmire = plugintest::PluginPath("Quenbrook_Skelmire_Stereo");
 
 std::array<float, 8> Parameters(PluginHarness& plugin) {
   std::array<float, 8> values{};
@@ -26,7 +26,7 @@ void SetParameters(PluginHarness& plugin, const std::array<float, 8>& values) {
 }
 
 TEST(SkelmireEffect, RecordAndHostAnswers) {
-  auto plugin = fxtest::StartPlugin(kSkelmire);
+  auto plugin = plugintest::StartPlugin(kSkelmire);
   const AEffect* effect = plugin->effect();
   EXPECT_EQ(effect->uniqueID, VstFourCharCode('r', 'a', 'z', 'i'));
   EXPECT_EQ(effect->numPrograms, 128);
@@ -45,7 +45,7 @@ TEST(SkelmireEffect, RecordAndHostAnswers) {
 }
 
 TEST(SkelmireEffect, FactoryProgramsAndProgramChanges) {
-  auto plugin = fxtest::StartPlugin(kSkelmire);
+  auto plugin = plugintest::StartPlugin(kSkelmire);
   EXPECT_EQ(plugin->programName(), "frenetics");
   EXPECT_EQ(Parameters(*plugin),
             (std::array<float, 8>{0.5f, 0.4f, 0.5f, 0.793f, 0.3f, 0.99f, 0.5f, 0.9f}));
@@ -69,7 +69,7 @@ TEST(SkelmireEffect, FactoryProgramsAndProgramChanges) {
 }
 
 TEST(SkelmireEffect, ParameterTexts) {
-  auto plugin = fxtest::StartPlugin(kSkelmire);
+  auto plugin = plugintest::StartPlugin(kSkelmire);
   const char* const names[] = {"Rate ", "Mu ",       "Hardness ", "Max ",
                                "Min ",  "ResoGain ", "Type ",     "Mix "};
   const char* const labels[] = {"Hz", "Amount", "Amount", "-", "-", "-", "-", "Level"};
@@ -102,7 +102,7 @@ TEST(SkelmireEffect, ParameterTexts) {
 }
 
 TEST(SkelmireEffect, ParameterValuesAreLimitedToTheUnitRange) {
-  auto plugin = fxtest::StartPlugin(kSkelmire);
+  auto plugin = plugintest::StartPlugin(kSkelmire);
   for (auto [in, stored] : {std::pair{1.5f, 1.0f}, std::pair{-0.2f, 0.0f},
                             std::pair{NAN, 0.0f}}) {
     for (VstInt32 i = 0; i < 8; ++i) {
@@ -116,22 +116,22 @@ TEST(SkelmireEffect, ParameterValuesAreLimitedToTheUnitRange) {
 
 // A change takes effect on the very next block: with Mix at 0 the voice passes dry.
 TEST(SkelmireEffect, NoMixPassesTheVoiceFromTheNextBlockOn) {
-  auto plugin = fxtest::StartPlugin(kSkelmire);
-  const auto voice = fxtest::Noise(1024, 11, 0.5);
+  auto plugin = plugintest::StartPlugin(kSkelmire);
+  const auto voice = plugintest::Noise(1024, 11, 0.5);
   const std::vector<float> first(voice.begin(), voice.begin() + 512);
   const std::vector<float> second(voice.begin() + 512, voice.end());
   const auto wet = plugin->processMono(first);
-  EXPECT_GT(fxtest::Rms(wet), 0.0);
+  EXPECT_GT(plugintest::Rms(wet), 0.0);
   plugin->setParameter(7, 0.0f);
   const auto dry = plugin->processMono(second);
   for (std::size_t n = 0; n < second.size(); ++n) ASSERT_FLOAT_EQ(dry[n], second[n] + 1e-11f);
 }
 
 TEST(SkelmireEffect, FilterAlonePeaksAtTheMinFrequency) {
-  const auto factory = fxtest::PluginFactory(kSkelmire, [](PluginHarness& plugin) {
+  const auto factory = plugintest::PluginFactory(kSkelmire, [](PluginHarness& plugin) {
     SetParameters(plugin, {0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f});
   });
-  EXPECT_NEAR(fxtest::PeakGainFrequency(factory, 300.0, 2000.0, 24), 735.0, 735.0 * 0.02);
+  EXPECT_NEAR(plugintest::PeakGainFrequency(factory, 300.0, 2000.0, 24), 735.0, 735.0 * 0.02);
 }
 
 // The filter follows the host's sample rate (at 22050 Hz its centre lands an octave up in
@@ -144,10 +144,10 @@ TEST(SkelmireEffect, FilterFollowsTheSampleRateAndRefusesUnusableOnes) {
     for (float rate : {0.0f, -44100.0f, NAN})
       plugin.dispatch(effSetSampleRate, 0, 0, nullptr, rate);
   };
-  auto plugin = fxtest::StartPlugin(kSkelmire);
+  auto plugin = plugintest::StartPlugin(kSkelmire);
   setup(*plugin);
-  EXPECT_TRUE(fxtest::AllFinite(plugin->processMono(fxtest::Noise(4096, 5))));
-  EXPECT_NEAR(fxtest::PeakGainFrequency(fxtest::PluginFactory(kSkelmire, setup), 600.0, 4000.0, 24),
+  EXPECT_TRUE(plugintest::AllFinite(plugin->processMono(plugintest::Noise(4096, 5))));
+  EXPECT_NEAR(plugintest::PeakGainFrequency(plugintest::PluginFactory(kSkelmire, setup), 600.0, 4000.0, 24),
               2.0 * 735.0, 2.0 * 735.0 * 0.02);
 }
 

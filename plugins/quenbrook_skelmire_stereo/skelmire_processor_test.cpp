@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugins/fxtest/measure.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace skelmire {
 namespace {
@@ -29,7 +29,7 @@ Output ProcessBlock(SkelmireProcessor& processor, const SkelmireParameters& p,
 TEST(SkelmireProcessor, NoMixPassesTheDrySignal) {
   SkelmireProcessor processor(kRate);
   const SkelmireParameters p{0.9f, 0.3f, 1.0f, 1.0f, 0.7f, 1.0f, 0.4f, 0.0f};
-  const auto left = fxtest::Noise(3000, 1), right = fxtest::Noise(3000, 2);
+  const auto left = plugintest::Noise(3000, 1), right = plugintest::Noise(3000, 2);
   const Output out = ProcessBlock(processor, p, left, right);
   for (std::size_t n = 0; n < left.size(); ++n) {
     // Filter and comb shares of the dry signal add up to it within rounding.
@@ -78,7 +78,7 @@ TEST(SkelmireProcessor, UndefinedPeriodRestartsTheStepCounter) {
 // stays put at Min^2 x 2900 + 10 Hz.
 TEST(SkelmireProcessor, FilterPathPeaksAtTheMinFrequency) {
   const SkelmireParameters p{0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f};
-  const fxtest::ProcessorFactory factory = [p] {
+  const plugintest::ProcessorFactory factory = [p] {
     auto processor = std::make_shared<SkelmireProcessor>(kRate);
     return [processor, p](std::span<const float> in, std::span<float> out) {
       const std::vector<float> input(in.begin(), in.end());
@@ -86,20 +86,20 @@ TEST(SkelmireProcessor, FilterPathPeaksAtTheMinFrequency) {
       std::copy(result.left.begin(), result.left.end(), out.begin());
     };
   };
-  EXPECT_NEAR(fxtest::PeakGainFrequency(factory, 300.0, 2000.0), 735.0, 735.0 * 0.02);
+  EXPECT_NEAR(plugintest::PeakGainFrequency(factory, 300.0, 2000.0), 735.0, 735.0 * 0.02);
 }
 
 TEST(SkelmireProcessor, AddingFormAddsAndResonatesMoreThanReplacing) {
   const SkelmireParameters p{0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f};
-  const auto tone = fxtest::Sine(735.0, 8192, 0.1);
+  const auto tone = plugintest::Sine(735.0, 0.1, 8192);
   SkelmireProcessor adding(kRate), replacing(kRate);
   const Output added = ProcessBlock(adding, p, tone, tone, ProcessForm::Adding, 0.5f);
   const Output written = ProcessBlock(replacing, p, tone, tone, ProcessForm::Replacing);
   std::vector<float> addedPart(added.left);
   for (float& sample : addedPart) sample -= 0.5f;
   const auto tail = [](const std::vector<float>& v) { return std::span(v).last(4096); };
-  EXPECT_GT(fxtest::ToneAmplitude(tail(addedPart), 735.0),
-            5.0 * fxtest::ToneAmplitude(tail(written.left), 735.0));
+  EXPECT_GT(plugintest::ToneAmplitude(tail(addedPart), 735.0),
+            5.0 * plugintest::ToneAmplitude(tail(written.left), 735.0));
 }
 
 // The comb alone (Type 1, full Mix, so no dry share): with the chaos held at its first
@@ -162,14 +162,14 @@ TEST(SkelmireProcessor, ExtremeSettingsStayFiniteAndBounded) {
       {{0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 0.5f}, kRate},
       {{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, 96000.0f},
   };
-  const auto noise = fxtest::Noise(96000, 4);
+  const auto noise = plugintest::Noise(96000, 4);
   for (const Case& c : cases) {
     for (ProcessForm form : {ProcessForm::Adding, ProcessForm::Replacing}) {
       SkelmireProcessor processor(kRate);
       const Output out = ProcessBlock(processor, c.p, noise, noise, form, 0.0f, c.rate);
-      EXPECT_TRUE(fxtest::AllFinite(out.left));
-      EXPECT_LT(fxtest::PeakMagnitude(out.left), 50.0);
-      EXPECT_LT(fxtest::PeakMagnitude(out.right), 50.0);
+      EXPECT_TRUE(plugintest::AllFinite(out.left));
+      EXPECT_LT(plugintest::PeakMagnitude(out.left), 50.0);
+      EXPECT_LT(plugintest::PeakMagnitude(out.right), 50.0);
       EXPECT_EQ(processor.LeftLine().Length(), 221);
     }
   }

@@ -2,7 +2,7 @@
 // overlaps and window, and across programs. The built shared objects are loaded through the
 // VST test harness; allocations are counted process-wide (FFTW and the C++ runtime included).
 #include "platform/vst/harness/plugin_harness.h"
-#include "plugins/spectral/testing/allocation_counter.h"
+#include "plugins/testing/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using spectral::testing::CountAllocations;
+using plugintest::CountAllocations;
 using vocilex::vsttest::PluginHarness;
 
 constexpr int kBlock = 512;

@@ -1,11 +1,11 @@
 // Real-time factor of TarnwickEditor in each of its two modes.
-#include "plugins/fxtest/plugin_bench.h"
+#include "plugins/testing/plugin_bench.h"
 
 static void BM_TarnwickLowPass(benchmark::State& state) {
-  fxtest::BenchmarkPlugin(state, "TarnwickEditor", [](fxtest::PluginHarness&) {});
+  plugintest::BenchmarkPlugin(state, "TarnwickEditor", [](plugintest::PluginHarness&) {});
 }
 static void BM_TarnwickBandPass(benchmark::State& state) {
-  fxtest::BenchmarkPlugin(state, "TarnwickEditor", [](fxtest::PluginHarness& plugin) {
+  plugintest::BenchmarkPlugin(state, "TarnwickEditor", [](plugintest::PluginHarness& plugin) {
     plugin.setParameter(7, 1.0f);
   });
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugins/fxtest/measure.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace tarnwick {
 namespace {
@@ -53,7 +53,7 @@ std::array<std::vector<float>, 2> RunKernel(Mode mode, TarnwickDspState* s,
   return out;
 }
 
-fxtest::ProcessorFactory KernelFactory(Mode mode, Params p) {
+plugintest::ProcessorFactory KernelFactory(Mode mode, Params p) {
   return [mode, p] {
     auto state = std::shared_ptr<TarnwickDspState>(NewState().release(), FreeDeleter{});
     Set(mode, p, state.get());
@@ -97,7 +97,7 @@ TEST(TarnwickDsp, ParametersAreLimitedAndMappedPerMode) {
 TEST(TarnwickDsp, OnlyTheFirstSetCallClearsTheState) {
   auto s = NewState();
   Set(Mode::A, {}, s.get());
-  RunKernel(Mode::A, s.get(), fxtest::Noise(1000, 1, 0.5));
+  RunKernel(Mode::A, s.get(), plugintest::Noise(1000, 1, 0.5));
   const float envelope = s->envelope, s5 = s->s5;
   const std::int32_t positionA = s->positionA;
   ASSERT_GT(envelope, 0.0f);
@@ -122,7 +122,7 @@ TEST(TarnwickDsp, EchoesArriveAfterDelayLengthPlusTwo) {
       auto dry = NewState(), wet = NewState();
       Set(mode, dryParams, dry.get());
       Set(mode, wetParams, wet.get());
-      const auto in = fxtest::Noise(2000, 7, 0.3);
+      const auto in = plugintest::Noise(2000, 7, 0.3);
       const auto dryOut = RunKernel(mode, dry.get(), in);
       const auto wetOut = RunKernel(mode, wet.get(), in);
       ASSERT_EQ(dryOut[0], dryOut[1]);
@@ -142,12 +142,12 @@ TEST(TarnwickDsp, OutputIsBoundedAndTheAccumulatingFormAdds) {
     auto replacing = NewState(), adding = NewState();
     Set(mode, loud, replacing.get());
     Set(mode, loud, adding.get());
-    const auto in = fxtest::Noise(44100, 3, 1.0);
+    const auto in = plugintest::Noise(44100, 3, 1.0);
     const auto written = RunKernel(mode, replacing.get(), in);
     const auto added = RunKernel(mode, adding.get(), in, false, 0.25f);
     for (int channel = 0; channel < 2; ++channel) {
-      EXPECT_LE(fxtest::PeakMagnitude(written[channel]), 32766.0 / 65536.0);
-      EXPECT_GT(fxtest::PeakMagnitude(written[channel]), 0.1);
+      EXPECT_LE(plugintest::PeakMagnitude(written[channel]), 32766.0 / 65536.0);
+      EXPECT_GT(plugintest::PeakMagnitude(written[channel]), 0.1);
       for (std::size_t n = 0; n < in.size(); n += 97)
         ASSERT_EQ(added[channel][n], 0.25f + written[channel][n]);
     }
@@ -166,7 +166,7 @@ TEST(TarnwickDsp, BandPassRowsPeakAtTheirCentreFrequencies) {
     p.envelopeAmount = 0.0f;
     p.delayAmount = 0.0f;
     const double peak =
-        fxtest::PeakGainFrequency(KernelFactory(Mode::B, p), centres[row] / 2, centres[row] * 2);
+        plugintest::PeakGainFrequency(KernelFactory(Mode::B, p), centres[row] / 2, centres[row] * 2);
     EXPECT_NEAR(peak, centres[row], centres[row] * 0.01);
   }
 }
@@ -178,17 +178,17 @@ TEST(TarnwickDsp, LowPassModePassesLowsAndCutsHighs) {
   p.envelopeAmount = 0.0f;
   p.delayAmount = 0.0f;
   const auto factory = KernelFactory(Mode::A, p);
-  EXPECT_GT(fxtest::GainAt(factory, 100.0, 0.01), 30.0 * fxtest::GainAt(factory, 10000.0, 0.01));
+  EXPECT_GT(plugintest::GainAt(factory, 100.0, 0.01), 30.0 * plugintest::GainAt(factory, 10000.0, 0.01));
 }
 
 TEST(TarnwickDsp, ModeSwitchKeepsEachModesFilterState) {
   auto s = NewState();
   Params p{};
   Set(Mode::A, p, s.get());
-  RunKernel(Mode::A, s.get(), fxtest::Noise(500, 5, 0.5));
+  RunKernel(Mode::A, s.get(), plugintest::Noise(500, 5, 0.5));
   const std::array<float, 5> lowPass{s->s1, s->s2, s->s3, s->s4, s->s5};
   Set(Mode::B, p, s.get());
-  RunKernel(Mode::B, s.get(), fxtest::Noise(500, 6, 0.5));
+  RunKernel(Mode::B, s.get(), plugintest::Noise(500, 6, 0.5));
   EXPECT_NE(s->bandP, 0.0f);
   EXPECT_EQ((std::array<float, 5>{s->s1, s->s2, s->s3, s->s4, s->s5}), lowPass);
 }

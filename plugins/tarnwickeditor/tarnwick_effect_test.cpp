@@ -10,21 +10,21 @@
 #include <thread>
 #include <vector>
 
-#include "plugins/fxtest/plugin_fixture.h"
+#include "plugins/testing/plugin_runner.h"
 
 namespace tarnwick {
 namespace {
 
-using fxtest::PluginHarness;
+using plugintest::PluginHarness;
 
-const std::string kTarnwick = fxtest::PluginPath("TarnwickEditor");
+const std::string kTarnwick = plugintest::PluginPath("TarnwickEditor");
 
 constexpr std::array<float, 10> kDefaults{0.51f, 0.91f, 0.91f, 0.0f,  0.21f,
                                           0.456f, 0.0f, 0.0f,  0.35f, 0.39f};
 constexpr float kBandPassMode = 0.0001f;
 
 TEST(TarnwickEffect, RecordAndHostAnswers) {
-  auto plugin = fxtest::StartPlugin(kTarnwick);
+  auto plugin = plugintest::StartPlugin(kTarnwick);
   const AEffect* effect = plugin->effect();
   EXPECT_EQ(effect->uniqueID, VstFourCharCode('t', 'K', 'w', 'o'));
   EXPECT_EQ(effect->numPrograms, 64);
@@ -44,7 +44,7 @@ TEST(TarnwickEffect, RecordAndHostAnswers) {
 }
 
 TEST(TarnwickEffect, DefaultProgramAndParameterTexts) {
-  auto plugin = fxtest::StartPlugin(kTarnwick);
+  auto plugin = plugintest::StartPlugin(kTarnwick);
   EXPECT_EQ(plugin->programName(), "Default");
   const char* const names[] = {" Cutoff ", "   Rez  ", "Env.Fol.", " Dist.  ", "Del.Amt.",
                                "  Time  ", "Feedback", "  Mode  ", " Attack ", "Release "};
@@ -66,7 +66,7 @@ TEST(TarnwickEffect, DefaultProgramAndParameterTexts) {
 }
 
 TEST(TarnwickEffect, ParameterValuesAreLimitedToTheUnitRange) {
-  auto plugin = fxtest::StartPlugin(kTarnwick);
+  auto plugin = plugintest::StartPlugin(kTarnwick);
   for (auto [in, stored] : {std::pair{1.5f, 1.0f}, std::pair{-0.2f, 0.0f},
                             std::pair{NAN, 0.0f}}) {
     for (VstInt32 i = 0; i < 10; ++i) {
@@ -77,7 +77,7 @@ TEST(TarnwickEffect, ParameterValuesAreLimitedToTheUnitRange) {
 }
 
 TEST(TarnwickEffect, ProgramsRememberChangesAndIgnoreOutsideNumbers) {
-  auto plugin = fxtest::StartPlugin(kTarnwick);
+  auto plugin = plugintest::StartPlugin(kTarnwick);
   plugin->setParameter(4, 0.8f);
   plugin->dispatch(effSetProgram, 0, 5);
   EXPECT_EQ(plugin->getParameter(4), kDefaults[4]);
@@ -95,7 +95,7 @@ TEST(TarnwickEffect, ProgramsRememberChangesAndIgnoreOutsideNumbers) {
 // Runs the host's mono block through one fresh instance; returns both outputs.
 std::array<std::vector<float>, 2> ProcessStereoOut(const std::vector<std::pair<int, float>>& settings,
                                                    const std::vector<float>& signal) {
-  auto plugin = fxtest::StartPlugin(kTarnwick);
+  auto plugin = plugintest::StartPlugin(kTarnwick);
   for (auto [index, value] : settings) plugin->setParameter(index, value);
   std::array<std::vector<float>, 2> out;
   for (std::size_t start = 0; start < signal.size(); start += 512) {
@@ -112,14 +112,14 @@ std::array<std::vector<float>, 2> ProcessStereoOut(const std::vector<std::pair<i
 // With no feedback and the full delay amount, output 0 is the undelayed sound of a dry
 // run moved by delay length + 2 samples, output 1 by half of it + 2.
 TEST(TarnwickEffect, EchoesArriveAtTheDelayPositions) {
-  const std::vector<float> voice = fxtest::Noise(4096, 21, 0.4);
+  const std::vector<float> voice = plugintest::Noise(4096, 21, 0.4);
   for (float mode : {0.0f, kBandPassMode}) {
     SCOPED_TRACE(mode);
     const float time = 0.01f;  // 529 samples
     const auto dry = ProcessStereoOut({{7, mode}, {5, time}, {4, 0.0f}}, voice);
     const auto wet = ProcessStereoOut({{7, mode}, {5, time}, {4, 1.0f}}, voice);
     const std::size_t lagA = 529 + 2, lagB = 529 / 2 + 2;
-    ASSERT_GT(fxtest::Rms(dry[0]), 1e-3);
+    ASSERT_GT(plugintest::Rms(dry[0]), 1e-3);
     for (std::size_t n = 0; n < voice.size(); ++n) {
       ASSERT_EQ(wet[0][n], n < lagA ? 0.0f : dry[0][n - lagA]) << n;
       ASSERT_EQ(wet[1][n], n < lagB ? 0.0f : dry[0][n - lagB]) << n;
@@ -129,14 +129,14 @@ TEST(TarnwickEffect, EchoesArriveAtTheDelayPositions) {
 
 TEST(TarnwickEffect, BandPassModePeaksFollowTheCutoff) {
   for (auto [row, peakHz] : {std::pair{2, 400.0}, std::pair{4, 2400.0}}) {
-    const auto factory = fxtest::PluginFactory(kTarnwick, [row](PluginHarness& plugin) {
+    const auto factory = plugintest::PluginFactory(kTarnwick, [row](PluginHarness& plugin) {
       plugin.setParameter(7, kBandPassMode);
       plugin.setParameter(0, static_cast<float>(row) / 6.0f + 1e-6f);
       plugin.setParameter(1, 0.5f);  // no band-pass feedback
       plugin.setParameter(2, 0.0f);  // envelope does not move the filter
       plugin.setParameter(4, 0.0f);  // no delay
     });
-    EXPECT_NEAR(fxtest::PeakGainFrequency(factory, peakHz / 2, peakHz * 2, 24), peakHz,
+    EXPECT_NEAR(plugintest::PeakGainFrequency(factory, peakHz / 2, peakHz * 2, 24), peakHz,
                 peakHz * 0.01);
   }
 }
@@ -144,13 +144,13 @@ TEST(TarnwickEffect, BandPassModePeaksFollowTheCutoff) {
 // Switching the mode keeps the delay lines: what went in before the switch still comes
 // out of them after it.
 TEST(TarnwickEffect, DelayLinesSoundAcrossAModeSwitch) {
-  auto plugin = fxtest::StartPlugin(kTarnwick);
+  auto plugin = plugintest::StartPlugin(kTarnwick);
   plugin->setParameter(4, 1.0f);
   plugin->setParameter(5, 0.02f);  // 1058 samples
-  plugin->processMono(fxtest::Noise(512, 3, 0.5));
+  plugin->processMono(plugintest::Noise(512, 3, 0.5));
   plugin->setParameter(7, kBandPassMode);
-  const auto echo = fxtest::ProcessMonoInBlocks(*plugin, std::vector<float>(1536, 0.0f));
-  EXPECT_GT(fxtest::Rms(std::span(echo).subspan(1060 - 512, 512)), 1e-3);
+  const auto echo = plugintest::ProcessMonoInBlocks(*plugin, std::vector<float>(1536, 0.0f));
+  EXPECT_GT(plugintest::Rms(std::span(echo).subspan(1060 - 512, 512)), 1e-3);
   plugin->setParameter(7, 0.0f);
   EXPECT_EQ(plugin->getParameter(7), 0.0f);
 }
@@ -158,7 +158,7 @@ TEST(TarnwickEffect, DelayLinesSoundAcrossAModeSwitch) {
 // The host's control thread and its audio thread may both be in the dispatcher at once;
 // neither may have its request dropped.
 TEST(TarnwickEffect, DispatchesFromTwoThreadsAreNeverRefused) {
-  auto plugin = fxtest::StartPlugin(kTarnwick);
+  auto plugin = plugintest::StartPlugin(kTarnwick);
   std::atomic<int> refused{0};
   std::atomic<int> ready{0};
   const auto ask = [&](VstInt32 index) {

@@ -3,6 +3,7 @@
 // the service's name, the GUI's presence) and counts the events. Thread-safe.
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "service/server/server_bus.h"
@@ -22,7 +23,10 @@ class MemoryServerBus : public ServerBus {
     nameOwned = true;
     return NameClaim::kAcquired;
   }
-  void ReleaseServerName() override { nameOwned = false; }
+  void ReleaseServerName() override {
+    if (onRelease) onRelease();
+    nameOwned = false;
+  }
 
   bool WatchGui() override {
     watching = guiPresent.load();
@@ -43,6 +47,8 @@ class MemoryServerBus : public ServerBus {
   std::atomic<bool> watching{false};
   std::atomic<int> emoticsChanged{0};
   std::atomic<int> osciReady{0};
+  // Called as the name is given up, to see what is still running at that moment.
+  std::function<void()> onRelease;
 
  private:
   std::mutex mutex_;

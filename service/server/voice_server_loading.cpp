@@ -118,7 +118,10 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
 
 void VoiceServer::LpVoiceEffect(int slot, const IniConfig& config) {
   LogEnter("VoiceServer::LpVoiceEffect", "%d", slot);
-  if (slot < 0 || slot >= kEffectSlotCount) return;
+  if (slot < 0 || slot >= kEffectSlotCount) {
+    LogLeave("VoiceServer::LpVoiceEffect");
+    return;
+  }
   const std::string& name = config.effectNames[slot];
   if (name.empty()) {
     EffUnLoad(slot);

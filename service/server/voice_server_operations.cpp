@@ -119,6 +119,7 @@ ServerResult VoiceServer::EffectSelect(uint32_t slot, const std::string& name) {
 
 ServerResult VoiceServer::BackSetActive(int32_t slot) {
   if (slot != kNoSlot && !IsBackSoundSlot(slot)) return kServerInvalidArg;
+  std::lock_guard lock(serverLock_);
   BsSetActive(slot);
   return kServerOk;
 }
@@ -140,18 +141,21 @@ ServerResult VoiceServer::BackSoundSelect(uint32_t slot, const std::string& file
 
 ServerResult VoiceServer::BackSetVolume(uint32_t slot, unsigned percent) {
   if (!IsBackSoundSlot(slot)) return kServerInvalidArg;
+  std::lock_guard lock(serverLock_);
   BsSetVolume(static_cast<int>(slot), std::min(percent, 100u));
   return kServerOk;
 }
 
 ServerResult VoiceServer::EmoticPlay(uint32_t slot) {
   if (!IsFunSoundSlot(slot)) return kServerInvalidArg;
+  std::lock_guard lock(serverLock_);
   EmsPlay(static_cast<int>(slot));
   return kServerOk;
 }
 
 ServerResult VoiceServer::EmoticStop(uint32_t slot) {
   if (!IsFunSoundSlot(slot)) return kServerInvalidArg;
+  std::lock_guard lock(serverLock_);
   EmsStop(static_cast<int>(slot));
   return kServerOk;
 }
@@ -167,9 +171,13 @@ ServerResult VoiceServer::EmoticSelect(uint32_t slot, const std::string& file) {
   return kServerOk;
 }
 
-void VoiceServer::EmoticStopAll() { EmsStopAll(); }
+void VoiceServer::EmoticStopAll() {
+  std::lock_guard lock(serverLock_);
+  EmsStopAll();
+}
 
 std::vector<int32_t> VoiceServer::EmoticsStatus() {
+  std::lock_guard lock(serverLock_);
   const auto status = EmsStatus();
   return std::vector<int32_t>(status.begin(), status.end());
 }

@@ -129,7 +129,14 @@ TEST_F(VoiceServerTest, StartLoadsEverythingAndTheClientBringsTheEffectAndSounds
   EXPECT_EQ(server->EffGetActive(), kNoSlot);
   EXPECT_EQ(server->EffGetPath(kVstEffect, 0), "");
 
+  // The name goes first, while everything still runs: no client reaches a half-stopped service.
+  bool runningAtRelease = false;
+  bus.onRelease = [&] {
+    runningAtRelease = server->MonitorThreadRunning() && server->GetStreamHandle(kStreamInput) != nullptr;
+  };
   server->ServerStop();
+  bus.onRelease = nullptr;
+  EXPECT_TRUE(runningAtRelease);
   EXPECT_FALSE(bus.nameOwned);
   EXPECT_FALSE(server->MonitorThreadRunning());
   EXPECT_EQ(server->GetStreamHandle(kStreamInput), nullptr);

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace spectral::testing {
+namespace plugintest {
 
 // Allocations seen since the process started, while counting was on.
 std::size_t AllocationCount();
@@ -21,4 +21,4 @@ private:
     std::size_t start_;
 };
 
-}  // namespace spectral::testing
+}  // namespace plugintest

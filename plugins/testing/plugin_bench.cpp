@@ -1,8 +1,8 @@
-#include "plugins/fxtest/plugin_bench.h"
+#include "plugins/testing/plugin_bench.h"
 
 #include <vector>
 
-namespace fxtest {
+namespace plugintest {
 
 void BenchmarkPlugin(benchmark::State& state, const std::string& name,
                      const std::function<void(PluginHarness&)>& setup) {
@@ -27,4 +27,4 @@ void BenchmarkPlugin(benchmark::State& state, const std::string& name,
   state.counters["realtime_factor"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
 }
 
-}  // namespace fxtest
+}  // namespace plugintest

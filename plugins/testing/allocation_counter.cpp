@@ -1,4 +1,4 @@
-#include "plugins/spectral/testing/allocation_counter.h"
+#include "plugins/testing/allocation_counter.h"
 
 #include <atomic>
 #include <cerrno>
@@ -63,7 +63,7 @@ int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
 
 }  // extern "C"
 
-namespace spectral::testing {
+namespace plugintest {
 
 std::size_t AllocationCount() { return allocations.load(); }
 
@@ -73,4 +73,4 @@ CountAllocations::~CountAllocations() { counting = false; }
 
 std::size_t CountAllocations::Seen() const { return AllocationCount() - start_; }
 
-}  // namespace spectral::testing
+}  // namespace plugintest

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers for tests that drive the built plug-in shared objects through the test harness.
+// Loading the built plug-in shared objects through the test harness and running signals
+// through them block by block, the way a host does. Tests only.
 
 #include <filesystem>
 #include <functional>
@@ -9,21 +10,34 @@
 #include <vector>
 
 #include "platform/vst/harness/plugin_harness.h"
-#include "plugins/fxtest/measure.h"
+#include "plugins/testing/signal_measure.h"
+#include "plugins/testing/temp_folder.h"
 
-namespace fxtest {
+namespace plugintest {
 
 using vocilex::vsttest::PluginHarness;
 
 // The staged plug-in, e.g. PluginPath("DELAY") -> <stage>/Effects/DELAY.so.
 std::string PluginPath(const std::string& name);
 
-// Loads and starts (open, 44100 Hz, 512 frames, switched on) one instance.
+// Loads and starts (open, 44100 Hz, 512 frames, switched on) one instance; throws
+// std::runtime_error with the harness's reason when it does not load.
 std::unique_ptr<PluginHarness> StartPlugin(const std::string& path);
 
-// Runs a mono signal through the plug-in the system host's way, in blocks.
+// Runs a mono signal through the plug-in the system host's way (input 0, output 0), in blocks.
 std::vector<float> ProcessMonoInBlocks(PluginHarness& plugin, std::span<const float> signal,
                                        std::size_t blockFrames = 512);
+
+struct StereoOutput {
+  std::vector<float> left;
+  std::vector<float> right;
+};
+
+// Runs left and right (empty: silence) through processReplacing in blocks; both outputs back
+// (right stays empty for a plug-in with one output).
+StereoOutput ProcessStereoInBlocks(PluginHarness& plugin, std::span<const float> left,
+                                   std::span<const float> right = {},
+                                   std::size_t blockFrames = 512);
 
 // Each processor is a freshly loaded and started instance, set up by `setup`.
 ProcessorFactory PluginFactory(const std::string& path,
@@ -34,14 +48,11 @@ ProcessorFactory PluginFactory(const std::string& path,
 class ModuleCopy {
  public:
   explicit ModuleCopy(const std::string& path);
-  ~ModuleCopy();
-  ModuleCopy(const ModuleCopy&) = delete;
-  ModuleCopy& operator=(const ModuleCopy&) = delete;
   std::string Path() const { return path_.string(); }
 
  private:
-  std::filesystem::path folder_;
+  TempFolder folder_;
   std::filesystem::path path_;
 };
 
-}  // namespace fxtest
+}  // namespace plugintest

@@ -1,10 +1,9 @@
-#include "plugins/fxtest/plugin_fixture.h"
+#include "plugins/testing/plugin_runner.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 
-namespace fxtest {
+namespace plugintest {
 
 std::string PluginPath(const std::string& name) {
   return std::string(VOCILEX_STAGE_DIR) + "/Effects/" + name + ".so";
@@ -23,12 +22,28 @@ std::vector<float> ProcessMonoInBlocks(PluginHarness& plugin, std::span<const fl
   out.reserve(signal.size());
   for (std::size_t start = 0; start < signal.size(); start += blockFrames) {
     const std::size_t frames = std::min(blockFrames, signal.size() - start);
-    const std::vector<float> block(signal.begin() + static_cast<std::ptrdiff_t>(start),
-                                   signal.begin() + static_cast<std::ptrdiff_t>(start + frames));
-    const std::vector<float> processed = plugin.processMono(block);
+    const auto block = signal.subspan(start, frames);
+    const std::vector<float> processed = plugin.processMono({block.begin(), block.end()});
     out.insert(out.end(), processed.begin(), processed.end());
   }
   return out;
+}
+
+StereoOutput ProcessStereoInBlocks(PluginHarness& plugin, std::span<const float> left,
+                                   std::span<const float> right, std::size_t blockFrames) {
+  StereoOutput result;
+  for (std::size_t start = 0; start < left.size(); start += blockFrames) {
+    const std::size_t frames = std::min(blockFrames, left.size() - start);
+    std::vector<std::vector<float>> inputs(right.empty() ? 1 : 2);
+    inputs[0].assign(left.begin() + start, left.begin() + start + frames);
+    if (!right.empty()) inputs[1].assign(right.begin() + start, right.begin() + start + frames);
+    std::vector<std::vector<float>> outputs(2, std::vector<float>(frames, 0.0f));
+    plugin.processReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+    result.left.insert(result.left.end(), outputs[0].begin(), outputs[0].end());
+    if (outputs.size() > 1)
+      result.right.insert(result.right.end(), outputs[1].begin(), outputs[1].end());
+  }
+  return result;
 }
 
 ProcessorFactory PluginFactory(const std::string& path,
@@ -43,17 +58,9 @@ ProcessorFactory PluginFactory(const std::string& path,
   };
 }
 
-ModuleCopy::ModuleCopy(const std::string& path) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "fxtest-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  folder_ = pattern;
-  path_ = folder_ / ("copy-" + std::filesystem::path(path).filename().string());
+ModuleCopy::ModuleCopy(const std::string& path)
+    : path_(folder_.path() / ("copy-" + std::filesystem::path(path).filename().string())) {
   std::filesystem::copy_file(path, path_);
 }
 
-ModuleCopy::~ModuleCopy() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
-}  // namespace fxtest
+}  // namespace plugintest
