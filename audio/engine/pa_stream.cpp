@@ -20,6 +20,18 @@ constexpr uint32_t kServerPlaybackMs = 20;
 // The ring sizes the driver supports; more makes no sense for a voice path.
 constexpr uint32_t kMaxBufferCount = 256;
 constexpr uint64_t kMaxBufferBytes = 16u << 20;
+// All buffers of one stream together: minutes of audio, far beyond any voice path, but a
+// bound that keeps a hostile setting from claiming gigabytes.
+constexpr uint64_t kMaxRingBytes = 64u << 20;
+
+// Checks what _Open is asked for before anything is sized from it (the numbers may come
+// from a configuration file). Computed in 64 bits, so that nothing wraps.
+bool SaneStreamFormat(uint32_t bits, uint32_t rate, uint32_t bufferMs, uint32_t bufferCount) {
+  if (bits == 0 || bits > 32 || bufferCount == 0 || bufferCount > kMaxBufferCount) return false;
+  const uint64_t samples = static_cast<uint64_t>(bufferMs) * rate / 1000u;
+  const uint64_t bytes = samples * ((bits + 7u) / 8u);
+  return samples > 0 && bytes <= kMaxBufferBytes && bytes * bufferCount <= kMaxRingBytes;
+}
 
 }  // namespace
 
@@ -75,9 +87,7 @@ int PaStream::_Open(uint32_t type, int device, uint32_t bits, uint32_t rate, uin
     error = kPaInvalidParam;
   } else if (!engine || !engine->IsRunning()) {
     error = kPaInvalidParam;
-  } else if (bits == 0 || bits > 32 || bufferCount == 0 || bufferCount > kMaxBufferCount ||
-             MsToSamples(bufferMs, rate) == 0 ||
-             static_cast<uint64_t>(MsToSamples(bufferMs, rate)) * ((bits + 7u) / 8u) > kMaxBufferBytes) {
+  } else if (!SaneStreamFormat(bits, rate, bufferMs, bufferCount)) {
     error = kPaInvalidParam;
   } else {
     if (engine->GetMode() == kPaEventMode) {
@@ -196,19 +206,30 @@ bool PaStream::_Close(uint32_t type) {
     LogError("Close %s stream. Error code: %u", kind, static_cast<unsigned>(result));
     closed = false;
   }
-  // Destroying the driver stream ends every use of our buffers and event, whatever the
-  // driver answered above, so they can be freed now.
-  handle_.reset();
-  headers_.reset();
-  infos_.clear();
-  memory_.clear();
-  event_.reset();
-  device_ = kPaNoDevice;
-  format_ = {};
-  bits_ = 0;
-  bufferCount_ = bufferBytes_ = bufferMs_ = bufferSamples_ = 0;
-  dispatchIndex_ = 0;
-  type_ = 0;
+  std::unique_ptr<wave::WaveStream> handle;
+  std::unique_ptr<wave::WaveHeader[]> headers;
+  std::vector<std::unique_ptr<PaBufferInfo>> infos;
+  std::vector<std::unique_ptr<char[]>> memory;
+  std::unique_ptr<wave::WaveEvent> event;
+  {
+    // The engine thread may still write to this stream or ask for its queue from another
+    // stream's callback (it finds it stopped): the fields change under the lock.
+    std::lock_guard lock(lock_);
+    handle = std::move(handle_);
+    headers = std::move(headers_);
+    infos.swap(infos_);
+    memory.swap(memory_);
+    event = std::move(event_);
+    device_ = kPaNoDevice;
+    format_ = {};
+    bits_ = 0;
+    bufferCount_ = bufferBytes_ = bufferMs_ = bufferSamples_ = 0;
+    dispatchIndex_ = 0;
+    type_ = 0;
+  }
+  // Destroying the driver stream first ends every use of our buffers and event, whatever
+  // the driver answered above, so they can be freed after it.
+  handle.reset();
   LogLeaveBool("PaStream::_Close", closed);
   return closed;
 }

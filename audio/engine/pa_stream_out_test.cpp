@@ -154,6 +154,32 @@ TEST_F(RingControlTest, LastingOverflowShrinksThreeTimesThenDropsOne) {
   EXPECT_STREQ(RingActionText(kRingNone), "");
 }
 
+TEST_F(RingControlTest, OverflowCountRestartsOnlyWhenTheQueueIsWithinItsLimits) {
+  // Each step sets the queue afresh and names the action the next block must get.
+  struct Step {
+    std::initializer_list<uint32_t> queued;
+    int action;
+  } steps[] = {
+      {{1764, 1764}, kRingShrink}, {{1764, 1764}, kRingShrink},
+      {{882}, kRingStretch},                                    // leaves the count alone
+      {{1764, 1764}, kRingShrink}, {{1764, 1764}, kRingDrop},
+      {{1764, 1764}, kRingShrink},
+      {{882, 882}, kRingNone},                                  // within limits: count restarts
+      {{1764, 1764}, kRingShrink}, {{1764, 1764}, kRingShrink}, {{1764, 1764}, kRingShrink},
+      {{1764, 1764}, kRingDrop},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    ASSERT_EQ(out.Stop(), kPaSuccess);
+    out.Start();
+    Queue(step.queued);
+    int action = -1;
+    Control(882, &action);
+    EXPECT_EQ(action, step.action) << "step " << n;
+    ++n;
+  }
+}
+
 TEST_F(RingControlTest, StretchKeepsEverySampleItCannotChange) {
   EXPECT_TRUE(out.IsStretchEnabled());
   // A loud block cannot be changed: 5 x 160 + 80 samples go through the stretch, and

@@ -2,6 +2,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QObject>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -17,24 +18,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A tone's level once it is steady: the loudest 100 ms of the recording, which leaves out the
+// moments before the tone arrives (sound servers differ in latency, most on their first stream).
+double SteadyAmplitude(const std::vector<int16_t>& samples, double frequency) {
+  double loudest = 0;
+  for (size_t from = 0; from + kRate / 10 <= samples.size(); from += kRate / 20) {
+    loudest = std::max(loudest, ToneAmplitude(samples, frequency, from, from + kRate / 10));
+  }
+  return loudest;
+}
+
 // The level of a tone recorded from `source` while it plays into the test microphone, relative
-// to what was played: 600 ms near the end of 2 s, when start-up latency and ring control have
-// settled.
+// to what was played.
 double GainTo(const char* source, double playedAmplitude) {
-  const std::vector<int16_t> recorded = RecordWhilePlaying(source, 440, playedAmplitude, 2000, 2200);
-  return ToneAmplitude(recorded, 440, kRate * 13 / 10, kRate * 19 / 10) / playedAmplitude;
+  return SteadyAmplitude(RecordWhilePlaying(source, 440, playedAmplitude, 1500, 1700), 440) / playedAmplitude;
 }
 
 // The voice's gain through the service, in units of an unchanged voice. The tone crosses two
 // mono captures of stereo devices (the service's of the test microphone, ours of the virtual
 // one); sound servers mix stereo down differently (PipeWire keeps the power, not the level), so
 // an unchanged voice arrives with the square of one capture's gain.
+double CaptureGain() {
+  static const double capture = GainTo("test_microphone", 0.3);
+  return capture;
+}
+
 double VoiceGain(double playedAmplitude) {
-  static const double unchanged = [] {
-    const double capture = GainTo("test_microphone", 0.3);
-    return capture * capture;
-  }();
-  return GainTo("vocilex_microphone_input", playedAmplitude) / unchanged;
+  return GainTo("vocilex_microphone_input", playedAmplitude) / (CaptureGain() * CaptureGain());
 }
 
 QList<int> FunSoundStates(const QDBusMessage& reply) { return qdbus_cast<QList<int>>(reply.arguments().value(0)); }
@@ -59,7 +69,9 @@ TEST_F(ServiceTest, TheActiveVoiceEffectChangesTheVoiceAndASelectionOnItSwitches
               "[sys]\nnumEffects=2\n"
               "[veff_0]\nname=Half\n[veff_0_effect]\nvst=Gain\nnumParams=1\nparam_0=0.25\n"
               "[veff_1]\nname=Quarter\n[veff_1_effect]\nvst=Gain\nnumParams=1\nparam_0=0.125\n");
-  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  QDBusConnection gui = testing::OpenBusConnection();
+  ASSERT_TRUE(gui.registerService(QLatin1String(kGuiBusName)));
+  ASSERT_EQ(CallFrom(gui, QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
   ASSERT_EQ(Call(QStringLiteral("EffectSetActive"), {0}).type(), QDBusMessage::ReplyMessage);
   EXPECT_NEAR(VoiceGain(0.4), 0.5, 0.1);
   // While a client is connected the outgoing voice also feeds the oscilloscope.
@@ -70,8 +82,9 @@ TEST_F(ServiceTest, TheActiveVoiceEffectChangesTheVoiceAndASelectionOnItSwitches
   ASSERT_EQ(Call(QStringLiteral("EffectSelect"), {0u, QStringLiteral("Quarter")}).type(), QDBusMessage::ReplyMessage);
   EXPECT_NEAR(VoiceGain(0.4), 0.25, 0.06);
 
-  // Without a client the voice passes unchanged again.
-  ASSERT_EQ(Call(QStringLiteral("CliClose")).type(), QDBusMessage::ReplyMessage);
+  // The GUI ends without CliClose: the effect stops, the plain voice still reaches the card.
+  testing::CloseBusConnection(gui);
+  std::this_thread::sleep_for(600ms);
   EXPECT_NEAR(VoiceGain(0.4), 1.0, 0.2);
 }
 
@@ -111,9 +124,32 @@ TEST_F(ServiceTest, AnEndingFunSoundIsSignalledAndAGuiThatLeavesStopsTheRest) {
       [&] { return FunSoundStates(Call(QStringLiteral("EmoticsStatus"))).value(1, -1) == 0; }, 1500));
 }
 
+TEST_F(ServiceTest, BackgroundAndFunSoundsAreMixedInAtTheirVolumes) {
+  WriteToneWav(home_.File("backsounds/wind.wav"), 880, 0.4, 10000);
+  WriteToneWav(home_.File("emoticsounds/laugh.wav"), 1320, 0.3, 10000);
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("BackSelect"), {0u, QStringLiteral("wind.wav")}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("BackSetVolume"), {0u, QVariant::fromValue<ushort>(50)}).type(),
+            QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("BackSetActive"), {0}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("EmoticSelect"), {5u, QStringLiteral("laugh.wav")}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("EmoticPlay"), {5u}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList().isEmpty());
+
+  const std::vector<int16_t> recorded = RecordVirtualMicrophoneWhilePlaying(440, 0.3, 1500, 1700);
+  // The sounds cross only our capture of the virtual card; the voice crosses two captures.
+  const double capture = CaptureGain();
+  EXPECT_NEAR(SteadyAmplitude(recorded, 440) / (0.3 * capture * capture), 1.0, 0.2);
+  EXPECT_NEAR(SteadyAmplitude(recorded, 880) / (0.4 * capture), 0.5, 0.1);
+  EXPECT_NEAR(SteadyAmplitude(recorded, 1320) / (0.3 * capture), 1.0, 0.2);
+}
+
 TEST_F(ServiceTest, TheRecordingIsSavedAsWaveAndAFailedSaveIsAnError) {
   ASSERT_EQ(Call(QStringLiteral("RecStart")).type(), QDBusMessage::ReplyMessage);
-  RecordVirtualMicrophoneWhilePlaying(440, 0.3, 600, 700);
+  // The user's voice and what the chat program plays to "Vocilex Output".
+  std::thread chat([] { PlayTone("vocilex_output", 660, 0.3, 1200); });
+  RecordVirtualMicrophoneWhilePlaying(440, 0.3, 1200, 1300);
+  chat.join();
   ASSERT_EQ(Call(QStringLiteral("RecStop")).type(), QDBusMessage::ReplyMessage);
 
   const QDBusMessage failed = Call(QStringLiteral("RecSave"), {QString::fromStdString(home_.File("missing/rec.wav"))});
@@ -122,9 +158,15 @@ TEST_F(ServiceTest, TheRecordingIsSavedAsWaveAndAFailedSaveIsAnError) {
   const std::string path = home_.File("rec.wav");
   ASSERT_EQ(Call(QStringLiteral("RecSave"), {QString::fromStdString(path)}).type(), QDBusMessage::ReplyMessage);
   const std::string wave = testing::ReadWholeFile(path);
-  ASSERT_GT(wave.size(), 44u + 2u * kRate / 4);
+  ASSERT_GT(wave.size(), 44u);
   EXPECT_EQ(wave.substr(0, 4), "RIFF");
   EXPECT_EQ(wave.substr(8, 4), "WAVE");
+  const std::vector<int16_t> samples = WavSamples(wave);
+  ASSERT_GT(samples.size(), static_cast<size_t>(kRate));
+  // Both tones are there, away from the start and the end of the recording.
+  const size_t from = samples.size() / 2 - kRate / 4, to = samples.size() / 2 + kRate / 4;
+  EXPECT_GT(ToneAmplitude(samples, 440, from, to), 0.05);
+  EXPECT_GT(ToneAmplitude(samples, 660, from, to), 0.05);
 }
 
 TEST_F(ServiceTest, ASecondInstanceGivesUpWhileTheFirstHoldsTheName) {

@@ -137,6 +137,32 @@ std::vector<int16_t> RecordWhilePlaying(const char* source, double frequency, do
   return recorded;
 }
 
+void PlayTone(const char* sink, double frequency, double amplitude, int milliseconds) {
+  pa_simple* player = OpenSimple(PA_STREAM_PLAYBACK, sink);
+  ASSERT_TRUE(player) << "cannot play into " << sink;
+  const std::vector<int16_t> tone = Sine(frequency, amplitude, milliseconds);
+  int error = 0;
+  pa_simple_write(player, tone.data(), tone.size() * 2, &error);
+  pa_simple_drain(player, &error);
+  pa_simple_free(player);
+}
+
+std::vector<int16_t> WavSamples(const std::string& wave) {
+  size_t position = 12;
+  while (position + 8 <= wave.size()) {
+    uint32_t size = 0;
+    std::memcpy(&size, wave.data() + position + 4, 4);
+    if (wave.compare(position, 4, "data") == 0) {
+      const size_t bytes = std::min<size_t>(size, wave.size() - position - 8);
+      std::vector<int16_t> samples(bytes / 2);
+      std::memcpy(samples.data(), wave.data() + position + 8, samples.size() * 2);
+      return samples;
+    }
+    position += 8 + size + (size & 1);
+  }
+  return {};
+}
+
 double ToneAmplitude(const std::vector<int16_t>& samples, double frequency, size_t from, size_t to) {
   to = std::min(to, samples.size());
   if (from >= to) return 0;
@@ -156,6 +182,7 @@ void ServiceTest::SetUp() {
   client_ = testing::OpenBusConnection();
   ASSERT_TRUE(client_.isConnected());
   std::filesystem::create_directories(home_.File("emoticsounds"));
+  std::filesystem::create_directories(home_.File("backsounds"));
   WriteConfig("");
   ASSERT_EQ(RunServerProgram({"/RegServer"}, home_.Path()), 0);
   QDBusMessage update = QDBusMessage::createMethodCall(

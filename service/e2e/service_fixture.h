@@ -32,6 +32,12 @@ std::vector<int16_t> RecordVirtualMicrophoneWhilePlaying(double frequency, doubl
 std::vector<int16_t> RecordWhilePlaying(const char* source, double frequency, double amplitude, int playMs,
                                         int recordMs);
 
+// Plays a sine into a sink of the sound server; returns once it has been heard.
+void PlayTone(const char* sink, double frequency, double amplitude, int milliseconds);
+
+// The samples of a mono 16-bit WAV file's data chunk; empty when there is none.
+std::vector<int16_t> WavSamples(const std::string& wave);
+
 // The amplitude (0..1 of full scale) of one frequency in samples[from, to).
 double ToneAmplitude(const std::vector<int16_t>& samples, double frequency, size_t from, size_t to);
 

@@ -7,13 +7,14 @@ namespace vocilex {
 
 namespace {
 
-// Opens the file on both sides of a slot; when the second side fails the first is closed
-// again, so the slot is either fully loaded or empty.
+// Opens the file on both sides of a slot. On any failure both sides are closed, so the slot
+// is either fully loaded or empty: the previous sound must not go on in one side only.
 ACErrorNum OpenBothSides(SoundSlot& slot, const std::string& path, size_t mixSamples) {
   ACErrorNum result = slot.monitorSide.OpenMediaFile(path);
-  if (result == AC_OK) {
-    result = slot.virtualSide.OpenMediaFile(path);
-    if (result != AC_OK) slot.monitorSide.Close();
+  if (result == AC_OK) result = slot.virtualSide.OpenMediaFile(path);
+  if (result != AC_OK) {
+    slot.monitorSide.Close();
+    slot.virtualSide.Close();
   }
   if (result == AC_OK && mixSamples > 0) {
     slot.monitorSide.PrepareMix(mixSamples);

@@ -151,6 +151,23 @@ TEST_F(PipelineTest, SoundsMixAtTheirVolumesAndTheMonitorVolumeScalesOnlyTheVoic
   EXPECT_EQ(silent[silent.size() / 2], 1000);
 }
 
+TEST_F(PipelineTest, AFailedLoadEmptiesTheWholeSlotAndThePreviousSoundIsGone) {
+  Open();
+  pipeline.clientConnected = true;
+  ASSERT_EQ(pipeline.BsLoad(0, Sound("back.wav", Constant(44100, 2000))), AC_OK);
+  pipeline.BsSetActive(0);
+  ASSERT_EQ(pipeline.EmsLoad(2, Sound("fun.wav", Constant(44100, 300))), AC_OK);
+
+  EXPECT_NE(pipeline.BsLoad(0, folder.File("missing.wav")), AC_OK);
+  EXPECT_NE(pipeline.EmsLoad(2, folder.File("missing.wav")), AC_OK);
+  EXPECT_EQ(pipeline.BsGetFileName(0), "");
+  EXPECT_EQ(pipeline.EmsGetPath(2), "");
+  pipeline.EmsPlay(2);
+  const auto played = Block(Constant(kBlock, 1000));
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played[played.size() / 2], 1000) << "neither side of either slot plays the old sound";
+}
+
 TEST_F(PipelineTest, ListenModeOnlyKeepsTheVoiceOutOfTheMonitorButNotTheSounds) {
   Open();
   pipeline.clientConnected = true;
