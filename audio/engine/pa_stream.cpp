@@ -20,6 +20,18 @@ constexpr uint32_t kServerPlaybackMs = 20;
 // The ring sizes the driver supports; more makes no sense for a voice path.
 constexpr uint32_t kMaxBufferCount = 256;
 constexpr uint64_t kMaxBufferBytes = 16u << 20;
+// All buffers of one stream together: minutes of audio, far beyond any voice path, but a
+// bound that keeps a hostile setting from claiming gigabytes.
+constexpr uint64_t kMaxRingBytes = 64u << 20;
+
+// Checks what _Open is asked for before anything is sized from it (the numbers may come
+// from a configuration file). Computed in 64 bits, so that nothing wraps.
+bool SaneStreamFormat(uint32_t bits, uint32_t rate, uint32_t bufferMs, uint32_t bufferCount) {
+  if (bits == 0 || bits > 32 || bufferCount == 0 || bufferCount > kMaxBufferCount) return false;
+  const uint64_t samples = static_cast<uint64_t>(bufferMs) * rate / 1000u;
+  const uint64_t bytes = samples * ((bits + 7u) / 8u);
+  return samples > 0 && bytes <= kMaxBufferBytes && bytes * bufferCount <= kMaxRingBytes;
+}
 
 }  // namespace
 
@@ -75,9 +87,7 @@ int PaStream::_Open(uint32_t type, int device, uint32_t bits, uint32_t rate, uin
     error = kPaInvalidParam;
   } else if (!engine || !engine->IsRunning()) {
     error = kPaInvalidParam;
-  } else if (bits == 0 || bits > 32 || bufferCount == 0 || bufferCount > kMaxBufferCount ||
-             MsToSamples(bufferMs, rate) == 0 ||
-             static_cast<uint64_t>(MsToSamples(bufferMs, rate)) * ((bits + 7u) / 8u) > kMaxBufferBytes) {
+  } else if (!SaneStreamFormat(bits, rate, bufferMs, bufferCount)) {
     error = kPaInvalidParam;
   } else {
     if (engine->GetMode() == kPaEventMode) {

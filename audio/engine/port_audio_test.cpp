@@ -42,6 +42,8 @@ TEST_F(PortAudioTest, StartAndStopFollowTheModeRules) {
   EXPECT_EQ(stream.Open(kPaNoDevice, 16, 44100, 20, 4, &engine), kPaInvalidParam);
   EXPECT_EQ(stream.Open(7, 16, 44100, 20, 4, &engine), kPaOpenError) << "no such device";
   EXPECT_EQ(stream.Open(0, 16, 44100, 20, 0, &engine), kPaInvalidParam) << "no buffers";
+  EXPECT_EQ(stream.Open(0, 16, 44100, 65535, 256, &engine), kPaInvalidParam) << "a ring of gigabytes";
+  EXPECT_EQ(stream.Open(0, 16, 0xFFFFFFFFu, 0xFFFFFFFFu, 4, &engine), kPaInvalidParam) << "a buffer size that wraps";
   ASSERT_EQ(stream.Open(0, 12, 44100, 20, 4, &engine), kPaSuccess);
   EXPECT_EQ(stream.GetBufferSamples(), 882u);
   EXPECT_EQ(stream.GetBufferBytes(), 1764u) << "12 bits are rounded up to 16";
