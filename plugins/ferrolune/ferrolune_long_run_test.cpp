@@ -1,7 +1,7 @@
 // Twenty minutes of audio through Ferrolune (faster than real time): with an input that repeats
 // every hop, "Robotz" must give the same output block at the end as near the start. Phase sums
 // that lose precision over a long call would detune and reshape the output long before that.
-#include "platform/vst/harness/plugin_harness.h"
+#include "plugins/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ constexpr int kBlock = 4096;  // 16 hops
 constexpr long kTwentyMinutes = 20L * 60 * 44100;
 
 TEST(FerroluneLongRun, RobotzDoesNotDriftOverTwentyMinutes) {
-    vocilex::vsttest::PluginHarness plugin(VOCILEX_STAGE_DIR "/Effects/Ferrolune.so");
+    vocilex::vsttest::PluginHarness plugin(plugintest::PluginPath("Ferrolune"));
     ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
     plugin.start(44100.0f, kBlock);
 

@@ -1,24 +1,22 @@
 // Ferrolune as a host sees it: the built shared object loaded through the VST test harness.
 #include "platform/vst/harness/plugin_harness.h"
-#include "plugins/spectral/testing/plugin_runner.h"
-#include "plugins/spectral/testing/signal_measure.h"
+#include "plugins/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <span>
 
 namespace {
 
-using spectral::testing::Autocorrelation;
-using spectral::testing::ProcessMono;
-using spectral::testing::ProcessReplacing;
-using spectral::testing::Rms;
-using spectral::testing::Sine;
+using plugintest::Autocorrelation;
+using plugintest::ProcessMonoInBlocks;
+using plugintest::ProcessStereoInBlocks;
+using plugintest::Rms;
+using plugintest::Sine;
 using vocilex::vsttest::PluginHarness;
 
-constexpr const char* kPath = VOCILEX_STAGE_DIR "/Effects/Ferrolune.so";
+const std::string kPath = plugintest::PluginPath("Ferrolune");
 constexpr int kDelay = 2560;  // ten blocks of 256 before the first synthesised sample
 
 class Ferrolune : public ::testing::Test {
@@ -29,14 +27,6 @@ protected:
     }
     PluginHarness plugin{kPath};
 };
-
-std::vector<float> Noise(std::size_t count) {
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    std::vector<float> out(count);
-    for (float& v : out) v = noise(random);
-    return out;
-}
 
 TEST_F(Ferrolune, ReportsItsRecordAndRefusesAHostWithoutVersion) {
     AEffect* effect = plugin.effect();
@@ -89,7 +79,7 @@ TEST_F(Ferrolune, ProgramsKeepTheirEditsAndNames) {
 
 TEST_F(Ferrolune, FirstTenBlocksAreSilentThenBothOutputsCarryTheVoice) {
     plugin.dispatch(effSetProgram, 0, 3);
-    const auto output = ProcessReplacing(plugin, Noise(8192));
+    const auto output = ProcessStereoInBlocks(plugin, plugintest::Noise(8192, 11, 0.5));
     EXPECT_EQ(output.left, output.right);
     for (int i = 0; i < kDelay; ++i) ASSERT_EQ(output.left[i], 0.0f) << i;
     EXPECT_GT(Rms(std::span<const float>(output.left).subspan(kDelay + 1024)), 0.01);
@@ -97,7 +87,7 @@ TEST_F(Ferrolune, FirstTenBlocksAreSilentThenBothOutputsCarryTheVoice) {
 
 // "Robotz" sets every channel frequency to 0: whatever the voice, the output repeats every hop.
 TEST_F(Ferrolune, RobotzRepeatsWithTheHopPeriod) {
-    const std::vector<float> output = ProcessMono(plugin, Sine(440.0, 0.5, 88200));
+    const std::vector<float> output = ProcessMonoInBlocks(plugin, Sine(440.0, 0.5, 88200));
     const std::span<const float> steady = std::span<const float>(output).subspan(44100);
     EXPECT_GT(Rms(steady), 0.01);
     EXPECT_GE(Autocorrelation(steady, 256), 0.99);
@@ -105,14 +95,14 @@ TEST_F(Ferrolune, RobotzRepeatsWithTheHopPeriod) {
 
 // Full smoothing keeps every channel's amplitude: the sound goes on after the voice stops.
 TEST_F(Ferrolune, FullSmoothingFreezesTheAmplitudes) {
-    const std::vector<float> voiced = ProcessMono(plugin, Sine(440.0, 0.5, 44100));
+    const std::vector<float> voiced = ProcessMonoInBlocks(plugin, Sine(440.0, 0.5, 44100));
     plugin.setParameter(2, 1.0f);
-    const std::vector<float> after = ProcessMono(plugin, std::vector<float>(44100, 0.0f));
+    const std::vector<float> after = ProcessMonoInBlocks(plugin, std::vector<float>(44100, 0.0f));
     const double level = Rms(std::span<const float>(voiced).subspan(22050));
     EXPECT_NEAR(Rms(std::span<const float>(after).subspan(22050)), level, 0.05 * level);
 
     plugin.setParameter(2, 0.0f);
-    const std::vector<float> released = ProcessMono(plugin, std::vector<float>(44100, 0.0f));
+    const std::vector<float> released = ProcessMonoInBlocks(plugin, std::vector<float>(44100, 0.0f));
     EXPECT_LT(Rms(std::span<const float>(released).subspan(22050)), 1e-4 * level);
 }
 
@@ -120,7 +110,7 @@ TEST_F(Ferrolune, AccumulatingProcessAddsWhatReplacingWrites) {
     PluginHarness twin(kPath);
     twin.start();
     for (PluginHarness* p : {&plugin, &twin}) p->dispatch(effSetProgram, 0, 2);
-    const std::vector<float> input = Noise(6000);
+    const std::vector<float> input = plugintest::Noise(6000, 11, 0.5);
     std::vector<std::vector<float>> inputs{input}, replaced(2), added(2, std::vector<float>(6000, 0.25f));
     plugin.processReplacing(inputs, replaced, 6000);
     twin.process(inputs, added, 6000);
@@ -134,7 +124,7 @@ TEST_F(Ferrolune, OutOfRangeValuesKeepTheSoundFinite) {
     const float values[] = {NAN, 40.0f, -7.0f, INFINITY, NAN};
     for (int i = 0; i < 5; ++i) plugin.setParameter(i, values[i]);
     plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 0.0f);
-    const std::vector<float> output = ProcessMono(plugin, Noise(20000));
+    const std::vector<float> output = ProcessMonoInBlocks(plugin, plugintest::Noise(20000, 11, 0.5));
     for (float y : output) ASSERT_TRUE(std::isfinite(y));
     EXPECT_GT(Rms(std::span<const float>(output).subspan(kDelay)), 0.0);
 }

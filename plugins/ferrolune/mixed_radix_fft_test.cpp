@@ -1,23 +1,16 @@
 #include "plugins/ferrolune/mixed_radix_fft.h"
 
+#include "plugins/testing/signal_measure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <numbers>
-#include <random>
 #include <vector>
 
 namespace ferrolune {
 namespace {
-
-std::vector<float> RandomValues(int count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    std::vector<float> values(count);
-    for (float& v : values) v = noise(random);
-    return values;
-}
 
 // sum_m z_m e^(direction 2 pi i k m / n) over interleaved complex values.
 std::vector<std::complex<double>> DirectDft(const std::vector<float>& z, int n, int direction) {
@@ -36,7 +29,7 @@ TEST(MixedRadixFft, MatchesTheDirectTransformForMixedSizesBothWays) {
         for (int direction : {-1, 1}) {
             MixedRadixFft fft;
             ASSERT_TRUE(fft.Plan(n)) << n;
-            std::vector<float> data = RandomValues(2 * n, n);
+            std::vector<float> data = plugintest::Noise(2 * n, n);
             const std::vector<std::complex<double>> expected = DirectDft(data, n, direction);
             fft.Transform(data.data(), 2 * direction);
             for (int k = 0; k < n; ++k) {
@@ -65,7 +58,7 @@ TEST(MixedRadixFft, RefusesBadSizesAndSignsAndLeavesDataAlone) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(fft.Plan(0));
     EXPECT_FALSE(fft.Plan(1 << 30));  // 16 factors
-    std::vector<float> data = RandomValues(8, 1);
+    std::vector<float> data = plugintest::Noise(8, 1);
     const std::vector<float> original = data;
     fft.Transform(data.data(), -2);  // never planned
     ASSERT_TRUE(fft.Plan(4));
@@ -82,7 +75,7 @@ TEST(RealTransform, ForwardIsTheUnscaledRealDftAndInverseReturnsHalfNTimesTheInp
     for (int n : {8, 64, 1024, 90}) {
         MixedRadixFft fft;
         ASSERT_TRUE(fft.Plan(n / 2));
-        std::vector<float> x = RandomValues(n, 9);
+        std::vector<float> x = plugintest::Noise(n, 9);
         x.resize(n + 2, 0.0f);
         std::vector<float> data = x;
         RealForward(fft, data.data());

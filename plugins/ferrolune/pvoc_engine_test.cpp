@@ -1,6 +1,6 @@
 #include "plugins/ferrolune/pvoc_engine.h"
 
-#include "plugins/spectral/testing/signal_measure.h"
+#include "plugins/testing/signal_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST(PvocEngine, SineAtAChannelCentreAnalysesToItsFrequencyAndAmplitude) {
     ASSERT_TRUE(engine.Init(kRate, kN, kHop, PvocEngine::kEndless));
     const int channel = 20;
     const double frequency = channel * double(kRate) / kN;
-    const std::vector<float> input = spectral::testing::Sine(frequency, 0.5, kHop * 20);
+    const std::vector<float> input = plugintest::Sine(frequency, 0.5, kHop * 20);
     std::vector<float> frame(kN + 2);
     for (int call = 0; call < 20; ++call) {
         engine.Analyze(input.data() + call * kHop, frame.data());
@@ -71,7 +71,7 @@ TEST(PvocEngine, AnalysisThenSynthesisReturnsTheInputAtUnitGain) {
     std::vector<float> input(kHop * 200);
     for (float& v : input) v = noise(random);
     // A sine on top shows the gain of a steady tone as well as that of noise.
-    const std::vector<float> tone = spectral::testing::Sine(1234.5, 0.3, input.size());
+    const std::vector<float> tone = plugintest::Sine(1234.5, 0.3, input.size());
     for (std::size_t i = 0; i < input.size(); ++i) input[i] += tone[i];
 
     std::vector<float> frame(kN + 2), block(kHop), output;
@@ -88,7 +88,7 @@ TEST(PvocEngine, AnalysisThenSynthesisReturnsTheInputAtUnitGain) {
     }
     EXPECT_LT(error / energy, 1e-3);
     const auto steady = std::span<const float>(output).subspan(4096);
-    EXPECT_NEAR(spectral::testing::ToneAmplitude(steady, 1234.5), 0.3, 0.003);
+    EXPECT_NEAR(plugintest::ToneAmplitude(steady, 1234.5), 0.3, 0.003);
 }
 
 }  // namespace

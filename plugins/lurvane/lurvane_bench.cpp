@@ -1,12 +1,12 @@
 // Real-time factor of Lurvane at its defaults (N = 1024, four frames) and at its most expensive
 // settings (N = 8192, eight frames).
-#include "plugins/spectral/testing/plugin_bench.h"
+#include "plugins/testing/plugin_bench.h"
 
 namespace {
 
-void LurvaneDefault(benchmark::State& state) { spectral::testing::BenchmarkPlugin(state, "Lurvane", 0, {}); }
+void LurvaneDefault(benchmark::State& state) { plugintest::BenchmarkPlugin(state, "Lurvane", plugintest::Settings(0)); }
 void LurvaneLargestFramesMostOverlaps(benchmark::State& state) {
-    spectral::testing::BenchmarkPlugin(state, "Lurvane", 0, {{0, 1.0f}, {1, 1.0f}, {3, 0.2f}, {4, 0.3f}, {5, 0.7f}});
+    plugintest::BenchmarkPlugin(state, "Lurvane", plugintest::Settings(0, {{0, 1.0f}, {1, 1.0f}, {3, 0.2f}, {4, 0.3f}, {5, 0.7f}}));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Lurvane as a host sees it: the built shared object loaded through the VST test harness.
 #include "platform/vst/harness/plugin_harness.h"
-#include "plugins/spectral/testing/plugin_runner.h"
-#include "plugins/spectral/testing/signal_measure.h"
+#include "plugins/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +10,14 @@
 
 namespace {
 
-using spectral::testing::PeakFrequency;
-using spectral::testing::ProcessMono;
-using spectral::testing::ProcessReplacing;
-using spectral::testing::Sine;
-using spectral::testing::ToneAmplitude;
+using plugintest::PeakFrequency;
+using plugintest::ProcessMonoInBlocks;
+using plugintest::ProcessStereoInBlocks;
+using plugintest::Sine;
+using plugintest::ToneAmplitude;
 using vocilex::vsttest::PluginHarness;
 
-constexpr const char* kPath = VOCILEX_STAGE_DIR "/Effects/Lurvane.so";
+const std::string kPath = plugintest::PluginPath("Lurvane");
 enum { kOverlaps, kFftSize, kWinType, kGate, kBlur, kPitch };
 
 class Lurvane : public ::testing::Test {
@@ -57,7 +56,7 @@ TEST_F(Lurvane, ShiftsA440HzSineBySemitonesOnBothOutputsAlike) {
         PluginHarness shifter(kPath);
         shifter.start();
         shifter.setParameter(kPitch, c.pitch);
-        const auto output = ProcessReplacing(shifter, Sine(440.0, 0.5, 44100));
+        const auto output = ProcessStereoInBlocks(shifter, Sine(440.0, 0.5, 44100));
         EXPECT_EQ(output.left, output.right);
         EXPECT_NEAR(PeakFrequency(Steady(output.left), c.expected - 40, c.expected + 40), c.expected, 2.0)
             << "pitch " << c.pitch;
@@ -67,7 +66,7 @@ TEST_F(Lurvane, ShiftsA440HzSineBySemitonesOnBothOutputsAlike) {
 TEST_F(Lurvane, SilenceGivesExactZeros) {
     plugin.setParameter(kGate, 0.3f);
     plugin.setParameter(kPitch, 0.9f);
-    const auto output = ProcessReplacing(plugin, std::vector<float>(20000, 0.0f));
+    const auto output = ProcessStereoInBlocks(plugin, std::vector<float>(20000, 0.0f));
     for (std::size_t i = 0; i < output.left.size(); ++i) {
         ASSERT_EQ(output.left[i], 0.0f) << i;
         ASSERT_EQ(output.right[i], 0.0f) << i;
@@ -90,8 +89,8 @@ TEST_F(Lurvane, ImpulseComesOutNMinusOneSamplesLater) {
         const int impulseAt = 4 * c.n + c.n / count / 2;
         std::vector<float> input(impulseAt + 2 * c.n, 0.0f);
         input[impulseAt] = 1.0f;
-        const std::vector<float> output = ProcessMono(shifter, input);
-        const std::size_t peak = spectral::testing::IndexOfLargestMagnitude(output);
+        const std::vector<float> output = ProcessMonoInBlocks(shifter, input);
+        const std::size_t peak = plugintest::IndexOfLargestMagnitude(output);
         EXPECT_EQ(static_cast<int>(peak), impulseAt + c.n - 1) << "N " << c.n;
         EXPECT_GT(output[peak], 0.3f);
         for (std::size_t i = 0; i < output.size(); ++i) {
@@ -108,11 +107,11 @@ TEST_F(Lurvane, GateDropsQuietBinsAndKeepsLoudOnes) {
     const std::vector<float> quiet = Sine(3000.0, 0.02, 44100);
     for (std::size_t i = 0; i < input.size(); ++i) input[i] += quiet[i];
 
-    const std::vector<float> open = ProcessMono(plugin, input);
+    const std::vector<float> open = ProcessMonoInBlocks(plugin, input);
     PluginHarness gated(kPath);
     gated.start();
     gated.setParameter(kGate, 1.0f);
-    const std::vector<float> closed = ProcessMono(gated, input);
+    const std::vector<float> closed = ProcessMonoInBlocks(gated, input);
 
     EXPECT_GT(ToneAmplitude(Steady(open), 3000.0), 0.01);
     EXPECT_LT(ToneAmplitude(Steady(closed), 3000.0), 0.1 * ToneAmplitude(Steady(open), 3000.0));
@@ -122,9 +121,9 @@ TEST_F(Lurvane, GateDropsQuietBinsAndKeepsLoudOnes) {
 
 // Blur 1 repeats the last spectrum for ever, whatever comes in afterwards.
 TEST_F(Lurvane, FullBlurFreezesTheSpectrum) {
-    const std::vector<float> before = ProcessMono(plugin, Sine(440.0, 0.5, 22050));
+    const std::vector<float> before = ProcessMonoInBlocks(plugin, Sine(440.0, 0.5, 22050));
     plugin.setParameter(kBlur, 1.0f);
-    const std::vector<float> after = ProcessMono(plugin, Sine(1000.0, 0.5, 44100));
+    const std::vector<float> after = ProcessMonoInBlocks(plugin, Sine(1000.0, 0.5, 44100));
     const double level = ToneAmplitude(std::span<const float>(before).subspan(8192), 440.0);
     const std::span<const float> frozen = std::span<const float>(after).subspan(8192);
     EXPECT_NEAR(ToneAmplitude(frozen, 440.0), level, 0.1 * level);
@@ -152,14 +151,14 @@ TEST_F(Lurvane, ANewOverlapCountScalesFromTheFollowingCall) {
     twin.start();
     for (PluginHarness* p : {&plugin, &twin}) {
         p->setParameter(kOverlaps, 0.0f);
-        ProcessMono(*p, Sine(440.0, 0.5, 4096 + 256));
+        ProcessMonoInBlocks(*p, Sine(440.0, 0.5, 4096 + 256));
     }
     plugin.setParameter(kOverlaps, 0.15f);  // two frames
     const std::vector<float> input = Sine(440.0, 0.5, 128);
     const std::vector<float> firstHalf(input.begin(), input.begin() + 64), secondHalf(input.begin() + 64, input.end());
-    const std::vector<float> changedFirst = ProcessMono(plugin, firstHalf), sameFirst = ProcessMono(twin, firstHalf);
-    const std::vector<float> changedNext = ProcessMono(plugin, secondHalf), sameNext = ProcessMono(twin, secondHalf);
-    ASSERT_GT(spectral::testing::Rms(sameFirst), 0.01);
+    const std::vector<float> changedFirst = ProcessMonoInBlocks(plugin, firstHalf), sameFirst = ProcessMonoInBlocks(twin, firstHalf);
+    const std::vector<float> changedNext = ProcessMonoInBlocks(plugin, secondHalf), sameNext = ProcessMonoInBlocks(twin, secondHalf);
+    ASSERT_GT(plugintest::Rms(sameFirst), 0.01);
     for (std::size_t i = 0; i < 64; ++i) {
         ASSERT_EQ(changedFirst[i], sameFirst[i]) << i;
         ASSERT_EQ(changedNext[i], 0.5f * sameNext[i]) << i;
@@ -186,14 +185,14 @@ TEST_F(Lurvane, SettingsTakeEffectAtTheNextProcessingCall) {
     const std::vector<float> frame(8192, 0.1f);
     for (const Case& c : cases) {
         plugin.setParameter(c.index, c.value);
-        ProcessMono(plugin, frame);
+        ProcessMonoInBlocks(plugin, frame);
         EXPECT_EQ(plugin.parameterDisplay(c.index), c.display) << "parameter " << c.index << " value " << c.value;
     }
     plugin.setParameter(kFftSize, 0.0f);
     EXPECT_EQ(plugin.parameterDisplay(kFftSize), "    256");
     plugin.setParameter(kFftSize, 1.0f);
     EXPECT_EQ(plugin.parameterDisplay(kFftSize), "    256") << "shows the size in force until audio runs";
-    ProcessMono(plugin, std::vector<float>(1, 0.0f));
+    ProcessMonoInBlocks(plugin, std::vector<float>(1, 0.0f));
     EXPECT_EQ(plugin.parameterDisplay(kFftSize), "   8192");
 
     plugin.setParameter(kGate, 0.25f);
@@ -211,7 +210,7 @@ TEST_F(Lurvane, OutOfRangeValuesKeepTheSoundFinite) {
     EXPECT_EQ(plugin.getParameter(99), 0.0f);
     EXPECT_EQ(plugin.getParameter(-1), 0.0f);
     plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 0.0f);
-    const std::vector<float> output = ProcessMono(plugin, Sine(440.0, 0.5, 20000));
+    const std::vector<float> output = ProcessMonoInBlocks(plugin, Sine(440.0, 0.5, 20000));
     for (float y : output) ASSERT_TRUE(std::isfinite(y));
 }
 
@@ -254,7 +253,7 @@ TEST(LurvaneReload, LoadingAgainAndAgainDoesNotLoseMemory) {
         ASSERT_TRUE(shifter.isLoaded()) << shifter.error();
         shifter.start();
         shifter.setParameter(kFftSize, 1.0f);  // plans are made for every size at load
-        ProcessMono(shifter, Sine(440.0, 0.5, 1024));
+        ProcessMonoInBlocks(shifter, Sine(440.0, 0.5, 1024));
     };
     loadOnce();
     const std::size_t before = mallinfo2().uordblks;

@@ -9,31 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/vst/harness/plugin_harness.h"
-#include "plugins/pellix/pellix_test_signal.h"
+#include "plugins/pellix/pellix_test_reference.h"
+#include "plugins/testing/plugin_runner.h"
 
 namespace pellix {
 namespace {
 
-using vocilex::vsttest::PluginHarness;
+using plugintest::PeakMagnitude;
+using plugintest::PluginHarness;
+using plugintest::StartPlugin;
 
-const std::string kPluginPath = VOCILEX_STAGE_DIR "/Effects/Pellix.so";
-
-std::unique_ptr<PluginHarness> LoadPellix() {
-  auto plugin = std::make_unique<PluginHarness>(kPluginPath);
-  EXPECT_TRUE(plugin->isLoaded()) << plugin->error();
-  if (plugin->isLoaded()) plugin->start();
-  return plugin;
-}
-
-std::vector<float> Noise(std::size_t count, unsigned seed) {
-  std::vector<float> signal(count);
-  for (float& x : signal) {
-    seed = seed * 1664525u + 1013904223u;
-    x = static_cast<float>(seed >> 8) / float(1 << 23) - 1.0f;
-  }
-  return signal;
-}
+const std::string kPluginPath = plugintest::PluginPath("Pellix");
 
 // Runs stereo input through processReplacing in blocks of 512, moving the host's song position
 // on while its transport plays. Returns left and right.
@@ -55,7 +41,7 @@ std::vector<std::vector<float>> RunBlocks(PluginHarness& plugin, const std::vect
 }
 
 TEST(PellixPlugin, RecordNamesAndCapabilities) {
-  auto plugin = LoadPellix();
+  auto plugin = StartPlugin(kPluginPath);
   ASSERT_TRUE(plugin->isLoaded());
   AEffect* effect = plugin->effect();
   EXPECT_EQ(plugin->entryName(), "VSTPluginMain");
@@ -89,7 +75,7 @@ TEST(PellixPlugin, RecordNamesAndCapabilities) {
 }
 
 TEST(PellixPlugin, ParametersAndProgramsThroughTheDispatcher) {
-  auto plugin = LoadPellix();
+  auto plugin = StartPlugin(kPluginPath);
   ASSERT_TRUE(plugin->isLoaded());
   // Every host parameter by its family and unit.
   const std::vector<std::string> unitFamilies = {
@@ -143,10 +129,10 @@ TEST(PellixPlugin, ParametersAndProgramsThroughTheDispatcher) {
 }
 
 TEST(PellixPlugin, ReplacingOverwritesAndAccumulatingAdds) {
-  auto plugin = LoadPellix();
+  auto plugin = StartPlugin(kPluginPath);
   ASSERT_TRUE(plugin->isLoaded());
-  auto reference = LoadPellix();
-  const auto input = Noise(256, 2);
+  auto reference = StartPlugin(kPluginPath);
+  const auto input = plugintest::CongruentialNoise(256, 2);
   std::vector<std::vector<float>> inputs{input, input};
   std::vector<std::vector<float>> replaced{std::vector<float>(256, 5.0f), std::vector<float>(256, 5.0f)};
   std::vector<std::vector<float>> added = replaced;
@@ -168,16 +154,16 @@ std::vector<float> UnitYOverTime(PluginHarness& plugin, int blocks) {
 
 TEST(PellixPlugin, ModulationMovesWithAPlayingTransportOnly) {
   // Program 0 sweeps unit 1's Y with a cosine LFO at 16 cycles per modulation cycle.
-  auto withoutTime = LoadPellix();
+  auto withoutTime = StartPlugin(kPluginPath);
   withoutTime->timeInfoAvailable = false;
   const auto still = UnitYOverTime(*withoutTime, 40);
   for (float y : still) EXPECT_EQ(y, still.front());
 
-  auto stopped = LoadPellix();
+  auto stopped = StartPlugin(kPluginPath);
   stopped->timeInfo.ppqPos = 5.0;
   for (float y : UnitYOverTime(*stopped, 40)) EXPECT_EQ(y, still.front());
 
-  auto playing = LoadPellix();
+  auto playing = StartPlugin(kPluginPath);
   playing->timeInfo.flags |= kVstTransportPlaying;
   const auto moving = UnitYOverTime(*playing, 40);
   const auto [low, high] = std::minmax_element(moving.begin(), moving.end());
@@ -185,11 +171,11 @@ TEST(PellixPlugin, ModulationMovesWithAPlayingTransportOnly) {
 }
 
 TEST(PellixPlugin, FreshInstancesAreBitIdentical) {
-  const auto left = Noise(44100, 11), right = Noise(44100, 12);
+  const auto left = plugintest::CongruentialNoise(44100, 11), right = plugintest::CongruentialNoise(44100, 12);
   for (const int program : {0, 12, 15, 53}) {
     std::vector<std::vector<float>> outputs[2];
     for (auto& output : outputs) {
-      auto plugin = LoadPellix();
+      auto plugin = StartPlugin(kPluginPath);
       ASSERT_TRUE(plugin->isLoaded());
       plugin->timeInfo.tempo = 140.0;
       plugin->timeInfo.flags |= kVstTransportPlaying;
@@ -211,10 +197,10 @@ std::vector<float> Sweep(std::size_t count, double from, double to) {
 }
 
 TEST(PellixPlugin, EveryProgramStaysFiniteAndBounded) {
-  auto input = Noise(44100, 5);
+  auto input = plugintest::CongruentialNoise(44100, 5);
   const auto sweep = Sweep(44100, 20.0, 20000.0);
   input.insert(input.end(), sweep.begin(), sweep.end());
-  auto plugin = LoadPellix();
+  auto plugin = StartPlugin(kPluginPath);
   ASSERT_TRUE(plugin->isLoaded());
   plugin->timeInfo.flags |= kVstTransportPlaying;
   for (int program = 0; program < 54; ++program) {
@@ -222,7 +208,7 @@ TEST(PellixPlugin, EveryProgramStaysFiniteAndBounded) {
     for (const auto& channel : RunBlocks(*plugin, input, input)) {
       ASSERT_TRUE(std::all_of(channel.begin(), channel.end(), [](float x) { return std::isfinite(x); }))
           << program;
-      EXPECT_LT(test::Peak(channel), 16.0) << program;
+      EXPECT_LT(PeakMagnitude(channel), 16.0) << program;
     }
     // The system's host: the voice in input 0 only, no time information.
     plugin->timeInfoAvailable = program % 2 == 0;
@@ -234,14 +220,14 @@ TEST(PellixPlugin, EveryProgramStaysFiniteAndBounded) {
 // A host that sets an unusable sample rate leaves the filters at the default rate instead of
 // poisoning them with NaN.
 TEST(PellixPlugin, UnusableSampleRatesKeepTheOutputFinite) {
-  const auto input = Noise(8192, 9);
+  const auto input = plugintest::CongruentialNoise(8192, 9);
   for (const float rate : {0.0f, -44100.0f, std::nanf("")}) {
-    auto plugin = LoadPellix();
+    auto plugin = StartPlugin(kPluginPath);
     ASSERT_TRUE(plugin->isLoaded());
     plugin->dispatch(effSetSampleRate, 0, 0, nullptr, rate);
     const auto output = plugin->processMono(input);
     ASSERT_TRUE(std::all_of(output.begin(), output.end(), [](float x) { return std::isfinite(x); })) << rate;
-    EXPECT_GT(test::Peak(output), 0.01) << rate;
+    EXPECT_GT(PeakMagnitude(output), 0.01) << rate;
   }
 }
 

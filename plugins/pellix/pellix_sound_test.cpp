@@ -9,26 +9,21 @@
 #include <vector>
 
 #include "plugins/pellix/pellix_test_host.h"
-#include "plugins/pellix/pellix_test_signal.h"
+#include "plugins/pellix/pellix_test_reference.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace pellix {
 namespace {
 
+using plugintest::Between;
+using plugintest::PeakMagnitude;
+using plugintest::Sine;
+using plugintest::ToneAmplitude;
+using test::ChamberlinBandGain;
 using test::kPi;
-using test::Sine;
 using test::TestHost;
-using test::ToneAmplitude;
 
 constexpr double kRate = 44100.0;
-
-std::vector<float> Noise(std::size_t count, unsigned seed, float amplitude = 1.0f) {
-  std::vector<float> signal(count);
-  for (float& x : signal) {
-    seed = seed * 1664525u + 1013904223u;
-    x = amplitude * (static_cast<float>(seed >> 8) / float(1 << 23) - 1.0f);
-  }
-  return signal;
-}
 
 std::vector<float> RunProgram(int program, const std::vector<float>& input,
                               std::initializer_list<std::pair<int, float>> settings = {}) {
@@ -39,9 +34,9 @@ std::vector<float> RunProgram(int program, const std::vector<float>& input,
 }
 
 TEST(PellixSound, CrossfadeLawsSilenceAndPhaseInversion) {
-  const auto input = Noise(4096, 3, 0.5f);
+  const auto input = plugintest::CongruentialNoise(4096, 3, 0.5f);
   const auto wet = RunProgram(0, input);
-  ASSERT_GT(test::Peak(wet), 0.01);
+  ASSERT_GT(PeakMagnitude(wet), 0.01);
   const std::size_t settled = 64;  // the smoothed wet/dry starts fully wet
 
   const auto dry = RunProgram(0, input, {{kWetDry, 0.0f}});
@@ -68,13 +63,6 @@ TEST(PellixSound, CrossfadeLawsSilenceAndPhaseInversion) {
   }
 }
 
-// Magnitude of the linear Chamberlin band-pass with coefficients f and d.
-double ChamberlinBandGain(double f, double d, double w) {
-  const std::complex<double> zi = std::polar(1.0, -w);
-  const std::complex<double> one_minus = 1.0 - zi;
-  return std::abs(f * one_minus / (one_minus * one_minus + f * d * zi * one_minus + f * f * zi));
-}
-
 TEST(PellixSound, ZeroedProgramIsFourBandPassFiltersAtTheCentreOfTheRange) {
   // Every unit: centre position, so cutoff = 38 Hz * (0.4 * rate / 38)^0.5 and q = 0.625;
   // gain 0.5 each at level 0.75, summed and raised by 1.76.
@@ -86,7 +74,7 @@ TEST(PellixSound, ZeroedProgramIsFourBandPassFiltersAtTheCentreOfTheRange) {
     const auto input = Sine(tone, 0.01, 44100);
     const auto output = RunProgram(1, input);
     const double expected = 0.01 * gain * ChamberlinBandGain(f, d, 2.0 * kPi * tone / kRate);
-    EXPECT_NEAR(ToneAmplitude(output, tone, 22050, 44100), expected, 0.02 * expected) << tone;
+    EXPECT_NEAR(ToneAmplitude(Between(output, 22050, 44100), tone), expected, 0.02 * expected) << tone;
   }
 }
 
@@ -101,7 +89,7 @@ TEST(PellixSound, SeriesUnitsFeedTheNextAndAreHeardOnlyThroughIt) {
   auto run = [&](float level2, float series1) {
     return RunProgram(1, input, {{54, 0.0f}, {55, 0.0f}, {53, level2}, {kSeries, series1}});
   };
-  auto amplitude = [&](const std::vector<float>& output) { return ToneAmplitude(output, tone, 22050, 44100); };
+  auto amplitude = [&](const std::vector<float>& output) { return ToneAmplitude(Between(output, 22050, 44100), tone); };
   const double single = amplitude(run(0.0f, 0.0f));
   ASSERT_GT(single, 1e-4);
   // Side by side both units are summed.
@@ -134,7 +122,7 @@ TEST(PellixSound, SpreadPansOrSplitsTheCutoffsOfAUnit) {
     out.cutoffR = host.engine->CutoffRight(0);
     return out;
   };
-  auto amplitude = [&](const std::vector<float>& channel) { return ToneAmplitude(channel, tone, 22050, 44100); };
+  auto amplitude = [&](const std::vector<float>& channel) { return ToneAmplitude(Between(channel, 22050, 44100), tone); };
 
   // Panned hard left the left gain is 1 and the right one stays at its floor of 0.5; at X 0.75
   // the right gain follows the equal-power law, 0.75 * cos(0.25 * pi / 2), and the left one is 0.5.
@@ -183,18 +171,18 @@ TEST(PellixSound, ShaperUnitsOnTestSignals) {
   };
   // "LP->shaper 1" divides the low-passed tone by two.
   const auto divided = allUnits(4);
-  EXPECT_GT(ToneAmplitude(divided, tone / 2, 11025, 22050), 0.5 * ToneAmplitude(divided, tone, 11025, 22050));
+  EXPECT_GT(ToneAmplitude(Between(divided, 11025, 22050), tone / 2), 0.5 * ToneAmplitude(Between(divided, 11025, 22050), tone));
   // "X-Rectify" folds the notch output: the octave above appears.
   const auto rectified = allUnits(11);
-  EXPECT_GT(ToneAmplitude(rectified, 2 * tone, 11025, 22050), 0.05);
+  EXPECT_GT(ToneAmplitude(Between(rectified, 11025, 22050), 2 * tone), 0.05);
   // "volume" scales the raw input, adding nothing.
   const auto volume = allUnits(13);
-  EXPECT_GT(ToneAmplitude(volume, tone, 11025, 22050), 0.05);
-  EXPECT_LT(ToneAmplitude(volume, 2 * tone, 11025, 22050), 1e-3);
-  EXPECT_LT(ToneAmplitude(volume, tone / 2, 11025, 22050), 1e-3);
+  EXPECT_GT(ToneAmplitude(Between(volume, 11025, 22050), tone), 0.05);
+  EXPECT_LT(ToneAmplitude(Between(volume, 11025, 22050), 2 * tone), 1e-3);
+  EXPECT_LT(ToneAmplitude(Between(volume, 11025, 22050), tone / 2), 1e-3);
   // "hard clip" never leaves its clip level (1.2 * V^2 * G per unit, times 1.76).
   const auto clipped = allUnits(12);
-  EXPECT_LE(test::Peak(clipped), 4 * 1.2 * 0.5625 * 0.5 * 1.76 + 1e-4);
+  EXPECT_LE(PeakMagnitude(clipped), 4 * 1.2 * 0.5625 * 0.5 * 1.76 + 1e-4);
 }
 
 }  // namespace

@@ -10,14 +10,17 @@
 #include "plugins/pellix/pellix_resonant_filter.h"
 #include "plugins/pellix/pellix_shaper.h"
 #include "plugins/pellix/pellix_svf.h"
-#include "plugins/pellix/pellix_test_signal.h"
+#include "plugins/pellix/pellix_test_reference.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace pellix {
 namespace {
 
+using plugintest::Between;
+using plugintest::Sine;
+using plugintest::ToneAmplitude;
+using test::ChamberlinBandGain;
 using test::kPi;
-using test::Sine;
-using test::ToneAmplitude;
 
 TEST(PellixFastMath, FloorPowerClipAndFlush) {
   struct FloorCase { float x; int floor; };
@@ -49,13 +52,6 @@ TEST(PellixExpScale, MapsExponentiallyAndClampsBothEnds) {
   EXPECT_NEAR(fromZero.Value(), 1.0f, 1e-6);
 }
 
-// Magnitude of the linear Chamberlin band-pass with coefficients f and d at angular frequency w.
-double ChamberlinBandGain(double f, double d, double w) {
-  const std::complex<double> zi = std::polar(1.0, -w);
-  const std::complex<double> one_minus = 1.0 - zi;
-  return std::abs(f * one_minus / (one_minus * one_minus + f * d * zi * one_minus + f * f * zi));
-}
-
 TEST(PellixSvf, BandPassMatchesTheLinearChamberlinFilterAtLowLevel) {
   const double rate = 44100.0;
   for (const float q : {0.25f, 0.625f, 0.9f}) {
@@ -76,11 +72,11 @@ TEST(PellixSvf, BandPassMatchesTheLinearChamberlinFilterAtLowLevel) {
       }
       const double expected = 0.01 * ChamberlinBandGain(filter.FrequencyCoefficient(), filter.Damping(),
                                                         2.0 * kPi * tone / rate);
-      EXPECT_NEAR(ToneAmplitude(band, tone, 11025, 22050), expected, 0.02 * expected + 1e-6)
+      EXPECT_NEAR(ToneAmplitude(Between(band, 11025, 22050), tone), expected, 0.02 * expected + 1e-6)
           << "q " << q << " tone " << tone;
       // The high-pass and low-pass outputs split the spectrum at the cutoff.
-      const double lowLevel = ToneAmplitude(low, tone, 11025, 22050);
-      const double highLevel = ToneAmplitude(high, tone, 11025, 22050);
+      const double lowLevel = ToneAmplitude(Between(low, 11025, 22050), tone);
+      const double highLevel = ToneAmplitude(Between(high, 11025, 22050), tone);
       if (tone < 1000.0) {
         EXPECT_GT(lowLevel, highLevel);
       } else if (tone > 1000.0) {
@@ -149,7 +145,7 @@ TEST(PellixShaper, OctaveDividerHalvesThePitch) {
     output.push_back(shaper.Output());
   }
   // |x| on one period, -|x| on the next: the fundamental drops an octave.
-  EXPECT_GT(ToneAmplitude(output, tone / 2, 0, output.size(), rate), 0.3);
+  EXPECT_GT(ToneAmplitude(output, tone / 2, rate), 0.3);
   for (std::size_t i = 200; i < 300; ++i)
     EXPECT_NEAR(std::fabs(output[i]), std::fabs(output[i + 100]), 1e-5);
   EXPECT_NEAR(output[225] + output[325], 0.0f, 1e-5);
@@ -179,8 +175,8 @@ TEST(PellixBiquad, BellGainAtCentreAndOutside) {
   for (float x : atCentre) outCentre.push_back(bell.Process(x));
   bell.Reset();
   for (float x : far) outFar.push_back(bell.Process(x));
-  EXPECT_NEAR(ToneAmplitude(outCentre, centre, 22050, 44100), 0.01 * 0.22 * 0.7 / 0.31, 0.01 * 0.22 * 0.7 / 0.31 * 0.03);
-  EXPECT_NEAR(ToneAmplitude(outFar, centre * 8, 22050, 44100), 0.01 * 0.22, 0.01 * 0.22 * 0.05);
+  EXPECT_NEAR(ToneAmplitude(Between(outCentre, 22050, 44100), centre), 0.01 * 0.22 * 0.7 / 0.31, 0.01 * 0.22 * 0.7 / 0.31 * 0.03);
+  EXPECT_NEAR(ToneAmplitude(Between(outFar, 22050, 44100), centre * 8), 0.01 * 0.22, 0.01 * 0.22 * 0.05);
   // Without coefficients the filter is silent.
   PellixBiquad fresh;
   fresh.Reset();
@@ -196,7 +192,7 @@ TEST(PellixResonantFilter, LowPassWithResonanceAndReset) {
     filter.Reset();
     std::vector<float> out;
     for (float x : Sine(tone, 0.1, 22050)) out.push_back(filter.Process(x));
-    return ToneAmplitude(out, tone, 11025, 22050) / 0.1;
+    return ToneAmplitude(Between(out, 11025, 22050), tone) / 0.1;
   };
   double dcNumerator = 0, dcDenominator = 1;
   for (int i : {0, 1, 2, 4, 5}) dcNumerator += filter.Coefficient(i);

@@ -1,19 +1,18 @@
 #include "plugins/spectral/spectral_frame_engine.h"
 
 #include "plugins/spectral/shifter_policies.h"
-#include "plugins/spectral/testing/signal_measure.h"
+#include "plugins/testing/signal_measure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace spectral {
 namespace {
 
-using testing::Mean;
-using testing::Rms;
+using plugintest::Mean;
+using plugintest::Rms;
 
 template <class Policy>
 std::vector<float> Run(SpectralFrameEngine<Policy>& engine, const std::vector<float>& input) {
@@ -21,14 +20,6 @@ std::vector<float> Run(SpectralFrameEngine<Policy>& engine, const std::vector<fl
     for (std::size_t i = 0; i < input.size(); ++i) {
         out[i] = static_cast<float>(engine.Tick(input[i]) * 2.0 / engine.OverlapCount());
     }
-    return out;
-}
-
-std::vector<float> Noise(std::size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    std::vector<float> out(count);
-    for (float& v : out) v = noise(random);
     return out;
 }
 
@@ -55,7 +46,7 @@ TYPED_TEST(FrameEngine, UnchangedPitchResynthesisesTheInputAfterNMinusOneSamples
     SpectralFrameEngine<TypeParam> engine;
     engine.SetControls({.gate = 0.0f, .blur = 0.0f, .pitch = 0.5f});
     if constexpr (std::is_same_v<TypeParam, TazmolPolicy>) engine.SetControls({.pitch = 0.2f});
-    const std::vector<float> input = Noise(20000, 3);
+    const std::vector<float> input = plugintest::Noise(20000, 3, 0.5);
     const std::vector<float> output = Run(engine, input);
     const int delay = engine.FrameSize() - 1;
     double xy = 0, xx = 0, yy = 0;
@@ -70,7 +61,7 @@ TYPED_TEST(FrameEngine, UnchangedPitchResynthesisesTheInputAfterNMinusOneSamples
 
 TYPED_TEST(FrameEngine, FramesStayStaggeredAcrossSizeAndOverlapChanges) {
     SpectralFrameEngine<TypeParam> engine;
-    const std::vector<float> input = Noise(20000, 5);
+    const std::vector<float> input = plugintest::Noise(20000, 5, 0.5);
     struct Step {
         int order;
         int overlaps;
@@ -90,7 +81,7 @@ TYPED_TEST(FrameEngine, FramesStayStaggeredAcrossSizeAndOverlapChanges) {
 
 TYPED_TEST(FrameEngine, PauseForgetsHeldAudioOnlyWhereThePolicySaysSo) {
     SpectralFrameEngine<TypeParam> engine;
-    Run(engine, testing::Sine(440.0, 0.5, 5000));
+    Run(engine, plugintest::Sine(440.0, 0.5, 5000));
     engine.Suspend();
     const double after = Rms(Run(engine, std::vector<float>(1024, 0.0f)));
     if constexpr (TypeParam::kSuspendClearsFrames) {

@@ -2,7 +2,7 @@
 // service loads a voice effect: load, set the stored values, run 20 ms blocks of 16-bit voice.
 #include "audio/base/string_cache.h"
 #include "audio/vst/vcx_vst_effect.h"
-#include "plugins/spectral/testing/signal_measure.h"
+#include "plugins/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,6 @@ using vocilex::VcxVstEffect;
 using vocilex::VstParam;
 
 constexpr int kBlock = 882;  // 20 ms at 44100 Hz
-
-std::string Plugin(const char* name) { return std::string(VOCILEX_STAGE_DIR "/Effects/") + name + ".so"; }
 
 // Two seconds of a 440 Hz tone through the host in engine blocks; the output as floats.
 std::vector<float> RunTone(VcxVstEffect& host) {
@@ -43,28 +41,28 @@ protected:
 };
 
 TEST_F(SystemHost, LurvaneShiftsTheVoiceAnOctaveUp) {
-    ASSERT_EQ(host.Load(Plugin("Lurvane")), vocilex::VST_OK);
+    ASSERT_EQ(host.Load(plugintest::PluginPath("Lurvane")), vocilex::VST_OK);
     EXPECT_EQ(host.DisplayName(), "Lurvane");
     host.SetParams({{0.5f, ""}, {0.5f, ""}, {0.0f, ""}, {0.0f, ""}, {0.0f, ""}, {0.75f, ""}});
     const std::vector<float> output = RunTone(host);
     const auto steady = std::span<const float>(output).subspan(44100);
-    EXPECT_NEAR(spectral::testing::PeakFrequency(steady, 800.0, 960.0), 880.0, 2.0);
+    EXPECT_NEAR(plugintest::PeakFrequency(steady, 800.0, 960.0), 880.0, 2.0);
 }
 
 TEST_F(SystemHost, TazmolShiftsByItsDefaultRatio) {
-    ASSERT_EQ(host.Load(Plugin("Tazmol")), vocilex::VST_OK);
+    ASSERT_EQ(host.Load(plugintest::PluginPath("Tazmol")), vocilex::VST_OK);
     const std::vector<float> output = RunTone(host);  // default pitch 0.25: ratio 1.1875
     const auto steady = std::span<const float>(output).subspan(44100);
-    EXPECT_NEAR(spectral::testing::PeakFrequency(steady, 480.0, 560.0), 522.5, 2.0);
+    EXPECT_NEAR(plugintest::PeakFrequency(steady, 480.0, 560.0), 522.5, 2.0);
 }
 
 TEST_F(SystemHost, FerroluneRobotzBuzzesAtTheHopRate) {
-    ASSERT_EQ(host.Load(Plugin("Ferrolune")), vocilex::VST_OK);
+    ASSERT_EQ(host.Load(plugintest::PluginPath("Ferrolune")), vocilex::VST_OK);
     host.SetParams({{0.0f, ""}, {0.0f, ""}, {0.0f, ""}, {0.0f, ""}, {0.0f, ""}});
     const std::vector<float> output = RunTone(host);
     const auto steady = std::span<const float>(output).subspan(44100);
-    EXPECT_GT(spectral::testing::Rms(steady), 0.01);
-    EXPECT_GE(spectral::testing::Autocorrelation(steady, 256), 0.99);
+    EXPECT_GT(plugintest::Rms(steady), 0.01);
+    EXPECT_GE(plugintest::Autocorrelation(steady, 256), 0.99);
 }
 
 }  // namespace

@@ -1,32 +1,32 @@
 // Tazmol as a host sees it, and where it differs from Lurvane: the built shared objects loaded
 // through the VST test harness. What the two share is tested with Lurvane.
 #include "platform/vst/harness/plugin_harness.h"
-#include "plugins/spectral/testing/plugin_runner.h"
-#include "plugins/spectral/testing/signal_measure.h"
+#include "plugins/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <span>
+#include <string>
 
 namespace {
 
-using spectral::testing::Mean;
-using spectral::testing::PeakFrequency;
-using spectral::testing::ProcessMono;
-using spectral::testing::ProcessReplacing;
-using spectral::testing::Sine;
-using spectral::testing::ToneAmplitude;
+using plugintest::Mean;
+using plugintest::PeakFrequency;
+using plugintest::ProcessMonoInBlocks;
+using plugintest::ProcessStereoInBlocks;
+using plugintest::Sine;
+using plugintest::ToneAmplitude;
 using vocilex::vsttest::PluginHarness;
 
-constexpr const char* kTazmol = VOCILEX_STAGE_DIR "/Effects/Tazmol.so";
-constexpr const char* kLurvane = VOCILEX_STAGE_DIR "/Effects/Lurvane.so";
+const std::string kTazmol = plugintest::PluginPath("Tazmol");
+const std::string kLurvane = plugintest::PluginPath("Lurvane");
 enum { kOverlaps, kFftSize, kWinType, kGate, kBlur, kPitch };
 
 std::span<const float> Steady(const std::vector<float>& output) { return std::span<const float>(output).subspan(8192); }
 
 struct Loaded {
-    explicit Loaded(const char* path) : plugin(path) { plugin.start(); }
+    explicit Loaded(const std::string& path) : plugin(path) { plugin.start(); }
     PluginHarness plugin;
 };
 
@@ -49,7 +49,7 @@ TEST(Tazmol, ReportsItsRecordWithoutEditor) {
 TEST(Tazmol, KeepsSilenceAndTheFrameLatency) {
     Loaded silent(kTazmol);
     silent.plugin.setParameter(kGate, 0.3f);
-    const auto quiet = ProcessReplacing(silent.plugin, std::vector<float>(20000, 0.0f));
+    const auto quiet = ProcessStereoInBlocks(silent.plugin, std::vector<float>(20000, 0.0f));
     for (std::size_t i = 0; i < quiet.left.size(); ++i) {
         ASSERT_EQ(quiet.left[i], 0.0f) << i;
         ASSERT_EQ(quiet.right[i], 0.0f) << i;
@@ -60,8 +60,8 @@ TEST(Tazmol, KeepsSilenceAndTheFrameLatency) {
     const int n = 1024, impulseAt = 4 * n + 128;
     std::vector<float> input(impulseAt + 2 * n, 0.0f);
     input[impulseAt] = 1.0f;
-    const std::vector<float> output = ProcessMono(tazmol.plugin, input);
-    EXPECT_EQ(static_cast<int>(spectral::testing::IndexOfLargestMagnitude(output)), impulseAt + n - 1);
+    const std::vector<float> output = ProcessMonoInBlocks(tazmol.plugin, input);
+    EXPECT_EQ(static_cast<int>(plugintest::IndexOfLargestMagnitude(output)), impulseAt + n - 1);
 }
 
 // Ratio 0.25 + 3.75 * pitch.
@@ -75,7 +75,7 @@ TEST(Tazmol, MapsPitchLinearlyToTheFrequencyRatio) {
                    Case{0.5f, 935.0, "2.125000"}}) {
         Loaded tazmol(kTazmol);
         tazmol.plugin.setParameter(kPitch, c.pitch);
-        const auto output = ProcessReplacing(tazmol.plugin, Sine(440.0, 0.5, 44100));
+        const auto output = ProcessStereoInBlocks(tazmol.plugin, Sine(440.0, 0.5, 44100));
         EXPECT_EQ(output.left, output.right);
         EXPECT_NEAR(PeakFrequency(Steady(output.left), c.expected - 40, c.expected + 40), c.expected, 2.0)
             << "pitch " << c.pitch;
@@ -92,15 +92,15 @@ TEST(Tazmol, GateIsMilderThanLurvanes) {
         shifter->plugin.setParameter(kGate, 1.0f);
         shifter->plugin.setParameter(kPitch, shifter == &tazmol ? 0.2f : 0.5f);
     }
-    EXPECT_GT(ToneAmplitude(Steady(ProcessMono(tazmol.plugin, input)), 2000.0), 0.03);
-    EXPECT_LT(ToneAmplitude(Steady(ProcessMono(lurvane.plugin, input)), 2000.0), 0.005);
+    EXPECT_GT(ToneAmplitude(Steady(ProcessMonoInBlocks(tazmol.plugin, input)), 2000.0), 0.03);
+    EXPECT_LT(ToneAmplitude(Steady(ProcessMonoInBlocks(lurvane.plugin, input)), 2000.0), 0.005);
 }
 
 // Bin 0 passes while the gate is off and is dropped as soon as it is on; Lurvane always drops it.
 TEST(Tazmol, KeepsBinZeroOnlyWhileTheGateIsOff) {
     const std::vector<float> offset(32768, 0.5f);
     struct Case {
-        const char* path;
+        std::string path;
         float gate;
         bool dcPasses;
     };
@@ -108,19 +108,19 @@ TEST(Tazmol, KeepsBinZeroOnlyWhileTheGateIsOff) {
         Loaded shifter(c.path);
         shifter.plugin.setParameter(kGate, c.gate);
         shifter.plugin.setParameter(kPitch, c.path == kTazmol ? 0.2f : 0.5f);
-        const double mean = Mean(Steady(ProcessMono(shifter.plugin, offset)));
+        const double mean = Mean(Steady(ProcessMonoInBlocks(shifter.plugin, offset)));
         EXPECT_EQ(std::fabs(mean) > 0.1, c.dcPasses) << c.path << " gate " << c.gate << " mean " << mean;
     }
 }
 
 // A pause keeps Tazmol's frames, so audio from before it is still heard afterwards.
 TEST(Tazmol, PauseKeepsTheAudioHeldInTheFrames) {
-    for (const char* path : {kTazmol, kLurvane}) {
+    for (const std::string& path : {kTazmol, kLurvane}) {
         Loaded shifter(path);
-        ProcessMono(shifter.plugin, Sine(440.0, 0.5, 5000));
+        ProcessMonoInBlocks(shifter.plugin, Sine(440.0, 0.5, 5000));
         shifter.plugin.suspend();
         shifter.plugin.resume();
-        const double level = spectral::testing::Rms(ProcessMono(shifter.plugin, std::vector<float>(1024, 0.0f)));
+        const double level = plugintest::Rms(ProcessMonoInBlocks(shifter.plugin, std::vector<float>(1024, 0.0f)));
         if (path == kTazmol) {
             EXPECT_GT(level, 0.01);
         } else {

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plugins/testing/plugin_runner.h"
 
@@ -15,5 +17,9 @@ namespace plugintest {
 
 void BenchmarkPlugin(benchmark::State& state, const std::string& name,
                      const std::function<void(PluginHarness&)>& setup);
+
+// A set-up that switches to `program` and then sets each (index, value).
+std::function<void(PluginHarness&)> Settings(int program,
+                                             std::vector<std::pair<int, float>> values = {});
 
 }  // namespace plugintest

@@ -122,6 +122,11 @@ TEST_F(VoiceServerTest, StartLoadsEverythingAndTheClientBringsTheEffectAndSounds
   EXPECT_FALSE(server->TakeOsciData().empty());
   EXPECT_TRUE(server->TakeOsciData().empty()) << "taken once";
 
+  // An empty background-sound choice empties the slot; which slot plays stays as it was.
+  ASSERT_EQ(server->BackSoundSelect(0, ""), kServerOk);
+  EXPECT_EQ(server->BsGetFileName(0), "");
+  EXPECT_EQ(server->BsGetActive(), 0);
+
   // Selecting for a slot that is not active changes nothing; -1 empties every slot.
   ASSERT_EQ(server->EffectSelect(1, "Robot"), kServerOk);
   EXPECT_EQ(server->EffGetPath(kVstEffect, 1), "");
@@ -161,6 +166,41 @@ TEST_F(VoiceServerTest, SelectingAnotherEffectForTheActiveSlotLeavesNothingOfThe
   ASSERT_EQ(server->EffectSelect(0, "Plain Robot"), kServerOk);
   EXPECT_EQ(server->EffGetPath(kVstEffect, 0), folder.File("Effects/gain.so")) << "kept: same plug-in";
   EXPECT_EQ(server->EffGetPath(kVstFilter, 0), "") << "the new effect has no filter";
+}
+
+TEST_F(VoiceServerTest, AReloadReopensTheStreamsOnlyWhenADeviceChangedAndThenInTheirOrder) {
+  testing::AddDesktopDevices(driver);
+  WriteConfig();
+  ASSERT_EQ(Run(), kServerOk);
+  const auto liveDevices = [&](wave::Direction direction) {
+    std::vector<std::string> ids;
+    for (wave::MemoryWaveStream* stream : driver.Streams(direction)) {
+      if (!stream->Closed()) ids.push_back(stream->DeviceId());
+    }
+    return ids;
+  };
+  using Ids = std::vector<std::string>;
+  EXPECT_EQ(liveDevices(wave::Direction::Input), (Ids{testing::kOutputCaptureId, testing::kMicId}));
+  EXPECT_EQ(liveDevices(wave::Direction::Output), (Ids{testing::kSpeakerId, testing::kVirtualMicId, testing::kSpeakerId}));
+  VirtualMiddle(1000);
+  const size_t played = blocks.PlayedBytes(testing::kVirtualMicId);
+  ASSERT_GT(played, 0u);
+
+  // Other stream settings alone keep the running streams: the voice is not interrupted.
+  WriteConfig([](IniConfig& config) {
+    config.buffSizeMs = 40;
+    config.ringMinMs = 100;
+  });
+  server->SrvUpdate();
+  EXPECT_EQ(blocks.PlayedBytes(testing::kVirtualMicId), played) << "the same stream, still open";
+
+  // Another monitor device: every stream again, the chat partner now on the new monitor.
+  WriteConfig([](IniConfig& config) { config.monitor = "Vocilex Output"; });
+  server->SrvUpdate();
+  EXPECT_EQ(liveDevices(wave::Direction::Input), (Ids{testing::kOutputCaptureId, testing::kMicId}));
+  EXPECT_EQ(liveDevices(wave::Direction::Output), (Ids{testing::kOutputPlayId, testing::kVirtualMicId, testing::kOutputPlayId}));
+  EXPECT_EQ(blocks.PlayedBytes(testing::kVirtualMicId), 0u) << "a new virtual stream";
+  EXPECT_EQ(VirtualMiddle(1000), 1000);
 }
 
 TEST_F(VoiceServerTest, StartFailures) {
