@@ -1,10 +1,17 @@
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QObject>
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -12,6 +19,8 @@
 #include "service/dbus/bus_names.h"
 #include "service/dbus/testing/bus_test_support.h"
 #include "service/e2e/service_fixture.h"
+
+extern char** environ;
 
 namespace vocilex::e2e {
 namespace {
@@ -212,6 +221,86 @@ TEST_F(ServiceTest, ServiceSwitchInstallsTheUnitAndUnregServerRemovesIt) {
   ASSERT_EQ(RunServerProgram({"/unregserver"}, home_.Path()), 0);
   EXPECT_FALSE(std::filesystem::exists(unit));
   EXPECT_FALSE(std::filesystem::exists(activation));
+}
+
+// Runs a program from PATH and waits for it; its exit code, or -1.
+int RunCommand(std::vector<std::string> words, const std::vector<std::string>& extraEnvironment = {}) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool SoundServerAnswers() { return RunCommand({"pactl", "info"}) == 0; }
+
+// Starts a sound server laid out as scripts/with-test-servers.sh lays out its own; its pid.
+pid_t StartTestSoundServer(const std::string& folder) {
+  const std::string script = folder + "/default.pa";
+  std::ofstream(script) << "load-module module-native-protocol-unix\nload-module module-always-sink\n";
+  std::vector<std::string> words = {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1",
+                                    "--use-pid-file=no", "--log-target=file:" + folder + "/pulse.log"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t server = 0;
+  if (posix_spawnp(&server, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  for (int i = 0; i < 150 && !SoundServerAnswers(); ++i) std::this_thread::sleep_for(100ms);
+  RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_speaker",
+              "sink_properties=\"device.description='Test Speaker'\""});
+  RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_microphone_feed",
+              "sink_properties=\"device.description='Test Microphone Feed'\""});
+  RunCommand({"pactl", "load-module", "module-remap-source", "source_name=test_microphone",
+              "master=test_microphone_feed.monitor", "source_properties=\"device.description='Test Microphone'\""});
+  RunCommand({"pactl", "set-default-sink", "test_speaker"});
+  RunCommand({"pactl", "set-default-source", "test_microphone"});
+  return server;
+}
+
+// Runs in a private bus and sound server of its own (started by the test below), because it
+// ends the sound server under everything else.
+TEST_F(ServiceTest, SoundServerRestartInner) {
+  if (!std::getenv("VOCILEX_E2E_NESTED")) GTEST_SKIP() << "runs inside SoundServerRestartTest only";
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  const int service = ServicePid();
+  ASSERT_NEAR(VoiceGain(0.3), 1.0, 0.2);
+
+  ASSERT_EQ(RunCommand({"pactl", "exit"}), 0);
+  for (int i = 0; i < 50 && SoundServerAnswers(); ++i) std::this_thread::sleep_for(50ms);
+  const pid_t server = StartTestSoundServer(home_.Path());
+  ASSERT_GT(server, 0);
+
+  bool flowing = false;
+  for (int attempt = 0; attempt < 5 && !flowing; ++attempt) flowing = std::abs(VoiceGain(0.3) - 1.0) < 0.2;
+  EXPECT_TRUE(flowing) << Log();
+  EXPECT_EQ(ServicePid(), service);
+  EXPECT_NE(Log().find("restarting driver OK"), std::string::npos);
+
+  EXPECT_TRUE(StopService());
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+}
+
+// Disabled until the voice server also restarts when the whole sound server goes away: then no
+// block arrives from the microphone, so no write fails and no restart is marked.
+TEST(SoundServerRestartTest, DISABLED_TheServiceRecreatesTheVirtualCardAndTheVoiceFlowsAgain) {
+  const char* server = std::getenv("VOCILEX_TEST_SOUND_SERVER");
+  if (server && std::string(server) == "pipewire") GTEST_SKIP() << "restarts a pulseaudio of its own";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(RunCommand({std::string(VOCILEX_SOURCE_DIR) + "/scripts/with-test-servers.sh", self,
+                        "--gtest_filter=ServiceTest.SoundServerRestartInner"},
+                       {"VOCILEX_E2E_NESTED=1"}),
+            0);
 }
 
 }  // namespace
