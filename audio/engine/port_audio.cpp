@@ -273,6 +273,7 @@ void PortAudio::HandleStreamEvent(wave::WaveEvent* event) {
   if (dispatchable(stream->dispatchIndex_)) {
     wave::WaveHeader* header = &stream->headers_[stream->dispatchIndex_];
     GuardedDispatch(stream->type_ == kPaStreamInput ? kPaMsgInputData : kPaMsgOutputDone, header);
+    if (!stream->headers_) return;  // the callback closed its own stream
     stream->dispatchIndex_ = (stream->dispatchIndex_ + 1) % stream->bufferCount_;
   }
   if (dispatchable(stream->dispatchIndex_)) event->Set();  // come back at once for the next one

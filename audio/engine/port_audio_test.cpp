@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -115,6 +116,29 @@ TEST_F(PortAudioTest, InputCallbackGetsTheRecordedBytes) {
   ASSERT_TRUE(Input(0)->CompleteNext(samples.data(), 100));
   ASSERT_TRUE(Eventually([&] { return engine.CallCount() == 1; }));
   EXPECT_EQ(engine.Calls()[0].bytes, 100u);
+}
+
+TEST_F(PortAudioTest, CallbackMayCloseItsOwnStream) {
+  // A preview player that closes its output once the last buffer has played.
+  class ClosingEngine : public PortAudio {
+   public:
+    ~ClosingEngine() override { StopEngine(); }
+    void OnOutputDone(PaBufferInfo*) override {
+      out.Close();
+      ++calls;
+    }
+    PaStreamOut out;
+    std::atomic<int> calls{0};
+  } engine;
+  ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  ASSERT_EQ(engine.out.Open(0, 16, 44100, 20, 4, &engine), kPaSuccess);
+  engine.out.Start();
+  const std::vector<char> block(1764, 1);
+  ASSERT_EQ(engine.out.Write(block.data(), 1764, 0), kPaSuccess);
+  ASSERT_TRUE(driver.LastStream(Direction::Output)->CompleteNext());
+  ASSERT_TRUE(Eventually([&] { return engine.calls == 1; }));
+  EXPECT_EQ(engine.out.GetHandle(), nullptr);
+  EXPECT_EQ(engine.StopEngine(), kPaSuccess);
 }
 
 TEST_F(PortAudioTest, StoppedStreamGetsItsBuffersBackWithoutCallbacks) {

@@ -128,18 +128,21 @@ void VcxIOStream::MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int1
   if (lock.owns_lock()) {
     for (int slot = 0; slot < kFunSoundSlotCount; ++slot) {
       SoundSlot& sound = funSounds_[slot];
+      // The two sides can run out in different blocks (their ring control lengthens or
+      // shortens blocks apart); only the first to run out signals the end.
+      const bool monitorDone = sound.monitorSide.IsFinished();
+      const bool virtualDone = sound.virtualSide.IsFinished();
       bool ended = false;
-      if (!sound.monitorSide.IsFinished()) {
+      if (!monitorDone) {
         sound.monitorSide.MixInto(monitorBlock, monitorSamples);
         ended = sound.monitorSide.IsFinished();
       }
-      if (!sound.virtualSide.IsFinished()) {
+      if (!virtualDone) {
         sound.virtualSide.MixInto(virtualBlock, virtualSamples);
         if (sound.virtualSide.IsFinished()) ended = true;
       }
-      if (ended) {
-        // Signalled once: in the block in which the first side runs out. The slot is noted
-        // for the event thread, which logs it; this thread does no file I/O.
+      if (ended && !monitorDone && !virtualDone) {
+        // The slot is noted for the event thread, which logs it; this thread does no file I/O.
         endedFunSounds_.fetch_or(uint64_t{1} << slot);
         if (emoticEvent_) emoticEvent_->Set();
       }

@@ -209,6 +209,27 @@ TEST_F(PipelineTest, AFunSoundThatEndsIsSignalledOnceAndReportedStopped) {
   EXPECT_EQ(pipeline.TakeEndedFunSounds(), uint64_t{1} << 3);
 }
 
+TEST_F(PipelineTest, AFunSoundWhoseSidesRunOutInDifferentBlocksIsSignalledOnce) {
+  // Without a monitor stream only the virtual side's blocks are lengthened by ring control,
+  // so that side runs out blocks before the monitor side.
+  ASSERT_TRUE(pipeline.StartEngine());
+  pipeline.SetStreamParams(16, 44100, 20, 4, 40, 60, false, false);
+  ASSERT_TRUE(pipeline.Restart(kStreamInput, testing::kMicDevice));
+  ASSERT_TRUE(pipeline.Restart(kStreamVirtual, testing::kVirtualMicDevice));
+  pipeline.clientConnected = true;
+  ASSERT_EQ(pipeline.EmsLoad(0, Sound("pop.wav", Constant(kBlock * 6 - 100, 300))), AC_OK);
+  pipeline.EmsPlay(0);
+  int signals = 0;
+  size_t virtualSamples = 0;
+  for (int block = 0; block < 8; ++block) {
+    virtualSamples += Block(Constant(kBlock, 0)).size();
+    if (pipeline.TakeEndedFunSounds() != 0) ++signals;
+  }
+  ASSERT_GT(virtualSamples, 8 * kBlock) << "the virtual side was not lengthened; the case shows nothing";
+  EXPECT_FALSE(pipeline.EmsStatus()[0]);
+  EXPECT_EQ(signals, 1);
+}
+
 TEST_F(PipelineTest, OscilloscopeGetsWhatTheChatPartnerHears) {
   Open();
   pipeline.clientConnected = true;
