@@ -336,7 +336,11 @@ TEST_F(VoiceServerTest, MoreFunSoundsThanSlotsAndZeroStreamValues) {
 TEST_F(VoiceServerTest, TheGuiLeavingEndsTheClientStateAndItsFunSounds) {
   testing::AddDesktopDevices(driver);
   Sound("emoticsounds/laugh.wav", 44100 * 5, 300);
-  WriteConfig([](IniConfig& config) { config.funSounds = {{"Laugh", "laugh.wav"}}; });
+  WriteConfig([](IniConfig& config) {
+    config.funSounds = {{"Laugh", "laugh.wav"}};
+    AddRobot(config, 0);
+    config.activeEffect = 0;
+  });
   ASSERT_EQ(Run(), kServerOk);
 
   server->CliOnStart();  // no GUI on the bus: connected until CliClose
@@ -348,11 +352,12 @@ TEST_F(VoiceServerTest, TheGuiLeavingEndsTheClientStateAndItsFunSounds) {
   EXPECT_TRUE(server->ClientWatched());
   server->EmoticPlay(0);
   EXPECT_EQ(server->EmoticsStatus()[0], 1);
+  EXPECT_NEAR(VirtualMiddle(1000), 500 + 300, 1) << "the effect and the fun sound while the GUI is there";
   bus.guiPresent = false;  // the GUI's process ended without CliClose
   EXPECT_TRUE(testing::Eventually([&] { return !server->clientConnected; }));
   EXPECT_EQ(server->EmoticsStatus()[0], 0);
   EXPECT_FALSE(bus.watching);
-  EXPECT_EQ(VirtualMiddle(1000), 1000);
+  EXPECT_EQ(VirtualMiddle(1000), 1000) << "the plain microphone: no effect, no fun sound";
 }
 
 TEST_F(VoiceServerTest, TheMicrophoneFollowsTheVirtualMicrophonesRecordingVolume) {
