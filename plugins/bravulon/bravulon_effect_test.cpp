@@ -201,11 +201,8 @@ TEST(BravulonEffect, ProcessAddsAndProcessReplacingOverwrites) {
   auto replacing = plugintest::StartPlugin(kBravulon);
   auto adding = plugintest::StartPlugin(kBravulon);
   const auto noise = plugintest::Noise(256, 5, 0.5);
-  std::vector<std::vector<float>> in{noise, noise};
-  std::vector<std::vector<float>> written(2, std::vector<float>(256, 7.0f));
-  std::vector<std::vector<float>> added(2, std::vector<float>(256, 0.25f));
-  replacing->processReplacing(in, written, 256);
-  adding->process(in, added, 256);
+  const auto [written, added] =
+      plugintest::RunBothProcessForms(*replacing, *adding, {noise, noise}, 7.0f, 0.25f);
   for (std::size_t n = 0; n < 256; ++n) {
     ASSERT_EQ(written[0][n], written[1][n]);
     ASSERT_FLOAT_EQ(added[0][n], 0.25f + written[0][n]);

@@ -111,9 +111,7 @@ TEST_F(Ferrolune, AccumulatingProcessAddsWhatReplacingWrites) {
     twin.start();
     for (PluginHarness* p : {&plugin, &twin}) p->dispatch(effSetProgram, 0, 2);
     const std::vector<float> input = plugintest::Noise(6000, 11, 0.5);
-    std::vector<std::vector<float>> inputs{input}, replaced(2), added(2, std::vector<float>(6000, 0.25f));
-    plugin.processReplacing(inputs, replaced, 6000);
-    twin.process(inputs, added, 6000);
+    const auto [replaced, added] = plugintest::RunBothProcessForms(plugin, twin, {input}, 0.0f, 0.25f);
     for (std::size_t i = 0; i < 6000; ++i) {
         ASSERT_FLOAT_EQ(added[0][i], replaced[0][i] + 0.25f) << i;
         ASSERT_FLOAT_EQ(added[1][i], replaced[1][i] + 0.25f) << i;

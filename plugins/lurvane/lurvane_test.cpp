@@ -134,9 +134,7 @@ TEST_F(Lurvane, AccumulatingProcessAddsWhatReplacingWrites) {
     PluginHarness twin(kPath);
     twin.start();
     const std::vector<float> input = Sine(300.0, 0.4, 4096);
-    std::vector<std::vector<float>> inputs{input}, replaced(2), added(2, std::vector<float>(4096, 0.25f));
-    plugin.processReplacing(inputs, replaced, 4096);
-    twin.process(inputs, added, 4096);
+    const auto [replaced, added] = plugintest::RunBothProcessForms(plugin, twin, {input}, 0.0f, 0.25f);
     for (std::size_t i = 0; i < 4096; ++i) {
         ASSERT_FLOAT_EQ(added[0][i], replaced[0][i] + 0.25f) << i;
         ASSERT_FLOAT_EQ(added[1][i], replaced[1][i] + 0.25f) << i;

@@ -133,11 +133,8 @@ TEST(PellixPlugin, ReplacingOverwritesAndAccumulatingAdds) {
   ASSERT_TRUE(plugin->isLoaded());
   auto reference = StartPlugin(kPluginPath);
   const auto input = plugintest::CongruentialNoise(256, 2);
-  std::vector<std::vector<float>> inputs{input, input};
-  std::vector<std::vector<float>> replaced{std::vector<float>(256, 5.0f), std::vector<float>(256, 5.0f)};
-  std::vector<std::vector<float>> added = replaced;
-  reference->processReplacing(inputs, replaced, 256);
-  plugin->process(inputs, added, 256);
+  const auto [replaced, added] =
+      plugintest::RunBothProcessForms(*reference, *plugin, {input, input}, 5.0f, 5.0f);
   for (int channel = 0; channel < 2; ++channel)
     for (int i = 0; i < 256; ++i) ASSERT_EQ(added[channel][i], replaced[channel][i] + 5.0f) << i;
 }

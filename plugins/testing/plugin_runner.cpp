@@ -46,6 +46,17 @@ StereoOutput ProcessStereoInBlocks(PluginHarness& plugin, std::span<const float>
   return result;
 }
 
+BothForms RunBothProcessForms(PluginHarness& replacing, PluginHarness& accumulating,
+                              std::vector<std::vector<float>> inputs, float stale, float offset) {
+  const std::size_t frames = inputs.empty() ? 0 : inputs[0].size();
+  BothForms result{std::vector<std::vector<float>>(2, std::vector<float>(frames, stale)),
+                   std::vector<std::vector<float>>(2, std::vector<float>(frames, offset))};
+  std::vector<std::vector<float>> accumulatingInputs = inputs;
+  replacing.processReplacing(inputs, result.replaced, static_cast<VstInt32>(frames));
+  accumulating.process(accumulatingInputs, result.added, static_cast<VstInt32>(frames));
+  return result;
+}
+
 ProcessorFactory PluginFactory(const std::string& path,
                                std::function<void(PluginHarness&)> setup) {
   return [path, setup] {

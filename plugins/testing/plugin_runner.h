@@ -39,6 +39,16 @@ StereoOutput ProcessStereoInBlocks(PluginHarness& plugin, std::span<const float>
                                    std::span<const float> right = {},
                                    std::size_t blockFrames = 512);
 
+// One block through both processing forms, each on its own instance: `replacing` runs
+// processReplacing over outputs filled with `stale`, `accumulating` runs process over outputs
+// filled with `offset`. Both outputs come back for the caller to compare.
+struct BothForms {
+  std::vector<std::vector<float>> replaced;
+  std::vector<std::vector<float>> added;
+};
+BothForms RunBothProcessForms(PluginHarness& replacing, PluginHarness& accumulating,
+                              std::vector<std::vector<float>> inputs, float stale, float offset);
+
 // Each processor is a freshly loaded and started instance, set up by `setup`.
 ProcessorFactory PluginFactory(const std::string& path,
                                std::function<void(PluginHarness&)> setup);
