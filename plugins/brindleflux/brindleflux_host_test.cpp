@@ -9,7 +9,7 @@
 #include "audio/base/string_cache.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "plugins/brindleflux/brindleflux_program.h"
-#include "plugins/brindleflux/test_support/signal_measure.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace brindleflux {
 namespace {
@@ -24,7 +24,7 @@ TEST(BrindlefluxInSystemHost, RingModulatesTheVoice) {
   EXPECT_EQ(host.GetEffectName(), "brindleflux");
 
   std::vector<float> heard;
-  const std::vector<float> voice = test::Sine(300, kRate, kBlock * 50, 0.5f);
+  const std::vector<float> voice = plugintest::Sine(300, 0.5, kBlock * 50);
   for (size_t start = 0; start < voice.size(); start += kBlock) {
     std::vector<int16_t> block(kBlock);
     for (uint32_t i = 0; i < kBlock; ++i) {
@@ -33,9 +33,9 @@ TEST(BrindlefluxInSystemHost, RingModulatesTheVoice) {
     host.Process(block.data(), kBlock * 2);
     for (int16_t s : block) heard.push_back(s / 32768.0f);
   }
-  EXPECT_NEAR(test::ToneAmplitude(heard, 700, kRate), 0.25, 0.05);
-  EXPECT_NEAR(test::ToneAmplitude(heard, 1300, kRate), 0.25, 0.05);
-  EXPECT_LT(test::ToneAmplitude(heard, 300, kRate), 0.01);
+  EXPECT_NEAR(plugintest::ToneAmplitude(heard, 700, kRate), 0.25, 0.05);
+  EXPECT_NEAR(plugintest::ToneAmplitude(heard, 1300, kRate), 0.25, 0.05);
+  EXPECT_LT(plugintest::ToneAmplitude(heard, 300, kRate), 0.01);
 
   // Stored values as the service sets them: "Mix" 0 and the filter off pass the voice.
   std::vector<vocilex::VstParam> params(kNumParams);

@@ -12,6 +12,7 @@
 namespace brindleflux {
 namespace {
 
+using plugintest::ProcessStereoInBlocks;
 using test::Effect;
 using vocilex::vsttest::PluginHarness;
 
@@ -228,7 +229,7 @@ TEST_F(BrindlefluxRecord, HostileChunksAreTamed) {
   EXPECT_EQ(plugin_.getParameter(kLevel), 0.0f);
   EXPECT_EQ(plugin_.getParameter(kMix), 0.0f);
   EXPECT_EQ(plugin_.getParameter(kNice), 1.0f);
-  const test::Stereo out = test::Play(plugin_, std::vector<float>(2048, 0.5f));
+  const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin_, std::vector<float>(2048, 0.5f));
   for (float s : out.left) ASSERT_TRUE(std::isfinite(s));
 }
 
@@ -274,7 +275,7 @@ TEST_F(BrindlefluxRecord, MidiMovesParametersAndPrograms) {
   plugin_.setParameter(kMidiToTrigger, 1);
   plugin_.sendMidi({H::midi(0x90, 50, 90)});
   EXPECT_EQ(plugin_.getParameter(kTrigger), 1.0f);
-  test::Play(plugin_, std::vector<float>(16, 0.0f));
+  ProcessStereoInBlocks(plugin_, std::vector<float>(16, 0.0f));
   EXPECT_EQ(plugin_.getParameter(kTrigger), 0.0f);  // fired once
 
   EXPECT_EQ(plugin_.sendMidi({H::midi(0xC0, 3, 0)}), 1);

@@ -13,12 +13,13 @@
 
 #include "plugins/brindleflux/test_support/direct_host.h"
 #include "plugins/brindleflux/test_support/effect_fixture.h"
-#include "plugins/brindleflux/test_support/signal_measure.h"
 #include "plugins/brindleflux/test_support/wave_fixture.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace brindleflux {
 namespace {
 
+using plugintest::ProcessStereoInBlocks;
 using vocilex::vsttest::PluginHarness;
 
 // Loudest output we accept: a few carriers and modulators of up to 1.5 each, through a filter
@@ -29,7 +30,7 @@ TEST(BrindlefluxRobustness, NoiseUnderRandomSettingsStaysFiniteAndBounded) {
   PluginHarness plugin(test::kPluginPath);
   ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
   plugin.start();
-  test::TempFolder folder;
+  plugintest::TempFolder folder;
   // One good file and broken ones: no block alignment, a data size far beyond the file, an
   // 8-bit stereo file cut in the middle of a frame.
   std::vector<std::string> waves = {test::WriteSineWave(folder.path() / "w.wav", 300, 5000)};
@@ -86,9 +87,9 @@ TEST(BrindlefluxRobustness, NoiseUnderRandomSettingsStaysFiniteAndBounded) {
       left[i] = noise(random);
       right[i] = noise(random);
     }
-    const test::Stereo out = test::Play(plugin, left, right, 256);
-    ASSERT_TRUE(test::FiniteWithin(out.left, kOutputBound)) << "round " << round;
-    ASSERT_TRUE(test::FiniteWithin(out.right, kOutputBound)) << "round " << round;
+    const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin, left, right, 256);
+    ASSERT_TRUE(plugintest::FiniteWithin(out.left, kOutputBound)) << "round " << round;
+    ASSERT_TRUE(plugintest::FiniteWithin(out.right, kOutputBound)) << "round " << round;
   }
 }
 
@@ -102,20 +103,20 @@ TEST(BrindlefluxRobustness, WildInputDoesNotPoisonTheOutput) {
       plugin.start();
       plugin.dispatch(effSetProgram, 0, program);
       plugin.setParameter(kOscType, shape);
-      std::vector<float> wild = test::Sine(500, 44100, 1024);
+      std::vector<float> wild = plugintest::Sine(500, 1.0, 1024);
       wild[10] = NAN;
       wild[20] = INFINITY;
       wild[30] = -3e38f;
       for (size_t i = 40; i < 60; ++i) wild[i] = 1e30f;
-      test::Play(plugin, wild, wild);
-      const std::vector<float> sound = test::Sine(500, 44100, 44100);
-      const test::Stereo out = test::Play(plugin, sound, sound);
+      ProcessStereoInBlocks(plugin, wild, wild);
+      const std::vector<float> sound = plugintest::Sine(500, 1.0, 44100);
+      const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin, sound, sound);
       const std::vector<float> tail(out.left.begin() + 22050, out.left.end());
-      EXPECT_TRUE(test::FiniteWithin(tail, kOutputBound)) << program << " " << shape;
-      EXPECT_TRUE(test::FiniteWithin(
+      EXPECT_TRUE(plugintest::FiniteWithin(tail, kOutputBound)) << program << " " << shape;
+      EXPECT_TRUE(plugintest::FiniteWithin(
           std::vector<float>(out.right.begin() + 22050, out.right.end()), kOutputBound))
           << program << " " << shape;
-      EXPECT_GT(test::Rms(tail), 0.01) << program << " " << shape;
+      EXPECT_GT(plugintest::Rms(tail), 0.01) << program << " " << shape;
     }
   }
 }
@@ -128,7 +129,7 @@ TEST(BrindlefluxRobustness, SourcesAreReplacedWhileAudioRuns) {
   host.Start(256);
   AEffect* e = host.effect();
   auto& effect = *static_cast<BrindlefluxEffect*>(static_cast<AudioEffect*>(e->object));
-  test::TempFolder folder;
+  plugintest::TempFolder folder;
   const std::string a = test::WriteSineWave(folder.path() / "a.wav", 441, 20000);
   const std::string b = test::WriteSineWave(folder.path() / "b.wav", 663, 30000);
 
@@ -146,8 +147,8 @@ TEST(BrindlefluxRobustness, SourcesAreReplacedWhileAudioRuns) {
     float* outputs[2] = {out_left.data(), out_right.data()};
     while (!stop.load()) {
       e->processReplacing(e, inputs, outputs, 256);
-      if (!test::FiniteWithin(out_left, kOutputBound)) ++bad_blocks;
-      if (test::Rms(out_left) < 0.1) ++quiet_blocks;
+      if (!plugintest::FiniteWithin(out_left, kOutputBound)) ++bad_blocks;
+      if (plugintest::Rms(out_left) < 0.1) ++quiet_blocks;
       ++blocks;
     }
   });

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "plugins/brindleflux/test_support/effect_fixture.h"
-#include "plugins/brindleflux/test_support/signal_measure.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace brindleflux {
 namespace {
 
-using test::Play;
+using plugintest::ProcessStereoInBlocks;
 using test::Set;
-using test::Sine;
-using test::ToneAmplitude;
+using plugintest::Sine;
+using plugintest::ToneAmplitude;
 using vocilex::vsttest::PluginHarness;
 
 constexpr double kRate = 44100;
@@ -40,27 +40,27 @@ class BrindlefluxSound : public ::testing::Test {
 // Program 0 ring-modulates the voice with a 1000 Hz sine; the right ring holds the silent
 // second input, so only the left output carries sound.
 TEST_F(BrindlefluxSound, FactoryRingModulatorMakesSumAndDifference) {
-  const test::Stereo out = Play(plugin_, Sine(300, kRate, 44100));
+  const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin_, plugintest::Sine(300, 1.0, 44100));
   const std::vector<float> left = Tail(out.left, 100);
   EXPECT_NEAR(ToneAmplitude(left, 700, kRate), 0.5, 0.1);
   EXPECT_NEAR(ToneAmplitude(left, 1300, kRate), 0.5, 0.1);
   EXPECT_LT(ToneAmplitude(left, 300, kRate), 0.01);
   EXPECT_LT(ToneAmplitude(left, 1000, kRate), 0.01);
-  EXPECT_LT(test::Rms(out.right), 1e-6);
+  EXPECT_LT(plugintest::Rms(out.right), 1e-6);
   // The product starts at once: the oscillator is at phase 0 and the ring is aligned.
   EXPECT_NEAR(out.left[0], 0.0f, 1e-12);
 }
 
 TEST_F(BrindlefluxSound, DryPathRunsThroughTheOutputFilter) {
   Set(plugin_, {{kMix, 0}, {kNice, 0}});
-  test::Stereo out = Play(plugin_, Impulse(64), Impulse(64));
+  plugintest::StereoOutput out = ProcessStereoInBlocks(plugin_, Impulse(64), Impulse(64));
   for (int i = 0; i < 64; ++i) {
     ASSERT_EQ(out.left[i], i == 5 ? 1.0f : 0.0f) << i;
     ASSERT_EQ(out.right[i], i == 5 ? 1.0f : 0.0f) << i;
   }
   Set(plugin_, {{kNice, 1}});
-  Play(plugin_, std::vector<float>(4096, 0.0f));  // let the filter settle from the last run
-  out = Play(plugin_, Impulse(64));
+  ProcessStereoInBlocks(plugin_, std::vector<float>(4096, 0.0f));  // let the filter settle from the last run
+  out = ProcessStereoInBlocks(plugin_, Impulse(64));
   EXPECT_NEAR(out.left[0], 0.00177, 5e-5);
   EXPECT_NEAR(out.left[8], 1.01814, 5e-5);
 }
@@ -94,8 +94,8 @@ TEST_F(BrindlefluxSound, OscillatorListenPlaysEachShapeAtItsFrequency) {
   for (const auto& s : shapes) {
     Set(plugin_, {{kOscListen, 1}, {kNice, 0}, {kOscTempoSync, 0}, {kOscFreq, 0.2205f},
                   {kOscType, s.type}, {kOscNiceSaw, s.nice_saw}, {kOscNiceSquare, s.nice_square}});
-    const std::vector<float> out = Play(plugin_, std::vector<float>(44100, 0.0f)).left;
-    const double found = test::DominantFrequency(out, kRate, 300, 600, 0.5);
+    const std::vector<float> out = ProcessStereoInBlocks(plugin_, std::vector<float>(44100, 0.0f)).left;
+    const double found = plugintest::DominantFrequency(out, 300, 600, 0.5, kRate);
     EXPECT_NEAR(found, 441, 6) << s.type;
     EXPECT_NEAR(ToneAmplitude(out, found, kRate), s.level, 0.05) << s.type;
   }
@@ -113,8 +113,8 @@ TEST_F(BrindlefluxSound, TempoSyncFollowsTheHostTempo) {
     plugin.timeInfoAvailable = c.time_info;
     plugin.start();
     Set(plugin, {{kOscListen, 1}, {kNice, 0}, {kOscTempoSync, 1}, {kOscFreq, 0.22f}});
-    const std::vector<float> out = Play(plugin, std::vector<float>(88200, 0.0f)).left;
-    EXPECT_NEAR(test::DominantFrequency(out, kRate, 4, 40, 0.25), c.hertz, 0.5) << c.tempo;
+    const std::vector<float> out = ProcessStereoInBlocks(plugin, std::vector<float>(88200, 0.0f)).left;
+    EXPECT_NEAR(plugintest::DominantFrequency(out, 4, 40, 0.25, kRate), c.hertz, 0.5) << c.tempo;
   }
 }
 
@@ -123,10 +123,10 @@ TEST_F(BrindlefluxSound, HostSyncRestartsTheOscillatorAtTheBar) {
   Set(plugin_, {{kOscListen, 1}, {kNice, 0}, {kOscFreq, 0.05f}, {kOscHostSync, 1}});
   plugin_.timeInfo.barStartPos = 4;
   plugin_.timeInfo.ppqPos = 5;  // away from the bar start: runs free
-  const std::vector<float> free_run = Play(plugin_, std::vector<float>(300, 0.0f)).left;
+  const std::vector<float> free_run = ProcessStereoInBlocks(plugin_, std::vector<float>(300, 0.0f)).left;
   plugin_.timeInfo.ppqPos = 4.0;  // on the bar start: every frame restarts it
-  const std::vector<float> held = Play(plugin_, std::vector<float>(300, 0.0f)).left;
-  EXPECT_GT(test::Rms(free_run), 0.3);
+  const std::vector<float> held = ProcessStereoInBlocks(plugin_, std::vector<float>(300, 0.0f)).left;
+  EXPECT_GT(plugintest::Rms(free_run), 0.3);
   for (size_t i = 10; i < held.size(); ++i) ASSERT_NEAR(held[i], 0.0f, 1e-6) << i;
 }
 
@@ -136,7 +136,7 @@ TEST_F(BrindlefluxSound, EnvelopeFollowerShapesTheInputModulator) {
   Set(plugin_, {{kModType, 0}, {kModSource, 1}, {kInputEnvelope, 1}, {kCarSource, 0.5f},
                 {kOscType, 0.6f}, {kOscFreq, 0.0005f}, {kNice, 0}, {kMix, 1}, {kLevel, 1},
                 {kModLevel, 1}, {kCarLevel, 1}, {kMidiToFrequency, 0}});
-  const std::vector<float> out = Play(plugin_, Impulse(4000)).left;
+  const std::vector<float> out = ProcessStereoInBlocks(plugin_, Impulse(4000)).left;
   EXPECT_FLOAT_EQ(out[5], 1.0f);
   EXPECT_FLOAT_EQ(out[6], (0.99974853f + 1) / 2);
   EXPECT_NEAR(out[5 + 2756], 0.75f, 0.001f);
@@ -154,8 +154,8 @@ TEST_F(BrindlefluxSound, InputPitchShiftsByItsRatio) {
     PluginHarness plugin(test::kPluginPath);
     plugin.start();
     Set(plugin, {{kInputListen, 1}, {kNice, 0}, {kInputSpeed, c.speed}, {kOldMode, c.old_mode}});
-    const std::vector<float> out = Tail(Play(plugin, Sine(800, kRate, 44100 + 4096)).left, 4096);
-    EXPECT_NEAR(test::DominantFrequency(out, kRate, 150, 1200, 2), c.hertz, 16) << c.speed;
+    const std::vector<float> out = Tail(ProcessStereoInBlocks(plugin, plugintest::Sine(800, 1.0, 44100 + 4096)).left, 4096);
+    EXPECT_NEAR(plugintest::DominantFrequency(out, 150, 1200, 2, kRate), c.hertz, 16) << c.speed;
   }
 }
 
@@ -173,10 +173,10 @@ TEST_F(BrindlefluxSound, SharedInputRingCarrierAlwaysRunsTheShifter) {
     Set(plugin, {{kModType, 0}, {kModSource, c.modulator_source}, {kCarSource, 1},
                  {kInputChannel, 1}, {kInputSpeed, 0.5f}, {kOldMode, 0}, {kInputEnvelope, 0},
                  {kOscFreq, 0}, {kOscTempoSync, 0}, {kNice, 0}, {kMix, 1}});
-    const test::Stereo out =
-        Play(plugin, Sine(800, kRate, 44100 + 4096), std::vector<float>(44100 + 4096, 0.5f));
+    const plugintest::StereoOutput out =
+        ProcessStereoInBlocks(plugin, plugintest::Sine(800, 1.0, 44100 + 4096), std::vector<float>(44100 + 4096, 0.5f));
     const std::vector<float> left = Tail(out.left, 4096);
-    EXPECT_NEAR(test::DominantFrequency(left, kRate, 500, 1300, 2), c.hertz, 16)
+    EXPECT_NEAR(plugintest::DominantFrequency(left, 500, 1300, 2, kRate), c.hertz, 16)
         << c.modulator_source;
   }
 }
@@ -185,7 +185,7 @@ TEST_F(BrindlefluxSound, FrequencyModulationWithoutModulatorKeepsTheOscillatorPi
   // FM of the free-running oscillator by a silent input: the carrier stays at 1000 Hz.
   Set(plugin_, {{kModType, 1}, {kModSource, 1}, {kCarSource, 0.5f}, {kOscFreq, 0.5f},
                 {kNice, 0}, {kMix, 1}});
-  const std::vector<float> out = Play(plugin_, std::vector<float>(44100, 0.0f)).left;
+  const std::vector<float> out = ProcessStereoInBlocks(plugin_, std::vector<float>(44100, 0.0f)).left;
   EXPECT_NEAR(ToneAmplitude(out, 1000, kRate), 1.0, 0.02);
 }
 
@@ -193,12 +193,12 @@ TEST_F(BrindlefluxSound, InputAsModulatorAndCarrierInFm) {
   // The left ring read at the modulated speed goes right; the modulator itself goes left.
   Set(plugin_, {{kModType, 1}, {kModSource, 1}, {kCarSource, 1}, {kInputChannel, 1},
                 {kNice, 0}, {kMix, 1}, {kInputEnvelope, 0}});
-  const std::vector<float> in_right = Sine(500, kRate, 8192, 0.5f);
-  const test::Stereo out = Play(plugin_, std::vector<float>(8192, 0.25f), in_right);
+  const std::vector<float> in_right = plugintest::Sine(500, 0.5, 8192);
+  const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin_, std::vector<float>(8192, 0.25f), in_right);
   for (size_t i = 100; i < 8192; ++i) ASSERT_NEAR(out.left[i], in_right[i - 5], 1e-6) << i;
-  EXPECT_GT(test::Rms(out.right), 0.1);
+  EXPECT_GT(plugintest::Rms(out.right), 0.1);
   Set(plugin_, {{kInputEnvelope, 1}});
-  const test::Stereo gated = Play(plugin_, std::vector<float>(2048, 0.25f), in_right);
+  const plugintest::StereoOutput gated = ProcessStereoInBlocks(plugin_, std::vector<float>(2048, 0.25f), in_right);
   for (size_t i = 10; i < 2048; ++i) ASSERT_EQ(gated.left[i], 0.0f) << i;
 }
 

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "plugins/brindleflux/test_support/effect_fixture.h"
-#include "plugins/brindleflux/test_support/signal_measure.h"
 #include "plugins/brindleflux/test_support/wave_fixture.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace brindleflux {
 namespace {
 
 using test::Effect;
-using test::Play;
+using plugintest::ProcessStereoInBlocks;
 using test::Set;
-using test::ToneAmplitude;
+using plugintest::ToneAmplitude;
 using vocilex::vsttest::PluginHarness;
 
 constexpr double kRate = 44100;
@@ -47,7 +47,7 @@ class BrindlefluxWave : public ::testing::Test {
     Effect(plugin_).setParameterAutomated(kWaveReloadRequest, 0);
   }
 
-  test::TempFolder folder_;
+  plugintest::TempFolder folder_;
   std::string sine441_, sine882_;
   PluginHarness plugin_{test::kPluginPath};
 };
@@ -55,7 +55,7 @@ class BrindlefluxWave : public ::testing::Test {
 TEST_F(BrindlefluxWave, ListenPlaysTheFileSampleForSample) {
   ASSERT_EQ(test::LoadWaveThroughChunk(plugin_, sine441_), 1);
   Set(plugin_, {{kWaveListen, 1}, {kWaveInterpolate, 0}, {kNice, 0}});
-  const test::Stereo out = Play(plugin_, Silence(2000));
+  const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin_, Silence(2000));
   const std::vector<std::int16_t> pcm = test::SinePcm(441, 44100, 2000, 0.8);
   for (int i = 0; i + 5 < 2000; ++i) {
     ASSERT_FLOAT_EQ(out.left[i + 5], pcm[i] / 32767.0f) << i;
@@ -72,8 +72,8 @@ TEST_F(BrindlefluxWave, SpeedDirectionAndInterpolation) {
   for (const auto& c : cases) {
     Set(plugin_, {{kWaveListen, 1}, {kNice, 0}, {kWaveSpeed, c.speed}, {kWaveReverse, c.reverse},
                   {kWaveInterpolate, c.interpolate}});
-    const std::vector<float> out = Play(plugin_, Silence(44100)).left;
-    EXPECT_NEAR(test::DominantFrequency(out, kRate, c.hertz * 0.8, c.hertz * 1.2, 0.5), c.hertz, 2)
+    const std::vector<float> out = ProcessStereoInBlocks(plugin_, Silence(44100)).left;
+    EXPECT_NEAR(plugintest::DominantFrequency(out, c.hertz * 0.8, c.hertz * 1.2, 0.5, kRate), c.hertz, 2)
         << c.speed;
     EXPECT_NEAR(ToneAmplitude(out, c.hertz, kRate), 0.8, 0.08) << c.speed;
   }
@@ -87,11 +87,11 @@ TEST_F(BrindlefluxWave, OneShotPlaysOncePerTrigger) {
   test::WriteWave(ramp, {}, test::Pcm16(pcm));
   ASSERT_EQ(test::LoadWaveThroughChunk(plugin_, ramp), 1);
   Set(plugin_, {{kWaveListen, 1}, {kNice, 0}, {kWaveLoop, 0}, {kWaveInterpolate, 0}});
-  std::vector<float> out = Play(plugin_, Silence(1500)).left;
+  std::vector<float> out = ProcessStereoInBlocks(plugin_, Silence(1500)).left;
   for (float s : out) ASSERT_EQ(s, 0.0f);
 
   plugin_.setParameter(kTrigger, 1);
-  out = Play(plugin_, Silence(3000)).left;
+  out = ProcessStereoInBlocks(plugin_, Silence(3000)).left;
   EXPECT_EQ(plugin_.getParameter(kTrigger), 0.0f);
   for (int i = 0; i < 1000; ++i) ASSERT_FLOAT_EQ(out[i + 5], pcm[i] / 32767.0f) << i;
   for (int i = 1005; i < 3000; ++i) ASSERT_EQ(out[i], 0.0f) << i;  // back at entry 0
@@ -102,14 +102,14 @@ TEST_F(BrindlefluxWave, FilePlaysAsModulatorAndAsCarrier) {
   // Modulator: ring modulation of a 3000 Hz input.
   Set(plugin_, {{kModType, 0.5f}, {kModSource, 0}, {kCarSource, 1}, {kNice, 0}, {kMix, 1},
                 {kWaveEnvelope, 0}});
-  std::vector<float> out = Play(plugin_, test::Sine(3000, kRate, 44100)).left;
+  std::vector<float> out = ProcessStereoInBlocks(plugin_, plugintest::Sine(3000, 1.0, 44100)).left;
   EXPECT_NEAR(ToneAmplitude(out, 3000 - 441, kRate), 0.4, 0.04);
   EXPECT_NEAR(ToneAmplitude(out, 3000 + 441, kRate), 0.4, 0.04);
   EXPECT_LT(ToneAmplitude(out, 3000, kRate), 0.01);
 
   // Carrier: ring modulated by the 1000 Hz oscillator.
   Set(plugin_, {{kModSource, 0.5f}, {kCarSource, 0}, {kOscFreq, 0.5f}, {kOscTempoSync, 0}});
-  out = Play(plugin_, Silence(44100)).left;
+  out = ProcessStereoInBlocks(plugin_, Silence(44100)).left;
   EXPECT_NEAR(ToneAmplitude(out, 1000 - 441, kRate), 0.4, 0.04);
   EXPECT_NEAR(ToneAmplitude(out, 1000 + 441, kRate), 0.4, 0.04);
 }
@@ -117,10 +117,10 @@ TEST_F(BrindlefluxWave, FilePlaysAsModulatorAndAsCarrier) {
 TEST_F(BrindlefluxWave, ReloadRequestSwitchesFilesAndFallsSilentOnBadOnes) {
   Set(plugin_, {{kWaveListen, 1}, {kNice, 0}});
   Reload(sine441_);
-  std::vector<float> out = Play(plugin_, Silence(44100)).left;
+  std::vector<float> out = ProcessStereoInBlocks(plugin_, Silence(44100)).left;
   EXPECT_NEAR(ToneAmplitude(out, 441, kRate), 0.8, 0.02);
   Reload(sine882_);
-  out = Play(plugin_, Silence(44100)).left;
+  out = ProcessStereoInBlocks(plugin_, Silence(44100)).left;
   EXPECT_NEAR(ToneAmplitude(out, 882, kRate), 0.8, 0.02);
   EXPECT_TRUE(plugin_.automations.empty());  // the request is not a host parameter
 
@@ -132,7 +132,7 @@ TEST_F(BrindlefluxWave, ReloadRequestSwitchesFilesAndFallsSilentOnBadOnes) {
                                   folder_.path().string()}) {
     Reload(sine441_);
     Reload(path);
-    out = Play(plugin_, Silence(4096)).left;
+    out = ProcessStereoInBlocks(plugin_, Silence(4096)).left;
     EXPECT_TRUE(QuietFrom(out, 5)) << path;  // after what the output delay still held
   }
   // Without an editor the program keeps the path it was given.
@@ -154,12 +154,12 @@ TEST_F(BrindlefluxWave, ChunkPathWithoutEndIsNotCutToAnotherFile) {
   std::memcpy(program.path, (cut + "x").data(), sizeof program.path);
   ASSERT_EQ(test::SetChunk(plugin_, &program, sizeof program, true), 1);
   EXPECT_STREQ(Effect(plugin_).GetWaveFileName(), " ");
-  EXPECT_TRUE(QuietFrom(Play(plugin_, Silence(4096)).left, 0));
+  EXPECT_TRUE(QuietFrom(ProcessStereoInBlocks(plugin_, Silence(4096)).left, 0));
 
   // The same path with its end loads.
   std::strcpy(program.path, cut.c_str());
   ASSERT_EQ(test::SetChunk(plugin_, &program, sizeof program, true), 1);
-  EXPECT_NEAR(ToneAmplitude(Play(plugin_, Silence(44100)).left, 441, kRate), 0.8, 0.02);
+  EXPECT_NEAR(ToneAmplitude(ProcessStereoInBlocks(plugin_, Silence(44100)).left, 441, kRate), 0.8, 0.02);
 }
 
 TEST_F(BrindlefluxWave, ProgramsReloadTheirOwnFiles) {
@@ -167,9 +167,9 @@ TEST_F(BrindlefluxWave, ProgramsReloadTheirOwnFiles) {
   plugin_.setParameter(kWaveListen, 1);
   plugin_.dispatch(effSetProgram, 0, 1);  // a factory program: no file
   plugin_.setParameter(kWaveListen, 1);
-  EXPECT_TRUE(QuietFrom(Play(plugin_, Silence(2048)).left, 0));
+  EXPECT_TRUE(QuietFrom(ProcessStereoInBlocks(plugin_, Silence(2048)).left, 0));
   plugin_.dispatch(effSetProgram, 0, 0);  // back: its file is read again
-  const std::vector<float> out = Play(plugin_, Silence(44100)).left;
+  const std::vector<float> out = ProcessStereoInBlocks(plugin_, Silence(44100)).left;
   EXPECT_NEAR(ToneAmplitude(out, 441, kRate), 0.8, 0.05);
 }
 

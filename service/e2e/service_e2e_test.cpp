@@ -188,6 +188,14 @@ TEST_F(ServiceTest, ASecondInstanceGivesUpWhileTheFirstHoldsTheName) {
   EXPECT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
 }
 
+TEST_F(ServiceTest, WithoutTheVirtualCardTheStartFailsAndTheNameIsNeverOwned) {
+  // No sound server to create the card on.
+  EXPECT_EQ(RunServerProgram({}, home_.Path(), 20000, {"PULSE_SERVER=unix:" + home_.File("no-such-socket")}), 1);
+  EXPECT_NE(Log().find("Virtual sound card driver \"Vocilex Microphone\" did not found."), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Service started failed. Error: 0x800F0225"), std::string::npos);
+  EXPECT_EQ(ServicePid(), 0);
+}
+
 TEST_F(ServiceTest, ACrashingPlugInLeavesItsRecordAndTheNextCallStartsAFreshService) {
   InstallEffect(VST_FAULT_PROCESS_FIXTURE, "Crash");
   WriteConfig("[effects]\neff_0=Crash\n",

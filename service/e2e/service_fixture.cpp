@@ -60,7 +60,8 @@ bool ProcessAlive(int pid) {
 
 }  // namespace
 
-int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs) {
+int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs,
+                     const std::vector<std::string>& extraEnvironment) {
   std::vector<std::string> words = {ServerProgram()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -71,6 +72,7 @@ int RunServerProgram(const std::vector<std::string>& arguments, const std::strin
     if (std::strncmp(*entry, "VOCILEX_HOME=", 13) != 0) environment.emplace_back(*entry);
   }
   environment.push_back("VOCILEX_HOME=" + home);
+  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

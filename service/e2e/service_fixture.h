@@ -20,7 +20,8 @@ namespace vocilex::e2e {
 inline constexpr int kRate = 44100;
 
 // Runs the staged VocilexServer with arguments and the program folder; returns its exit code.
-int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs = 20000);
+int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs = 20000,
+                     const std::vector<std::string>& extraEnvironment = {});
 
 // A mono 16-bit 44100 Hz WAV file of a sine.
 void WriteToneWav(const std::string& path, double frequency, double amplitude, int milliseconds);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plugins/brindleflux/dsp/oscillator.h"
-#include "plugins/brindleflux/test_support/signal_measure.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace brindleflux {
 namespace {
@@ -40,10 +40,10 @@ TEST(BrindlefluxOscillator, EveryWaveformRunsAtItsFrequency) {
     BrindlefluxModSource osc(kRate, 440, 120, 0);
     const std::vector<float> out = Ticks(osc, 441, c.selector, false, 44100);
     EXPECT_EQ(osc.waveform(), c.waveform);
-    const double found = test::DominantFrequency(out, kRate, 300, 600, 0.5);
+    const double found = plugintest::DominantFrequency(out, 300, 600, 0.5, kRate);
     EXPECT_NEAR(found, c.frequency, 1.0) << c.selector;
-    EXPECT_NEAR(test::ToneAmplitude(out, found, kRate), c.fundamental, 0.03) << c.selector;
-    EXPECT_TRUE(test::FiniteWithin(out, 1.51f)) << c.selector;
+    EXPECT_NEAR(plugintest::ToneAmplitude(out, found, kRate), c.fundamental, 0.03) << c.selector;
+    EXPECT_TRUE(plugintest::FiniteWithin(out, 1.51f)) << c.selector;
   }
 }
 
@@ -57,7 +57,7 @@ TEST(BrindlefluxOscillator, SampleAndHoldDrawsOncePerCycleOverTheWholeRange) {
   const auto [low, high] = std::minmax_element(out.begin(), out.end());
   EXPECT_LT(*low, -0.8f);
   EXPECT_GT(*high, 0.8f);
-  EXPECT_TRUE(test::FiniteWithin(out, 1.0f));
+  EXPECT_TRUE(plugintest::FiniteWithin(out, 1.0f));
 }
 
 TEST(BrindlefluxOscillator, TempoSyncTakesNoteValuesOfTheTempo) {
@@ -79,7 +79,7 @@ TEST(BrindlefluxOscillator, TempoSyncTakesNoteValuesOfTheTempo) {
   // The synced sine really runs at 16 Hz.
   BrindlefluxModSource osc(kRate, 440, 120, 0);
   const std::vector<float> out = Ticks(osc, 0.22f, 0, true, 44100);
-  EXPECT_NEAR(test::ToneAmplitude(out, 16, kRate), 1.0, 0.02);
+  EXPECT_NEAR(plugintest::ToneAmplitude(out, 16, kRate), 1.0, 0.02);
 }
 
 TEST(BrindlefluxOscillator, BandLimitedShapesSkipPartialsAboveHalfTheRate) {
@@ -87,8 +87,8 @@ TEST(BrindlefluxOscillator, BandLimitedShapesSkipPartialsAboveHalfTheRate) {
   BrindlefluxModSource osc(kRate, 440, 120, 0);
   const std::vector<float> out = Ticks(osc, 3000, 0.4f, false, 44100);
   const double norm = 1 / 3.690813;  // 1 / (1 + 1/2 + ... + 1/22)
-  EXPECT_NEAR(test::ToneAmplitude(out, 21000, kRate), 1.5 * norm / 7, 0.005);
-  EXPECT_LT(test::ToneAmplitude(out, 20100, kRate), 0.001);
+  EXPECT_NEAR(plugintest::ToneAmplitude(out, 21000, kRate), 1.5 * norm / 7, 0.005);
+  EXPECT_LT(plugintest::ToneAmplitude(out, 20100, kRate), 0.001);
 }
 
 TEST(BrindlefluxOscillator, ZeroFrequencyHoldsEachShape) {

@@ -8,7 +8,7 @@
 #include "plugins/brindleflux/dsp/output_filter.h"
 #include "plugins/brindleflux/dsp/pitch_shifter.h"
 #include "plugins/brindleflux/dsp/speed_ratio.h"
-#include "plugins/brindleflux/test_support/signal_measure.h"
+#include "plugins/testing/signal_measure.h"
 
 namespace brindleflux {
 namespace {
@@ -48,10 +48,10 @@ TEST(BrindlefluxIirPair, GainIsAboutUnityOverTheVoiceBand) {
   } cases[] = {{30, 3.6, 0.4}, {1000, 0, 1.0}, {3000, 0, 3.0}, {15000, 0, 4.0}};
   for (const Case& c : cases) {
     BrindlefluxIirPair filter;
-    const std::vector<float> in = test::Sine(c.hertz, kRate, 44100);
+    const std::vector<float> in = plugintest::Sine(c.hertz, 1.0, 44100);
     std::vector<float> out(in.size());
     for (size_t i = 0; i < in.size(); ++i) out[i] = filter.Process(in[i], 1);
-    const double gain = 20 * std::log10(test::ToneAmplitude(out, c.hertz, kRate));
+    const double gain = 20 * std::log10(plugintest::ToneAmplitude(out, c.hertz, kRate));
     EXPECT_NEAR(gain, c.decibels, c.tolerance) << c.hertz;
   }
 }
@@ -80,13 +80,13 @@ TEST(BrindlefluxHannTable, ShiftsASineByTheTapSpeed) {
   } cases[] = {{0.5f, 1.25}, {0.25f, 0.625}, {0.5f + 4.0f / 48, 1.25 * std::pow(2, 4.0 / 12)}};
   for (const Case& c : cases) {
     BrindlefluxHannTable shifter(44100);
-    const std::vector<float> in = test::Sine(400, kRate, 44100 + 4096);
+    const std::vector<float> in = plugintest::Sine(400, 1.0, 44100 + 4096);
     std::vector<float> out;
     for (size_t i = 0; i < in.size(); ++i) {
       const float y = shifter.Process(in[i], c.pitch);
       if (i >= 4096) out.push_back(y);
     }
-    EXPECT_NEAR(test::DominantFrequency(out, kRate, 150, 1000), 400 * c.factor, 8) << c.pitch;
+    EXPECT_NEAR(plugintest::DominantFrequency(out, 150, 1000, 1, kRate), 400 * c.factor, 8) << c.pitch;
   }
 }
 

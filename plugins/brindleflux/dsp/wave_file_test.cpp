@@ -25,7 +25,7 @@ class BrindlefluxWaveFileTest : public ::testing::Test {
     return path;
   }
 
-  test::TempFolder folder_;
+  plugintest::TempFolder folder_;
   int count_ = 0;
   BrindlefluxWaveFile reader_;
 };

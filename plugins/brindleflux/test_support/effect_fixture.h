@@ -1,44 +1,22 @@
-// Drives the built Brindleflux plug-in through the test harness: block processing of whole
-// signals, parameter set-ups and access to the effect's own operations. Test code only.
+// Drives the built Brindleflux plug-in through the test harness: parameter set-ups, chunks and
+// access to the effect's own operations. Test code only.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/vst/harness/plugin_harness.h"
 #include "plugins/brindleflux/brindleflux_effect.h"
 #include "plugins/brindleflux/brindleflux_program.h"
+#include "plugins/testing/plugin_runner.h"
 
 namespace brindleflux::test {
 
-inline const std::string kPluginPath = VOCILEX_STAGE_DIR "/Effects/Brindleflux.so";
-
-struct Stereo {
-  std::vector<float> left, right;
-};
-
-// Runs left and right (right may be empty: silence) through the plug-in in blocks.
-inline Stereo Play(vocilex::vsttest::PluginHarness& plugin, const std::vector<float>& left,
-                  const std::vector<float>& right = {}, int block = 512) {
-  Stereo out;
-  for (size_t start = 0; start < left.size(); start += block) {
-    const int frames = static_cast<int>(std::min<size_t>(block, left.size() - start));
-    std::vector<std::vector<float>> in(2, std::vector<float>(frames, 0.0f));
-    std::copy_n(left.begin() + start, frames, in[0].begin());
-    if (!right.empty()) std::copy_n(right.begin() + start, frames, in[1].begin());
-    std::vector<std::vector<float>> outputs(2, std::vector<float>(frames, 0.0f));
-    plugin.processReplacing(in, outputs, frames);
-    out.left.insert(out.left.end(), outputs[0].begin(), outputs[0].end());
-    out.right.insert(out.right.end(), outputs[1].begin(), outputs[1].end());
-  }
-  return out;
-}
+inline const std::string kPluginPath = plugintest::PluginPath("Brindleflux");
 
 inline void Set(vocilex::vsttest::PluginHarness& plugin,
                 std::initializer_list<std::pair<Param, float>> values) {

@@ -4,12 +4,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "plugins/testing/temp_folder.h"
 
 namespace brindleflux::test {
 
@@ -58,23 +59,6 @@ inline std::vector<unsigned char> Pcm16(const std::vector<std::int16_t>& samples
   for (std::int16_t s : samples) PutLe(out, static_cast<std::uint16_t>(s), 2);
   return out;
 }
-
-// A fresh temporary folder per test, removed with the object.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brindleflux-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace brindleflux::test
 
