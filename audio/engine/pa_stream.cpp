@@ -144,7 +144,8 @@ void PaStream::WaitBuffersReturned() {
     bool pending = false;
     for (auto& info : infos_) pending = pending || info->inDriver.load(std::memory_order_acquire);
     if (!pending) return;
-    const bool nobodyToReturnThem = !engine_ || engine_->ThreadEnded();
+    // Closed from inside a callback, the engine thread would wait for itself.
+    const bool nobodyToReturnThem = !engine_ || engine_->ThreadEnded() || engine_->OnEngineThread();
     if (nobodyToReturnThem || std::chrono::steady_clock::now() >= deadline) {
       // The engine thread is gone or stuck: take the buffers back here. The driver has
       // handed back what it finished with; a reset returns the rest.

@@ -121,20 +121,21 @@ void PortAudio::ReleaseHandles() {
 }
 
 void PortAudio::CloseAllStreams() {
-  std::vector<PaStream*> copy;
+  // Each stream's kind is taken before anything is closed: a closed stream forgets it.
+  std::vector<std::pair<PaStream*, uint32_t>> copy;
   {
     std::lock_guard lock(listLock_);
-    copy = streams_;
+    for (PaStream* stream : streams_) copy.emplace_back(stream, stream->GetType());
   }
-  for (PaStream* stream : copy) {
-    if (stream->GetType() == kPaStreamInput) {
+  for (auto [stream, type] : copy) {
+    if (type == kPaStreamInput) {
       static_cast<PaStreamIn*>(stream)->Stop();
     } else {
       static_cast<PaStreamOut*>(stream)->Stop();
     }
   }
-  for (PaStream* stream : copy) {
-    if (stream->GetType() == kPaStreamInput) {
+  for (auto [stream, type] : copy) {
+    if (type == kPaStreamInput) {
       static_cast<PaStreamIn*>(stream)->Close();
     } else {
       static_cast<PaStreamOut*>(stream)->Close();
@@ -164,8 +165,7 @@ void PortAudio::RemoveStream(PaStream* stream) {
   // The engine thread may be waiting on the stream's event right now; the event may only
   // go once the thread has rebuilt its wait set. On the engine thread itself, or with the
   // thread gone, there is nothing to wait for.
-  const bool engineThread = std::this_thread::get_id() == thread_.get_id();
-  if (!engineThread && !ThreadEnded()) {
+  if (!OnEngineThread() && !ThreadEnded()) {
     rebuilt_.wait_for(lock, kRebuildTimeout, [&] { return builtGeneration_ >= generation || ThreadEnded(); });
   }
   if (builtGeneration_ < generation && !ThreadEnded() && stream->event_) {
@@ -305,7 +305,9 @@ void PortAudio::Dispatch(uint32_t message, wave::WaveHeader* header) {
   } else {
     info->bytesUsed = header->bytesRecorded.load(std::memory_order_acquire);
     OnInputData(info);
-    static_cast<PaStreamIn*>(stream)->AddBuffer(header);
+    // A callback that stopped or closed its own stream gets no buffer queued again (a
+    // closed stream's buffers are gone; a stopped one queues them all when restarted).
+    if (stream->IsStarted()) static_cast<PaStreamIn*>(stream)->AddBuffer(header);
   }
 }
 

@@ -65,6 +65,8 @@ class PortAudio {
   wave::WaveCallback CallbackFor(PaStream* stream) const;
   // The engine thread has ended (or never ran): nobody will take buffers back.
   bool ThreadEnded() const { return !threadAlive_.load(std::memory_order_acquire); }
+  // The caller is the engine thread (inside a callback).
+  bool OnEngineThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
  private:
   void ThreadProc();

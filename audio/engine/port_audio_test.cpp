@@ -119,25 +119,35 @@ TEST_F(PortAudioTest, InputCallbackGetsTheRecordedBytes) {
 }
 
 TEST_F(PortAudioTest, CallbackMayCloseItsOwnStream) {
-  // A preview player that closes its output once the last buffer has played.
+  // A preview player that closes its stream from the callback of its last buffer.
   class ClosingEngine : public PortAudio {
    public:
     ~ClosingEngine() override { StopEngine(); }
+    void OnInputData(PaBufferInfo*) override {
+      in.Close();
+      ++calls;
+    }
     void OnOutputDone(PaBufferInfo*) override {
       out.Close();
       ++calls;
     }
+    PaStreamIn in;
     PaStreamOut out;
     std::atomic<int> calls{0};
   } engine;
   ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  ASSERT_EQ(engine.in.Open(0, 16, 44100, 20, 4, &engine), kPaSuccess);
   ASSERT_EQ(engine.out.Open(0, 16, 44100, 20, 4, &engine), kPaSuccess);
+  ASSERT_EQ(engine.in.Start(), kPaSuccess);
   engine.out.Start();
   const std::vector<char> block(1764, 1);
   ASSERT_EQ(engine.out.Write(block.data(), 1764, 0), kPaSuccess);
   ASSERT_TRUE(driver.LastStream(Direction::Output)->CompleteNext());
   ASSERT_TRUE(Eventually([&] { return engine.calls == 1; }));
+  ASSERT_TRUE(Input(0)->CompleteNext(block.data(), block.size()));
+  ASSERT_TRUE(Eventually([&] { return engine.calls == 2; }));
   EXPECT_EQ(engine.out.GetHandle(), nullptr);
+  EXPECT_EQ(engine.in.GetHandle(), nullptr);
   EXPECT_EQ(engine.StopEngine(), kPaSuccess);
 }
 

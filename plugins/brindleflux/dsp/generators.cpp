@@ -61,18 +61,13 @@ constexpr double kPulseCycle = 65536.0;
 }  // namespace
 
 BrindlefluxSawPhasor::BrindlefluxSawPhasor(float sample_rate, float frequency)
-    : frequency_(frequency),
-      sample_rate_(sample_rate),
-      increment_(frequency_ * kSawCycle / sample_rate_) {}
+    : step_(kSawCycle, sample_rate, frequency) {}
 
 float BrindlefluxSawPhasor::Tick(float frequency) {
-  if (frequency != frequency_) {
-    frequency_ = frequency;
-    increment_ = frequency_ * kSawCycle / sample_rate_;
-  }
+  const double increment = step_.For(frequency);
   if (frequency > 0) {
     if (phase_ < kSawCycle) {
-      phase_ += increment_;
+      phase_ += increment;
     } else {
       phase_ = std::fmod(phase_, kSawCycle);
     }
@@ -81,22 +76,17 @@ float BrindlefluxSawPhasor::Tick(float frequency) {
 }
 
 BrindlefluxSquarePhasor::BrindlefluxSquarePhasor(float sample_rate, float frequency)
-    : frequency_(frequency),
-      sample_rate_(sample_rate),
-      increment_(frequency_ * kPulseCycle / sample_rate_) {}
+    : step_(kPulseCycle, sample_rate, frequency) {}
 
 float BrindlefluxSquarePhasor::Tick(float frequency) {
-  if (frequency != frequency_) {
-    frequency_ = frequency;
-    increment_ = frequency_ * kPulseCycle / sample_rate_;
-  }
+  const double increment = step_.For(frequency);
   if (!(frequency > 0)) return 0;
   if (phase_ < kPulseCycle / 2) {
-    phase_ += increment_;
+    phase_ += increment;
     return 1;
   }
   if (phase_ < kPulseCycle) {
-    phase_ += increment_;
+    phase_ += increment;
     return -1;
   }
   phase_ = std::fmod(phase_, kPulseCycle);
@@ -104,10 +94,7 @@ float BrindlefluxSquarePhasor::Tick(float frequency) {
 }
 
 BrindlefluxSampleHold::BrindlefluxSampleHold(float sample_rate, float frequency)
-    : frequency_(frequency),
-      sample_rate_(sample_rate),
-      increment_(frequency_ * kPulseCycle / sample_rate_),
-      held_(Draw()) {}
+    : step_(kPulseCycle, sample_rate, frequency), held_(Draw()) {}
 
 // 32768 equally spaced levels over -1..1, from a small linear congruential generator of our
 // own (the C library's rand() is shared by the whole process).
@@ -118,13 +105,10 @@ float BrindlefluxSampleHold::Draw() {
 }
 
 float BrindlefluxSampleHold::Tick(float frequency) {
-  if (frequency != frequency_) {
-    frequency_ = frequency;
-    increment_ = frequency_ * kPulseCycle / sample_rate_;
-  }
+  const double increment = step_.For(frequency);
   if (!(frequency > 0)) return held_;
   if (phase_ < kPulseCycle) {
-    phase_ += increment_;
+    phase_ += increment;
     return held_;
   }
   phase_ = std::fmod(phase_, kPulseCycle);

@@ -60,6 +60,28 @@ class BrindlefluxNiceSquare : public BrindlefluxPartialSum {
       : BrindlefluxPartialSum(sample_rate, frequency, 2) {}
 };
 
+// The phase advance per sample of a generator whose cycle is `cycle` phase units, worked out
+// again only when the frequency changes.
+class BrindlefluxPhaseStep {
+ public:
+  BrindlefluxPhaseStep(double cycle, float sample_rate, float frequency)
+      : cycle_(cycle), sample_rate_(sample_rate), frequency_(frequency),
+        increment_(frequency_ * cycle_ / sample_rate_) {}
+  double For(float frequency) {
+    if (frequency != frequency_) {
+      frequency_ = frequency;
+      increment_ = frequency_ * cycle_ / sample_rate_;
+    }
+    return increment_;
+  }
+
+ private:
+  double cycle_;
+  double sample_rate_;
+  double frequency_;
+  double increment_;
+};
+
 // Ramp falling from +1 to -1 once per cycle; a frequency of 0 or less holds the level.
 class BrindlefluxSawPhasor {
  public:
@@ -68,9 +90,7 @@ class BrindlefluxSawPhasor {
   void Reset() { phase_ = 0; }
 
  private:
-  double frequency_;
-  double sample_rate_;
-  double increment_;
+  BrindlefluxPhaseStep step_;
   double phase_ = 0;
 };
 
@@ -82,9 +102,7 @@ class BrindlefluxSquarePhasor {
   void Reset() { phase_ = 0; }
 
  private:
-  double frequency_;
-  double sample_rate_;
-  double increment_;
+  BrindlefluxPhaseStep step_;
   double phase_ = 0;
 };
 
@@ -99,9 +117,7 @@ class BrindlefluxSampleHold {
  private:
   float Draw();
 
-  double frequency_;
-  double sample_rate_;
-  double increment_;
+  BrindlefluxPhaseStep step_;
   double phase_ = 0;
   std::uint32_t random_state_ = 22222;  // before held_: the constructor draws from it
   float held_;
