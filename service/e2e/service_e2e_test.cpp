@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,18 @@ double CaptureGain() {
 
 double VoiceGain(double playedAmplitude) {
   return GainTo("vocilex_microphone_input", playedAmplitude) / (CaptureGain() * CaptureGain());
+}
+
+// The sound server's default recording device.
+std::string DefaultSource() {
+  std::string name;
+  if (FILE* pipe = ::popen("pactl get-default-source", "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) name += buffer;
+    ::pclose(pipe);
+  }
+  while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+  return name;
 }
 
 QList<int> FunSoundStates(const QDBusMessage& reply) { return qdbus_cast<QList<int>>(reply.arguments().value(0)); }
@@ -222,13 +235,17 @@ TEST_F(ServiceTest, ServiceSwitchInstallsTheUnitAndUnregServerRemovesIt) {
   ASSERT_EQ(RunServerProgram({"-SERVICE"}, home_.Path()), 0);
   EXPECT_NE(testing::ReadWholeFile(unit).find("Type=dbus"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(activation));
-  // The bus still starts the service on a call.
+  // The bus still starts the service on a call; the service makes its card the default microphone.
   ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
   ASSERT_TRUE(StopService());
+  EXPECT_EQ(DefaultSource(), "vocilex_microphone_input");
 
   ASSERT_EQ(RunServerProgram({"/unregserver"}, home_.Path()), 0);
   EXPECT_FALSE(std::filesystem::exists(unit));
   EXPECT_FALSE(std::filesystem::exists(activation));
+  // Chat programs no longer record from a card that nothing feeds.
+  EXPECT_NE(DefaultSource(), "vocilex_microphone_input");
+  EXPECT_FALSE(DefaultSource().empty());
 }
 
 // Runs a program from PATH and waits for it; its exit code, or -1.

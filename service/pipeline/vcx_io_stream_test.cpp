@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +344,32 @@ TEST_F(PipelineTest, SlotNumbersOutsideTheSlotsTouchNothing) {
   pipeline.EmsStop(-1);
   pipeline.BsSetVolume(9, 50);
   EXPECT_EQ(pipeline.EmsGetPath(60), "");
+}
+
+TEST_F(PipelineTest, TheRingLogHasOneLinePerBlockWithTheBlocksSizes) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  ASSERT_TRUE(pipeline.StartEngine());
+  pipeline.SetStreamParams(16, 44100, 20, 4, 40, 60, true, false);
+  ASSERT_TRUE(pipeline.Restart(kStreamInput, testing::kMicDevice));
+  ASSERT_TRUE(pipeline.Restart(kStreamVirtual, testing::kVirtualMicDevice));
+  Block(Constant(kBlock, 1000));
+  Block(Constant(kBlock, 1000));
+  const std::string text = testing::ReadWholeFile("rings_0.csv");
+  std::filesystem::current_path(previous);
+
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 4u) << "two header lines, then one line per block";
+  EXPECT_EQ(lines[1].rfind("MonN;VscN;", 0), 0u);
+  // Without a client: no ring control, so both outputs get the block as it was recorded.
+  const std::string sizes = ";1764;1764;1764;;";
+  for (int i : {2, 3}) {
+    EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ';'), 10) << lines[i];
+    EXPECT_EQ(lines[i].substr(lines[i].size() - sizes.size()), sizes) << lines[i];
+  }
 }
 
 TEST(RingLogTest, TakesTheFirstFreeNumberAndWritesTheHeader) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -32,10 +33,12 @@ class TestVoiceServer : public VoiceServer {
   ~TestVoiceServer() override { ServerStop(); }
   std::atomic<int> endedWith{-1};
   std::atomic<int> virtualCardChecks{0};  // once at start, once per driver restart
+  // Runs inside the card check, that is in the middle of a driver restart after the first.
+  std::function<void()> duringRestart;
 
  protected:
   bool EnsureVirtualCard() override {
-    ++virtualCardChecks;
+    if (++virtualCardChecks > 1 && duringRestart) duringRestart();
     return true;
   }
   void EndProcess(int exitCode) override { endedWith = exitCode; }
@@ -393,6 +396,39 @@ TEST_F(VoiceServerTest, ALostDeviceRestartsTheStreamsAndTheVoiceFlowsAgain) {
   server->EmoticPlay(0);
   VirtualMiddle(0);
   EXPECT_TRUE(testing::Eventually([&] { return bus.emoticsChanged == 1; }));
+}
+
+TEST_F(VoiceServerTest, OperationsWaitForADriverRestartUnderWay) {
+  testing::AddDesktopDevices(driver);
+  Sound("emoticsounds/laugh.wav", 44100, 300);
+  WriteConfig([](IniConfig& config) { config.funSounds = {{"Laugh", "laugh.wav"}}; });
+  ASSERT_EQ(Run(), kServerOk);
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  server->duringRestart = [&] {
+    entered.set_value();
+    released.wait_for(std::chrono::seconds(5));
+  };
+  testing::StreamOn(driver, wave::Direction::Output, testing::kVirtualMicId)->Vanish();
+  ASSERT_TRUE(testing::StreamOn(driver, wave::Direction::Input, testing::kMicId)
+                  ->CompleteNext(Constant(kBlock, 1000).data(), kBlock * 2));
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+
+  // The restart has unloaded every slot and holds the operation lock until it has reloaded.
+  std::future<ServerResult> operations[] = {
+      std::async(std::launch::async, [&] { return server->EmoticPlay(0); }),
+      std::async(std::launch::async, [&] { return server->BackSetVolume(0, 40); }),
+      std::async(std::launch::async,
+                 [&] { return server->EmoticsStatus().size() == 60 ? kServerOk : kServerInvalidArg; }),
+  };
+  for (auto& operation : operations) {
+    EXPECT_EQ(operation.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  }
+  release.set_value();
+  for (auto& operation : operations) EXPECT_EQ(operation.get(), kServerOk);
+  EXPECT_EQ(server->EmoticsStatus()[0], 1) << "started after the reload, not lost in it";
+  server->duringRestart = nullptr;
 }
 
 }  // namespace
