@@ -1,5 +1,6 @@
 // Ferrolune as a host sees it: the built shared object loaded through the VST test harness.
 #include "platform/vst/harness/plugin_harness.h"
+#include "plugins/testing/plugin_fixture.h"
 #include "plugins/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,9 @@ using vocilex::vsttest::PluginHarness;
 const std::string kPath = plugintest::PluginPath("Ferrolune");
 constexpr int kDelay = 2560;  // ten blocks of 256 before the first synthesised sample
 
-class Ferrolune : public ::testing::Test {
+class Ferrolune : public plugintest::StartedPluginTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
-        plugin.start();
-    }
-    PluginHarness plugin{kPath};
+    Ferrolune() : StartedPluginTest(kPath) {}
 };
 
 TEST_F(Ferrolune, ReportsItsRecordAndRefusesAHostWithoutVersion) {

@@ -1,5 +1,6 @@
 // Lurvane as a host sees it: the built shared object loaded through the VST test harness.
 #include "platform/vst/harness/plugin_harness.h"
+#include "plugins/testing/plugin_fixture.h"
 #include "plugins/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,13 @@ using vocilex::vsttest::PluginHarness;
 const std::string kPath = plugintest::PluginPath("Lurvane");
 enum { kOverlaps, kFftSize, kWinType, kGate, kBlur, kPitch };
 
-class Lurvane : public ::testing::Test {
+class Lurvane : public plugintest::StartedPluginTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
-        plugin.start();
-    }
+    Lurvane() : StartedPluginTest(kPath) {}
     // The part of the output after the frames have filled, for measuring.
     static std::span<const float> Steady(const std::vector<float>& output) {
         return std::span<const float>(output).subspan(8192);
     }
-    PluginHarness plugin{kPath};
 };
 
 TEST_F(Lurvane, ReportsItsRecordAndRefusesAHostWithoutVersion) {
