@@ -1,6 +1,7 @@
 // Ferrolune as a host sees it: the built shared object loaded through the VST test harness.
 #include "platform/vst/harness/plugin_harness.h"
 #include "plugins/testing/plugin_fixture.h"
+#include "plugins/testing/plugin_record.h"
 #include "plugins/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,13 @@ protected:
 
 TEST_F(Ferrolune, ReportsItsRecordAndRefusesAHostWithoutVersion) {
     AEffect* effect = plugin.effect();
-    EXPECT_EQ(effect->numPrograms, 5);
-    EXPECT_EQ(effect->numParams, 5);
-    EXPECT_EQ(effect->numInputs, 1);
-    EXPECT_EQ(effect->numOutputs, 2);
-    EXPECT_EQ(effect->flags, effFlagsHasVu | effFlagsCanMono | effFlagsCanReplacing);  // no editor yet
-    EXPECT_EQ(effect->uniqueID, 0x00514838);
+    // No editor yet.
+    plugintest::ExpectRecord(*effect, {.uniqueID = 0x00514838,
+                                       .programs = 5,
+                                       .params = 5,
+                                       .inputs = 1,
+                                       .outputs = 2,
+                                       .flags = effFlagsHasVu | effFlagsCanMono | effFlagsCanReplacing});
     EXPECT_EQ(plugin.dispatch(effEditGetRect), 0);
     EXPECT_FALSE(PluginHarness(kPath, 0).isLoaded());
 }
