@@ -153,8 +153,18 @@ pa_context* PulseConnection::ContextLocked() {
   return context_;
 }
 
-void PulseConnection::OnContextState(pa_context*, void* self) {
-  static_cast<PulseConnection*>(self)->Signal();
+void PulseConnection::OnContextState(pa_context* context, void* self) {
+  auto* connection = static_cast<PulseConnection*>(self);
+  const pa_context_state_t state = pa_context_get_state(context);
+  if (state == PA_CONTEXT_READY) {
+    connection->contextWasReady_ = true;
+  } else if (!PA_CONTEXT_IS_GOOD(state) && connection->contextWasReady_) {
+    // Only a lost connection counts; a connect attempt that fails while the server is away
+    // does not.
+    connection->contextWasReady_ = false;
+    connection->losses_.fetch_add(1, std::memory_order_acq_rel);
+  }
+  connection->Signal();
 }
 
 void PulseConnection::OnSubscription(pa_context*, pa_subscription_event_type_t, uint32_t, void* self) {

@@ -9,6 +9,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,6 +36,11 @@ class PulseConnection {
   // op is null, the time-out passed or the context failed.
   bool FinishLocked(pa_operation* op, int timeoutMs = kServerTimeoutMs);
 
+  // How often a connection that was ready has failed (the server went away or restarted).
+  // A stream of the lost connection fails without a word to its owner (a recording stream
+  // simply delivers nothing more), so owners compare this count to notice the loss. Any thread.
+  uint64_t Losses() const { return losses_.load(std::memory_order_acquire); }
+
   // Wakes waiters; for callbacks on the mainloop thread.
   void Signal() { pa_threaded_mainloop_signal(mainloop_, 0); }
 
@@ -53,6 +59,8 @@ class PulseConnection {
 
   pa_threaded_mainloop* mainloop_ = nullptr;
   pa_context* context_ = nullptr;
+  bool contextWasReady_ = false;  // mainloop lock
+  std::atomic<uint64_t> losses_{0};
   std::mutex watchersMutex_;
   std::map<uint64_t, std::function<void()>> watchers_;
   uint64_t nextToken_ = 1;

@@ -1,6 +1,6 @@
 // A sound server of the test's own that goes away and comes back: every call fails with
-// a clear error while it is gone, nothing hangs, and the next call after its return
-// connects again.
+// a clear error while it is gone, nothing hangs, the loss is counted once, and the next call
+// after its return connects again.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/pulse/pulse_connection.h"
 #include "platform/pulse/pulse_wave_driver.h"
 
 extern char** environ;
@@ -85,6 +86,8 @@ int RestartScenario() {
   PrivateServer server(folder);
   if (!server.Start()) return 11;
   if (!HasRestartSink()) return 12;
+  PulseConnection& connection = PulseConnection::Instance();
+  const uint64_t losses = connection.Losses();
 
   wave::WaveEvent event;
   std::unique_ptr<wave::WaveStream> stream;
@@ -106,7 +109,10 @@ int RestartScenario() {
     std::this_thread::sleep_for(5ms);
   }
   if (result != wave::kWaveNoDriver) return 14;
+  for (int i = 0; i < 400 && connection.Losses() == losses; ++i) std::this_thread::sleep_for(5ms);
+  if (connection.Losses() != losses + 1) return 21;  // the lost connection is counted once
   if (HasRestartSink()) return 15;
+  if (connection.Losses() != losses + 1) return 22;  // connect attempts while it is gone are no losses
   stream->Reset();
   if (stream->Close() != wave::kWaveOk) return 16;
   if (std::chrono::steady_clock::now() - start > 10s) return 17;
@@ -119,6 +125,7 @@ int RestartScenario() {
     return 20;
   }
   reopened->Close();
+  if (connection.Losses() != losses + 1) return 23;
   return 0;
 }
 

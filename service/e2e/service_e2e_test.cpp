@@ -269,12 +269,34 @@ int RunCommand(std::vector<std::string> words, const std::vector<std::string>& e
 
 bool SoundServerAnswers() { return RunCommand({"pactl", "info"}) == 0; }
 
-// Starts a sound server laid out as scripts/with-test-servers.sh lays out its own; its pid.
+// The recording side of the virtual card exists (the service creates it when it restarts).
+bool VirtualMicrophoneListed() {
+  return RunCommand({"pactl", "get-source-volume", "vocilex_microphone_input"}) == 0;
+}
+
+bool UnderPipeWire() {
+  const char* server = std::getenv("VOCILEX_TEST_SOUND_SERVER");
+  return server && std::string(server) == "pipewire";
+}
+
+// Ends the sound server that scripts/with-test-servers.sh started. PipeWire's pulse server
+// refuses "pactl exit": it is ended through its pid file.
+bool EndTestSoundServer() {
+  if (!UnderPipeWire()) return RunCommand({"pactl", "exit"}) == 0;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  int pid = 0;
+  if (!runtime || !(std::ifstream(std::string(runtime) + "/pulse/pid") >> pid) || pid <= 0) return false;
+  return ::kill(pid, SIGTERM) == 0;
+}
+
+// Starts a sound server laid out as scripts/with-test-servers.sh lays out its own (under
+// PipeWire only its pulse server, which owns the test devices); its pid.
 pid_t StartTestSoundServer(const std::string& folder) {
   const std::string script = folder + "/default.pa";
   std::ofstream(script) << "load-module module-native-protocol-unix\nload-module module-always-sink\n";
   std::vector<std::string> words = {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1",
                                     "--use-pid-file=no", "--log-target=file:" + folder + "/pulse.log"};
+  if (UnderPipeWire()) words = {"pipewire-pulse"};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -300,13 +322,22 @@ TEST_F(ServiceTest, SoundServerRestartInner) {
   const int service = ServicePid();
   ASSERT_NEAR(VoiceGain(0.3), 1.0, 0.2);
 
-  ASSERT_EQ(RunCommand({"pactl", "exit"}), 0);
+  ASSERT_TRUE(EndTestSoundServer());
   for (int i = 0; i < 50 && SoundServerAnswers(); ++i) std::this_thread::sleep_for(50ms);
   const pid_t server = StartTestSoundServer(home_.Path());
   ASSERT_GT(server, 0);
 
+  // The service notices the silent microphone within about a second, then restarts once the
+  // server lists devices again; until its card is back there is nothing to record from.
   bool flowing = false;
-  for (int attempt = 0; attempt < 5 && !flowing; ++attempt) flowing = std::abs(VoiceGain(0.3) - 1.0) < 0.2;
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (!flowing && std::chrono::steady_clock::now() < deadline) {
+    if (!VirtualMicrophoneListed()) {
+      std::this_thread::sleep_for(200ms);
+      continue;
+    }
+    flowing = std::abs(VoiceGain(0.3) - 1.0) < 0.2;
+  }
   EXPECT_TRUE(flowing) << Log();
   EXPECT_EQ(ServicePid(), service);
   EXPECT_NE(Log().find("restarting driver OK"), std::string::npos);
@@ -316,16 +347,14 @@ TEST_F(ServiceTest, SoundServerRestartInner) {
   ::waitpid(server, nullptr, 0);
 }
 
-// Disabled until the voice server also restarts when the whole sound server goes away: then no
-// block arrives from the microphone, so no write fails and no restart is marked.
-TEST(SoundServerRestartTest, DISABLED_TheServiceRecreatesTheVirtualCardAndTheVoiceFlowsAgain) {
-  const char* server = std::getenv("VOCILEX_TEST_SOUND_SERVER");
-  if (server && std::string(server) == "pipewire") GTEST_SKIP() << "restarts a pulseaudio of its own";
+// With the whole sound server gone no block arrives from the microphone and no write fails:
+// the service notices the silent microphone, waits for the server and restarts its streams.
+TEST(SoundServerRestartTest, TheServiceRecreatesTheVirtualCardAndTheVoiceFlowsAgain) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  EXPECT_EQ(RunCommand({std::string(VOCILEX_SOURCE_DIR) + "/scripts/with-test-servers.sh", self,
-                        "--gtest_filter=ServiceTest.SoundServerRestartInner"},
-                       {"VOCILEX_E2E_NESTED=1"}),
-            0);
+  std::vector<std::string> command = {std::string(VOCILEX_SOURCE_DIR) + "/scripts/with-test-servers.sh", self,
+                                      "--gtest_filter=ServiceTest.SoundServerRestartInner"};
+  if (UnderPipeWire()) command.insert(command.begin() + 1, "--pipewire");
+  EXPECT_EQ(RunCommand(command, {"VOCILEX_E2E_NESTED=1"}), 0);
 }
 
 }  // namespace

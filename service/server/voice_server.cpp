@@ -10,6 +10,7 @@
 
 #include "audio/base/log.h"
 #include "audio/engine/sound_devices.h"
+#include "platform/pulse/pulse_connection.h"
 #include "platform/pulse/virtual_card.h"
 
 namespace vocilex {
@@ -46,6 +47,8 @@ VoiceServer* VoiceServer::GetInstance() { return serverInstance.load(); }
 
 bool VoiceServer::EnsureVirtualCard() { return pulse::EnsureVirtualCard(); }
 
+uint64_t VoiceServer::SoundServerLosses() const { return pulse::PulseConnection::Instance().Losses(); }
+
 void VoiceServer::EndProcess(int exitCode) { ::_exit(exitCode); }
 
 ServerResult VoiceServer::ServerRun() {
@@ -55,6 +58,7 @@ ServerResult VoiceServer::ServerRun() {
   if (!EnsureVirtualCard()) LogWarning("The virtual sound card could not be created");
   if (!SelectDefSndc()) LogError("Error of select default soundcard");
 
+  knownLosses_ = SoundServerLosses();  // a loss before the start is no reason to restart
   int virtualDevice = kPaNoDevice;
   if (PaGetDevNByName(kVirtualMicrophone, 2, &virtualDevice) != kPaSuccess) {
     LogError("Virtual sound card driver \"%s\" did not found.", kVirtualMicrophone);

@@ -8,8 +8,15 @@
 // - service thread: ServerRun, ServerStop and every operation below. Operations, the monitor
 //   thread's pass and the driver restart are serialised by one lock, so a restart never runs
 //   in the middle of an operation.
-// - monitor thread: every 250 ms (CopyRecVolume, RestartDriverIfPending, the GUI's presence).
+// - monitor thread: every 250 ms (CopyRecVolume, the sound server's presence,
+//   RestartDriverIfPending, the GUI's presence).
 // - event thread: relays the pipeline's fun-sound and oscilloscope events to the bus.
+//
+// The streams are restarted after a write to an output failed with the device gone, and after
+// the connection to the sound server was lost (then the microphone just falls silent). A
+// restart that cannot open the microphone or the virtual card (the sound server is away, or is
+// back without those devices yet) stays pending and is tried again whenever the sound server's
+// device list changes; a reload that opens them meanwhile ends it.
 //
 // Operations that take a caller's slot number check it and return kServerInvalidArg
 // (nothing changed) when it is out of range; the bus side turns that into an error reply.
@@ -86,6 +93,9 @@ class VoiceServer : public VcxIOStream {
 
   // --- monitor thread ---
   void CopyRecVolume();
+  // Marks the restart when the connection to the sound server was lost since the last look:
+  // then the microphone delivers no block, so no failed write would ever mark it.
+  void MarkRestartIfSoundServerLost();
   // False when the engine could not be started again.
   bool RestartDriverIfPending();
 
@@ -101,6 +111,8 @@ class VoiceServer : public VcxIOStream {
   // The pause between two monitor passes and between two attempts to own the bus name.
   virtual uint32_t MonitorPeriodMs() const { return 250; }
   virtual uint32_t NameRetryMs() const { return 200; }
+  // A count that moves whenever the connection to the sound server is lost.
+  virtual uint64_t SoundServerLosses() const;
 
  private:
   void MonitoreThreadProc();
@@ -111,6 +123,7 @@ class VoiceServer : public VcxIOStream {
   void CloseMixers();
   void AddErrorText(const std::string& text);
   void AddFailedList(unsigned headStringId, const std::vector<std::string>& failed);
+  bool VoiceStreamsOpen();
 
   ServerBus& bus_;
   std::array<PortMixer, 3> mixers_;  // input, virtual, monitor
@@ -126,6 +139,12 @@ class VoiceServer : public VcxIOStream {
   std::recursive_mutex serverLock_;
   bool serverNameOwned_ = false;
   std::atomic<bool> guiWatched_{false};
+
+  uint64_t knownLosses_ = 0;  // serverLock_
+  // A restart that could not open the voice's streams waits for the device list to differ
+  // from the one it met (serverLock_).
+  bool awaitingDevices_ = false;
+  std::vector<std::string> awaitedDevices_;
 
   std::thread monitorThread_;
   std::atomic<bool> monitorRunning_{false};

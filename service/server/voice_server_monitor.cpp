@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "audio/base/log.h"
 #include "audio/engine/sound_devices.h"
@@ -26,6 +28,7 @@ void VoiceServer::MonitorPass() {
   {
     std::lock_guard lock(serverLock_);
     CopyRecVolume();
+    MarkRestartIfSoundServerLost();
     if (!RestartDriverIfPending()) {
       LogError("restarting driver failed");
       EndProcess(1);
@@ -45,18 +48,73 @@ void VoiceServer::CopyRecVolume() {
   if (virtualMixer_.GetRecVolume(volume)) inputMixer_.SetRecVolume(volume);
 }
 
+void VoiceServer::MarkRestartIfSoundServerLost() {
+  std::lock_guard lock(serverLock_);
+  const uint64_t losses = SoundServerLosses();
+  if (losses == knownLosses_) return;
+  knownLosses_ = losses;
+  if (restartPending) return;
+  LogWarning("The connection to the sound server was lost");
+  restartPending = true;
+}
+
+namespace {
+
+// Every device the sound server lists, recording devices first; empty while it is away.
+std::vector<std::string> ListedDevices() {
+  std::vector<std::string> devices;
+  std::vector<std::string> playback;
+  PaGetSoundDevList(devices, 1);
+  PaGetSoundDevList(playback, 2);
+  if (devices.empty() && playback.empty()) return {};
+  devices.push_back("");  // between the two lists, so a device cannot move unseen
+  devices.insert(devices.end(), playback.begin(), playback.end());
+  return devices;
+}
+
+}  // namespace
+
+bool VoiceServer::VoiceStreamsOpen() {
+  return GetStreamHandle(kStreamInput) != nullptr && GetStreamHandle(kStreamVirtual) != nullptr;
+}
+
 bool VoiceServer::RestartDriverIfPending() {
   std::lock_guard lock(serverLock_);
   if (!restartPending) return true;
+  if (awaitingDevices_) {
+    if (VoiceStreamsOpen()) {
+      // A reload (the options applied) has opened them in the meantime.
+      awaitingDevices_ = false;
+      restartPending = false;
+      LogInfo("restarting driver OK");
+      return true;
+    }
+    // Nothing changed since the last attempt: it would fail the same way.
+    if (ListedDevices() == awaitedDevices_) return true;
+  }
   restartPending = false;
   LogInfo("restarting driver...");
   PaLogSoundDevices();
   CloseMixers();
   VcxIOStream::StopEngine();
   if (!StartEngine()) return false;
-  // The sound server may have restarted without the card's modules.
-  EnsureVirtualCard();
-  LoadParams();
+  const std::vector<std::string> devices = ListedDevices();
+  // With nothing listed the sound server is away: loading now would only report every device
+  // missing. The next attempt comes when it lists devices again.
+  if (!devices.empty()) {
+    // The sound server may have restarted without the card's modules.
+    EnsureVirtualCard();
+    LoadParams();
+  }
+  if (!VoiceStreamsOpen()) {
+    LogWarning("restarting driver: the microphone or the virtual card cannot be opened yet; "
+               "trying again when the sound devices change");
+    awaitingDevices_ = true;
+    awaitedDevices_ = devices;
+    restartPending = true;
+    return true;
+  }
+  awaitingDevices_ = false;
   LogInfo("restarting driver OK");
   return true;
 }

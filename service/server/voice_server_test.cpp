@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
@@ -35,6 +36,7 @@ class TestVoiceServer : public VoiceServer {
   std::atomic<int> virtualCardChecks{0};  // once at start, once per driver restart
   // Runs inside the card check, that is in the middle of a driver restart after the first.
   std::function<void()> duringRestart;
+  std::atomic<uint64_t> soundServerLosses{0};
 
  protected:
   bool EnsureVirtualCard() override {
@@ -44,6 +46,7 @@ class TestVoiceServer : public VoiceServer {
   void EndProcess(int exitCode) override { endedWith = exitCode; }
   uint32_t MonitorPeriodMs() const override { return 10; }
   uint32_t NameRetryMs() const override { return 1; }
+  uint64_t SoundServerLosses() const override { return soundServerLosses; }
 };
 
 class VoiceServerTest : public testing::MemoryDriverTest {
@@ -396,6 +399,66 @@ TEST_F(VoiceServerTest, ALostDeviceRestartsTheStreamsAndTheVoiceFlowsAgain) {
   server->EmoticPlay(0);
   VirtualMiddle(0);
   EXPECT_TRUE(testing::Eventually([&] { return bus.emoticsChanged == 1; }));
+}
+
+// The whole sound server goes away: the microphone just stops delivering, no write fails; the
+// lost connection marks the restart. It waits while nothing is listed, tries again as devices
+// come back, and the voice flows once the microphone is there too.
+TEST_F(VoiceServerTest, ASoundServerThatWentAwayIsWaitedForAndTheVoiceFlowsOnceItsDevicesAreBack) {
+  testing::AddDesktopDevices(driver);
+  WriteConfig();
+  ASSERT_EQ(Run(), kServerOk);
+  ASSERT_EQ(VirtualMiddle(1000), 1000);
+
+  for (const char* id : {testing::kMicId, testing::kOutputCaptureId}) driver.RemoveDevice(wave::Direction::Input, id);
+  for (const char* id : {testing::kSpeakerId, testing::kVirtualMicId, testing::kOutputPlayId}) {
+    driver.RemoveDevice(wave::Direction::Output, id);
+  }
+  server->soundServerLosses = 1;
+  ASSERT_TRUE(testing::Eventually([&] { return server->restartPending.load(); }));
+  ASSERT_TRUE(testing::Eventually([&] { return server->GetStreamHandle(kStreamInput) == nullptr; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(server->virtualCardChecks, 1) << "nothing is loaded while the sound server lists nothing";
+  EXPECT_EQ(server->SrvGetErrors(), std::vector<std::string>()) << "no device is reported missing meanwhile";
+
+  // Back, but without the microphone yet: the attempt leaves the restart pending.
+  driver.AddDevice(wave::Direction::Input, "Vocilex Output", testing::kOutputCaptureId);
+  driver.AddDevice(wave::Direction::Output, "Test Speaker", testing::kSpeakerId);
+  driver.AddDevice(wave::Direction::Output, "Vocilex Microphone", testing::kVirtualMicId);
+  driver.AddDevice(wave::Direction::Output, "Vocilex Output", testing::kOutputPlayId);
+  ASSERT_TRUE(testing::Eventually([&] { return server->virtualCardChecks == 2; }));
+  server->EmoticsStatus();  // waits for the attempt to end (it holds the operation lock)
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(server->virtualCardChecks, 2) << "no further attempt while the devices stay the same";
+  EXPECT_TRUE(server->restartPending);
+
+  driver.AddDevice(wave::Direction::Input, "Test Microphone", testing::kMicId);
+  ASSERT_TRUE(testing::Eventually([&] { return server->virtualCardChecks == 3; }));
+  server->EmoticsStatus();
+  EXPECT_FALSE(server->restartPending);
+  EXPECT_EQ(server->endedWith, -1);
+  EXPECT_EQ(VirtualMiddle(1000), 1000);
+}
+
+// Blocks are dropped while a restart is pending, so a reload that opens the streams by itself
+// (the user picked another microphone) must end the wait instead of leaving the voice muted.
+TEST_F(VoiceServerTest, AReloadThatOpensTheStreamsEndsARestartWaitingForDevices) {
+  testing::AddDesktopDevices(driver);
+  WriteConfig();
+  ASSERT_EQ(Run(), kServerOk);
+  driver.RemoveDevice(wave::Direction::Input, testing::kMicId);
+  server->soundServerLosses = 1;
+  ASSERT_TRUE(testing::Eventually([&] { return server->virtualCardChecks == 2; }));
+  server->EmoticsStatus();
+  ASSERT_TRUE(server->restartPending) << "the microphone is missing";
+
+  WriteConfig([](IniConfig& config) { config.input = "Vocilex Output"; });
+  server->SrvUpdate();
+  ASSERT_TRUE(testing::Eventually([&] { return !server->restartPending; }));
+  EXPECT_EQ(server->virtualCardChecks, 2) << "no further restart";
+  std::vector<int16_t> played;
+  ASSERT_TRUE(blocks.Feed(testing::kOutputCaptureId, Constant(kBlock, 1000), testing::kVirtualMicId, &played));
+  EXPECT_EQ(played[played.size() / 2], 1000);
 }
 
 TEST_F(VoiceServerTest, OperationsWaitForADriverRestartUnderWay) {
