@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/testing/plugin_record.h"
 #include "plugins/testing/plugin_runner.h"
 
 namespace bravulon {
@@ -21,12 +22,12 @@ constexpr double kBaseHz = 414.785;  // the Freq curve at the default 0.25
 TEST(BravulonEffect, RecordAndHostAnswers) {
   auto plugin = plugintest::StartPlugin(kBravulon);
   const AEffect* effect = plugin->effect();
-  EXPECT_EQ(effect->uniqueID, VstFourCharCode('K', 'm', 'T', 'w'));
-  EXPECT_EQ(effect->numPrograms, 5);
-  EXPECT_EQ(effect->numParams, 6);
-  EXPECT_EQ(effect->numInputs, 2);
-  EXPECT_EQ(effect->numOutputs, 2);
-  EXPECT_EQ(effect->flags, effFlagsHasVu | effFlagsCanMono | effFlagsCanReplacing);
+  plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('K', 'm', 'T', 'w'),
+                                     .programs = 5,
+                                     .params = 6,
+                                     .inputs = 2,
+                                     .outputs = 2,
+                                     .flags = effFlagsHasVu | effFlagsCanMono | effFlagsCanReplacing});
   EXPECT_EQ(plugin->effectName(), "Bravulon");
   EXPECT_EQ(plugin->productString(), "Bravulon");
   EXPECT_EQ(plugin->vendorString(), "Tindlebrook");

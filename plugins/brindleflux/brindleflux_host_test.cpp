@@ -9,7 +9,9 @@
 #include "audio/base/string_cache.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "plugins/brindleflux/brindleflux_program.h"
+#include "plugins/testing/plugin_path.h"
 #include "plugins/testing/signal_measure.h"
+#include "plugins/testing/system_host_runner.h"
 
 namespace brindleflux {
 namespace {
@@ -20,19 +22,13 @@ constexpr uint32_t kBlock = 882;  // 20 ms
 TEST(BrindlefluxInSystemHost, RingModulatesTheVoice) {
   vocilex::LoadResStrings();
   vocilex::VcxVstEffect host;
-  ASSERT_EQ(host.Load(VOCILEX_STAGE_DIR "/Effects/Brindleflux.so"), vocilex::VST_OK);
+  ASSERT_EQ(host.Load(plugintest::PluginPath("Brindleflux")), vocilex::VST_OK);
   EXPECT_EQ(host.GetEffectName(), "brindleflux");
 
-  std::vector<float> heard;
   const std::vector<float> voice = plugintest::Sine(300, 0.5, kBlock * 50);
-  for (size_t start = 0; start < voice.size(); start += kBlock) {
-    std::vector<int16_t> block(kBlock);
-    for (uint32_t i = 0; i < kBlock; ++i) {
-      block[i] = static_cast<int16_t>(std::lround(voice[start + i] * 32767));
-    }
-    host.Process(block.data(), kBlock * 2);
-    for (int16_t s : block) heard.push_back(s / 32768.0f);
-  }
+  std::vector<int16_t> pcm(voice.size());
+  for (size_t i = 0; i < voice.size(); ++i) pcm[i] = static_cast<int16_t>(std::lround(voice[i] * 32767));
+  const std::vector<float> heard = plugintest::ProcessThroughSystemHost(host, pcm, kBlock);
   EXPECT_NEAR(plugintest::ToneAmplitude(heard, 700, kRate), 0.25, 0.05);
   EXPECT_NEAR(plugintest::ToneAmplitude(heard, 1300, kRate), 0.25, 0.05);
   EXPECT_LT(plugintest::ToneAmplitude(heard, 300, kRate), 0.01);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plugins/brindleflux/test_support/effect_fixture.h"
+#include "plugins/testing/plugin_fixture.h"
 #include "plugins/testing/signal_measure.h"
 
 namespace brindleflux {
@@ -28,19 +29,15 @@ std::vector<float> Impulse(size_t count) {
   return x;
 }
 
-class BrindlefluxSound : public ::testing::Test {
+class BrindlefluxSound : public plugintest::StartedPluginTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(plugin_.isLoaded()) << plugin_.error();
-    plugin_.start();
-  }
-  PluginHarness plugin_{test::kPluginPath};
+  BrindlefluxSound() : StartedPluginTest(test::kPluginPath) {}
 };
 
 // Program 0 ring-modulates the voice with a 1000 Hz sine; the right ring holds the silent
 // second input, so only the left output carries sound.
 TEST_F(BrindlefluxSound, FactoryRingModulatorMakesSumAndDifference) {
-  const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin_, plugintest::Sine(300, 1.0, 44100));
+  const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin, plugintest::Sine(300, 1.0, 44100));
   const std::vector<float> left = Tail(out.left, 100);
   EXPECT_NEAR(ToneAmplitude(left, 700, kRate), 0.5, 0.1);
   EXPECT_NEAR(ToneAmplitude(left, 1300, kRate), 0.5, 0.1);
@@ -52,30 +49,30 @@ TEST_F(BrindlefluxSound, FactoryRingModulatorMakesSumAndDifference) {
 }
 
 TEST_F(BrindlefluxSound, DryPathRunsThroughTheOutputFilter) {
-  Set(plugin_, {{kMix, 0}, {kNice, 0}});
-  plugintest::StereoOutput out = ProcessStereoInBlocks(plugin_, Impulse(64), Impulse(64));
+  Set(plugin, {{kMix, 0}, {kNice, 0}});
+  plugintest::StereoOutput out = ProcessStereoInBlocks(plugin, Impulse(64), Impulse(64));
   for (int i = 0; i < 64; ++i) {
     ASSERT_EQ(out.left[i], i == 5 ? 1.0f : 0.0f) << i;
     ASSERT_EQ(out.right[i], i == 5 ? 1.0f : 0.0f) << i;
   }
-  Set(plugin_, {{kNice, 1}});
-  ProcessStereoInBlocks(plugin_, std::vector<float>(4096, 0.0f));  // let the filter settle from the last run
-  out = ProcessStereoInBlocks(plugin_, Impulse(64));
+  Set(plugin, {{kNice, 1}});
+  ProcessStereoInBlocks(plugin, std::vector<float>(4096, 0.0f));  // let the filter settle from the last run
+  out = ProcessStereoInBlocks(plugin, Impulse(64));
   EXPECT_NEAR(out.left[0], 0.00177, 5e-5);
   EXPECT_NEAR(out.left[8], 1.01814, 5e-5);
 }
 
 // Both entry points write the outputs rather than add to them; an empty block does nothing.
 TEST_F(BrindlefluxSound, BothEntryPointsOverwriteTheOutputs) {
-  Set(plugin_, {{kMix, 0}, {kNice, 0}});
+  Set(plugin, {{kMix, 0}, {kNice, 0}});
   std::vector<std::vector<float>> in(2, std::vector<float>(64, 0.25f));
   std::vector<std::vector<float>> out(2, std::vector<float>(64, 5.0f));
-  plugin_.process(in, out, 64);
+  plugin.process(in, out, 64);
   EXPECT_EQ(out[0][4], 0.0f);
   EXPECT_EQ(out[0][5], 0.25f);
   float left[4] = {5, 5, 5, 5}, right[4] = {5, 5, 5, 5};
   float* channels[2] = {left, right};
-  AEffect* e = plugin_.effect();
+  AEffect* e = plugin.effect();
   for (VstInt32 frames : {0, -4}) {
     e->processReplacing(e, channels, channels, frames);
     e->process(e, channels, channels, frames);
@@ -92,9 +89,9 @@ TEST_F(BrindlefluxSound, OscillatorListenPlaysEachShapeAtItsFrequency) {
   } shapes[] = {{0, 0, 0, 1.0}, {0.3f, 0, 0, 2 / M_PI}, {0.3f, 1, 0, 1.5 / 3.690813},
                 {0.6f, 0, 0, 4 / M_PI}, {0.6f, 0, 1, 1.5 / 2.527319}};
   for (const auto& s : shapes) {
-    Set(plugin_, {{kOscListen, 1}, {kNice, 0}, {kOscTempoSync, 0}, {kOscFreq, 0.2205f},
+    Set(plugin, {{kOscListen, 1}, {kNice, 0}, {kOscTempoSync, 0}, {kOscFreq, 0.2205f},
                   {kOscType, s.type}, {kOscNiceSaw, s.nice_saw}, {kOscNiceSquare, s.nice_square}});
-    const std::vector<float> out = ProcessStereoInBlocks(plugin_, std::vector<float>(44100, 0.0f)).left;
+    const std::vector<float> out = ProcessStereoInBlocks(plugin, std::vector<float>(44100, 0.0f)).left;
     const double found = plugintest::DominantFrequency(out, 300, 600, 0.5, kRate);
     EXPECT_NEAR(found, 441, 6) << s.type;
     EXPECT_NEAR(ToneAmplitude(out, found, kRate), s.level, 0.05) << s.type;
@@ -120,12 +117,12 @@ TEST_F(BrindlefluxSound, TempoSyncFollowsTheHostTempo) {
 
 // With the bar position from the host, "oscHSync" restarts the oscillator on the bar start.
 TEST_F(BrindlefluxSound, HostSyncRestartsTheOscillatorAtTheBar) {
-  Set(plugin_, {{kOscListen, 1}, {kNice, 0}, {kOscFreq, 0.05f}, {kOscHostSync, 1}});
-  plugin_.timeInfo.barStartPos = 4;
-  plugin_.timeInfo.ppqPos = 5;  // away from the bar start: runs free
-  const std::vector<float> free_run = ProcessStereoInBlocks(plugin_, std::vector<float>(300, 0.0f)).left;
-  plugin_.timeInfo.ppqPos = 4.0;  // on the bar start: every frame restarts it
-  const std::vector<float> held = ProcessStereoInBlocks(plugin_, std::vector<float>(300, 0.0f)).left;
+  Set(plugin, {{kOscListen, 1}, {kNice, 0}, {kOscFreq, 0.05f}, {kOscHostSync, 1}});
+  plugin.timeInfo.barStartPos = 4;
+  plugin.timeInfo.ppqPos = 5;  // away from the bar start: runs free
+  const std::vector<float> free_run = ProcessStereoInBlocks(plugin, std::vector<float>(300, 0.0f)).left;
+  plugin.timeInfo.ppqPos = 4.0;  // on the bar start: every frame restarts it
+  const std::vector<float> held = ProcessStereoInBlocks(plugin, std::vector<float>(300, 0.0f)).left;
   EXPECT_GT(plugintest::Rms(free_run), 0.3);
   for (size_t i = 10; i < held.size(); ++i) ASSERT_NEAR(held[i], 0.0f, 1e-6) << i;
 }
@@ -133,10 +130,10 @@ TEST_F(BrindlefluxSound, HostSyncRestartsTheOscillatorAtTheBar) {
 // AM with a held +1 carrier shows the modulator's envelope: (envelope + 1) / 2, delayed by
 // the output path's 5 samples. The envelope attacks at once and halves in 2756 samples.
 TEST_F(BrindlefluxSound, EnvelopeFollowerShapesTheInputModulator) {
-  Set(plugin_, {{kModType, 0}, {kModSource, 1}, {kInputEnvelope, 1}, {kCarSource, 0.5f},
+  Set(plugin, {{kModType, 0}, {kModSource, 1}, {kInputEnvelope, 1}, {kCarSource, 0.5f},
                 {kOscType, 0.6f}, {kOscFreq, 0.0005f}, {kNice, 0}, {kMix, 1}, {kLevel, 1},
                 {kModLevel, 1}, {kCarLevel, 1}, {kMidiToFrequency, 0}});
-  const std::vector<float> out = ProcessStereoInBlocks(plugin_, Impulse(4000)).left;
+  const std::vector<float> out = ProcessStereoInBlocks(plugin, Impulse(4000)).left;
   EXPECT_FLOAT_EQ(out[5], 1.0f);
   EXPECT_FLOAT_EQ(out[6], (0.99974853f + 1) / 2);
   EXPECT_NEAR(out[5 + 2756], 0.75f, 0.001f);
@@ -183,22 +180,22 @@ TEST_F(BrindlefluxSound, SharedInputRingCarrierAlwaysRunsTheShifter) {
 
 TEST_F(BrindlefluxSound, FrequencyModulationWithoutModulatorKeepsTheOscillatorPitch) {
   // FM of the free-running oscillator by a silent input: the carrier stays at 1000 Hz.
-  Set(plugin_, {{kModType, 1}, {kModSource, 1}, {kCarSource, 0.5f}, {kOscFreq, 0.5f},
+  Set(plugin, {{kModType, 1}, {kModSource, 1}, {kCarSource, 0.5f}, {kOscFreq, 0.5f},
                 {kNice, 0}, {kMix, 1}});
-  const std::vector<float> out = ProcessStereoInBlocks(plugin_, std::vector<float>(44100, 0.0f)).left;
+  const std::vector<float> out = ProcessStereoInBlocks(plugin, std::vector<float>(44100, 0.0f)).left;
   EXPECT_NEAR(ToneAmplitude(out, 1000, kRate), 1.0, 0.02);
 }
 
 TEST_F(BrindlefluxSound, InputAsModulatorAndCarrierInFm) {
   // The left ring read at the modulated speed goes right; the modulator itself goes left.
-  Set(plugin_, {{kModType, 1}, {kModSource, 1}, {kCarSource, 1}, {kInputChannel, 1},
+  Set(plugin, {{kModType, 1}, {kModSource, 1}, {kCarSource, 1}, {kInputChannel, 1},
                 {kNice, 0}, {kMix, 1}, {kInputEnvelope, 0}});
   const std::vector<float> in_right = plugintest::Sine(500, 0.5, 8192);
-  const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin_, std::vector<float>(8192, 0.25f), in_right);
+  const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin, std::vector<float>(8192, 0.25f), in_right);
   for (size_t i = 100; i < 8192; ++i) ASSERT_NEAR(out.left[i], in_right[i - 5], 1e-6) << i;
   EXPECT_GT(plugintest::Rms(out.right), 0.1);
-  Set(plugin_, {{kInputEnvelope, 1}});
-  const plugintest::StereoOutput gated = ProcessStereoInBlocks(plugin_, std::vector<float>(2048, 0.25f), in_right);
+  Set(plugin, {{kInputEnvelope, 1}});
+  const plugintest::StereoOutput gated = ProcessStereoInBlocks(plugin, std::vector<float>(2048, 0.25f), in_right);
   for (size_t i = 10; i < 2048; ++i) ASSERT_EQ(gated.left[i], 0.0f) << i;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/testing/plugin_record.h"
 #include "plugins/testing/plugin_runner.h"
 
 namespace ringmod {
@@ -19,12 +20,12 @@ const std::string kDelay = plugintest::PluginPath("DELAY");
 TEST(DelayEffect, RecordAndHostAnswers) {
   auto plugin = plugintest::StartPlugin(kDelay);
   const AEffect* effect = plugin->effect();
-  EXPECT_EQ(effect->uniqueID, VstFourCharCode('Y', 'q', 'r', 'o'));
-  EXPECT_EQ(effect->numPrograms, 16);
-  EXPECT_EQ(effect->numParams, 3);
-  EXPECT_EQ(effect->numInputs, 2);
-  EXPECT_EQ(effect->numOutputs, 2);
-  EXPECT_EQ(effect->flags, effFlagsCanMono | effFlagsHasVu | effFlagsCanReplacing);
+  plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('Y', 'q', 'r', 'o'),
+                                     .programs = 16,
+                                     .params = 3,
+                                     .inputs = 2,
+                                     .outputs = 2,
+                                     .flags = effFlagsCanMono | effFlagsHasVu | effFlagsCanReplacing});
   EXPECT_EQ(plugin->effectName(), "");
   EXPECT_EQ(plugin->dispatch(effGetVu), 0);
   EXPECT_EQ(plugin->dispatch(effEditGetRect), 0);

@@ -1,5 +1,7 @@
 // Ferrolune as a host sees it: the built shared object loaded through the VST test harness.
 #include "platform/vst/harness/plugin_harness.h"
+#include "plugins/testing/plugin_fixture.h"
+#include "plugins/testing/plugin_record.h"
 #include "plugins/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +21,20 @@ using vocilex::vsttest::PluginHarness;
 const std::string kPath = plugintest::PluginPath("Ferrolune");
 constexpr int kDelay = 2560;  // ten blocks of 256 before the first synthesised sample
 
-class Ferrolune : public ::testing::Test {
+class Ferrolune : public plugintest::StartedPluginTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
-        plugin.start();
-    }
-    PluginHarness plugin{kPath};
+    Ferrolune() : StartedPluginTest(kPath) {}
 };
 
 TEST_F(Ferrolune, ReportsItsRecordAndRefusesAHostWithoutVersion) {
     AEffect* effect = plugin.effect();
-    EXPECT_EQ(effect->numPrograms, 5);
-    EXPECT_EQ(effect->numParams, 5);
-    EXPECT_EQ(effect->numInputs, 1);
-    EXPECT_EQ(effect->numOutputs, 2);
-    EXPECT_EQ(effect->flags, effFlagsHasVu | effFlagsCanMono | effFlagsCanReplacing);  // no editor yet
-    EXPECT_EQ(effect->uniqueID, 0x00514838);
+    // No editor yet.
+    plugintest::ExpectRecord(*effect, {.uniqueID = 0x00514838,
+                                       .programs = 5,
+                                       .params = 5,
+                                       .inputs = 1,
+                                       .outputs = 2,
+                                       .flags = effFlagsHasVu | effFlagsCanMono | effFlagsCanReplacing});
     EXPECT_EQ(plugin.dispatch(effEditGetRect), 0);
     EXPECT_FALSE(PluginHarness(kPath, 0).isLoaded());
 }

@@ -1,5 +1,7 @@
 // Lurvane as a host sees it: the built shared object loaded through the VST test harness.
 #include "platform/vst/harness/plugin_harness.h"
+#include "plugins/testing/plugin_fixture.h"
+#include "plugins/testing/plugin_record.h"
 #include "plugins/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +22,24 @@ using vocilex::vsttest::PluginHarness;
 const std::string kPath = plugintest::PluginPath("Lurvane");
 enum { kOverlaps, kFftSize, kWinType, kGate, kBlur, kPitch };
 
-class Lurvane : public ::testing::Test {
+class Lurvane : public plugintest::StartedPluginTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
-        plugin.start();
-    }
+    Lurvane() : StartedPluginTest(kPath) {}
     // The part of the output after the frames have filled, for measuring.
     static std::span<const float> Steady(const std::vector<float>& output) {
         return std::span<const float>(output).subspan(8192);
     }
-    PluginHarness plugin{kPath};
 };
 
 TEST_F(Lurvane, ReportsItsRecordAndRefusesAHostWithoutVersion) {
     AEffect* effect = plugin.effect();
-    EXPECT_EQ(effect->numPrograms, 16);
-    EXPECT_EQ(effect->numParams, 6);
-    EXPECT_EQ(effect->numInputs, 1);
-    EXPECT_EQ(effect->numOutputs, 2);
-    EXPECT_EQ(effect->flags, effFlagsHasVu | effFlagsCanReplacing);  // no editor yet
-    EXPECT_EQ(effect->uniqueID, VstFourCharCode('A', 'D', 'l', 'E'));
+    // No editor yet.
+    plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('A', 'D', 'l', 'E'),
+                                       .programs = 16,
+                                       .params = 6,
+                                       .inputs = 1,
+                                       .outputs = 2,
+                                       .flags = effFlagsHasVu | effFlagsCanReplacing});
     EXPECT_EQ(plugin.dispatch(effEditGetRect), 0);
 
     PluginHarness refused(kPath, 0);

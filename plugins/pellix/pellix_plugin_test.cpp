@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugins/pellix/pellix_test_reference.h"
+#include "plugins/testing/plugin_record.h"
 #include "plugins/testing/plugin_runner.h"
 
 namespace pellix {
@@ -45,13 +46,13 @@ TEST(PellixPlugin, RecordNamesAndCapabilities) {
   ASSERT_TRUE(plugin->isLoaded());
   AEffect* effect = plugin->effect();
   EXPECT_EQ(plugin->entryName(), "VSTPluginMain");
-  EXPECT_EQ(effect->numPrograms, 54);
-  EXPECT_EQ(effect->numParams, 71);
-  EXPECT_EQ(effect->numInputs, 2);
-  EXPECT_EQ(effect->numOutputs, 2);
-  EXPECT_EQ(effect->uniqueID, VstFourCharCode('K', 'p', 'L', 'z'));
   // Replacing processing and a VU meter; no editor yet, no chunks, no mono or synth flags.
-  EXPECT_EQ(effect->flags, effFlagsCanReplacing | effFlagsHasVu);
+  plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('K', 'p', 'L', 'z'),
+                                     .programs = 54,
+                                     .params = 71,
+                                     .inputs = 2,
+                                     .outputs = 2,
+                                     .flags = effFlagsCanReplacing | effFlagsHasVu});
   ERect* rect = nullptr;
   EXPECT_EQ(plugin->dispatch(effEditGetRect, 0, 0, &rect), 0);
   EXPECT_EQ(plugin->effectName(), "Ostrawick Pellix");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/testing/plugin_record.h"
 #include "plugins/testing/plugin_runner.h"
 
 namespace skelmire {
@@ -28,12 +29,12 @@ void SetParameters(PluginHarness& plugin, const std::array<float, 8>& values) {
 TEST(SkelmireEffect, RecordAndHostAnswers) {
   auto plugin = plugintest::StartPlugin(kSkelmire);
   const AEffect* effect = plugin->effect();
-  EXPECT_EQ(effect->uniqueID, VstFourCharCode('r', 'a', 'z', 'i'));
-  EXPECT_EQ(effect->numPrograms, 128);
-  EXPECT_EQ(effect->numParams, 8);
-  EXPECT_EQ(effect->numInputs, 2);
-  EXPECT_EQ(effect->numOutputs, 2);
-  EXPECT_EQ(effect->flags, effFlagsCanMono | effFlagsCanReplacing);
+  plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('r', 'a', 'z', 'i'),
+                                     .programs = 128,
+                                     .params = 8,
+                                     .inputs = 2,
+                                     .outputs = 2,
+                                     .flags = effFlagsCanMono | effFlagsCanReplacing});
   EXPECT_EQ(plugin->effectName(), "Skelmire");
   EXPECT_EQ(plugin->productString(), "Skelmire");
   EXPECT_EQ(plugin->vendorString(), "Quenbrook");

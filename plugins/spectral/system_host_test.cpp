@@ -3,6 +3,7 @@
 #include "audio/base/string_cache.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "plugins/testing/plugin_runner.h"
+#include "plugins/testing/system_host_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,13 @@ namespace {
 using vocilex::VcxVstEffect;
 using vocilex::VstParam;
 
-constexpr int kBlock = 882;  // 20 ms at 44100 Hz
-
 // Two seconds of a 440 Hz tone through the host in engine blocks; the output as floats.
 std::vector<float> RunTone(VcxVstEffect& host) {
-    std::vector<float> output;
-    long position = 0;
-    std::vector<int16_t> block(kBlock);
-    for (int b = 0; b < 100; ++b) {
-        for (int16_t& sample : block) {
-            sample = static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * 440.0 * position++ / 44100.0));
-        }
-        host.Process(block.data(), kBlock * 2);
-        for (int16_t sample : block) output.push_back(sample / 32768.0f);
+    std::vector<int16_t> tone(2 * 44100);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 44100.0));
     }
-    return output;
+    return plugintest::ProcessThroughSystemHost(host, tone);
 }
 
 class SystemHost : public ::testing::Test {

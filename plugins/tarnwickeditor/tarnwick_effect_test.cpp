@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "plugins/testing/plugin_record.h"
 #include "plugins/testing/plugin_runner.h"
 
 namespace tarnwick {
@@ -26,12 +27,12 @@ constexpr float kBandPassMode = 0.0001f;
 TEST(TarnwickEffect, RecordAndHostAnswers) {
   auto plugin = plugintest::StartPlugin(kTarnwick);
   const AEffect* effect = plugin->effect();
-  EXPECT_EQ(effect->uniqueID, VstFourCharCode('t', 'K', 'w', 'o'));
-  EXPECT_EQ(effect->numPrograms, 64);
-  EXPECT_EQ(effect->numParams, 10);
-  EXPECT_EQ(effect->numInputs, 2);
-  EXPECT_EQ(effect->numOutputs, 2);
-  EXPECT_EQ(effect->flags, effFlagsCanMono | effFlagsCanReplacing);
+  plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('t', 'K', 'w', 'o'),
+                                     .programs = 64,
+                                     .params = 10,
+                                     .inputs = 2,
+                                     .outputs = 2,
+                                     .flags = effFlagsCanMono | effFlagsCanReplacing});
   EXPECT_EQ(plugin->dispatch(effIdentify), VstFourCharCode('N', 'v', 'E', 'f'));
   EXPECT_EQ(plugin->dispatch(effGetVu), 0);
   EXPECT_EQ(plugin->dispatch(effGetEffectName), 0);

@@ -1,6 +1,7 @@
 // Tazmol as a host sees it, and where it differs from Lurvane: the built shared objects loaded
 // through the VST test harness. What the two share is tested with Lurvane.
 #include "platform/vst/harness/plugin_harness.h"
+#include "plugins/testing/plugin_record.h"
 #include "plugins/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +35,12 @@ TEST(Tazmol, ReportsItsRecordWithoutEditor) {
     Loaded tazmol(kTazmol);
     ASSERT_TRUE(tazmol.plugin.isLoaded()) << tazmol.plugin.error();
     AEffect* effect = tazmol.plugin.effect();
-    EXPECT_EQ(effect->numPrograms, 16);
-    EXPECT_EQ(effect->numParams, 6);
-    EXPECT_EQ(effect->numInputs, 1);
-    EXPECT_EQ(effect->numOutputs, 2);
-    EXPECT_EQ(effect->flags, effFlagsHasVu | effFlagsCanReplacing);
-    EXPECT_EQ(effect->uniqueID, VstFourCharCode('m', 'b', 'f', '1'));
+    plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('m', 'b', 'f', '1'),
+                                       .programs = 16,
+                                       .params = 6,
+                                       .inputs = 1,
+                                       .outputs = 2,
+                                       .flags = effFlagsHasVu | effFlagsCanReplacing});
     EXPECT_EQ(tazmol.plugin.getParameter(kPitch), 0.25f) << "default program pitch";
     EXPECT_FALSE(PluginHarness(kTazmol, 0).isLoaded());
 }

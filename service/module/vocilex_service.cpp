@@ -11,6 +11,7 @@
 #include "audio/base/log.h"
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
+#include "audio/config/crash_record.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/sound_devices.h"
 #include "service/dbus/dbus_server_bus.h"
@@ -55,6 +56,8 @@ int CVocilexService::Main(int argc, char** argv) {
   // Everything, the registration switches included, logs into the program folder.
   const std::string folder = SetCurrentDirToExeFolder();
   InitDataFolders(folder);
+  // The crash writer must not allocate after a plug-in fault: fix its paths now.
+  PrepareCrashRecord();
   IniConfig config;
   config.LoadSys();
   LogStart("vcx_srv.log", static_cast<unsigned>(config.logLevelSrv));
