@@ -22,6 +22,7 @@
 
 #include "audio/base/error_texts.h"
 #include "audio/config/voice_effect_info.h"  // VstParam
+#include "platform/faultguard/fault_guard.h"
 #include "platform/vst/aeffect.h"
 
 namespace vocilex {
@@ -111,6 +112,7 @@ class VcxVstEffect {
 
  private:
   VcxVstErrorNum _SecureLoad(const std::string& path);
+  void ReportLoadFault(const FaultRecord& fault, const std::string& path);
   void ForgetAfterLoadFault();
   void ResizeBlockSize(uint32_t frames);
   void PrepareBuffers(uint32_t frames);

@@ -83,9 +83,14 @@ TEST_F(VcxVstEffectLoad, BadPluginsLeaveAClearLogLine) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("Effect: \"" + FixturePlugin("fault_open") + "\""), std::string::npos) << text;
-  EXPECT_NE(text.find("Exception: VST plug-in \"" + FixturePlugin("fault_constructor") +
-                      "\" faults while its library is loaded (signal 11"),
-            std::string::npos)
+  // A fault in the library's own constructors reads like any other fault while loading.
+  const size_t constructorFault = text.find("Effect: \"" + FixturePlugin("fault_constructor") + "\"");
+  ASSERT_NE(constructorFault, std::string::npos) << text;
+  const size_t lineStart = text.rfind("Exception: ", constructorFault);
+  ASSERT_NE(lineStart, std::string::npos) << text;
+  EXPECT_EQ(text.compare(lineStart, 68,
+                         "Exception: Unhandled exeption. Access violation writing location 0x0"),
+            0)
       << text;
 }
 

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "audio/base/log.h"
@@ -90,6 +92,25 @@ TEST_F(VcxVstEffectProcess, SilentStartPassesTheDryVoiceUntilThePluginSpeaks) {
   EXPECT_EQ(out[600], 0.0f);  // once it has spoken, its silence is its own
   EXPECT_EQ(out[699], 0.0f);
   EXPECT_EQ(out[700], 0.125f);
+}
+
+// A block skipped because the lock is busy passes dry and is no sound of the plug-in's.
+TEST_F(VcxVstEffectProcess, ABusyBlockPassesDryAndKeepsTheSilentStart) {
+  VcxVstEffect host;
+  ASSERT_EQ(host.Load(FixturePlugin("latency")), VST_OK);
+  std::vector<float> in(100, 0.25f);
+  std::vector<float> out(100, 0.0f);
+  {
+    std::lock_guard<std::recursive_mutex> busy(host.lock);
+    std::thread audio([&] { ASSERT_TRUE(host.ProcessFloat(in.data(), out.data(), 100)); });
+    audio.join();
+  }
+  EXPECT_EQ(out[0], 0.25f);
+  EXPECT_EQ(parameter(host, 7), 0.0f);  // not called
+  std::fill(out.begin(), out.end(), 0.0f);
+  ASSERT_TRUE(host.ProcessFloat(in.data(), out.data(), 100));
+  EXPECT_EQ(out[0], 0.25f);  // its leading silence is still filled
+  EXPECT_EQ(out[99], 0.25f);
 }
 
 TEST_F(VcxVstEffectProcess, APluginThatCannotReplaceIsPassedBy) {
