@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugins/common/unit_value.h"
+
 namespace bravulon {
+
+using plugincommon::ClampUnit;
+
 namespace {
 
 constexpr float kMaxNoteFrequency = 4000.0f;
 constexpr std::int32_t kCurveEntries = 1024;
-
-float Limit01(float value) {
-  if (!(value >= 0.0f)) return 0.0f;  // also NaN
-  return value > 1.0f ? 1.0f : value;
-}
 
 bool IsParameter(VstInt32 index) { return index >= 0 && index < kParameterCount; }
 
@@ -64,7 +64,7 @@ void BravulonEffect::SetFilters(std::int32_t identifier, float value) {
 
 void BravulonEffect::setParameter(VstInt32 index, float value) {
   if (!IsParameter(index)) return;
-  const float v = Limit01(value);
+  const float v = ClampUnit(value);
   programs_[curProgram].values[kRecordSlot[index]] = v;
   switch (index) {
     case kFilterType: {

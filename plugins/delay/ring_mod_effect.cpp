@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugins/common/unit_value.h"
+
 namespace ringmod {
+
+using plugincommon::ClampUnit;
+
 namespace {
 
 // One pair per loaded module, shared by all instances; never reset while it is loaded.
 RingModPhases modulePhases;
-
-float Limit01(float value) {
-  if (!(value >= 0.0f)) return 0.0f;  // also NaN
-  return value > 1.0f ? 1.0f : value;
-}
 
 struct ParameterText {
   const char* name;
@@ -43,7 +43,7 @@ RingModEffect::RingModEffect(audioMasterCallback audioMaster)
 const RingModPhases& RingModEffect::ModulePhases() { return modulePhases; }
 
 void RingModEffect::SetRootPitch(float value) {
-  live_.rootPitch = programs_[curProgram].settings.rootPitch = Limit01(value);
+  live_.rootPitch = programs_[curProgram].settings.rootPitch = ClampUnit(value);
   rootPitchNumber_ = static_cast<int>(live_.rootPitch * 9999.0f);
 }
 
@@ -54,10 +54,10 @@ void RingModEffect::setParameter(VstInt32 index, float value) {
       SetRootPitch(value);
       break;
     case 1:
-      live_.speed = stored.speed = Limit01(value);
+      live_.speed = stored.speed = ClampUnit(value);
       break;
     case 2:
-      live_.amount = stored.amount = Limit01(value);
+      live_.amount = stored.amount = ClampUnit(value);
       break;
     default:
       break;
