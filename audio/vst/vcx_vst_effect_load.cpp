@@ -28,7 +28,7 @@ using EntryPoint = AEffect* (*)(audioMasterCallback);
 constexpr size_t kFaultTextSize = 321;
 
 std::string cutName(std::string text) {
-  Utf8Cut(text, VcxVstEffect::kMaxNameBytes);
+  Utf8CutCharacters(text, VcxVstEffect::kMaxNameCharacters);
   return text;
 }
 

@@ -109,6 +109,19 @@ TEST_F(VcxVstEffectLoad, EntryPointAndNames) {
   EXPECT_EQ(host.DisplayName(), "Robot.v2");
   EXPECT_EQ(host.Path(), renamed);
 
+  // Names are kept to 259 characters, however many bytes those take.
+  std::string deep = folder.Path();
+  for (int level = 0; level < 2; ++level) {
+    deep += "/";
+    for (int i = 0; i < 100; ++i) deep += "\xC3\xB6";  // o umlaut
+    std::filesystem::create_directory(deep);
+  }
+  const std::string deepPath = deep + "/robot.v2.so";
+  std::filesystem::copy_file(FixturePlugin("main_only"), deepPath);
+  ASSERT_LT(deepPath.size() - 200, 259u);  // in characters
+  ASSERT_EQ(host.Load(deepPath), VST_OK);
+  EXPECT_EQ(host.Path(), deepPath);
+
   host.UnLoad();
   EXPECT_FALSE(host.IsLoaded());
   EXPECT_EQ(host.DisplayName(), "");
