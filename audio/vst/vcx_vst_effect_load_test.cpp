@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/base/log.h"
+#include "audio/base/my_error.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "audio/vst/vst_test_support.h"
@@ -92,6 +93,38 @@ TEST_F(VcxVstEffectLoad, BadPluginsLeaveAClearLogLine) {
                          "Exception: Unhandled exeption. Access violation writing location 0x0"),
             0)
       << text;
+}
+
+// The test server lets the guards show a box: for a fault while loading it holds the fault
+// and the path, and unlike the boxes of faults that end the process it is not kept on top.
+TEST_F(VcxVstEffectLoad, WithErrorBoxesAFaultWhileLoadingShowsAPlainBox) {
+  struct Box {
+    std::string caption, text;
+    unsigned flags;
+  };
+  std::vector<Box> boxes;
+  SetMessageBoxPresenter([&](WindowHandle, const std::string& caption, const std::string& text,
+                             unsigned flags) {
+    boxes.push_back({caption, text, flags});
+    return mb::kIdOk;
+  });
+  VcxVstEffect host;
+  EXPECT_EQ(host.Load(FixturePlugin("fault_open")), VST_ERR_EXCEPTION);
+  EXPECT_TRUE(boxes.empty());  // not permitted yet
+  VstSetShowErrorBoxes(true);
+  EXPECT_EQ(host.Load(FixturePlugin("fault_open")), VST_ERR_EXCEPTION);
+  SetMessageBoxPresenter({});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Vocilex");
+  EXPECT_EQ(boxes[0].flags, mb::kIconError);
+  EXPECT_EQ(boxes[0].text.rfind("Unhandled exeption. Access violation writing location 0x0 by "
+                                "address 0x",
+                                0),
+            0u)
+      << boxes[0].text;
+  const std::string ending = "\n\nEffect: \"" + FixturePlugin("fault_open") + "\"";
+  ASSERT_GE(boxes[0].text.size(), ending.size());
+  EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - ending.size()), ending);
 }
 
 TEST_F(VcxVstEffectLoad, EntryPointAndNames) {
