@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugins/common/program_name.h"
 #include "plugins/common/unit_value.h"
 
 namespace bravulon {
@@ -148,11 +149,7 @@ void BravulonEffect::setProgramName(char* name) {
 }
 
 void BravulonEffect::getProgramName(char* name) {
-  const char* stored = programs_[curProgram].name;
-  if (std::strcmp(stored, "Init") == 0)
-    std::snprintf(name, kVstMaxProgNameLen, "%s %d", stored, curProgram + 1);
-  else
-    std::snprintf(name, kVstMaxProgNameLen, "%s", stored);
+  plugincommon::HostProgramName(name, programs_[curProgram].name, curProgram);
 }
 
 bool BravulonEffect::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/vst/aeff_editor.h"
+#include "plugins/common/program_name.h"
 #include "plugins/common/unit_value.h"
 
 namespace brindleflux {
@@ -162,11 +163,7 @@ void BrindlefluxEffect::setProgramName(char* name) {
 }
 
 void BrindlefluxEffect::getProgramName(char* name) {
-  if (std::strcmp(Current().name, "Init") == 0) {
-    std::snprintf(name, kVstMaxProgNameLen, "%s %d", Current().name, curProgram + 1);
-  } else {
-    CopyField(name, kVstMaxProgNameLen, Current().name);
-  }
+  plugincommon::HostProgramName(name, Current().name, curProgram);
 }
 
 bool BrindlefluxEffect::getProgramNameIndexed(VstInt32, VstInt32, char*) { return false; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugins/common/program_name.h"
 #include "plugins/common/unit_value.h"
 
 namespace ringmod {
@@ -96,11 +97,7 @@ void RingModEffect::setProgramName(char* name) {
 }
 
 void RingModEffect::getProgramName(char* name) {
-  const char* stored = programs_[curProgram].name;
-  if (std::strcmp(stored, "Init") == 0)
-    std::snprintf(name, kVstMaxProgNameLen, "%s %d", stored, curProgram + 1);
-  else
-    std::snprintf(name, kVstMaxProgNameLen, "%s", stored);
+  plugincommon::HostProgramName(name, programs_[curProgram].name, curProgram);
 }
 
 void RingModEffect::getParameterLabel(VstInt32 index, char* label) {
