@@ -28,7 +28,7 @@ using EntryPoint = AEffect* (*)(audioMasterCallback);
 constexpr size_t kFaultTextSize = 321;
 
 std::string cutName(std::string text) {
-  Utf8Cut(text, VcxVstEffect::kMaxNameBytes);
+  Utf8CutCharacters(text, VcxVstEffect::kMaxNameCharacters);
   return text;
 }
 
@@ -84,7 +84,7 @@ void VcxVstEffect::ReportLoadFault(const FaultRecord& fault, const std::string& 
   FormatExceptionText(fault, faultText, sizeof faultText);
   char text[kFaultTextSize];
   FormatText(text, sizeof text, "%s\n\nEffect: \"%s\"", faultText, path.c_str());
-  ShowVstFaultBox(text);
+  ShowVstFaultBox(text, VstFaultBoxStyle::kPlain);
   LogException("%s", text);
 }
 
@@ -262,7 +262,7 @@ void VcxVstEffect::FaultInDispatch(const char* faultText, int opcode, VstIntPtr 
              reinterpret_cast<uintptr_t>(ptr), opt != 0.0f ? "true" : "false");
   LogException("%s", text);
   FormatEffectFailureText(text, sizeof text, baseName_);
-  ShowVstFaultBox(text);
+  ShowVstFaultBox(text, VstFaultBoxStyle::kTopmost);
   effect_ = nullptr;
   EndAfterPluginFault(text);
 }

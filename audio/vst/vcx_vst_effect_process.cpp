@@ -72,7 +72,7 @@ void VcxVstEffect::FaultInCall(const char* function, const char* faultText) {
   char text[kProcessFaultTextSize];
   LogException("%s(): %s. Module: %s", function, faultText, path_.c_str());
   FormatEffectFailureText(text, sizeof text, baseName_);
-  ShowVstFaultBox(text);
+  ShowVstFaultBox(text, VstFaultBoxStyle::kTopmost);
   effect_ = nullptr;
   EndAfterPluginFault(text);
 }

@@ -2,11 +2,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "audio/base/log.h"
+#include "audio/base/my_error.h"
 #include "audio/base/paths.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/vst/vcx_vst_effect.h"
@@ -185,13 +187,23 @@ TEST_F(VcxVstEffectFault, FaultInTheDispatcherEndsTheProcess) {
   EXPECT_EXIT(
       {
         StartLog();
+        // The test server's box comes first, kept on top of every window.
+        VstSetShowErrorBoxes(true);
+        SetMessageBoxPresenter(
+            [](WindowHandle, const std::string& caption, const std::string& text, unsigned flags) {
+              std::fprintf(stderr, "box flags=%x caption=%s text=%s\n", flags, caption.c_str(),
+                           text.c_str());
+              return mb::kIdOk;
+            });
         VcxVstEffect host;
         if (host.Load(FixturePlugin("fault_process")) != VST_OK) _exit(3);
         char vendor[256] = {};
         host.Dispatch(effGetVendorString, 0, 0, vendor, 0.0f);
         _exit(4);
       },
-      ::testing::ExitedWithCode(1), "");
+      ::testing::ExitedWithCode(1),
+      "box flags=40010 caption=Vocilex text=Vocilex detected that the effect plugin "
+      "\"Vst_fixture_fault_process\" is not working correctly");
   ExpectCrashRecord();
   const std::string log = Log();
   EXPECT_NE(log.find("\n\nModule: " + FixturePlugin("fault_process") +
