@@ -246,11 +246,9 @@ namespace {
 // library's planner memory must survive an unload to be reused, not be lost with it each time.
 TEST(LurvaneReload, LoadingAgainAndAgainDoesNotLoseMemory) {
     auto loadOnce = [] {
-        PluginHarness shifter(kPath);
-        ASSERT_TRUE(shifter.isLoaded()) << shifter.error();
-        shifter.start();
-        shifter.setParameter(kFftSize, 1.0f);  // plans are made for every size at load
-        ProcessMonoInBlocks(shifter, Sine(440.0, 0.5, 1024));
+        auto shifter = plugintest::StartPlugin(kPath);
+        shifter->setParameter(kFftSize, 1.0f);  // plans are made for every size at load
+        ProcessMonoInBlocks(*shifter, Sine(440.0, 0.5, 1024));
     };
     loadOnce();
     const std::size_t before = mallinfo2().uordblks;
