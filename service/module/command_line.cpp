@@ -15,9 +15,7 @@ ServiceCommand ParseServiceCommandLine(const std::vector<std::string>& arguments
   };
   for (const std::string& argument : arguments) {
     if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) continue;
-    // "--service" names the switch as well: the token after the second dash is compared too.
-    const size_t start = argument.compare(0, 2, "--") == 0 ? 2 : 1;
-    const char* token = argument.c_str() + start;
+    const char* token = argument.c_str() + 1;
     for (const auto& entry : switches) {
       if (strcasecmp(token, entry.name) == 0) return entry.command;
     }

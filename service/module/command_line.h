@@ -1,6 +1,6 @@
 #pragma once
-// The switches of VocilexServer: "Service", "RegServer" and "UnregServer", each after "/",
-// "-" or "--", in any case. The first argument that is one of them is carried out; without one the
+// The switches of VocilexServer: "Service", "RegServer" and "UnregServer", each after "/" or
+// "-", in any case. The first argument that is one of them is carried out; without one the
 // program runs as the service.
 
 #include <string>

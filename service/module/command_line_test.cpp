@@ -15,7 +15,6 @@ TEST(ServiceCommandLineTest, SwitchesAfterSlashOrDashInAnyCase) {
       {{"-Service"}, ServiceCommand::kService},
       {{"/SERVICE"}, ServiceCommand::kService},
       {{"-regserver"}, ServiceCommand::kRegServer},
-      {{"--unregserver"}, ServiceCommand::kUnregServer},
       {{"/UnRegServer"}, ServiceCommand::kUnregServer},
       {{"service"}, ServiceCommand::kRun},           // no switch without "/" or "-"
       {{"/services"}, ServiceCommand::kRun},         // whole words only
