@@ -81,7 +81,19 @@ void ListMem::CopyOut(uint64_t offset, uint8_t* destination, uint32_t bytes) con
 
 void ListMem::Add(const void* data, uint32_t bytes) {
   std::lock_guard<std::mutex> guard(lock_);
+  AddLocked(data, bytes, true);
+}
+
+bool ListMem::TryAdd(const void* data, uint32_t bytes) {
+  std::unique_lock<std::mutex> guard(lock_, std::try_to_lock);
+  if (!guard.owns_lock()) return false;
+  AddLocked(data, bytes, limit_ == 0);
+  return true;
+}
+
+void ListMem::AddLocked(const void* data, uint32_t bytes, bool mayGrowIndex) {
   if (data == nullptr) bytes = 0;
+  if (!mayGrowIndex && count_ == blocks_.size()) DropOldest();
   if (limit_ != 0) {
     while (count_ > 0 && uint64_t{total_.load(std::memory_order_relaxed)} + bytes > limit_) DropOldest();
     uint32_t room = limit_ - total_.load(std::memory_order_relaxed);

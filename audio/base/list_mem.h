@@ -3,8 +3,9 @@
 // another takes out as many bytes as it wants; when the queue is full the oldest blocks are
 // dropped, so a slow reader always gets the newest data (the oscilloscope samples).
 //
-// With a limit the storage is reserved at construction, so Add copies without allocating
-// (the audio thread calls it); it only grows its block index when blocks are unusually small.
+// With a limit the storage is reserved at construction, so Add copies without allocating; it
+// only grows its block index when blocks are unusually small. The audio thread uses TryAdd,
+// which neither waits for the lock nor allocates.
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +25,9 @@ class ListMem {
   // Appends a copy of the block, dropping the oldest blocks (and cutting this one) to stay
   // within the limit.
   void Add(const void* data, uint32_t bytes);
+  // Add for a thread that must not wait: false, and nothing added, when the lock is busy. With
+  // a limit it never allocates: when the block index is full the oldest block goes instead.
+  bool TryAdd(const void* data, uint32_t bytes);
   // Takes whole blocks from the oldest end: copies up to `bytes` bytes to destination; a block
   // copied only in part loses its remaining bytes. Returns the bytes copied.
   uint32_t Get(void* destination, uint32_t bytes);
@@ -35,11 +39,13 @@ class ListMem {
   size_t BlockCount() const;
 
  private:
+  friend class ListMemTestAccess;
   struct Block {
     uint64_t offset;  // position of the first byte in the byte ring (a running count)
     uint32_t size;
   };
 
+  void AddLocked(const void* data, uint32_t bytes, bool mayGrowIndex);
   void DropOldest();
   void PushBlock(const Block& block);
   void EnsureByteRoom(uint64_t bytes);

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <vector>
 
 namespace vocilex {
+
+class ListMemTestAccess {
+ public:
+  static std::mutex& Lock(ListMem& list) { return list.lock_; }
+};
+
 namespace {
 
 std::vector<uint8_t> Block(size_t n, uint8_t first) {
@@ -75,6 +82,35 @@ TEST(ListMemTest, WithoutLimitNothingIsDropped) {
   EXPECT_EQ(list.Get(out.data(), total), total);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[100], 1) << "second block follows the first";
+}
+
+TEST(ListMemTest, TryAddSkipsTheBlockWhileTheListIsBusy) {
+  ListMem list(100);
+  {
+    std::lock_guard<std::mutex> reader(ListMemTestAccess::Lock(list));
+    std::thread audio([&] { EXPECT_FALSE(list.TryAdd(Block(40, 0).data(), 40)); });
+    audio.join();
+  }
+  EXPECT_EQ(list.Total(), 0u) << "a skipped block leaves nothing behind";
+  EXPECT_TRUE(list.TryAdd(Block(40, 3).data(), 40));
+  std::vector<uint8_t> out(40);
+  EXPECT_EQ(list.Get(out.data(), 40), 40u);
+  EXPECT_EQ(out[0], 3);
+}
+
+TEST(ListMemTest, TryAddDropsTheOldestBlockInsteadOfGrowingTheIndex) {
+  // Blocks of one byte fill the index long before the bytes reach the limit.
+  ListMem list(100000);
+  for (int i = 0; i < 1000; ++i) {
+    const auto byte = static_cast<uint8_t>(i);
+    ASSERT_TRUE(list.TryAdd(&byte, 1));
+  }
+  const uint32_t held = list.Total();
+  ASSERT_LT(held, 1000u);
+  EXPECT_EQ(list.BlockCount(), held);
+  std::vector<uint8_t> out(held);
+  ASSERT_EQ(list.Get(out.data(), held), held);
+  for (uint32_t i = 0; i < held; ++i) ASSERT_EQ(out[i], static_cast<uint8_t>(1000 - held + i)) << "the newest stay";
 }
 
 TEST(ListMemTest, WriterAndReaderThreads) {

@@ -22,6 +22,7 @@
 
 #include "audio/base/error_texts.h"
 #include "audio/config/voice_effect_info.h"  // VstParam
+#include "platform/faultguard/fault_guard.h"
 #include "platform/vst/aeffect.h"
 
 namespace vocilex {
@@ -40,8 +41,8 @@ class VcxVstEffect {
   using ParamsChangedCallback = void (*)(void* userData, const std::vector<VstParam>& params);
   using EditorClosedCallback = void (*)(void* userData);
 
-  // Largest text kept in each of the four names, in bytes.
-  static constexpr size_t kMaxNameBytes = 259;
+  // Longest text kept in each of the four names, in characters.
+  static constexpr size_t kMaxNameCharacters = 259;
   // Channel counts above this are taken for a broken plug-in (VST_ERR_NO_AUDIO).
   static constexpr int kMaxChannels = 64;
   // Frames the processing buffers are prepared for at load, so that the audio thread never
@@ -111,6 +112,7 @@ class VcxVstEffect {
 
  private:
   VcxVstErrorNum _SecureLoad(const std::string& path);
+  void ReportLoadFault(const FaultRecord& fault, const std::string& path);
   void ForgetAfterLoadFault();
   void ResizeBlockSize(uint32_t frames);
   void PrepareBuffers(uint32_t frames);

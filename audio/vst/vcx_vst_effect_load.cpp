@@ -15,6 +15,7 @@
 #include "audio/vst/vst_host_settings.h"
 #include "audio/vst/vst_load_probe.h"
 #include "audio/vst/vst_opcode_name.h"
+#include "audio/vst/vst_plugin_text.h"
 #include "platform/faultguard/fault_guard.h"
 
 namespace vocilex {
@@ -27,7 +28,7 @@ using EntryPoint = AEffect* (*)(audioMasterCallback);
 constexpr size_t kFaultTextSize = 321;
 
 std::string cutName(std::string text) {
-  Utf8Cut(text, VcxVstEffect::kMaxNameBytes);
+  Utf8CutCharacters(text, VcxVstEffect::kMaxNameCharacters);
   return text;
 }
 
@@ -72,15 +73,19 @@ VcxVstErrorNum VcxVstEffect::Load(const std::string& path) {
   const bool completed = RunGuarded([&] { result = _SecureLoad(path); }, fault);
   loading_ = false;
   if (completed) return result;
+  ReportLoadFault(fault, path);
+  ForgetAfterLoadFault();
+  return VST_ERR_EXCEPTION;
+}
 
+// A fault while loading is reported and the process lives on.
+void VcxVstEffect::ReportLoadFault(const FaultRecord& fault, const std::string& path) {
   char faultText[kFaultTextSize];
   FormatExceptionText(fault, faultText, sizeof faultText);
   char text[kFaultTextSize];
   FormatText(text, sizeof text, "%s\n\nEffect: \"%s\"", faultText, path.c_str());
-  ShowVstFaultBox(text);
+  ShowVstFaultBox(text, VstFaultBoxStyle::kPlain);
   LogException("%s", text);
-  ForgetAfterLoadFault();
-  return VST_ERR_EXCEPTION;
 }
 
 VcxVstErrorNum VcxVstEffect::_SecureLoad(const std::string& path) {
@@ -96,8 +101,14 @@ VcxVstErrorNum VcxVstEffect::_SecureLoad(const std::string& path) {
     LogPoint(kFunction, "Loading library...");
     if (fileExists(path)) {
       const LoadProbeResult probe = ProbeLibraryLoad(path);
-      if (probe.faulted) {
-        LogException("VST plug-in \"%s\" faults while its library is loaded (signal %d, %s)",
+      if (probe.hasFault) {
+        ReportLoadFault(probe.fault, path);
+        result = VST_ERR_EXCEPTION;
+        return;
+      }
+      if (probe.faulted) {  // a signal the guard does not take, such as an abort
+        LogException("VST plug-in \"%s\" ends its process while its library is loaded "
+                     "(signal %d, %s)",
                      path.c_str(), probe.signal, strsignal(probe.signal));
         result = VST_ERR_EXCEPTION;
         return;
@@ -251,7 +262,7 @@ void VcxVstEffect::FaultInDispatch(const char* faultText, int opcode, VstIntPtr 
              reinterpret_cast<uintptr_t>(ptr), opt != 0.0f ? "true" : "false");
   LogException("%s", text);
   FormatEffectFailureText(text, sizeof text, baseName_);
-  ShowVstFaultBox(text);
+  ShowVstFaultBox(text, VstFaultBoxStyle::kTopmost);
   effect_ = nullptr;
   EndAfterPluginFault(text);
 }
@@ -280,7 +291,7 @@ std::string VcxVstEffect::GetEffectName() {
   char name[256] = {};
   Dispatch(effGetEffectName, 0, 0, name, 0.0f);
   name[sizeof name - 1] = 0;
-  return cutName(name);
+  return cutName(PluginTextToUtf8(name));
 }
 
 void VcxVstEffect::CloseConfig() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/base/log.h"
+#include "audio/base/my_error.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "audio/vst/vst_test_support.h"
@@ -83,10 +84,47 @@ TEST_F(VcxVstEffectLoad, BadPluginsLeaveAClearLogLine) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("Effect: \"" + FixturePlugin("fault_open") + "\""), std::string::npos) << text;
-  EXPECT_NE(text.find("Exception: VST plug-in \"" + FixturePlugin("fault_constructor") +
-                      "\" faults while its library is loaded (signal 11"),
-            std::string::npos)
+  // A fault in the library's own constructors reads like any other fault while loading.
+  const size_t constructorFault = text.find("Effect: \"" + FixturePlugin("fault_constructor") + "\"");
+  ASSERT_NE(constructorFault, std::string::npos) << text;
+  const size_t lineStart = text.rfind("Exception: ", constructorFault);
+  ASSERT_NE(lineStart, std::string::npos) << text;
+  EXPECT_EQ(text.compare(lineStart, 68,
+                         "Exception: Unhandled exeption. Access violation writing location 0x0"),
+            0)
       << text;
+}
+
+// The test server lets the guards show a box: for a fault while loading it holds the fault
+// and the path, and unlike the boxes of faults that end the process it is not kept on top.
+TEST_F(VcxVstEffectLoad, WithErrorBoxesAFaultWhileLoadingShowsAPlainBox) {
+  struct Box {
+    std::string caption, text;
+    unsigned flags;
+  };
+  std::vector<Box> boxes;
+  SetMessageBoxPresenter([&](WindowHandle, const std::string& caption, const std::string& text,
+                             unsigned flags) {
+    boxes.push_back({caption, text, flags});
+    return mb::kIdOk;
+  });
+  VcxVstEffect host;
+  EXPECT_EQ(host.Load(FixturePlugin("fault_open")), VST_ERR_EXCEPTION);
+  EXPECT_TRUE(boxes.empty());  // not permitted yet
+  VstSetShowErrorBoxes(true);
+  EXPECT_EQ(host.Load(FixturePlugin("fault_open")), VST_ERR_EXCEPTION);
+  SetMessageBoxPresenter({});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Vocilex");
+  EXPECT_EQ(boxes[0].flags, mb::kIconError);
+  EXPECT_EQ(boxes[0].text.rfind("Unhandled exeption. Access violation writing location 0x0 by "
+                                "address 0x",
+                                0),
+            0u)
+      << boxes[0].text;
+  const std::string ending = "\n\nEffect: \"" + FixturePlugin("fault_open") + "\"";
+  ASSERT_GE(boxes[0].text.size(), ending.size());
+  EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - ending.size()), ending);
 }
 
 TEST_F(VcxVstEffectLoad, EntryPointAndNames) {
@@ -103,6 +141,19 @@ TEST_F(VcxVstEffectLoad, EntryPointAndNames) {
   EXPECT_EQ(host.BaseName(), "Robot.v2");
   EXPECT_EQ(host.DisplayName(), "Robot.v2");
   EXPECT_EQ(host.Path(), renamed);
+
+  // Names are kept to 259 characters, however many bytes those take.
+  std::string deep = folder.Path();
+  for (int level = 0; level < 2; ++level) {
+    deep += "/";
+    for (int i = 0; i < 100; ++i) deep += "\xC3\xB6";  // o umlaut
+    std::filesystem::create_directory(deep);
+  }
+  const std::string deepPath = deep + "/robot.v2.so";
+  std::filesystem::copy_file(FixturePlugin("main_only"), deepPath);
+  ASSERT_LT(deepPath.size() - 200, 259u);  // in characters
+  ASSERT_EQ(host.Load(deepPath), VST_OK);
+  EXPECT_EQ(host.Path(), deepPath);
 
   host.UnLoad();
   EXPECT_FALSE(host.IsLoaded());

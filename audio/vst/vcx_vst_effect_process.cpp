@@ -37,9 +37,12 @@ bool VcxVstEffect::ProcessFloat(const float* in, float* out, uint32_t frames) {
     std::fill_n(inputs_[channel], frames, 0.0f);
   inputs_[0] = const_cast<float*>(in);
   outputs_[0] = out;
-  // Not processed (busy, or no replacing process): the dry block passes.
-  if (!EffProcessReplacing(inputs_.data(), outputs_.data(), frames)) std::copy_n(in, frames, out);
-  FillSilentStart(in, out, frames);
+  // Not processed (busy, or no replacing process): the dry block passes. The plug-in has not
+  // spoken, so its silent start goes on.
+  if (EffProcessReplacing(inputs_.data(), outputs_.data(), frames))
+    FillSilentStart(in, out, frames);
+  else
+    std::copy_n(in, frames, out);
   inputs_[0] = nullptr;
   outputs_[0] = nullptr;
   return true;
@@ -69,7 +72,7 @@ void VcxVstEffect::FaultInCall(const char* function, const char* faultText) {
   char text[kProcessFaultTextSize];
   LogException("%s(): %s. Module: %s", function, faultText, path_.c_str());
   FormatEffectFailureText(text, sizeof text, baseName_);
-  ShowVstFaultBox(text);
+  ShowVstFaultBox(text, VstFaultBoxStyle::kTopmost);
   effect_ = nullptr;
   EndAfterPluginFault(text);
 }

@@ -2,9 +2,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "audio/base/log.h"
+#include "audio/base/my_error.h"
 #include "audio/base/paths.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/vst/vcx_vst_effect.h"
@@ -92,6 +96,25 @@ TEST_F(VcxVstEffectProcess, SilentStartPassesTheDryVoiceUntilThePluginSpeaks) {
   EXPECT_EQ(out[700], 0.125f);
 }
 
+// A block skipped because the lock is busy passes dry and is no sound of the plug-in's.
+TEST_F(VcxVstEffectProcess, ABusyBlockPassesDryAndKeepsTheSilentStart) {
+  VcxVstEffect host;
+  ASSERT_EQ(host.Load(FixturePlugin("latency")), VST_OK);
+  std::vector<float> in(100, 0.25f);
+  std::vector<float> out(100, 0.0f);
+  {
+    std::lock_guard<std::recursive_mutex> busy(host.lock);
+    std::thread audio([&] { ASSERT_TRUE(host.ProcessFloat(in.data(), out.data(), 100)); });
+    audio.join();
+  }
+  EXPECT_EQ(out[0], 0.25f);
+  EXPECT_EQ(parameter(host, 7), 0.0f);  // not called
+  std::fill(out.begin(), out.end(), 0.0f);
+  ASSERT_TRUE(host.ProcessFloat(in.data(), out.data(), 100));
+  EXPECT_EQ(out[0], 0.25f);  // its leading silence is still filled
+  EXPECT_EQ(out[99], 0.25f);
+}
+
 TEST_F(VcxVstEffectProcess, APluginThatCannotReplaceIsPassedBy) {
   VcxVstEffect host;
   ASSERT_EQ(host.Load(FixturePlugin("no_replacing")), VST_OK);
@@ -164,13 +187,23 @@ TEST_F(VcxVstEffectFault, FaultInTheDispatcherEndsTheProcess) {
   EXPECT_EXIT(
       {
         StartLog();
+        // The test server's box comes first, kept on top of every window.
+        VstSetShowErrorBoxes(true);
+        SetMessageBoxPresenter(
+            [](WindowHandle, const std::string& caption, const std::string& text, unsigned flags) {
+              std::fprintf(stderr, "box flags=%x caption=%s text=%s\n", flags, caption.c_str(),
+                           text.c_str());
+              return mb::kIdOk;
+            });
         VcxVstEffect host;
         if (host.Load(FixturePlugin("fault_process")) != VST_OK) _exit(3);
         char vendor[256] = {};
         host.Dispatch(effGetVendorString, 0, 0, vendor, 0.0f);
         _exit(4);
       },
-      ::testing::ExitedWithCode(1), "");
+      ::testing::ExitedWithCode(1),
+      "box flags=40010 caption=Vocilex text=Vocilex detected that the effect plugin "
+      "\"Vst_fixture_fault_process\" is not working correctly");
   ExpectCrashRecord();
   const std::string log = Log();
   EXPECT_NE(log.find("\n\nModule: " + FixturePlugin("fault_process") +

@@ -22,9 +22,11 @@ void FormatEffectFailureText(char* buffer, size_t size, const std::string& baseN
   FormatText(buffer, size, "%s", text.c_str());
 }
 
-void ShowVstFaultBox(const std::string& text) {
+void ShowVstFaultBox(const std::string& text, VstFaultBoxStyle style) {
   if (!VstGetShowErrorBoxes()) return;
-  PresentMessageBox(kNoOwnerWindow, "Vocilex", text, mb::kIconError | mb::kTopmost);
+  const unsigned flags = style == VstFaultBoxStyle::kTopmost ? mb::kIconError | mb::kTopmost
+                                                             : mb::kIconError;
+  PresentMessageBox(kNoOwnerWindow, "Vocilex", text, flags);
 }
 
 void EndAfterPluginFault(const char* text) {

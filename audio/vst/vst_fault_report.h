@@ -11,8 +11,11 @@ namespace vocilex {
 // name, or "undefined" when it is empty; cut to size bytes with a terminating zero.
 void FormatEffectFailureText(char* buffer, size_t size, const std::string& baseName);
 
-// Shows text in an error box (caption "Vocilex", topmost) when the host's error boxes are on.
-void ShowVstFaultBox(const std::string& text);
+// Shows text in an error box (caption "Vocilex", no owner) when the host's error boxes are on.
+// The boxes of faults that end the process stay on top of every window; the one of a fault
+// while loading does not.
+enum class VstFaultBoxStyle { kTopmost, kPlain };
+void ShowVstFaultBox(const std::string& text, VstFaultBoxStyle style);
 
 // Writes the crash record with text and ends the process with exit code 1. Called from
 // normal context after a guard has caught the fault; runs no plug-in code.

@@ -7,6 +7,8 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -193,7 +195,20 @@ bool RunGuardedCall(void (*fn)(void* context), void* context, FaultRecord& fault
   // savemask 1: the jump back restores the signal mask, unblocking the caught signal.
   if (sigsetjmp(frame.jump, 1) != 0) return false;  // the handler has unlinked the frame
   threadState.innermost = &frame;
-  fn(context);
+  try {
+    fn(context);
+  } catch (abi::__forced_unwind&) {  // thread cancellation must go on unwinding
+    threadState.innermost = frame.outer;
+    throw;
+  } catch (...) {
+    // An exception thrown out of guarded code is a fault like any other, as it would be under
+    // the structured-exception handling this stands in for; it must not leave this frame
+    // linked either, or a later fault would jump into a stack that is gone.
+    threadState.innermost = frame.outer;
+    fault = FaultRecord{};
+    fault.exceptionCode = kExceptionCppThrow;
+    return false;
+  }
   threadState.innermost = frame.outer;
   return true;
 }

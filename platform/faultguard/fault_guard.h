@@ -17,6 +17,9 @@
 // the interrupted code was doing is unwound: no destructors run for its frames, and any lock
 // it held stays held. Treat the interrupted code's state as lost.
 //
+// A C++ exception that leaves the guarded code is caught the same way and reported as
+// kExceptionCppThrow.
+//
 // Guards nest; a fault belongs to the innermost guard of its thread. A fault outside every
 // guard is handed to whatever handled the signal before (by default the process dies with a
 // core dump), so code outside guards crashes as it always did.
@@ -45,6 +48,9 @@ struct FaultRecord {
 // Windows exception codes that faults are reported as.
 inline constexpr std::uint32_t kExceptionAccessViolation = 0xC0000005;
 inline constexpr std::uint32_t kExceptionStackOverflow = 0xC00000FD;
+// A C++ exception thrown out of the guarded code (the code such exceptions are raised with
+// on Windows); faultAddress stays 0.
+inline constexpr std::uint32_t kExceptionCppThrow = 0xE06D7363;
 
 // Installs the process's handlers (once) and this thread's alternate signal stack.
 void PrepareFaultGuardThread();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -129,6 +130,29 @@ TEST(FaultGuard, InnermostGuardCatchesAndOuterGoesOn) {
   EXPECT_EQ(innerFault.signal, SIGSEGV);
   EXPECT_FALSE(outerCompleted);
   EXPECT_EQ(outerFault.signal, SIGFPE);
+}
+
+// A thrown exception is caught like a fault and leaves the guard chain intact behind it.
+TEST(FaultGuard, AnExceptionLeavingGuardedCodeIsCaughtAsAFault) {
+  FaultRecord outerFault;
+  FaultRecord innerFault;
+  bool innerCompleted = true;
+  const bool outerCompleted = RunGuarded(
+      [&] {
+        innerCompleted = RunGuarded([] { throw std::runtime_error("plug-in"); }, innerFault);
+        readNull();
+      },
+      outerFault);
+  EXPECT_FALSE(innerCompleted);
+  EXPECT_EQ(innerFault.signal, 0);
+  EXPECT_EQ(textOf(innerFault), "Unhandled exeption by address 0x0. Exception code: e06d7363");
+  EXPECT_FALSE(outerCompleted);
+  EXPECT_EQ(outerFault.signal, SIGSEGV);
+
+  // With no guard left on the thread, a later fault in a fresh guard is still its own.
+  FaultRecord later;
+  EXPECT_FALSE(RunGuarded(divideByZero, later));
+  EXPECT_EQ(later.signal, SIGFPE);
 }
 
 TEST(FaultGuard, GuardsEveryThreadOnItsOwn) {

@@ -3,16 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugins/common/program_name.h"
+#include "plugins/common/unit_value.h"
+
 namespace bravulon {
+
+using plugincommon::ClampUnit;
+
 namespace {
 
 constexpr float kMaxNoteFrequency = 4000.0f;
 constexpr std::int32_t kCurveEntries = 1024;
-
-float Limit01(float value) {
-  if (!(value >= 0.0f)) return 0.0f;  // also NaN
-  return value > 1.0f ? 1.0f : value;
-}
 
 bool IsParameter(VstInt32 index) { return index >= 0 && index < kParameterCount; }
 
@@ -64,7 +65,7 @@ void BravulonEffect::SetFilters(std::int32_t identifier, float value) {
 
 void BravulonEffect::setParameter(VstInt32 index, float value) {
   if (!IsParameter(index)) return;
-  const float v = Limit01(value);
+  const float v = ClampUnit(value);
   programs_[curProgram].values[kRecordSlot[index]] = v;
   switch (index) {
     case kFilterType: {
@@ -148,11 +149,7 @@ void BravulonEffect::setProgramName(char* name) {
 }
 
 void BravulonEffect::getProgramName(char* name) {
-  const char* stored = programs_[curProgram].name;
-  if (std::strcmp(stored, "Init") == 0)
-    std::snprintf(name, kVstMaxProgNameLen, "%s %d", stored, curProgram + 1);
-  else
-    std::snprintf(name, kVstMaxProgNameLen, "%s", stored);
+  plugincommon::HostProgramName(name, programs_[curProgram].name, curProgram);
 }
 
 bool BravulonEffect::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {

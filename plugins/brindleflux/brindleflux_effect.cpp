@@ -5,8 +5,12 @@
 #include <cstring>
 
 #include "platform/vst/aeff_editor.h"
+#include "plugins/common/program_name.h"
+#include "plugins/common/unit_value.h"
 
 namespace brindleflux {
+
+using plugincommon::ClampUnit;
 
 namespace {
 
@@ -21,11 +25,6 @@ constexpr float kFallbackSampleRate = 44100;
 constexpr float kLowestSampleRate = 11025;
 // Latency reported to hosts for delay compensation.
 constexpr VstInt32 kInitialDelay = 9;
-
-float Clamped(float value) {
-  if (!(value >= 0)) return 0;  // NaN too
-  return value > 1 ? 1 : value;
-}
 
 // Copies text into a fixed field, cut to fit and always terminated.
 void CopyField(char* field, std::size_t size, const char* text) {
@@ -72,7 +71,7 @@ BrindlefluxEffect::~BrindlefluxEffect() = default;
 
 void BrindlefluxEffect::setParameter(VstInt32 index, float value) {
   if (index >= 0 && index < kNumParams) {
-    value = Clamped(value);
+    value = ClampUnit(value);
     live_[index].store(value, std::memory_order_relaxed);
     Current().values[index] = value;
   }
@@ -164,11 +163,7 @@ void BrindlefluxEffect::setProgramName(char* name) {
 }
 
 void BrindlefluxEffect::getProgramName(char* name) {
-  if (std::strcmp(Current().name, "Init") == 0) {
-    std::snprintf(name, kVstMaxProgNameLen, "%s %d", Current().name, curProgram + 1);
-  } else {
-    CopyField(name, kVstMaxProgNameLen, Current().name);
-  }
+  plugincommon::HostProgramName(name, Current().name, curProgram);
 }
 
 bool BrindlefluxEffect::getProgramNameIndexed(VstInt32, VstInt32, char*) { return false; }

@@ -9,6 +9,7 @@
 #include "audio/base/string_cache.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "plugins/brindleflux/brindleflux_program.h"
+#include "plugins/testing/plugin_path.h"
 #include "plugins/testing/signal_measure.h"
 #include "plugins/testing/system_host_runner.h"
 
@@ -21,7 +22,7 @@ constexpr uint32_t kBlock = 882;  // 20 ms
 TEST(BrindlefluxInSystemHost, RingModulatesTheVoice) {
   vocilex::LoadResStrings();
   vocilex::VcxVstEffect host;
-  ASSERT_EQ(host.Load(VOCILEX_STAGE_DIR "/Effects/Brindleflux.so"), vocilex::VST_OK);
+  ASSERT_EQ(host.Load(plugintest::PluginPath("Brindleflux")), vocilex::VST_OK);
   EXPECT_EQ(host.GetEffectName(), "brindleflux");
 
   const std::vector<float> voice = plugintest::Sine(300, 0.5, kBlock * 50);

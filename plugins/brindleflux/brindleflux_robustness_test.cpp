@@ -27,9 +27,7 @@ using vocilex::vsttest::PluginHarness;
 constexpr float kOutputBound = 64;
 
 TEST(BrindlefluxRobustness, NoiseUnderRandomSettingsStaysFiniteAndBounded) {
-  PluginHarness plugin(test::kPluginPath);
-  ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
-  plugin.start();
+  auto plugin = plugintest::StartPlugin(test::kPluginPath);
   plugintest::TempFolder folder;
   // One good file and broken ones: no block alignment, a data size far beyond the file, an
   // 8-bit stereo file cut in the middle of a frame.
@@ -56,30 +54,30 @@ TEST(BrindlefluxRobustness, NoiseUnderRandomSettingsStaysFiniteAndBounded) {
       case 2:
         for (int k = 0; k < 4; ++k) {
           const float value = random() % 5 == 0 ? odd_values[random() % 8] : unit(random);
-          plugin.setParameter(static_cast<VstInt32>(random() % 33) - 1, value);
+          plugin->setParameter(static_cast<VstInt32>(random() % 33) - 1, value);
         }
         break;
       case 3:
-        plugin.dispatch(effSetProgram, 0, static_cast<VstIntPtr>(random() % 6));
+        plugin->dispatch(effSetProgram, 0, static_cast<VstIntPtr>(random() % 6));
         break;
       case 4:
-        plugin.sendMidi({PluginHarness::midi(static_cast<int>(0x80 + random() % 0x70),
-                                             static_cast<int>(random() % 256),
-                                             static_cast<int>(random() % 256))});
+        plugin->sendMidi({PluginHarness::midi(static_cast<int>(0x80 + random() % 0x70),
+                                              static_cast<int>(random() % 256),
+                                              static_cast<int>(random() % 256))});
         break;
       case 5: {
         // Random bytes of the right sizes: odd floats and texts without an end.
         std::vector<unsigned char> chunk(random() % 2 ? 212 : 1272);
         for (unsigned char& b : chunk) b = static_cast<unsigned char>(random());
-        test::SetChunk(plugin, chunk.data(), chunk.size(), chunk.size() == 212);
+        test::SetChunk(*plugin, chunk.data(), chunk.size(), chunk.size() == 212);
         break;
       }
       case 6:
-        test::LoadWaveThroughChunk(plugin, waves[random() % waves.size()]);
+        test::LoadWaveThroughChunk(*plugin, waves[random() % waves.size()]);
         break;
       default:
-        plugin.suspend();
-        plugin.resume();
+        plugin->suspend();
+        plugin->resume();
         break;
     }
     std::vector<float> left(256), right(256);
@@ -87,7 +85,7 @@ TEST(BrindlefluxRobustness, NoiseUnderRandomSettingsStaysFiniteAndBounded) {
       left[i] = noise(random);
       right[i] = noise(random);
     }
-    const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin, left, right, 256);
+    const plugintest::StereoOutput out = ProcessStereoInBlocks(*plugin, left, right, 256);
     ASSERT_TRUE(plugintest::FiniteWithin(out.left, kOutputBound)) << "round " << round;
     ASSERT_TRUE(plugintest::FiniteWithin(out.right, kOutputBound)) << "round " << round;
   }
@@ -98,19 +96,17 @@ TEST(BrindlefluxRobustness, NoiseUnderRandomSettingsStaysFiniteAndBounded) {
 TEST(BrindlefluxRobustness, WildInputDoesNotPoisonTheOutput) {
   for (int program = 0; program < kNumPrograms; ++program) {
     for (float shape : {0.0f, 0.3f, 0.6f, 1.0f}) {
-      PluginHarness plugin(test::kPluginPath);
-      ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
-      plugin.start();
-      plugin.dispatch(effSetProgram, 0, program);
-      plugin.setParameter(kOscType, shape);
+      auto plugin = plugintest::StartPlugin(test::kPluginPath);
+      plugin->dispatch(effSetProgram, 0, program);
+      plugin->setParameter(kOscType, shape);
       std::vector<float> wild = plugintest::Sine(500, 1.0, 1024);
       wild[10] = NAN;
       wild[20] = INFINITY;
       wild[30] = -3e38f;
       for (size_t i = 40; i < 60; ++i) wild[i] = 1e30f;
-      ProcessStereoInBlocks(plugin, wild, wild);
+      ProcessStereoInBlocks(*plugin, wild, wild);
       const std::vector<float> sound = plugintest::Sine(500, 1.0, 44100);
-      const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin, sound, sound);
+      const plugintest::StereoOutput out = ProcessStereoInBlocks(*plugin, sound, sound);
       const std::vector<float> tail(out.left.begin() + 22050, out.left.end());
       EXPECT_TRUE(plugintest::FiniteWithin(tail, kOutputBound)) << program << " " << shape;
       EXPECT_TRUE(plugintest::FiniteWithin(

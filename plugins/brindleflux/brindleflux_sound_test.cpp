@@ -148,10 +148,9 @@ TEST_F(BrindlefluxSound, InputPitchShiftsByItsRatio) {
     double hertz;
   } cases[] = {{0.5f, 0, 800}, {0.25f, 0, 500}, {0.0f, 0, 250}, {0.25f, 1, 500}};
   for (const auto& c : cases) {
-    PluginHarness plugin(test::kPluginPath);
-    plugin.start();
-    Set(plugin, {{kInputListen, 1}, {kNice, 0}, {kInputSpeed, c.speed}, {kOldMode, c.old_mode}});
-    const std::vector<float> out = Tail(ProcessStereoInBlocks(plugin, plugintest::Sine(800, 1.0, 44100 + 4096)).left, 4096);
+    auto plugin = plugintest::StartPlugin(test::kPluginPath);
+    Set(*plugin, {{kInputListen, 1}, {kNice, 0}, {kInputSpeed, c.speed}, {kOldMode, c.old_mode}});
+    const std::vector<float> out = Tail(ProcessStereoInBlocks(*plugin, plugintest::Sine(800, 1.0, 44100 + 4096)).left, 4096);
     EXPECT_NEAR(plugintest::DominantFrequency(out, 150, 1200, 2, kRate), c.hertz, 16) << c.speed;
   }
 }
@@ -165,13 +164,12 @@ TEST_F(BrindlefluxSound, SharedInputRingCarrierAlwaysRunsTheShifter) {
     double hertz;
   } cases[] = {{1.0f, 1000}, {0.5f, 800}};
   for (const auto& c : cases) {
-    PluginHarness plugin(test::kPluginPath);
-    plugin.start();
-    Set(plugin, {{kModType, 0}, {kModSource, c.modulator_source}, {kCarSource, 1},
-                 {kInputChannel, 1}, {kInputSpeed, 0.5f}, {kOldMode, 0}, {kInputEnvelope, 0},
-                 {kOscFreq, 0}, {kOscTempoSync, 0}, {kNice, 0}, {kMix, 1}});
+    auto plugin = plugintest::StartPlugin(test::kPluginPath);
+    Set(*plugin, {{kModType, 0}, {kModSource, c.modulator_source}, {kCarSource, 1},
+                  {kInputChannel, 1}, {kInputSpeed, 0.5f}, {kOldMode, 0}, {kInputEnvelope, 0},
+                  {kOscFreq, 0}, {kOscTempoSync, 0}, {kNice, 0}, {kMix, 1}});
     const plugintest::StereoOutput out =
-        ProcessStereoInBlocks(plugin, plugintest::Sine(800, 1.0, 44100 + 4096), std::vector<float>(44100 + 4096, 0.5f));
+        ProcessStereoInBlocks(*plugin, plugintest::Sine(800, 1.0, 44100 + 4096), std::vector<float>(44100 + 4096, 0.5f));
     const std::vector<float> left = Tail(out.left, 4096);
     EXPECT_NEAR(plugintest::DominantFrequency(left, 500, 1300, 2, kRate), c.hertz, 16)
         << c.modulator_source;

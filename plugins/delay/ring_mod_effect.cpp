@@ -4,16 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugins/common/program_name.h"
+#include "plugins/common/unit_value.h"
+
 namespace ringmod {
+
+using plugincommon::ClampUnit;
+
 namespace {
 
 // One pair per loaded module, shared by all instances; never reset while it is loaded.
 RingModPhases modulePhases;
-
-float Limit01(float value) {
-  if (!(value >= 0.0f)) return 0.0f;  // also NaN
-  return value > 1.0f ? 1.0f : value;
-}
 
 struct ParameterText {
   const char* name;
@@ -43,7 +44,7 @@ RingModEffect::RingModEffect(audioMasterCallback audioMaster)
 const RingModPhases& RingModEffect::ModulePhases() { return modulePhases; }
 
 void RingModEffect::SetRootPitch(float value) {
-  live_.rootPitch = programs_[curProgram].settings.rootPitch = Limit01(value);
+  live_.rootPitch = programs_[curProgram].settings.rootPitch = ClampUnit(value);
   rootPitchNumber_ = static_cast<int>(live_.rootPitch * 9999.0f);
 }
 
@@ -54,10 +55,10 @@ void RingModEffect::setParameter(VstInt32 index, float value) {
       SetRootPitch(value);
       break;
     case 1:
-      live_.speed = stored.speed = Limit01(value);
+      live_.speed = stored.speed = ClampUnit(value);
       break;
     case 2:
-      live_.amount = stored.amount = Limit01(value);
+      live_.amount = stored.amount = ClampUnit(value);
       break;
     default:
       break;
@@ -96,11 +97,7 @@ void RingModEffect::setProgramName(char* name) {
 }
 
 void RingModEffect::getProgramName(char* name) {
-  const char* stored = programs_[curProgram].name;
-  if (std::strcmp(stored, "Init") == 0)
-    std::snprintf(name, kVstMaxProgNameLen, "%s %d", stored, curProgram + 1);
-  else
-    std::snprintf(name, kVstMaxProgNameLen, "%s", stored);
+  plugincommon::HostProgramName(name, programs_[curProgram].name, curProgram);
 }
 
 void RingModEffect::getParameterLabel(VstInt32 index, char* label) {

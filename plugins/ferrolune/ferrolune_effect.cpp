@@ -1,6 +1,6 @@
 #include "plugins/ferrolune/ferrolune_effect.h"
 
-#include "plugins/spectral/unit_value.h"
+#include "plugins/common/unit_value.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@
 namespace ferrolune {
 namespace {
 
-using spectral::ClampUnit;
+using plugincommon::ClampUnit;
 
 constexpr int kFftLength = 1024;
 constexpr int kHop = 256;

@@ -1,15 +1,12 @@
 // Entry point of the Ferrolune plug-in.
 #include "platform/vst/plugin_entry.h"
+#include "plugins/common/create_effect.h"
 #include "plugins/ferrolune/ferrolune_effect.h"
-
-#include <new>
 
 namespace {
 
 AEffect* CreateFerrolune(audioMasterCallback host) {
-    if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    auto* effect = new (std::nothrow) ferrolune::FerroluneEffect(host);
-    return effect != nullptr ? effect->getAeffect() : nullptr;
+    return plugincommon::CreateEffect<ferrolune::FerroluneEffect>(host);
 }
 
 }  // namespace

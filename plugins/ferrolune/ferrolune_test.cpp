@@ -106,11 +106,10 @@ TEST_F(Ferrolune, FullSmoothingFreezesTheAmplitudes) {
 }
 
 TEST_F(Ferrolune, AccumulatingProcessAddsWhatReplacingWrites) {
-    PluginHarness twin(kPath);
-    twin.start();
-    for (PluginHarness* p : {&plugin, &twin}) p->dispatch(effSetProgram, 0, 2);
+    auto twin = plugintest::StartPlugin(kPath);
+    for (PluginHarness* p : {&plugin, twin.get()}) p->dispatch(effSetProgram, 0, 2);
     const std::vector<float> input = plugintest::Noise(6000, 11, 0.5);
-    const auto [replaced, added] = plugintest::RunBothProcessForms(plugin, twin, {input}, 0.0f, 0.25f);
+    const auto [replaced, added] = plugintest::RunBothProcessForms(plugin, *twin, {input}, 0.0f, 0.25f);
     for (std::size_t i = 0; i < 6000; ++i) {
         ASSERT_FLOAT_EQ(added[0][i], replaced[0][i] + 0.25f) << i;
         ASSERT_FLOAT_EQ(added[1][i], replaced[1][i] + 0.25f) << i;

@@ -1,18 +1,12 @@
 // Entry point of the Lurvane plug-in.
 #include "platform/vst/plugin_entry.h"
+#include "plugins/common/create_effect.h"
 #include "plugins/lurvane/lurvane_effect.h"
-
-#include <new>
 
 namespace {
 
 AEffect* CreateLurvane(audioMasterCallback host) {
-    if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    try {
-        return (new lurvane::LurvanePlugin(host))->getAeffect();
-    } catch (const std::bad_alloc&) {
-        return nullptr;  // the frame buffers could not be had
-    }
+    return plugincommon::CreateEffect<lurvane::LurvanePlugin>(host);
 }
 
 }  // namespace

@@ -52,10 +52,9 @@ TEST_F(Lurvane, ShiftsA440HzSineBySemitonesOnBothOutputsAlike) {
         double expected;
     };
     for (Case c : {Case{0.25f, 220.0}, Case{0.5f, 440.0}, Case{0.75f, 880.0}, Case{0.5f + 7.0f / 48.0f, 659.3}}) {
-        PluginHarness shifter(kPath);
-        shifter.start();
-        shifter.setParameter(kPitch, c.pitch);
-        const auto output = ProcessStereoInBlocks(shifter, Sine(440.0, 0.5, 44100));
+        auto shifter = plugintest::StartPlugin(kPath);
+        shifter->setParameter(kPitch, c.pitch);
+        const auto output = ProcessStereoInBlocks(*shifter, Sine(440.0, 0.5, 44100));
         EXPECT_EQ(output.left, output.right);
         EXPECT_NEAR(PeakFrequency(Steady(output.left), c.expected - 40, c.expected + 40), c.expected, 2.0)
             << "pitch " << c.pitch;
@@ -80,15 +79,14 @@ TEST_F(Lurvane, ImpulseComesOutNMinusOneSamplesLater) {
         int n;
     };
     for (Case c : {Case{0.5f, 0.5f, 1024}, Case{0.0f, 1.0f, 256}, Case{1.0f, 0.2f, 8192}}) {
-        PluginHarness shifter(kPath);
-        shifter.start();
-        shifter.setParameter(kFftSize, c.fftSize);
-        shifter.setParameter(kOverlaps, c.overlaps);
+        auto shifter = plugintest::StartPlugin(kPath);
+        shifter->setParameter(kFftSize, c.fftSize);
+        shifter->setParameter(kOverlaps, c.overlaps);
         const int count = static_cast<int>(7 * c.overlaps + 1);
         const int impulseAt = 4 * c.n + c.n / count / 2;
         std::vector<float> input(impulseAt + 2 * c.n, 0.0f);
         input[impulseAt] = 1.0f;
-        const std::vector<float> output = ProcessMonoInBlocks(shifter, input);
+        const std::vector<float> output = ProcessMonoInBlocks(*shifter, input);
         const std::size_t peak = plugintest::IndexOfLargestMagnitude(output);
         EXPECT_EQ(static_cast<int>(peak), impulseAt + c.n - 1) << "N " << c.n;
         EXPECT_GT(output[peak], 0.3f);
@@ -130,10 +128,9 @@ TEST_F(Lurvane, FullBlurFreezesTheSpectrum) {
 }
 
 TEST_F(Lurvane, AccumulatingProcessAddsWhatReplacingWrites) {
-    PluginHarness twin(kPath);
-    twin.start();
+    auto twin = plugintest::StartPlugin(kPath);
     const std::vector<float> input = Sine(300.0, 0.4, 4096);
-    const auto [replaced, added] = plugintest::RunBothProcessForms(plugin, twin, {input}, 0.0f, 0.25f);
+    const auto [replaced, added] = plugintest::RunBothProcessForms(plugin, *twin, {input}, 0.0f, 0.25f);
     for (std::size_t i = 0; i < 4096; ++i) {
         ASSERT_FLOAT_EQ(added[0][i], replaced[0][i] + 0.25f) << i;
         ASSERT_FLOAT_EQ(added[1][i], replaced[1][i] + 0.25f) << i;
@@ -144,17 +141,16 @@ TEST_F(Lurvane, AccumulatingProcessAddsWhatReplacingWrites) {
 // frame starts empty and is not processed before frame 0 reaches position 512, so both calls
 // below (positions 256..384) hear frame 0 alone: at the old gain first, then at the new gain.
 TEST_F(Lurvane, ANewOverlapCountScalesFromTheFollowingCall) {
-    PluginHarness twin(kPath);
-    twin.start();
-    for (PluginHarness* p : {&plugin, &twin}) {
+    auto twin = plugintest::StartPlugin(kPath);
+    for (PluginHarness* p : {&plugin, twin.get()}) {
         p->setParameter(kOverlaps, 0.0f);
         ProcessMonoInBlocks(*p, Sine(440.0, 0.5, 4096 + 256));
     }
     plugin.setParameter(kOverlaps, 0.15f);  // two frames
     const std::vector<float> input = Sine(440.0, 0.5, 128);
     const std::vector<float> firstHalf(input.begin(), input.begin() + 64), secondHalf(input.begin() + 64, input.end());
-    const std::vector<float> changedFirst = ProcessMonoInBlocks(plugin, firstHalf), sameFirst = ProcessMonoInBlocks(twin, firstHalf);
-    const std::vector<float> changedNext = ProcessMonoInBlocks(plugin, secondHalf), sameNext = ProcessMonoInBlocks(twin, secondHalf);
+    const std::vector<float> changedFirst = ProcessMonoInBlocks(plugin, firstHalf), sameFirst = ProcessMonoInBlocks(*twin, firstHalf);
+    const std::vector<float> changedNext = ProcessMonoInBlocks(plugin, secondHalf), sameNext = ProcessMonoInBlocks(*twin, secondHalf);
     ASSERT_GT(plugintest::Rms(sameFirst), 0.01);
     for (std::size_t i = 0; i < 64; ++i) {
         ASSERT_EQ(changedFirst[i], sameFirst[i]) << i;
@@ -246,11 +242,9 @@ namespace {
 // library's planner memory must survive an unload to be reused, not be lost with it each time.
 TEST(LurvaneReload, LoadingAgainAndAgainDoesNotLoseMemory) {
     auto loadOnce = [] {
-        PluginHarness shifter(kPath);
-        ASSERT_TRUE(shifter.isLoaded()) << shifter.error();
-        shifter.start();
-        shifter.setParameter(kFftSize, 1.0f);  // plans are made for every size at load
-        ProcessMonoInBlocks(shifter, Sine(440.0, 0.5, 1024));
+        auto shifter = plugintest::StartPlugin(kPath);
+        shifter->setParameter(kFftSize, 1.0f);  // plans are made for every size at load
+        ProcessMonoInBlocks(*shifter, Sine(440.0, 0.5, 1024));
     };
     loadOnce();
     const std::size_t before = mallinfo2().uordblks;

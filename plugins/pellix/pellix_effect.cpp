@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "platform/vst/aeff_editor.h"
 #include "platform/vst/plugin_entry.h"
+#include "plugins/common/create_effect.h"
 #include "plugins/pellix/pellix_text.h"
 
 namespace pellix {
@@ -129,14 +129,8 @@ bool PellixPlugin::getProductString(char* text) { return WriteName(text, kVstMax
 namespace {
 
 AEffect* CreatePellix(audioMasterCallback audioMaster) {
-  if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  auto* plugin = new (std::nothrow) PellixPlugin(audioMaster);
-  if (!plugin) return nullptr;
-  if (!plugin->Ready()) {
-    delete plugin;
-    return nullptr;
-  }
-  return plugin->getAeffect();
+  return plugincommon::CreateEffect<PellixPlugin>(
+      audioMaster, [](const PellixPlugin& plugin) { return plugin.Ready(); });
 }
 
 }  // namespace

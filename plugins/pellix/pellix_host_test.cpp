@@ -9,6 +9,7 @@
 
 #include "audio/base/string_cache.h"
 #include "audio/vst/vcx_vst_effect.h"
+#include "plugins/testing/plugin_path.h"
 
 namespace pellix {
 namespace {
@@ -19,7 +20,7 @@ using vocilex::VstParam;
 TEST(PellixInTheSystemHost, LoadsTakesStoredValuesAndProcessesVoiceBlocks) {
   vocilex::LoadResStrings();
   VcxVstEffect host;
-  ASSERT_EQ(host.Load(VOCILEX_STAGE_DIR "/Effects/Pellix.so"), vocilex::VST_OK);
+  ASSERT_EQ(host.Load(plugintest::PluginPath("Pellix")), vocilex::VST_OK);
   EXPECT_EQ(host.GetEffectName(), "Ostrawick Pellix");
 
   auto voiceBlock = [] {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "plugins/common/unit_value.h"
+
 namespace pellix {
 
 // Copies at most size - 1 characters of source (stopping at its zero) and terminates.
@@ -13,11 +15,7 @@ inline void CopyText(char* destination, int size, const char* source) {
   destination[i] = '\0';
 }
 
-// A 0..1 parameter value; NaN counts as 0.
-inline float ClampUnit(float value) {
-  if (!(value >= 0.0f)) return 0.0f;
-  return value > 1.0f ? 1.0f : value;
-}
+using plugincommon::ClampUnit;
 
 // A value within 0..limit; NaN counts as 0.
 inline float ClampRange(float value, float limit) {

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-namespace skelmire {
-namespace {
+#include "plugins/common/unit_value.h"
 
-float Limit01(float value) {
-  if (!(value >= 0.0f)) return 0.0f;  // also NaN
-  return value > 1.0f ? 1.0f : value;
-}
+namespace skelmire {
+
+using plugincommon::ClampUnit;
+
+namespace {
 
 bool IsParameter(VstInt32 index) { return index >= 0 && index < kParameterCount; }
 
@@ -46,7 +46,7 @@ SkelmireEffect::SkelmireEffect(audioMasterCallback audioMaster)
 
 void SkelmireEffect::setParameter(VstInt32 index, float value) {
   if (!IsParameter(index)) return;
-  live_[index] = programs_[curProgram].values[index] = Limit01(value);
+  live_[index] = programs_[curProgram].values[index] = ClampUnit(value);
 }
 
 float SkelmireEffect::getParameter(VstInt32 index) {

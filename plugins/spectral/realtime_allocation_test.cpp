@@ -3,6 +3,7 @@
 // VST test harness; allocations are counted process-wide (FFTW and the C++ runtime included).
 #include "platform/vst/harness/plugin_harness.h"
 #include "plugins/testing/allocation_counter.h"
+#include "plugins/testing/plugin_path.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ constexpr int kBlock = 512;
 // allocations made inside them (setParameter included).
 class Processor {
 public:
-    explicit Processor(const char* name) : plugin_(std::string(VOCILEX_STAGE_DIR "/Effects/") + name + ".so") {
+    explicit Processor(const char* name) : plugin_(plugintest::PluginPath(name)) {
         plugin_.start(44100.0f, kBlock);
         for (int i = 0; i < kBlock; ++i) input_[i] = static_cast<float>(0.3 * std::sin(0.05 * i));
     }

@@ -9,12 +9,14 @@
 // length, overlap count or window never allocate.
 
 #include "platform/fftw/real_fft.h"
-#include "plugins/spectral/unit_value.h"
+#include "plugins/common/unit_value.h"
 
 #include <cmath>
 #include <memory>
 
 namespace spectral {
+
+using plugincommon::ClampUnit;
 
 // The controls read at every frame, as the host set them (clamped to 0..1 here, NaN -> 0).
 struct FrameControls {

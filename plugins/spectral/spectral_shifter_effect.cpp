@@ -1,5 +1,6 @@
 #include "plugins/spectral/spectral_shifter_effect.h"
 
+#include "plugins/common/program_name.h"
 #include "plugins/spectral/shifter_policies.h"
 
 #include <cstdio>
@@ -67,12 +68,7 @@ void SpectralShifterEffect<Policy>::setProgramName(char* name) {
 
 template <class Policy>
 void SpectralShifterEffect<Policy>::getProgramName(char* name) {
-    const char* own = programs_[curProgram].name;
-    if (std::strcmp(own, "Init") == 0) {
-        std::snprintf(name, kVstMaxProgNameLen, "%s %d", own, curProgram + 1);
-    } else {
-        std::strcpy(name, own);
-    }
+    plugincommon::HostProgramName(name, programs_[curProgram].name, curProgram);
 }
 
 template <class Policy>

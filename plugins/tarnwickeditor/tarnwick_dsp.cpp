@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "plugins/common/unit_value.h"
+
 namespace tarnwick {
+
+using plugincommon::ClampUnit;
 
 const TarnwickBandRow TarnwickBandTable[8] = {
     {0.002557974f, -1.9948112f, 0.9948841f},  {0.006370087f, -1.986806f, 0.9872598f},
@@ -22,11 +26,6 @@ constexpr float kOutputLimit = 32766.0f;
 constexpr float kOutputScale = 1.0f / 65536.0f;
 constexpr float kSaturationLimit = 32767.0f;
 
-float Limit01(float v) {
-  if (!(v >= 0.0f)) return 0.0f;  // also NaN
-  return v > 1.0f ? 1.0f : v;
-}
-
 float Clamp(float v, float low, float high) {
   if (v > high) return high;
   if (v < low) return low;
@@ -37,8 +36,8 @@ enum class Mode { LowPass, BandPass };
 
 void SetParams(Mode mode, float p0, float p1, float p2, float p3, float p4, float p5, float p6,
                float p8, float p9, TarnwickDspState* s) {
-  p0 = Limit01(p0), p1 = Limit01(p1), p2 = Limit01(p2), p3 = Limit01(p3), p4 = Limit01(p4);
-  p5 = Limit01(p5), p6 = Limit01(p6), p8 = Limit01(p8), p9 = Limit01(p9);
+  p0 = ClampUnit(p0), p1 = ClampUnit(p1), p2 = ClampUnit(p2), p3 = ClampUnit(p3), p4 = ClampUnit(p4);
+  p5 = ClampUnit(p5), p6 = ClampUnit(p6), p8 = ClampUnit(p8), p9 = ClampUnit(p9);
   if (mode == Mode::LowPass) {
     s->cutoff = 0.8f * p0;
     // 0.8 x 2.76 as a double product: the resonance scale is kept bit for bit.

@@ -6,16 +6,15 @@
 #include <new>
 
 #include "plugins/tarnwickeditor/dispatch_guard.h"
+#include "plugins/common/unit_value.h"
 
 namespace tarnwick {
+
+using plugincommon::ClampUnit;
+
 namespace {
 
 bool IsParameter(VstInt32 index) { return index >= 0 && index < kParameterCount; }
-
-float Limit01(float value) {
-  if (!(value >= 0.0f)) return 0.0f;  // also NaN
-  return value > 1.0f ? 1.0f : value;
-}
 
 constexpr const char* kParameterNames[kParameterCount] = {
     " Cutoff ", "   Rez  ", "Env.Fol.", " Dist.  ", "Del.Amt.",
@@ -86,7 +85,7 @@ VstIntPtr TarnwickEffect::GuardedDispatch(AEffect* effect, VstInt32 opcode, VstI
 
 void TarnwickEffect::setParameter(VstInt32 index, float value) {
   if (!IsParameter(index)) return;
-  const float v = Limit01(value);
+  const float v = ClampUnit(value);
   live_[index] = v;
   programs_[curProgram].Set(index, v);
   UpdateDsp();

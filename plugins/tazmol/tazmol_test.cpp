@@ -17,6 +17,7 @@ using plugintest::PeakFrequency;
 using plugintest::ProcessMonoInBlocks;
 using plugintest::ProcessStereoInBlocks;
 using plugintest::Sine;
+using plugintest::StartPlugin;
 using plugintest::ToneAmplitude;
 using vocilex::vsttest::PluginHarness;
 
@@ -26,42 +27,37 @@ enum { kOverlaps, kFftSize, kWinType, kGate, kBlur, kPitch };
 
 std::span<const float> Steady(const std::vector<float>& output) { return std::span<const float>(output).subspan(8192); }
 
-struct Loaded {
-    explicit Loaded(const std::string& path) : plugin(path) { plugin.start(); }
-    PluginHarness plugin;
-};
-
 TEST(Tazmol, ReportsItsRecordWithoutEditor) {
-    Loaded tazmol(kTazmol);
-    ASSERT_TRUE(tazmol.plugin.isLoaded()) << tazmol.plugin.error();
-    AEffect* effect = tazmol.plugin.effect();
+    auto tazmol = StartPlugin(kTazmol);
+    ASSERT_TRUE(tazmol->isLoaded()) << tazmol->error();
+    AEffect* effect = tazmol->effect();
     plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('m', 'b', 'f', '1'),
                                        .programs = 16,
                                        .params = 6,
                                        .inputs = 1,
                                        .outputs = 2,
                                        .flags = effFlagsHasVu | effFlagsCanReplacing});
-    EXPECT_EQ(tazmol.plugin.getParameter(kPitch), 0.25f) << "default program pitch";
+    EXPECT_EQ(tazmol->getParameter(kPitch), 0.25f) << "default program pitch";
     EXPECT_FALSE(PluginHarness(kTazmol, 0).isLoaded());
 }
 
 // The shared frame engine as Tazmol builds it: silence stays exactly silent, and with the pitch
 // unchanged an impulse in steady state comes out N - 1 samples later.
 TEST(Tazmol, KeepsSilenceAndTheFrameLatency) {
-    Loaded silent(kTazmol);
-    silent.plugin.setParameter(kGate, 0.3f);
-    const auto quiet = ProcessStereoInBlocks(silent.plugin, std::vector<float>(20000, 0.0f));
+    auto silent = StartPlugin(kTazmol);
+    silent->setParameter(kGate, 0.3f);
+    const auto quiet = ProcessStereoInBlocks(*silent, std::vector<float>(20000, 0.0f));
     for (std::size_t i = 0; i < quiet.left.size(); ++i) {
         ASSERT_EQ(quiet.left[i], 0.0f) << i;
         ASSERT_EQ(quiet.right[i], 0.0f) << i;
     }
 
-    Loaded tazmol(kTazmol);
-    tazmol.plugin.setParameter(kPitch, 0.2f);
+    auto tazmol = StartPlugin(kTazmol);
+    tazmol->setParameter(kPitch, 0.2f);
     const int n = 1024, impulseAt = 4 * n + 128;
     std::vector<float> input(impulseAt + 2 * n, 0.0f);
     input[impulseAt] = 1.0f;
-    const std::vector<float> output = ProcessMonoInBlocks(tazmol.plugin, input);
+    const std::vector<float> output = ProcessMonoInBlocks(*tazmol, input);
     EXPECT_EQ(static_cast<int>(plugintest::IndexOfLargestMagnitude(output)), impulseAt + n - 1);
 }
 
@@ -74,13 +70,13 @@ TEST(Tazmol, MapsPitchLinearlyToTheFrequencyRatio) {
     };
     for (Case c : {Case{0.2f, 440.0, "1.000000"}, Case{0.0f, 110.0, "0.250000"}, Case{0.25f, 522.5, "1.187500"},
                    Case{0.5f, 935.0, "2.125000"}}) {
-        Loaded tazmol(kTazmol);
-        tazmol.plugin.setParameter(kPitch, c.pitch);
-        const auto output = ProcessStereoInBlocks(tazmol.plugin, Sine(440.0, 0.5, 44100));
+        auto tazmol = StartPlugin(kTazmol);
+        tazmol->setParameter(kPitch, c.pitch);
+        const auto output = ProcessStereoInBlocks(*tazmol, Sine(440.0, 0.5, 44100));
         EXPECT_EQ(output.left, output.right);
         EXPECT_NEAR(PeakFrequency(Steady(output.left), c.expected - 40, c.expected + 40), c.expected, 2.0)
             << "pitch " << c.pitch;
-        EXPECT_EQ(tazmol.plugin.parameterDisplay(kPitch), c.display);
+        EXPECT_EQ(tazmol->parameterDisplay(kPitch), c.display);
     }
 }
 
@@ -88,13 +84,13 @@ TEST(Tazmol, MapsPitchLinearlyToTheFrequencyRatio) {
 // a moderate tone that a full Lurvane gate drops passes a full Tazmol gate.
 TEST(Tazmol, GateIsMilderThanLurvanes) {
     const std::vector<float> input = Sine(2000.0, 0.05, 44100);
-    Loaded tazmol(kTazmol), lurvane(kLurvane);
-    for (Loaded* shifter : {&tazmol, &lurvane}) {
-        shifter->plugin.setParameter(kGate, 1.0f);
-        shifter->plugin.setParameter(kPitch, shifter == &tazmol ? 0.2f : 0.5f);
+    auto tazmol = StartPlugin(kTazmol), lurvane = StartPlugin(kLurvane);
+    for (PluginHarness* shifter : {tazmol.get(), lurvane.get()}) {
+        shifter->setParameter(kGate, 1.0f);
+        shifter->setParameter(kPitch, shifter == tazmol.get() ? 0.2f : 0.5f);
     }
-    EXPECT_GT(ToneAmplitude(Steady(ProcessMonoInBlocks(tazmol.plugin, input)), 2000.0), 0.03);
-    EXPECT_LT(ToneAmplitude(Steady(ProcessMonoInBlocks(lurvane.plugin, input)), 2000.0), 0.005);
+    EXPECT_GT(ToneAmplitude(Steady(ProcessMonoInBlocks(*tazmol, input)), 2000.0), 0.03);
+    EXPECT_LT(ToneAmplitude(Steady(ProcessMonoInBlocks(*lurvane, input)), 2000.0), 0.005);
 }
 
 // Bin 0 passes while the gate is off and is dropped as soon as it is on; Lurvane always drops it.
@@ -106,10 +102,10 @@ TEST(Tazmol, KeepsBinZeroOnlyWhileTheGateIsOff) {
         bool dcPasses;
     };
     for (Case c : {Case{kTazmol, 0.0f, true}, Case{kTazmol, 0.01f, false}, Case{kLurvane, 0.0f, false}}) {
-        Loaded shifter(c.path);
-        shifter.plugin.setParameter(kGate, c.gate);
-        shifter.plugin.setParameter(kPitch, c.path == kTazmol ? 0.2f : 0.5f);
-        const double mean = Mean(Steady(ProcessMonoInBlocks(shifter.plugin, offset)));
+        auto shifter = StartPlugin(c.path);
+        shifter->setParameter(kGate, c.gate);
+        shifter->setParameter(kPitch, c.path == kTazmol ? 0.2f : 0.5f);
+        const double mean = Mean(Steady(ProcessMonoInBlocks(*shifter, offset)));
         EXPECT_EQ(std::fabs(mean) > 0.1, c.dcPasses) << c.path << " gate " << c.gate << " mean " << mean;
     }
 }
@@ -117,11 +113,11 @@ TEST(Tazmol, KeepsBinZeroOnlyWhileTheGateIsOff) {
 // A pause keeps Tazmol's frames, so audio from before it is still heard afterwards.
 TEST(Tazmol, PauseKeepsTheAudioHeldInTheFrames) {
     for (const std::string& path : {kTazmol, kLurvane}) {
-        Loaded shifter(path);
-        ProcessMonoInBlocks(shifter.plugin, Sine(440.0, 0.5, 5000));
-        shifter.plugin.suspend();
-        shifter.plugin.resume();
-        const double level = plugintest::Rms(ProcessMonoInBlocks(shifter.plugin, std::vector<float>(1024, 0.0f)));
+        auto shifter = StartPlugin(path);
+        ProcessMonoInBlocks(*shifter, Sine(440.0, 0.5, 5000));
+        shifter->suspend();
+        shifter->resume();
+        const double level = plugintest::Rms(ProcessMonoInBlocks(*shifter, std::vector<float>(1024, 0.0f)));
         if (path == kTazmol) {
             EXPECT_GT(level, 0.01);
         } else {

@@ -5,10 +5,6 @@
 
 namespace plugintest {
 
-std::string PluginPath(const std::string& name) {
-  return std::string(VOCILEX_STAGE_DIR) + "/Effects/" + name + ".so";
-}
-
 std::unique_ptr<PluginHarness> StartPlugin(const std::string& path) {
   auto plugin = std::make_unique<PluginHarness>(path);
   if (!plugin->isLoaded()) throw std::runtime_error(plugin->error());

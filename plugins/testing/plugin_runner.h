@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "platform/vst/harness/plugin_harness.h"
+#include "plugins/testing/plugin_path.h"
 #include "plugins/testing/signal_measure.h"
 #include "plugins/testing/temp_folder.h"
 
 namespace plugintest {
 
 using vocilex::vsttest::PluginHarness;
-
-// The staged plug-in, e.g. PluginPath("DELAY") -> <stage>/Effects/DELAY.so.
-std::string PluginPath(const std::string& name);
 
 // Loads and starts (open, 44100 Hz, 512 frames, switched on) one instance; throws
 // std::runtime_error with the harness's reason when it does not load.

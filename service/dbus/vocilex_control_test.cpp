@@ -7,6 +7,7 @@
 #include <QObject>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ class RecordingOperations : public ControlOperations {
   std::vector<int16_t> osci;
   bool saveSucceeds = true;
   bool throwOnUpdate = false;
+  std::thread::id callThread;
 
   void SrvUpdate() override {
     if (throwOnUpdate) throw std::runtime_error("reload broke");
@@ -38,7 +40,10 @@ class RecordingOperations : public ControlOperations {
   std::vector<std::string> SrvGetErrors() override { return std::exchange(errors, {}); }
   void MonitorSet(bool on) override { Add("MonitorSet " + std::to_string(on)); }
   void MonitorSetVolume(unsigned v) override { Add("MonitorSetVolume " + std::to_string(v)); }
-  void CliStart() override { Add("CliStart"); }
+  void CliStart() override {
+    callThread = std::this_thread::get_id();
+    Add("CliStart");
+  }
   void CliClose() override { Add("CliClose"); }
   void EffectSetActive(int s) override { Add("EffectSetActive " + std::to_string(s)); }
   void EffectSelect(int s, const std::string& n) override { Add("EffectSelect " + std::to_string(s) + " " + n); }
@@ -144,6 +149,13 @@ TEST_F(VocilexControlTest, SoundNamesThatLeaveTheirFolderAreRefused) {
   // An empty background name unloads the slot and still reaches the server.
   EXPECT_EQ(Call(QStringLiteral("BackSelect"), {1u, QString()}).type(), QDBusMessage::ReplyMessage);
   EXPECT_EQ(server_.calls, std::vector<std::string>{"BackSelect 1 "});
+}
+
+// The server's operations are made for the service thread: calls must arrive on the thread the
+// object lives in, never on the bus library's own thread.
+TEST_F(VocilexControlTest, CallsRunOnTheThreadOfTheObject) {
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(server_.callThread, std::this_thread::get_id());
 }
 
 TEST_F(VocilexControlTest, VolumesAboveOneHundredAreClamped) {

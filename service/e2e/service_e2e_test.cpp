@@ -82,6 +82,14 @@ TEST_F(ServiceTest, ActivationStartsTheServiceWhichPassesTheVoiceUnchanged) {
   EXPECT_EQ(Call(QStringLiteral("EffectSetActive"), {3}).errorName(), QStringLiteral("org.vocilex.Error.InvalidArg"));
   EXPECT_EQ(Call(QStringLiteral("EmoticPlay"), {60u}).errorName(), QStringLiteral("org.vocilex.Error.InvalidArg"));
   EXPECT_EQ(FunSoundStates(Call(QStringLiteral("EmoticsStatus"))).size(), 60);
+
+  // SIGTERM stops the service in order: the name goes, then everything else.
+  ASSERT_TRUE(StopService());
+  EXPECT_EQ(ServicePid(), 0);
+  const std::string log = Log();
+  const size_t stopRequested = log.find("Stop requested");
+  EXPECT_NE(stopRequested, std::string::npos);
+  EXPECT_NE(log.find("Service stopped", stopRequested), std::string::npos) << log.substr(stopRequested);
 }
 
 TEST_F(ServiceTest, TheActiveVoiceEffectChangesTheVoiceAndASelectionOnItSwitchesIt) {

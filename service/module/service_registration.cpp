@@ -140,7 +140,9 @@ bool RegisterLocalServer(const RegistrationContext& context) {
 bool RegisterService(const RegistrationContext& context) {
   LogEnter("CVocilexService::Service", "%s", context.programPath.c_str());
   const std::optional<std::string> unit = ServiceUnitText(context.programPath);
-  bool ok = unit && WriteFileReplacing(context.paths.unitFile, *unit) && EnableUnit(context);
+  // An installed service is stopped and removed first, so the new unit and program take over
+  // on the next start instead of a service still running the old ones.
+  bool ok = unit && RemoveServiceUnit(context) && WriteFileReplacing(context.paths.unitFile, *unit) && EnableUnit(context);
   if (!unit) LogError("Registration: the program path \"%s\" cannot be registered", context.programPath.c_str());
   if (ok && context.systemdUserManager) context.systemctl({"daemon-reload"});
   ok = ok && WriteActivationFile(context, context.systemdUserManager);

@@ -56,7 +56,13 @@ TEST_F(ServiceRegistrationTest, ServiceThenRegServerThenUnregServer) {
   EXPECT_EQ(ReadWholeFile(context_.paths.activationFile).find("SystemdService"), std::string::npos);
   EXPECT_EQ(systemctl_, (std::vector<std::string>{"stop vocilex-server.service", "daemon-reload"}));
 
+  // Service over an installed service: the running one stops before the unit is written anew.
   ASSERT_TRUE(RegisterService(context_));
+  systemctl_.clear();
+  ASSERT_TRUE(RegisterService(context_));
+  EXPECT_EQ(systemctl_, (std::vector<std::string>{"stop vocilex-server.service", "daemon-reload", "daemon-reload"}));
+  EXPECT_EQ(fs::read_symlink(context_.paths.unitWantsLink), context_.paths.unitFile);
+
   ASSERT_TRUE(UnregisterServer(context_));
   EXPECT_FALSE(Exists(context_.paths.activationFile));
   EXPECT_FALSE(Exists(context_.paths.unitFile));

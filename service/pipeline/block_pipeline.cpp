@@ -154,9 +154,10 @@ void VcxIOStream::MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int1
 void VcxIOStream::WriteOsci(const int16_t* samples, uint32_t bytes) {
   if (!osciEvent_ || bytes == 0) return;
   stageText_ = "writing osci";
-  osciData.Add(samples, bytes);
+  // A reader busy taking the data costs this block's picture, never a wait.
+  const bool added = osciData.TryAdd(samples, bytes);
   stageText_ = "";
-  osciEvent_->Set();
+  if (added) osciEvent_->Set();
 }
 
 void VcxIOStream::WriteRingLog(uint32_t inputBytes, uint32_t monitorBytes, uint32_t virtualBytes,

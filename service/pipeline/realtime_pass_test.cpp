@@ -1,7 +1,7 @@
 // The engine thread's pass through the pipeline touches no heap: with a client connected, a
-// voice effect active, a background sound looping and fun sounds playing, ending and being
-// started again, no block allocates. Heap use is counted on the engine thread only, inside
-// the pipeline's own entry; what the in-memory wave driver allocates to queue a buffer
+// voice effect active, a background sound looping, fun sounds playing, ending and being
+// started again, and the call being recorded, no block allocates. Heap use is counted on the
+// engine thread only, inside the pipeline's own entry; what the in-memory wave driver allocates to queue a buffer
 // (a real sound server client does not) is measured apart and left out.
 
 #include <gtest/gtest.h>
@@ -157,23 +157,34 @@ TEST_F(RealtimePassTest, EffectsBackgroundAndFunSoundsPlayingLoopingAndEndingAll
 
   // The first block waits for the outputs to start; it is not part of the steady state.
   ASSERT_TRUE(blocks.Feed(testing::kMicId, Constant(kBlock, 1000), testing::kVirtualMicId));
+  pipeline.RecStart();
   pipeline.counting = true;
   const size_t before = pipeline.blocks;
   size_t ended = 0;
+  size_t playedSamples = 0;
+  size_t lastBlock = 0;
   for (int block = 0; block < 40; ++block) {
     if (block % 10 == 0) {
       for (int slot : {0, 1, 59}) pipeline.EmsPlay(slot);  // again from the start, after their end
     }
+    // The chat partner's sound joins the recording.
+    ASSERT_TRUE(blocks.Feed(testing::kOutputCaptureId, Constant(kBlock, 4000), testing::kOutputPlayId));
     std::vector<int16_t> played;
     ASSERT_TRUE(blocks.Feed(testing::kMicId, Constant(kBlock, 1000), testing::kVirtualMicId, &played));
     ASSERT_FALSE(played.empty());
+    playedSamples += played.size();
+    lastBlock = played.size();
     ended += static_cast<size_t>(__builtin_popcountll(pipeline.TakeEndedFunSounds()));
   }
   pipeline.counting = false;
 
-  EXPECT_EQ(pipeline.blocks - before, 40u);
+  EXPECT_EQ(pipeline.blocks - before, 2 * 40u);
   EXPECT_EQ(ended, 4u * 2) << "the short sounds ended after every start";
   EXPECT_GT(pipeline.OsciData().Total(), 0u);
+  // What the chat partner heard, block for block; the last block may still be on its way.
+  const uint32_t recorded = pipeline.RecordedSamples();
+  EXPECT_LE(recorded, playedSamples);
+  EXPECT_GE(recorded, playedSamples - lastBlock);
   EXPECT_EQ(pipeline.allocations, 0u) << "the engine thread allocated during the pass";
 }
 

@@ -11,6 +11,8 @@
 // - "engine thread": OnInputData and everything it reaches. Real-time safe: it never waits
 //   for a slot lock (it only tries them and skips that step for one block), never does file
 //   or bus I/O (the ring log, switched on for diagnosis only, is the exception).
+// - the recorder's drain thread (CallRecorder): builds the recording from the blocks the
+//   engine thread hands over.
 // Fields that both threads touch are atomics; a change takes effect with the next block.
 
 #include <array>
@@ -23,11 +25,11 @@
 
 #include "audio/base/error_texts.h"
 #include "audio/base/list_mem.h"
-#include "audio/base/sample_buffer.h"
 #include "audio/engine/pa_stream_in.h"
 #include "audio/engine/pa_stream_out.h"
 #include "audio/engine/port_audio.h"
 #include "platform/wave/wave_event.h"
+#include "service/pipeline/call_recorder.h"
 #include "service/pipeline/sound_slot_stream.h"
 
 namespace vocilex {
@@ -148,7 +150,6 @@ class VcxIOStream : public PortAudio {
   std::atomic<int32_t> activeEffect{kNoSlot};
   std::atomic<int32_t> activeBackSound{kNoSlot};
   std::atomic<bool> recording{false};
-  std::atomic<bool> skipLeadingQuiet{true};
   std::atomic<uint8_t> recMinVol{0};
   // Set by the engine thread when a device went away; cleared by the restart.
   std::atomic<bool> restartPending{false};
@@ -183,11 +184,8 @@ class VcxIOStream : public PortAudio {
   std::atomic<uint64_t> endedFunSounds_{0};
   static_assert(kFunSoundSlotCount <= 64, "one bit per fun-sound slot");
 
-  // The recording: the engine thread appends, RecSave takes it; each side holds the lock
-  // only for its own short step (the engine thread only tries it).
-  std::mutex recordLock_;
-  SampleBufferArray recorded_;
-  SampleBufferList recordingInQueue_;
+  // The engine thread hands both sides of the call over; the recording grows off that thread.
+  CallRecorder recorder_{recording};
 
   std::atomic<bool> ringLog_{false};
   std::unique_ptr<RingLog> ringLogFile_;
@@ -205,7 +203,6 @@ class VcxIOStream : public PortAudio {
   std::unique_ptr<int16_t[]> monitorBuf_;
   std::unique_ptr<int16_t[]> virtualBuf_;
   std::unique_ptr<int16_t[]> recordingInBuf_;
-  std::unique_ptr<int16_t[]> recordingMixBuf_;
 
   // What the engine thread is doing, for the crash report. Engine thread only.
   const char* stageText_ = "";

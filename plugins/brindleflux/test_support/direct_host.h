@@ -1,4 +1,4 @@
-// A minimal host for tests and benchmarks that call the plug-in from two threads at once: it
+// A minimal host for tests that call the plug-in from two threads at once: it
 // loads the shared object itself and its callback answers only the version (and 0 otherwise),
 // like the system's host, keeping no state that two threads could race on.
 #pragma once
