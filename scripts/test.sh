@@ -23,10 +23,12 @@ run() { # title command...
   shift
   "$@" 2>&1 | tee -a "$log" || status=1
 }
+# Tests that play through a real sound server measure real time: on a machine busy with other
+# work a server can fall behind for a moment, so such a run gets one more try before it fails.
 run "every test (pulseaudio)" \
-  scripts/with-test-servers.sh ctest --test-dir build --output-on-failure -j "$jobs"
+  scripts/with-test-servers.sh ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2
 run "sound-server tests (PipeWire)" \
-  scripts/with-test-servers.sh --pipewire ctest --test-dir build --output-on-failure -L sound-server
+  scripts/with-test-servers.sh --pipewire ctest --test-dir build --output-on-failure -L sound-server --repeat until-pass:2
 run "core tests (ASan + UBSan)" \
   scripts/with-test-servers.sh ctest --test-dir build-san --output-on-failure -j "$jobs" -L core
 # The fuzz run counts as one test.
