@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "audio/engine/probe/probe_thread.h"
 #include "platform/pulse/pulse_wave_stream.h"
 
 namespace vocilex::probe {
@@ -59,14 +60,6 @@ uint64_t MonitorRecorder::ServerTrouble() const {
   return stream ? stream->DroppedBytes() : 0;
 }
 
-void MonitorRecorder::Stop() {
-  running_ = false;
-  if (thread_.joinable()) thread_.join();
-  if (stream_) {
-    stream_->Reset();
-    stream_->Close();
-    stream_.reset();
-  }
-}
+void MonitorRecorder::Stop() { StopProbeThread(running_, thread_, stream_); }
 
 }  // namespace vocilex::probe

@@ -1,5 +1,6 @@
 #include "audio/engine/probe/tone_feeder.h"
 
+#include "audio/engine/probe/probe_thread.h"
 #include "platform/pulse/pulse_wave_stream.h"
 
 namespace vocilex::probe {
@@ -52,14 +53,6 @@ uint64_t ToneFeeder::ServerTrouble() const {
   return stream ? stream->Underflows() : 0;
 }
 
-void ToneFeeder::Stop() {
-  running_ = false;
-  if (thread_.joinable()) thread_.join();
-  if (stream_) {
-    stream_->Reset();
-    stream_->Close();
-    stream_.reset();
-  }
-}
+void ToneFeeder::Stop() { StopProbeThread(running_, thread_, stream_); }
 
 }  // namespace vocilex::probe
