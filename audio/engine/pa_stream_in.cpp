@@ -45,12 +45,8 @@ int PaStreamIn::Start() {
     // The buffers go to the driver from the first one on and come back in that order.
     dispatchIndex_ = 0;
     for (uint32_t i = 0; i < bufferCount_; ++i) {
-      auto* info = infos_[i].get();
-      info->inDriver.store(true, std::memory_order_release);
-      const wave::WaveResult added = handle_->AddBuffer(&headers_[i]);
+      const wave::WaveResult added = AddBuffer(&headers_[i]);
       if (added != wave::kWaveOk) {
-        info->inDriver.store(false, std::memory_order_release);
-        LogError("Add in buffer error: %u", static_cast<unsigned>(added));
         LogPoint("PaStreamIn::Start", "waveInAddBuffer error %u", static_cast<unsigned>(added));
         result = kPaStartError;
         break;
