@@ -141,9 +141,7 @@ int PaStream::_Open(uint32_t type, int device, uint32_t bits, uint32_t rate, uin
 void PaStream::WaitBuffersReturned() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBufferReturnTimeoutMs);
   for (;;) {
-    bool pending = false;
-    for (auto& info : infos_) pending = pending || info->inDriver.load(std::memory_order_acquire);
-    if (!pending) return;
+    if (!AnyBufferInDriver()) return;
     // Closed from inside a callback, the engine thread would wait for itself.
     const bool nobodyToReturnThem = !engine_ || engine_->ThreadEnded() || engine_->OnEngineThread();
     if (nobodyToReturnThem || std::chrono::steady_clock::now() >= deadline) {
@@ -157,7 +155,7 @@ void PaStream::WaitBuffersReturned() {
       bool queued = false;
       for (uint32_t i = 0; headers_ && i < bufferCount_; ++i) queued = queued || headers_[i].IsInQueue();
       if (queued && handle_) handle_->Reset();
-      for (auto& info : infos_) info->inDriver.store(false, std::memory_order_release);
+      MarkAllBuffersReturned();
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -249,6 +247,17 @@ void PaStream::GetQueueInfo(PaQueueInfo& info) {
     info.freeBytes -= used;
     info.queuedBytes += used;
   }
+}
+
+bool PaStream::AnyBufferInDriver() const {
+  for (const auto& info : infos_) {
+    if (info->inDriver.load(std::memory_order_acquire)) return true;
+  }
+  return false;
+}
+
+void PaStream::MarkAllBuffersReturned() {
+  for (auto& info : infos_) info->inDriver.store(false, std::memory_order_release);
 }
 
 wave::WaveResult PaStream::ResetDriver() {

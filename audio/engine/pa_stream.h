@@ -93,6 +93,9 @@ class PaStream {
   void WaitBuffersReturned();
   // Clears the started mark and resets the driver under the lock; both kinds' Stop.
   wave::WaveResult ResetDriver();
+  bool AnyBufferInDriver() const;
+  // Every buffer is ours again (the driver was reset or the stream stopped).
+  void MarkAllBuffersReturned();
 
   std::recursive_mutex lock_;
   std::atomic<bool> started_{false};

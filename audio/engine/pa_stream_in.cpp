@@ -72,11 +72,7 @@ int PaStreamIn::Start() {
 int PaStreamIn::Stop() {
   if (!handle_ || !IsStarted()) {
     // A failed start leaves buffers with the driver without the started mark.
-    if (handle_) {
-      bool queued = false;
-      for (auto& info : infos_) queued = queued || info->inDriver.load();
-      if (queued) ResetDriver();
-    }
+    if (handle_ && AnyBufferInDriver()) ResetDriver();
     return kPaSuccess;
   }
   LogEnter("PaStreamIn::Stop");

@@ -262,7 +262,7 @@ void PortAudio::HandleStreamEvent(wave::WaveEvent* event) {
   std::lock_guard streamGuard(stream->lock_);
   if (!stream->IsStarted()) {
     // A stopped or reset stream: its buffers are back from the driver and are not dispatched.
-    for (auto& info : stream->infos_) info->inDriver.store(false, std::memory_order_release);
+    stream->MarkAllBuffersReturned();
     return;
   }
   auto dispatchable = [&](uint32_t index) {
