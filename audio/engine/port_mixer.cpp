@@ -52,7 +52,7 @@ bool PortMixer::OpenNamed(const std::string& mixer, MixerChangeCallback onChange
   mixer_ = mixer;
   for (MixerLine& line : sources_) line = {};
   recVolumeLineId_ = recVolumeId_ = -1;
-  InitInput();
+  InitInput(state);
   if (onChange) watchToken_ = CurrentWaveDriver().WatchMixer(mixer_, std::move(onChange));
   return true;
 }
@@ -66,16 +66,8 @@ void PortMixer::Close() {
   sourceCount_ = 0;
 }
 
-bool PortMixer::InitInput() {
+bool PortMixer::InitInput(const wave::MixerState& state) {
   LogEnter("PortMixer::InitInput");
-  wave::MixerState state;
-  const wave::WaveResult result = CurrentWaveDriver().GetMixerState(mixer_, state);
-  if (result != wave::kWaveOk) {
-    LogInfo("Mixer line info errorcode: %u", static_cast<unsigned>(result));
-    LogPoint("PortMixer::InitInput", "error");
-    LogLeaveBool("PortMixer::InitInput", false);
-    return false;
-  }
   recLineId_ = 0;
   LogPoint("PortMixer::InitInput", "Search mix control...");
   bool found;

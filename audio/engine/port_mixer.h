@@ -62,7 +62,7 @@ class PortMixer {
 
  private:
   bool OpenNamed(const std::string& mixer, MixerChangeCallback onChange);
-  bool InitInput();
+  bool InitInput(const wave::MixerState& state);
   bool DefineRecVol(const wave::MixerState& state);
   int RecVolumeControl();
 
