@@ -97,6 +97,13 @@ void OnSourceOutput(pa_context*, const pa_source_output_info* info, int eol, voi
 
 }  // namespace
 
+const PulseDevice* FindPulseDevice(const std::vector<PulseDevice>& devices, const std::string& name) {
+  for (const PulseDevice& device : devices) {
+    if (device.name == name) return &device;
+  }
+  return nullptr;
+}
+
 bool ListPulseSources(std::vector<PulseDevice>& sources) {
   sources.clear();
   ListRequest request{&sources};
@@ -128,16 +135,14 @@ bool SetPulseDefaultSink(const std::string& name) {
 bool SetPulseSourceVolume(const std::string& name, pa_volume_t volume) {
   std::vector<PulseDevice> sources;
   if (!ListPulseSources(sources)) return false;
-  for (const PulseDevice& source : sources) {
-    if (source.name != name) continue;
-    pa_cvolume cv = source.volume;
-    if (cv.channels == 0) cv.channels = 1;
-    pa_cvolume_set(&cv, cv.channels, volume);
-    return RunSuccess([&](pa_context* c, auto cb, void* ud) {
-      return pa_context_set_source_volume_by_name(c, name.c_str(), &cv, cb, ud);
-    });
-  }
-  return false;
+  const PulseDevice* source = FindPulseDevice(sources, name);
+  if (!source) return false;
+  pa_cvolume cv = source->volume;
+  if (cv.channels == 0) cv.channels = 1;
+  pa_cvolume_set(&cv, cv.channels, volume);
+  return RunSuccess([&](pa_context* c, auto cb, void* ud) {
+    return pa_context_set_source_volume_by_name(c, name.c_str(), &cv, cb, ud);
+  });
 }
 
 bool SetPulseSourcePort(const std::string& name, const std::string& port) {

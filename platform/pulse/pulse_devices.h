@@ -28,6 +28,8 @@ struct PulseDevice {
 };
 
 bool ListPulseSources(std::vector<PulseDevice>& sources);
+// The device with the server's name `name` in a list, nullptr when there is none.
+const PulseDevice* FindPulseDevice(const std::vector<PulseDevice>& devices, const std::string& name);
 bool ListPulseSinks(std::vector<PulseDevice>& sinks);
 bool GetPulseDefaults(std::string& defaultSink, std::string& defaultSource);
 bool SetPulseDefaultSource(const std::string& name);

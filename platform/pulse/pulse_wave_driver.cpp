@@ -90,32 +90,27 @@ WaveResult PulseWaveDriver::MixerOf(Direction direction, const std::string& devi
   }
   std::vector<PulseDevice> sinks;
   if (!ListPulseSinks(sinks)) return wave::kWaveNoDriver;
-  for (const PulseDevice& sink : sinks) {
-    if (sink.name == deviceId && !sink.monitorSource.empty()) {
-      mixerId = sink.monitorSource;
-      return wave::kWaveOk;
-    }
-  }
-  return wave::kWaveBadDeviceId;
+  const PulseDevice* sink = FindPulseDevice(sinks, deviceId);
+  if (!sink || sink->monitorSource.empty()) return wave::kWaveBadDeviceId;
+  mixerId = sink->monitorSource;
+  return wave::kWaveOk;
 }
 
 WaveResult PulseWaveDriver::GetMixerState(const std::string& mixerId, wave::MixerState& state) {
   std::vector<PulseDevice> sources;
   if (!ListPulseSources(sources)) return wave::kWaveNoDriver;
-  for (const PulseDevice& source : sources) {
-    if (source.name != mixerId) continue;
-    state = {};
-    state.lineName = source.description;
-    for (size_t i = 0; i < source.ports.size(); ++i) {
-      state.sources.push_back(source.ports[i].description.empty() ? source.ports[i].name
-                                                                   : source.ports[i].description);
-      if (source.ports[i].name == source.activePort) state.selected = static_cast<int>(i);
-    }
-    state.hasVolume = source.volume.channels > 0;
-    if (state.hasVolume) state.volume = PulseVolumeToMixer(pa_cvolume_avg(&source.volume));
-    return wave::kWaveOk;
+  const PulseDevice* source = FindPulseDevice(sources, mixerId);
+  if (!source) return wave::kWaveBadDeviceId;
+  state = {};
+  state.lineName = source->description;
+  for (size_t i = 0; i < source->ports.size(); ++i) {
+    const PulsePort& port = source->ports[i];
+    state.sources.push_back(port.description.empty() ? port.name : port.description);
+    if (port.name == source->activePort) state.selected = static_cast<int>(i);
   }
-  return wave::kWaveBadDeviceId;
+  state.hasVolume = source->volume.channels > 0;
+  if (state.hasVolume) state.volume = PulseVolumeToMixer(pa_cvolume_avg(&source->volume));
+  return wave::kWaveOk;
 }
 
 WaveResult PulseWaveDriver::SetMixerVolume(const std::string& mixerId, uint32_t volume) {
@@ -126,12 +121,10 @@ WaveResult PulseWaveDriver::SetMixerVolume(const std::string& mixerId, uint32_t 
 WaveResult PulseWaveDriver::SelectMixerSource(const std::string& mixerId, int index) {
   std::vector<PulseDevice> sources;
   if (!ListPulseSources(sources)) return wave::kWaveNoDriver;
-  for (const PulseDevice& source : sources) {
-    if (source.name != mixerId) continue;
-    if (index < 0 || index >= static_cast<int>(source.ports.size())) return wave::kWaveInvalidParam;
-    return SetPulseSourcePort(mixerId, source.ports[index].name) ? wave::kWaveOk : wave::kWaveError;
-  }
-  return wave::kWaveBadDeviceId;
+  const PulseDevice* source = FindPulseDevice(sources, mixerId);
+  if (!source) return wave::kWaveBadDeviceId;
+  if (index < 0 || index >= static_cast<int>(source->ports.size())) return wave::kWaveInvalidParam;
+  return SetPulseSourcePort(mixerId, source->ports[index].name) ? wave::kWaveOk : wave::kWaveError;
 }
 
 uint64_t PulseWaveDriver::WatchMixer(const std::string&, std::function<void()> onChange) {

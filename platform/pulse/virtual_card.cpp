@@ -13,13 +13,6 @@
 namespace vocilex::pulse {
 namespace {
 
-bool HasDevice(const std::vector<PulseDevice>& devices, const std::string& name) {
-  for (const PulseDevice& device : devices) {
-    if (device.name == name) return true;
-  }
-  return false;
-}
-
 // Module arguments with blanks are quoted as the server's argument parser expects:
 // the whole key=value in double quotes, the description in single quotes.
 std::string NullSinkArguments(const char* sink, const char* description) {
@@ -52,10 +45,10 @@ class CardLock {
 bool EnsurePair(const char* sink, const char* source, const char* description) {
   std::vector<PulseDevice> sinks, sources;
   if (!ListPulseSinks(sinks) || !ListPulseSources(sources)) return false;
-  if (!HasDevice(sinks, sink)) {
+  if (!FindPulseDevice(sinks, sink)) {
     if (LoadPulseModule("module-null-sink", NullSinkArguments(sink, description)) == PA_INVALID_INDEX) return false;
   }
-  if (!HasDevice(sources, source)) {
+  if (!FindPulseDevice(sources, source)) {
     if (LoadPulseModule("module-remap-source", RemapSourceArguments(source, sink, description)) == PA_INVALID_INDEX) {
       return false;
     }
