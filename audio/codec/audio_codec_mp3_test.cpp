@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
@@ -16,16 +14,12 @@ namespace {
 
 using codec_test::PcmLayout;
 using codec_test::ReadAll;
+using codec_test::ReadFile;
 using codec_test::Rms;
 using codec_test::SinePcm;
 using codec_test::TempDir;
 using codec_test::WavImage;
 using codec_test::ZeroCrossingFrequency;
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct OpenMp3 {
   explicit OpenMp3(std::vector<uint8_t> image, bool loop = false) : bytes(std::move(image)) {
@@ -60,7 +54,7 @@ class AudioCodecMp3Test : public testing::Test {
     folder_ = nullptr;
   }
   static std::vector<uint8_t> Fixture(uint32_t rate, uint16_t channels) {
-    return ReadBytes(*folder_ / (std::to_string(rate) + "_" + std::to_string(channels) + ".mp3"));
+    return ReadFile(*folder_ / (std::to_string(rate) + "_" + std::to_string(channels) + ".mp3"));
   }
 
   static constexpr uint32_t kRates[] = {22050, 32000, 44100, 48000};
@@ -96,7 +90,7 @@ TEST_F(AudioCodecMp3Test, FilesJoinedAtDifferentRatesPlayWhole) {
     const PcmLayout layout{1, 16, rates[i]};
     codec_test::WriteFile(dir / "part.wav", WavImage(layout, SinePcm(layout, rates[i] / 20, 1000.0, 0.5)));
     ASSERT_TRUE(codec_test::EncodeMp3(dir / "part.wav", dir / "part.mp3", false, rates[i]));
-    parts[i] = ReadBytes(dir / "part.mp3");
+    parts[i] = ReadFile(dir / "part.mp3");
   }
   const int joins = 20;
   for (int i = 0; i < joins; ++i) {
@@ -140,7 +134,7 @@ TEST_F(AudioCodecMp3Test, LoopingIsGaplessAtTheLoopPoint) {
     TempDir dir;
     codec_test::WriteFile(dir / "loop.wav", WavImage(layout, SinePcm(layout, rate, 441.0, 0.5)));
     ASSERT_TRUE(codec_test::EncodeMp3(dir / "loop.wav", dir / "loop.mp3", false, rate));
-    OpenMp3 mp3(ReadBytes(dir / "loop.mp3"), /*loop=*/true);
+    OpenMp3 mp3(ReadFile(dir / "loop.mp3"), /*loop=*/true);
     const std::vector<int16_t> out = ReadAll(mp3.codec, 3 * 44100);
     ASSERT_EQ(out.size(), 3u * 44100u);
     // Every window of 10 ms around the two loop points carries the full level...
@@ -177,7 +171,7 @@ TEST_F(AudioCodecMp3Test, FullScaleIsLimitedSymmetrically) {
   TempDir dir;
   codec_test::WriteFile(dir / "square.wav", WavImage(layout, pcm));
   ASSERT_TRUE(codec_test::EncodeMp3(dir / "square.wav", dir / "square.mp3", false, 44100));
-  OpenMp3 mp3(ReadBytes(dir / "square.mp3"));
+  OpenMp3 mp3(ReadFile(dir / "square.mp3"));
   const std::vector<int16_t> out = ReadAll(mp3.codec, 1000000);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);

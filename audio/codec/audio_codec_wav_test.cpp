@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "audio/codec/test_support.h"
@@ -98,8 +96,7 @@ TEST(AudioCodecWavTest, FilesOfACommonToolPlay) {
     const std::filesystem::path path = dir / (std::string(bits) + ".wav");
     ASSERT_TRUE(codec_test::RunProgram({"sox", "-n", "-r", "48000", "-c", "2", "-b", bits,
                                         path.string(), "synth", "0.5", "sine", "1000", "vol", "0.5"}));
-    std::ifstream in(path, std::ios::binary);
-    OpenWav wav(std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    OpenWav wav(codec_test::ReadFile(path));
     ASSERT_EQ(wav.attached, AC_OK);
     ASSERT_EQ(wav.initialised, AC_OK);
     const std::vector<int16_t> out = ReadAll(wav.codec, 100000);

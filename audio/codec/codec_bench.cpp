@@ -4,9 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "audio/codec/audio_codec_mp3.h"
 #include "audio/codec/audio_codec_wav.h"
 #include "audio/codec/test_support.h"
@@ -26,8 +23,7 @@ std::vector<uint8_t> SourceMp3() {
   codec_test::TempDir dir;
   codec_test::WriteFile(dir / "in.wav", SourceWav());
   if (!codec_test::EncodeMp3(dir / "in.wav", dir / "out.mp3", true, kSource.rate)) return {};
-  std::ifstream in(dir / "out.mp3", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return codec_test::ReadFile(dir / "out.mp3");
 }
 
 template <typename Codec>

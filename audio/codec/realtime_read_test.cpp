@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,8 +66,8 @@ TEST(RealtimeReadTest, MixingLoopingEndingAndRestartingNeverAllocate) {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < 2; ++i) {
       for (const char* part : {"mp3mono22k.mp3", "mp3stereo48k.mp3"}) {
-        std::ifstream in(dir / part, std::ios::binary);
-        bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> partBytes = codec_test::ReadFile(dir / part);
+        bytes.insert(bytes.end(), partBytes.begin(), partBytes.end());
       }
     }
     codec_test::WriteFile(joined, bytes);

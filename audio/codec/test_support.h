@@ -42,6 +42,8 @@ class RiffBuilder {
 std::vector<uint8_t> WavImage(const PcmLayout& layout, const std::vector<uint8_t>& pcm);
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// The whole file; empty when it cannot be read.
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 
 // A fresh folder, removed with everything in it when the object goes.
 class TempDir {

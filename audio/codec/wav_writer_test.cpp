@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "audio/codec/audio_file_stream.h"
 #include "audio/codec/test_support.h"
 
 namespace vocilex {
 namespace {
 
+using codec_test::ReadFile;
 using codec_test::TempDir;
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
   return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (uint32_t{bytes[at + 3]} << 24);
@@ -32,7 +25,7 @@ TEST(WavWriterTest, RecordingReadsBackSampleForSample) {
   const std::filesystem::path path = dir / "recording.wav";
   ASSERT_TRUE(ACSaveBufferToWav(buffer, path.string()));
 
-  const std::vector<uint8_t> bytes = ReadBytes(path);
+  const std::vector<uint8_t> bytes = ReadFile(path);
   ASSERT_EQ(bytes.size(), 2 * samples.size() + 44);
   EXPECT_EQ(Le32(bytes, 4), 2 * samples.size() + 36);
   EXPECT_EQ(Le32(bytes, 40), 2 * samples.size());
@@ -52,7 +45,7 @@ TEST(WavWriterTest, EmptyRecordingIsAHeaderAlone) {
   TempDir dir;
   const std::filesystem::path path = dir / "empty.wav";
   ASSERT_TRUE(ACSaveToWav(nullptr, 0, kEngineFormat, path.string()));
-  const std::vector<uint8_t> bytes = ReadBytes(path);
+  const std::vector<uint8_t> bytes = ReadFile(path);
   ASSERT_EQ(bytes.size(), 44u);
   EXPECT_EQ(Le32(bytes, 4), 36u);
   EXPECT_EQ(Le32(bytes, 40), 0u);
@@ -64,7 +57,7 @@ TEST(WavWriterTest, ReplacesAnExistingFileAndLeavesNothingOnFailure) {
   codec_test::WriteFile(path, std::vector<uint8_t>(1000, 9));
   const int16_t samples[3] = {1, 2, 3};
   ASSERT_TRUE(ACSaveToWav(samples, sizeof samples, kEngineFormat, path.string()));
-  EXPECT_EQ(ReadBytes(path).size(), 50u);
+  EXPECT_EQ(ReadFile(path).size(), 50u);
 
   EXPECT_FALSE(ACSaveToWav(samples, sizeof samples, kEngineFormat, (dir / "no/such/take.wav").string()));
   // A folder in the way of the target: the save fails and no temporary file stays.
