@@ -20,10 +20,10 @@ std::vector<uint8_t> SourceWav() {
 }
 
 std::vector<uint8_t> SourceMp3() {
-  codec_test::TempDir dir;
-  codec_test::WriteFile(dir / "in.wav", SourceWav());
-  if (!codec_test::EncodeMp3(dir / "in.wav", dir / "out.mp3", true, kSource.rate)) return {};
-  return codec_test::ReadFile(dir / "out.mp3");
+  testing::TempFolder dir;
+  codec_test::WriteFile(dir.File("in.wav"), SourceWav());
+  if (!codec_test::EncodeMp3(dir.File("in.wav"), dir.File("out.mp3"), true, kSource.rate)) return {};
+  return codec_test::ReadFile(dir.File("out.mp3"));
 }
 
 template <typename Codec>

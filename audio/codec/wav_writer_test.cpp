@@ -9,20 +9,20 @@ namespace vocilex {
 namespace {
 
 using codec_test::ReadFile;
-using codec_test::TempDir;
+using testing::TempFolder;
 
 uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
   return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (uint32_t{bytes[at + 3]} << 24);
 }
 
 TEST(WavWriterTest, RecordingReadsBackSampleForSample) {
-  TempDir dir;
+  TempFolder dir;
   std::vector<int16_t> samples(70001);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 7919);
   SampleBuffer buffer;
   buffer.Allocate(static_cast<uint32_t>(samples.size()));
   ASSERT_EQ(buffer.Append(samples.data(), static_cast<uint32_t>(samples.size())), samples.size());
-  const std::filesystem::path path = dir / "recording.wav";
+  const std::filesystem::path path = dir.File("recording.wav");
   ASSERT_TRUE(ACSaveBufferToWav(buffer, path.string()));
 
   const std::vector<uint8_t> bytes = ReadFile(path);
@@ -42,8 +42,8 @@ TEST(WavWriterTest, RecordingReadsBackSampleForSample) {
 }
 
 TEST(WavWriterTest, EmptyRecordingIsAHeaderAlone) {
-  TempDir dir;
-  const std::filesystem::path path = dir / "empty.wav";
+  TempFolder dir;
+  const std::filesystem::path path = dir.File("empty.wav");
   ASSERT_TRUE(ACSaveToWav(nullptr, 0, kEngineFormat, path.string()));
   const std::vector<uint8_t> bytes = ReadFile(path);
   ASSERT_EQ(bytes.size(), 44u);
@@ -52,19 +52,19 @@ TEST(WavWriterTest, EmptyRecordingIsAHeaderAlone) {
 }
 
 TEST(WavWriterTest, ReplacesAnExistingFileAndLeavesNothingOnFailure) {
-  TempDir dir;
-  const std::filesystem::path path = dir / "take.wav";
+  TempFolder dir;
+  const std::filesystem::path path = dir.File("take.wav");
   codec_test::WriteFile(path, std::vector<uint8_t>(1000, 9));
   const int16_t samples[3] = {1, 2, 3};
   ASSERT_TRUE(ACSaveToWav(samples, sizeof samples, kEngineFormat, path.string()));
   EXPECT_EQ(ReadFile(path).size(), 50u);
 
-  EXPECT_FALSE(ACSaveToWav(samples, sizeof samples, kEngineFormat, (dir / "no/such/take.wav").string()));
+  EXPECT_FALSE(ACSaveToWav(samples, sizeof samples, kEngineFormat, dir.File("no/such/take.wav")));
   // A folder in the way of the target: the save fails and no temporary file stays.
-  std::filesystem::create_directory(dir / "folder.wav");
-  EXPECT_FALSE(ACSaveToWav(samples, sizeof samples, kEngineFormat, (dir / "folder.wav").string()));
+  std::filesystem::create_directory(dir.File("folder.wav"));
+  EXPECT_FALSE(ACSaveToWav(samples, sizeof samples, kEngineFormat, dir.File("folder.wav")));
   size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
   EXPECT_EQ(entries, 2u);  // take.wav and folder.wav
 }
 
