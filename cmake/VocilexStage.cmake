@@ -21,14 +21,11 @@ function(vocilex_add_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VOCILEX_STAGE_DIR})
 endfunction()
 
-# vocilex_add_plugin(<target> FOLDER <Effects|Filters|Equalizers> SOURCES ... [LIBS ...])
-# A VST 2 plug-in: a shared object with hidden symbols but for its entry points,
-# named exactly <target>.so, written into the program folder's plug-in folder.
-function(vocilex_add_plugin target)
-  cmake_parse_arguments(P "" "FOLDER" "SOURCES;LIBS" ${ARGN})
-  if(NOT P_FOLDER)
-    set(P_FOLDER Effects)
-  endif()
+# vocilex_add_plugin_module(<target> OUTPUT_DIRECTORY <dir> SOURCES ... [LIBS ...])
+# A VST 2 plug-in: a shared object with hidden symbols but for its entry points, named
+# exactly <target>.so, written into <dir>.
+function(vocilex_add_plugin_module target)
+  cmake_parse_arguments(P "" "OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
   add_library(${target} MODULE ${P_SOURCES})
   target_link_libraries(${target} PRIVATE ${P_LIBS})
   set_target_properties(${target} PROPERTIES
@@ -36,6 +33,20 @@ function(vocilex_add_plugin target)
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
-    LIBRARY_OUTPUT_DIRECTORY ${VOCILEX_STAGE_DIR}/${P_FOLDER})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY})
+  # The sanitizer runtimes leave their symbols to the executable, so only check without them.
+  if(NOT VOCILEX_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
+# vocilex_add_plugin(<target> FOLDER <Effects|Filters|Equalizers> SOURCES ... [LIBS ...])
+# A product plug-in, written into the program folder's plug-in folder.
+function(vocilex_add_plugin target)
+  cmake_parse_arguments(P "" "FOLDER" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_FOLDER)
+    set(P_FOLDER Effects)
+  endif()
+  vocilex_add_plugin_module(${target} OUTPUT_DIRECTORY ${VOCILEX_STAGE_DIR}/${P_FOLDER}
+    SOURCES ${P_SOURCES} LIBS ${P_LIBS})
 endfunction()

@@ -63,10 +63,8 @@ bool WriteFileAll(int fd, const void* data, size_t bytes) {
   const auto* next = static_cast<const char*>(data);
   while (bytes > 0) {
     ssize_t written = ::write(fd, next, bytes);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
     next += written;
     bytes -= static_cast<size_t>(written);
   }

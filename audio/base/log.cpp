@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "audio/base/error_box_owner.h"
+#include "audio/base/file_helpers.h"
 #include "audio/base/text_format.h"
 
 namespace vocilex {
@@ -141,19 +142,6 @@ void WriteTrace(LineKind kind, const char* function, const char* fmt, va_list* a
   ComposeAndWrite(kind, text);
 }
 
-bool WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t written = ::write(fd, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 // Lazy open; a failed open leaves no file and the next line tries again. Called under the mutex.
 void OpenFileIfNeeded() {
   if (g_file >= 0 || Settings().path.empty()) return;
@@ -232,7 +220,7 @@ bool LogWriteLine(const char* text, size_t length, bool withLineEnd) {
     while (::flock(g_file, LOCK_EX) != 0 && errno == EINTR) {
     }
     // O_APPEND moves to the end for every write; one write keeps the line whole.
-    ok = WriteAll(g_file, line, lineLength);
+    ok = WriteFileAll(g_file, line, lineLength);
     ::flock(g_file, LOCK_UN);
   }
   if (Settings().toConsole) {

@@ -11,7 +11,7 @@
 
 namespace vocilex {
 
-// Message-box flags and results, with the values the Parts use.
+// Message-box flags and results, with their classic numeric values.
 namespace mb {
 constexpr unsigned kOk = 0x0;
 constexpr unsigned kYesNo = 0x4;

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
@@ -16,16 +14,12 @@ namespace {
 
 using codec_test::PcmLayout;
 using codec_test::ReadAll;
+using codec_test::ReadFile;
 using codec_test::Rms;
 using codec_test::SinePcm;
-using codec_test::TempDir;
+using testing::TempFolder;
 using codec_test::WavImage;
 using codec_test::ZeroCrossingFrequency;
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct OpenMp3 {
   explicit OpenMp3(std::vector<uint8_t> image, bool loop = false) : bytes(std::move(image)) {
@@ -40,17 +34,17 @@ struct OpenMp3 {
 
 // One second of 1000 Hz at half scale, encoded once per rate and channel count. In the
 // stereo files the right channel is silent, so the mono mix has half the level.
-class AudioCodecMp3Test : public testing::Test {
+class AudioCodecMp3Test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new TempDir();
+    folder_ = new TempFolder();
     for (uint32_t rate : kRates) {
       for (uint16_t channels : {1, 2}) {
         const PcmLayout layout{channels, 16, rate};
-        const std::filesystem::path wav = *folder_ / "in.wav";
+        const std::filesystem::path wav = folder_->File("in.wav");
         codec_test::WriteFile(wav, WavImage(layout, SinePcm(layout, rate, 1000.0, 0.5, true)));
         const std::filesystem::path mp3 =
-            *folder_ / (std::to_string(rate) + "_" + std::to_string(channels) + ".mp3");
+            folder_->File(std::to_string(rate) + "_" + std::to_string(channels) + ".mp3");
         ASSERT_TRUE(codec_test::EncodeMp3(wav, mp3, channels == 2, rate)) << mp3;
       }
     }
@@ -60,18 +54,18 @@ class AudioCodecMp3Test : public testing::Test {
     folder_ = nullptr;
   }
   static std::vector<uint8_t> Fixture(uint32_t rate, uint16_t channels) {
-    return ReadBytes(*folder_ / (std::to_string(rate) + "_" + std::to_string(channels) + ".mp3"));
+    return ReadFile(folder_->File(std::to_string(rate) + "_" + std::to_string(channels) + ".mp3"));
   }
 
   static constexpr uint32_t kRates[] = {22050, 32000, 44100, 48000};
-  static TempDir* folder_;
+  static TempFolder* folder_;
 };
-TempDir* AudioCodecMp3Test::folder_ = nullptr;
+TempFolder* AudioCodecMp3Test::folder_ = nullptr;
 
 TEST_F(AudioCodecMp3Test, DecodesEveryRateToEngineRateWithItsPitchAndLevel) {
   for (uint32_t rate : kRates) {
     for (uint16_t channels : {1, 2}) {
-      SCOPED_TRACE(testing::Message() << rate << " Hz, " << channels << " ch");
+      SCOPED_TRACE(::testing::Message() << rate << " Hz, " << channels << " ch");
       OpenMp3 mp3(Fixture(rate, channels));
       ASSERT_TRUE(mp3.codec.IsInit());
       const std::vector<int16_t> out = ReadAll(mp3.codec, 1000000);
@@ -88,15 +82,15 @@ TEST_F(AudioCodecMp3Test, DecodesEveryRateToEngineRateWithItsPitchAndLevel) {
 TEST_F(AudioCodecMp3Test, FilesJoinedAtDifferentRatesPlayWhole) {
   // Short parts at two rates, many joins within one decoded block: each part is
   // converted from its own rate and none of it is lost.
-  TempDir dir;
+  TempFolder dir;
   std::vector<uint8_t> joined;
   std::vector<uint8_t> parts[2];
   const uint32_t rates[2] = {22050, 48000};
   for (int i = 0; i < 2; ++i) {
     const PcmLayout layout{1, 16, rates[i]};
-    codec_test::WriteFile(dir / "part.wav", WavImage(layout, SinePcm(layout, rates[i] / 20, 1000.0, 0.5)));
-    ASSERT_TRUE(codec_test::EncodeMp3(dir / "part.wav", dir / "part.mp3", false, rates[i]));
-    parts[i] = ReadBytes(dir / "part.mp3");
+    codec_test::WriteFile(dir.File("part.wav"), WavImage(layout, SinePcm(layout, rates[i] / 20, 1000.0, 0.5)));
+    ASSERT_TRUE(codec_test::EncodeMp3(dir.File("part.wav"), dir.File("part.mp3"), false, rates[i]));
+    parts[i] = ReadFile(dir.File("part.mp3"));
   }
   const int joins = 20;
   for (int i = 0; i < joins; ++i) {
@@ -137,10 +131,10 @@ TEST_F(AudioCodecMp3Test, LoopingIsGaplessAtTheLoopPoint) {
   for (uint32_t rate : {44100u, 22050u}) {
     SCOPED_TRACE(rate);
     const PcmLayout layout{1, 16, rate};
-    TempDir dir;
-    codec_test::WriteFile(dir / "loop.wav", WavImage(layout, SinePcm(layout, rate, 441.0, 0.5)));
-    ASSERT_TRUE(codec_test::EncodeMp3(dir / "loop.wav", dir / "loop.mp3", false, rate));
-    OpenMp3 mp3(ReadBytes(dir / "loop.mp3"), /*loop=*/true);
+    TempFolder dir;
+    codec_test::WriteFile(dir.File("loop.wav"), WavImage(layout, SinePcm(layout, rate, 441.0, 0.5)));
+    ASSERT_TRUE(codec_test::EncodeMp3(dir.File("loop.wav"), dir.File("loop.mp3"), false, rate));
+    OpenMp3 mp3(ReadFile(dir.File("loop.mp3")), /*loop=*/true);
     const std::vector<int16_t> out = ReadAll(mp3.codec, 3 * 44100);
     ASSERT_EQ(out.size(), 3u * 44100u);
     // Every window of 10 ms around the two loop points carries the full level...
@@ -174,10 +168,10 @@ TEST_F(AudioCodecMp3Test, FullScaleIsLimitedSymmetrically) {
     pcm.push_back(static_cast<uint8_t>(value));
     pcm.push_back(static_cast<uint8_t>(value >> 8));
   }
-  TempDir dir;
-  codec_test::WriteFile(dir / "square.wav", WavImage(layout, pcm));
-  ASSERT_TRUE(codec_test::EncodeMp3(dir / "square.wav", dir / "square.mp3", false, 44100));
-  OpenMp3 mp3(ReadBytes(dir / "square.mp3"));
+  TempFolder dir;
+  codec_test::WriteFile(dir.File("square.wav"), WavImage(layout, pcm));
+  ASSERT_TRUE(codec_test::EncodeMp3(dir.File("square.wav"), dir.File("square.mp3"), false, 44100));
+  OpenMp3 mp3(ReadFile(dir.File("square.mp3")));
   const std::vector<int16_t> out = ReadAll(mp3.codec, 1000000);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);

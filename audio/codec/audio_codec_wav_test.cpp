@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "audio/codec/test_support.h"
@@ -70,7 +68,7 @@ TEST(AudioCodecWavTest, EveryPcmLayoutComesOutAtEngineRateWithItsPitchAndLevel) 
     for (uint16_t channels : {1, 2}) {
       for (uint32_t rate : {8000u, 11025u, 11111u, 22050u, 32000u, 44100u, 48000u, 96000u}) {
         const PcmLayout layout{channels, bits, rate};
-        SCOPED_TRACE(testing::Message() << bits << " bits, " << channels << " ch, " << rate << " Hz");
+        SCOPED_TRACE(::testing::Message() << bits << " bits, " << channels << " ch, " << rate << " Hz");
         const double seconds = 1.0;
         OpenWav wav(WavImage(layout, SinePcm(layout, static_cast<size_t>(rate * seconds), 1000.0, 0.5)));
         ASSERT_EQ(wav.initialised, AC_OK);
@@ -92,14 +90,13 @@ TEST(AudioCodecWavTest, EveryPcmLayoutComesOutAtEngineRateWithItsPitchAndLevel) 
 
 TEST(AudioCodecWavTest, FilesOfACommonToolPlay) {
   // The command-line tool writes the extensible format for 24 and 32 bits.
-  codec_test::TempDir dir;
+  testing::TempFolder dir;
   for (const char* bits : {"8", "16", "24", "32"}) {
     SCOPED_TRACE(bits);
-    const std::filesystem::path path = dir / (std::string(bits) + ".wav");
+    const std::filesystem::path path = dir.File(std::string(bits) + ".wav");
     ASSERT_TRUE(codec_test::RunProgram({"sox", "-n", "-r", "48000", "-c", "2", "-b", bits,
                                         path.string(), "synth", "0.5", "sine", "1000", "vol", "0.5"}));
-    std::ifstream in(path, std::ios::binary);
-    OpenWav wav(std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    OpenWav wav(codec_test::ReadFile(path));
     ASSERT_EQ(wav.attached, AC_OK);
     ASSERT_EQ(wav.initialised, AC_OK);
     const std::vector<int16_t> out = ReadAll(wav.codec, 100000);
@@ -136,7 +133,7 @@ TEST(AudioCodecWavTest, LoopingRunsOnWithoutGapOrClick) {
   // 100 ms holding exactly 50 periods of 500 Hz: looped, it is one continuous sine.
   for (const PcmLayout layout : {PcmLayout{1, 16, 44100}, PcmLayout{1, 16, 22050},
                                  PcmLayout{2, 8, 44100}, PcmLayout{2, 24, 48000}}) {
-    SCOPED_TRACE(testing::Message() << layout.bits << " bits, " << layout.channels << " ch, "
+    SCOPED_TRACE(::testing::Message() << layout.bits << " bits, " << layout.channels << " ch, "
                                     << layout.rate << " Hz");
     OpenWav wav(WavImage(layout, SinePcm(layout, layout.rate / 10, 500.0, 0.5)), /*loop=*/true);
     ASSERT_EQ(wav.initialised, AC_OK);
@@ -228,7 +225,7 @@ TEST(AudioCodecWavTest, ReportsFormatsItCannotPlay) {
   // PCM, but a layout that cannot be converted.
   for (const PcmLayout layout : {PcmLayout{1, 12, 44100}, PcmLayout{9, 16, 44100},
                                  PcmLayout{1, 16, 500}, PcmLayout{2, 16, 1000000}}) {
-    SCOPED_TRACE(testing::Message() << layout.bits << " bits, " << layout.channels << " ch, "
+    SCOPED_TRACE(::testing::Message() << layout.bits << " bits, " << layout.channels << " ch, "
                                     << layout.rate << " Hz");
     std::vector<uint8_t> image = RiffBuilder()
                                      .Chunk("fmt ", codec_test::FormatChunk(layout))

@@ -11,7 +11,7 @@ namespace {
 
 using codec_test::PcmLayout;
 using codec_test::SinePcm;
-using codec_test::TempDir;
+using testing::TempFolder;
 using codec_test::WavImage;
 using codec_test::WriteFile;
 
@@ -44,15 +44,15 @@ TEST(MediaFormatTest, ExtensionsDecideTheDecoder) {
 }
 
 TEST(AudioFileStreamTest, OpenReportsWhatIsWrongWithAFile) {
-  TempDir dir;
-  WriteFile(dir / "good.wav", WavImage(kEngine, Constant(1000, 100)));
-  WriteFile(dir / "empty.wav", {});
-  WriteFile(dir / "text.wav", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
-  WriteFile(dir / "twelve.wav", WavImage(PcmLayout{1, 12, 44100}, std::vector<uint8_t>(64)));
-  WriteFile(dir / "sound.wave", WavImage(kEngine, Constant(1000, 100)));
+  TempFolder dir;
+  WriteFile(dir.File("good.wav"), WavImage(kEngine, Constant(1000, 100)));
+  WriteFile(dir.File("empty.wav"), {});
+  WriteFile(dir.File("text.wav"), std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
+  WriteFile(dir.File("twelve.wav"), WavImage(PcmLayout{1, 12, 44100}, std::vector<uint8_t>(64)));
+  WriteFile(dir.File("sound.wave"), WavImage(kEngine, Constant(1000, 100)));
   const std::vector<uint8_t> good = WavImage(kEngine, Constant(1000, 100));
-  WriteFile(dir / "cut.wav", std::vector<uint8_t>(good.begin(), good.begin() + 30));
-  WriteFile(dir / "huge-chunk.wav", codec_test::RiffBuilder()
+  WriteFile(dir.File("cut.wav"), std::vector<uint8_t>(good.begin(), good.begin() + 30));
+  WriteFile(dir.File("huge-chunk.wav"), codec_test::RiffBuilder()
                                         .Chunk("fmt ", codec_test::FormatChunk(kEngine))
                                         .Chunk("junk", {1, 2, 3, 4}, 0xfffffff0u)
                                         .Chunk("data", Constant(1000, 100))
@@ -60,8 +60,8 @@ TEST(AudioFileStreamTest, OpenReportsWhatIsWrongWithAFile) {
   std::vector<uint8_t> noise(4096);
   uint32_t seed = 12345;
   for (uint8_t& byte : noise) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-  WriteFile(dir / "noise.wav", noise);
-  WriteFile(dir / "noise.mp3", noise);  // MP3 has no header to check: it opens and plays noise or nothing
+  WriteFile(dir.File("noise.wav"), noise);
+  WriteFile(dir.File("noise.mp3"), noise);  // MP3 has no header to check: it opens and plays noise or nothing
   const struct {
     const char* name;
     ACErrorNum result;
@@ -80,19 +80,19 @@ TEST(AudioFileStreamTest, OpenReportsWhatIsWrongWithAFile) {
   };
   for (const auto& c : cases) {
     AudioFileStream stream;
-    EXPECT_EQ(stream.OpenMediaFile((dir / c.name).string()), c.result) << c.name;
+    EXPECT_EQ(stream.OpenMediaFile(dir.File(c.name)), c.result) << c.name;
     EXPECT_EQ(stream.isOpen(), c.result == AC_OK) << c.name;
-    EXPECT_EQ(CheckMediaFile((dir / c.name).string()), c.result) << c.name;
+    EXPECT_EQ(CheckMediaFile(dir.File(c.name)), c.result) << c.name;
   }
 }
 
 TEST(AudioFileStreamTest, OpeningAnotherFileClosesTheFirstEvenWhenItFails) {
-  TempDir dir;
-  WriteFile(dir / "one.wav", WavImage(kEngine, Constant(1000, 100)));
+  TempFolder dir;
+  WriteFile(dir.File("one.wav"), WavImage(kEngine, Constant(1000, 100)));
   AudioFileStream stream;
-  ASSERT_EQ(stream.OpenMediaFile((dir / "one.wav").string()), AC_OK);
+  ASSERT_EQ(stream.OpenMediaFile(dir.File("one.wav")), AC_OK);
   EXPECT_EQ(stream.name(), "one.wav");
-  EXPECT_EQ(stream.OpenMediaFile((dir / "missing.wav").string()), AC_ERR_OPEN);
+  EXPECT_EQ(stream.OpenMediaFile(dir.File("missing.wav")), AC_ERR_OPEN);
   EXPECT_FALSE(stream.isOpen());
   EXPECT_EQ(stream.name(), "");
   EXPECT_TRUE(stream.IsFinished());
@@ -103,10 +103,10 @@ TEST(AudioFileStreamTest, OpeningAnotherFileClosesTheFirstEvenWhenItFails) {
 }
 
 TEST(AudioFileStreamTest, MixesAtItsVolumeAndSaturates) {
-  TempDir dir;
-  WriteFile(dir / "plus.wav", WavImage(kEngine, Constant(20000, 1000)));
-  WriteFile(dir / "odd.wav", WavImage(kEngine, Constant(-301, 1000)));
-  WriteFile(dir / "minus.wav", WavImage(kEngine, Constant(-20000, 1000)));
+  TempFolder dir;
+  WriteFile(dir.File("plus.wav"), WavImage(kEngine, Constant(20000, 1000)));
+  WriteFile(dir.File("odd.wav"), WavImage(kEngine, Constant(-301, 1000)));
+  WriteFile(dir.File("minus.wav"), WavImage(kEngine, Constant(-20000, 1000)));
   const struct {
     const char* file;
     uint16_t volume;
@@ -119,9 +119,9 @@ TEST(AudioFileStreamTest, MixesAtItsVolumeAndSaturates) {
       {"plus.wav", 0, 123, 123},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.file << " at " << c.volume);
+    SCOPED_TRACE(::testing::Message() << c.file << " at " << c.volume);
     AudioFileStream stream;
-    ASSERT_EQ(stream.OpenMediaFile((dir / c.file).string()), AC_OK);
+    ASSERT_EQ(stream.OpenMediaFile(dir.File(c.file)), AC_OK);
     stream.volume = c.volume;
     int16_t mix[1000];
     std::fill(std::begin(mix), std::end(mix), c.before);
@@ -135,10 +135,10 @@ TEST(AudioFileStreamTest, MixesAtItsVolumeAndSaturates) {
 }
 
 TEST(AudioFileStreamTest, FinishedStreamIsSkippedUntilReset) {
-  TempDir dir;
-  WriteFile(dir / "short.wav", WavImage(kEngine, Constant(1000, 300)));
+  TempFolder dir;
+  WriteFile(dir.File("short.wav"), WavImage(kEngine, Constant(1000, 300)));
   AudioFileStream stream;
-  ASSERT_EQ(stream.OpenMediaFile((dir / "short.wav").string()), AC_OK);
+  ASSERT_EQ(stream.OpenMediaFile(dir.File("short.wav")), AC_OK);
   int16_t mix[500] = {};
   stream.MixInto(mix, 500);
   EXPECT_EQ(mix[299], 1000);
@@ -160,10 +160,10 @@ TEST(AudioFileStreamTest, FinishedStreamIsSkippedUntilReset) {
 }
 
 TEST(AudioFileStreamTest, LoopingFileStreamKeepsPlaying) {
-  TempDir dir;
-  WriteFile(dir / "loop.wav", WavImage(kEngine, SinePcm(kEngine, 441, 100.0, 0.5)));
+  TempFolder dir;
+  WriteFile(dir.File("loop.wav"), WavImage(kEngine, SinePcm(kEngine, 441, 100.0, 0.5)));
   AudioFileStream stream;
-  ASSERT_EQ(stream.OpenMediaFile((dir / "loop.wav").string()), AC_OK);
+  ASSERT_EQ(stream.OpenMediaFile(dir.File("loop.wav")), AC_OK);
   stream.SetLoop(true);
   int16_t mix[882];
   for (int i = 0; i < 50; ++i) {

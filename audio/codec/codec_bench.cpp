@@ -4,9 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "audio/codec/audio_codec_mp3.h"
 #include "audio/codec/audio_codec_wav.h"
 #include "audio/codec/test_support.h"
@@ -23,11 +20,10 @@ std::vector<uint8_t> SourceWav() {
 }
 
 std::vector<uint8_t> SourceMp3() {
-  codec_test::TempDir dir;
-  codec_test::WriteFile(dir / "in.wav", SourceWav());
-  if (!codec_test::EncodeMp3(dir / "in.wav", dir / "out.mp3", true, kSource.rate)) return {};
-  std::ifstream in(dir / "out.mp3", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  testing::TempFolder dir;
+  codec_test::WriteFile(dir.File("in.wav"), SourceWav());
+  if (!codec_test::EncodeMp3(dir.File("in.wav"), dir.File("out.mp3"), true, kSource.rate)) return {};
+  return codec_test::ReadFile(dir.File("out.mp3"));
 }
 
 template <typename Codec>

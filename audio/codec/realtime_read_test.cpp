@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,7 +19,7 @@ namespace {
 using codec_test::AllocationCounter;
 using codec_test::PcmLayout;
 using codec_test::SinePcm;
-using codec_test::TempDir;
+using testing::TempFolder;
 using codec_test::WavImage;
 
 struct Sound {
@@ -31,13 +29,13 @@ struct Sound {
 };
 
 // Half a second of 440 Hz in each layout, as WAV or encoded to MP3.
-std::string MakeSound(const TempDir& dir, const Sound& sound) {
+std::string MakeSound(const TempFolder& dir, const Sound& sound) {
   const std::vector<uint8_t> wav =
       WavImage(sound.layout, SinePcm(sound.layout, sound.layout.rate / 2, 440.0, 0.5));
-  const std::string wavPath = (dir / (std::string(sound.name) + ".wav")).string();
+  const std::string wavPath = dir.File(std::string(sound.name) + ".wav");
   codec_test::WriteFile(wavPath, wav);
   if (!sound.mp3) return wavPath;
-  const std::string mp3Path = (dir / (std::string(sound.name) + ".mp3")).string();
+  const std::string mp3Path = dir.File(std::string(sound.name) + ".mp3");
   if (!codec_test::EncodeMp3(wavPath, mp3Path, sound.layout.channels == 2, sound.layout.rate)) return {};
   return mp3Path;
 }
@@ -56,20 +54,20 @@ TEST(RealtimeReadTest, MixingLoopingEndingAndRestartingNeverAllocate) {
       {"mp3stereo48k", {2, 16, 48000}, true},
       {"mp3mono32k", {1, 16, 32000}, true},
   };
-  TempDir dir;
+  TempFolder dir;
   std::vector<std::string> paths;
   for (const Sound& sound : sounds) {
     paths.push_back(MakeSound(dir, sound));
     ASSERT_FALSE(paths.back().empty()) << sound.name;
   }
   // MP3 files joined at two rates switch their converter at every join.
-  const std::string joined = (dir / "joined.mp3").string();
+  const std::string joined = dir.File("joined.mp3");
   {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < 2; ++i) {
       for (const char* part : {"mp3mono22k.mp3", "mp3stereo48k.mp3"}) {
-        std::ifstream in(dir / part, std::ios::binary);
-        bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> partBytes = codec_test::ReadFile(dir.File(part));
+        bytes.insert(bytes.end(), partBytes.begin(), partBytes.end());
       }
     }
     codec_test::WriteFile(joined, bytes);
@@ -77,7 +75,7 @@ TEST(RealtimeReadTest, MixingLoopingEndingAndRestartingNeverAllocate) {
   paths.push_back(joined);
   for (const std::string& path : paths) {
     for (bool loop : {false, true}) {
-      SCOPED_TRACE(testing::Message() << path << (loop ? ", looping" : ", once"));
+      SCOPED_TRACE(::testing::Message() << path << (loop ? ", looping" : ", once"));
       AudioFileStream stream;
       ASSERT_EQ(stream.OpenMediaFile(path), AC_OK);
       stream.SetLoop(loop);

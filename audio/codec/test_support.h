@@ -1,6 +1,6 @@
 #pragma once
-// Test and benchmark helpers: signals, WAV images, measurements, temporary folders and
-// the external encoder. Fixtures are made here at run time; no sound file is checked in.
+// Test and benchmark helpers: signals, WAV images, measurements, the external encoder, and
+// the shared temporary folder. Fixtures are made here at run time; no sound file is checked in.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/base/testing/temp_folder.h"
 #include "audio/codec/audio_codec_bse.h"
 
 namespace vocilex::codec_test {
@@ -42,20 +43,8 @@ class RiffBuilder {
 std::vector<uint8_t> WavImage(const PcmLayout& layout, const std::vector<uint8_t>& pcm);
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
-
-// A fresh folder, removed with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// The whole file; empty when it cannot be read.
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 
 // Runs a program (searched in PATH) with the arguments, its output discarded; true when
 // it exits with 0.

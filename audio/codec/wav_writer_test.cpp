@@ -2,37 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "audio/codec/audio_file_stream.h"
 #include "audio/codec/test_support.h"
 
 namespace vocilex {
 namespace {
 
-using codec_test::TempDir;
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using codec_test::ReadFile;
+using testing::TempFolder;
 
 uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
   return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (uint32_t{bytes[at + 3]} << 24);
 }
 
 TEST(WavWriterTest, RecordingReadsBackSampleForSample) {
-  TempDir dir;
+  TempFolder dir;
   std::vector<int16_t> samples(70001);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 7919);
   SampleBuffer buffer;
   buffer.Allocate(static_cast<uint32_t>(samples.size()));
   ASSERT_EQ(buffer.Append(samples.data(), static_cast<uint32_t>(samples.size())), samples.size());
-  const std::filesystem::path path = dir / "recording.wav";
+  const std::filesystem::path path = dir.File("recording.wav");
   ASSERT_TRUE(ACSaveBufferToWav(buffer, path.string()));
 
-  const std::vector<uint8_t> bytes = ReadBytes(path);
+  const std::vector<uint8_t> bytes = ReadFile(path);
   ASSERT_EQ(bytes.size(), 2 * samples.size() + 44);
   EXPECT_EQ(Le32(bytes, 4), 2 * samples.size() + 36);
   EXPECT_EQ(Le32(bytes, 40), 2 * samples.size());
@@ -49,29 +42,29 @@ TEST(WavWriterTest, RecordingReadsBackSampleForSample) {
 }
 
 TEST(WavWriterTest, EmptyRecordingIsAHeaderAlone) {
-  TempDir dir;
-  const std::filesystem::path path = dir / "empty.wav";
+  TempFolder dir;
+  const std::filesystem::path path = dir.File("empty.wav");
   ASSERT_TRUE(ACSaveToWav(nullptr, 0, kEngineFormat, path.string()));
-  const std::vector<uint8_t> bytes = ReadBytes(path);
+  const std::vector<uint8_t> bytes = ReadFile(path);
   ASSERT_EQ(bytes.size(), 44u);
   EXPECT_EQ(Le32(bytes, 4), 36u);
   EXPECT_EQ(Le32(bytes, 40), 0u);
 }
 
 TEST(WavWriterTest, ReplacesAnExistingFileAndLeavesNothingOnFailure) {
-  TempDir dir;
-  const std::filesystem::path path = dir / "take.wav";
+  TempFolder dir;
+  const std::filesystem::path path = dir.File("take.wav");
   codec_test::WriteFile(path, std::vector<uint8_t>(1000, 9));
   const int16_t samples[3] = {1, 2, 3};
   ASSERT_TRUE(ACSaveToWav(samples, sizeof samples, kEngineFormat, path.string()));
-  EXPECT_EQ(ReadBytes(path).size(), 50u);
+  EXPECT_EQ(ReadFile(path).size(), 50u);
 
-  EXPECT_FALSE(ACSaveToWav(samples, sizeof samples, kEngineFormat, (dir / "no/such/take.wav").string()));
+  EXPECT_FALSE(ACSaveToWav(samples, sizeof samples, kEngineFormat, dir.File("no/such/take.wav")));
   // A folder in the way of the target: the save fails and no temporary file stays.
-  std::filesystem::create_directory(dir / "folder.wav");
-  EXPECT_FALSE(ACSaveToWav(samples, sizeof samples, kEngineFormat, (dir / "folder.wav").string()));
+  std::filesystem::create_directory(dir.File("folder.wav"));
+  EXPECT_FALSE(ACSaveToWav(samples, sizeof samples, kEngineFormat, dir.File("folder.wav")));
   size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
   EXPECT_EQ(entries, 2u);  // take.wav and folder.wav
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "audio/base/file_helpers.h"
 #include "audio/base/paths.h"
 #include "audio/config/ini_config.h"
 #include "platform/ini/ini_file.h"
@@ -111,18 +112,6 @@ struct Writer {
   void Put(const char* text) { Put(text, std::strlen(text)); }
 };
 
-bool WriteAllRaw(int fd, const void* data, size_t bytes) {
-  const char* next = static_cast<const char*>(data);
-  while (bytes > 0) {
-    ssize_t written = ::write(fd, next, bytes);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    next += written;
-    bytes -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 // [sys] crash=1 with plain system calls, under the same lock and with the same atomic
 // replacement as every other writer of config.ini. A config.ini that is too large to rewrite
 // keeps its content and loses the flag.
@@ -161,7 +150,7 @@ void WriteCrashFlagRaw() {
     if (outLength != SIZE_MAX) {
       int temporary = ::open(g_crash.temporaryPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
       if (temporary >= 0) {
-        bool ok = WriteAllRaw(temporary, g_crash.out, outLength) && ::fsync(temporary) == 0;
+        bool ok = WriteFileAll(temporary, g_crash.out, outLength) && ::fsync(temporary) == 0;
         ok = ::close(temporary) == 0 && ok;
         if (!ok || ::rename(g_crash.temporaryPath, g_crash.configPath) != 0) ::unlink(g_crash.temporaryPath);
       }
@@ -302,7 +291,7 @@ void WriteCrashInfoAndExit(const char* text) {
   Utf8ToUtf16Le(text, g_crash.info, sizeof g_crash.info, kCrashTextUnits);
   int file = ::open(kCrashInfoFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (file >= 0) {
-    WriteAllRaw(file, g_crash.info, sizeof g_crash.info);
+    WriteFileAll(file, g_crash.info, sizeof g_crash.info);
     ::close(file);
   }
   ::_exit(1);

@@ -23,27 +23,32 @@ int32_t IniReadInt(const ini::IniDocument& file, std::string_view section, std::
   return number ? static_cast<int32_t>(*number) : defaultValue;
 }
 
-uint32_t IniReadU32(const ini::IniDocument& file, std::string_view section, std::string_view key,
-                    uint32_t defaultValue) {
+namespace {
+
+// Unsigned values are cut to the field's width, as a cast would.
+template <typename Unsigned>
+Unsigned ReadUnsigned(const ini::IniDocument& file, std::string_view section, std::string_view key,
+                      Unsigned defaultValue) {
   auto value = file.Get(section, key);
   if (!value) return defaultValue;
   auto number = ini::ParseUnsigned(*value);
-  return number ? static_cast<uint32_t>(*number) : defaultValue;
+  return number ? static_cast<Unsigned>(*number) : defaultValue;
+}
+
+}  // namespace
+
+uint32_t IniReadU32(const ini::IniDocument& file, std::string_view section, std::string_view key,
+                    uint32_t defaultValue) {
+  return ReadUnsigned(file, section, key, defaultValue);
 }
 
 uint16_t IniReadU16(const ini::IniDocument& file, std::string_view section, std::string_view key,
                     uint16_t defaultValue) {
-  auto value = file.Get(section, key);
-  if (!value) return defaultValue;
-  auto number = ini::ParseUnsigned(*value);
-  return number ? static_cast<uint16_t>(*number) : defaultValue;
+  return ReadUnsigned(file, section, key, defaultValue);
 }
 
 uint8_t IniReadU8(const ini::IniDocument& file, std::string_view section, std::string_view key, uint8_t defaultValue) {
-  auto value = file.Get(section, key);
-  if (!value) return defaultValue;
-  auto number = ini::ParseUnsigned(*value);
-  return number ? static_cast<uint8_t>(*number) : defaultValue;
+  return ReadUnsigned(file, section, key, defaultValue);
 }
 
 float IniReadFloat(const ini::IniDocument& file, std::string_view section, std::string_view key, float defaultValue) {

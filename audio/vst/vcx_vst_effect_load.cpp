@@ -195,15 +195,9 @@ void VcxVstEffect::ForgetAfterLoadFault() {
     std::lock_guard<std::mutex> guard(abandonedLock);
     abandoned->push_back({module_, effect_});
   }
-  effect_ = nullptr;
-  module_ = nullptr;
+  module_ = nullptr;  // so that Terminate leaves it mapped
+  Terminate();
   isOn_ = false;
-  blockSize_ = 0;
-  FreeChannelBuffers();
-  displayName_.clear();
-  baseName_.clear();
-  fileName_.clear();
-  path_.clear();
 }
 
 void VcxVstEffect::UnLoad() {

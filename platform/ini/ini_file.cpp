@@ -65,11 +65,15 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-bool ReplaceAtomically(const std::string& path, const std::string& text) {
+// ".<name><suffix>" in the folder of path: the lock and temporary files stay hidden beside it.
+std::string HiddenSiblingOf(const std::string& path, const char* suffix) {
   size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temporary = folder + "." + name + ".XXXXXX";
+  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, nameStart) + "." + path.substr(nameStart) + suffix;
+}
+
+bool ReplaceAtomically(const std::string& path, const std::string& text) {
+  std::string temporary = HiddenSiblingOf(path, ".XXXXXX");
   FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.get() < 0) return false;
   mode_t mode = 0644;
@@ -105,12 +109,7 @@ int LockExclusively(const std::string& path) {
 
 }  // namespace
 
-std::string LockPathFor(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + ".lock";
-}
+std::string LockPathFor(const std::string& path) { return HiddenSiblingOf(path, ".lock"); }
 
 ReadResult ReadIniFile(const std::string& path, IniDocument& document) {
   std::string text;

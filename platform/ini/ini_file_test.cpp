@@ -5,36 +5,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <vector>
+
+#include "audio/base/testing/temp_folder.h"
 
 namespace vocilex::ini {
 namespace {
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vocilex-ini.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern + "/";
-    path_ = folder_ + "config.ini";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string Read() const {
-    std::ifstream in(path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
+  std::string Read() const { return vocilex::testing::ReadWholeFile(path_); }
+  void Write(const std::string& text) const { vocilex::testing::WriteWholeFile(path_, text); }
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+      names.push_back(entry.path().filename());
+    }
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string folder_;
-  std::string path_;
+  vocilex::testing::TempFolder folder_;
+  std::string path_ = folder_.File("config.ini");
 };
 
 TEST_F(IniFileTest, WritesCreateAndKeepUnknownKeys) {

@@ -1,20 +1,19 @@
 #pragma once
-// A fresh temporary folder per test, removed with the object.
+// A fresh temporary folder per test, removed with the object: the project's test folder, its
+// path handed out as a std::filesystem::path (without the trailing "/") for the plug-in tests.
 
 #include <filesystem>
+
+#include "audio/base/testing/temp_folder.h"
 
 namespace plugintest {
 
 class TempFolder {
  public:
-  TempFolder();  // throws std::runtime_error when no folder can be made
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path path() const { return std::filesystem::path(folder_.Path()).parent_path(); }
 
  private:
-  std::filesystem::path path_;
+  vocilex::testing::TempFolder folder_;
 };
 
 }  // namespace plugintest

@@ -24,7 +24,6 @@ class CVocilexControl : public QDBusVirtualObject {
   bool Export(const QDBusConnection& connection);
   // Removes the registration; calls that arrive afterwards get the bus's unknown-object error.
   void Unexport();
-  bool IsExported() const { return exported_.load(); }
 
   // The two notifications of the interface. Any thread: QtDBus hands the message to its own
   // bus thread; nothing is sent while the object is not exported.

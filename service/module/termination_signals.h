@@ -16,8 +16,6 @@ class TerminationSignals {
   TerminationSignals(const TerminationSignals&) = delete;
   TerminationSignals& operator=(const TerminationSignals&) = delete;
 
-  bool Installed() const { return notifier_ != nullptr; }
-
  private:
   std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "audio/base/file_helpers.h"
+
 namespace vocilex {
 
 namespace {
@@ -18,16 +20,6 @@ constexpr char kHeader[] =
     "ignored(force);VcxMic has been stretch(+)/pressure(-)/ignored(force)\r\n"
     "MonN;VscN;MonSzFree;VscSzFree;MonSzInQueue;VscSzInQueue;DataRecSize;MonSzAfterStretch;VscSzAfterStretch;"
     "MonStretchType;VscStretchType\r\n";
-
-void WriteAll(int fd, const char* text, size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, text, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text += written;
-    length -= static_cast<size_t>(written);
-  }
-}
 
 }  // namespace
 
@@ -44,7 +36,7 @@ bool RingLog::EnsureOpen() {
     if (fd >= 0) {
       fd_ = fd;
       fileName_ = name;
-      WriteAll(fd_, kHeader, sizeof kHeader - 1);
+      WriteFileAll(fd_, kHeader, sizeof kHeader - 1);
       return true;
     }
     if (errno != EEXIST || n == UINT32_MAX) return false;
@@ -52,7 +44,7 @@ bool RingLog::EnsureOpen() {
 }
 
 void RingLog::WriteLine(const char* line) {
-  if (fd_ >= 0) WriteAll(fd_, line, std::strlen(line));
+  if (fd_ >= 0) WriteFileAll(fd_, line, std::strlen(line));
 }
 
 }  // namespace vocilex

@@ -16,10 +16,7 @@ ACErrorNum OpenBothSides(SoundSlot& slot, const std::string& path, size_t mixSam
     slot.monitorSide.Close();
     slot.virtualSide.Close();
   }
-  if (result == AC_OK && mixSamples > 0) {
-    slot.monitorSide.PrepareMix(mixSamples);
-    slot.virtualSide.PrepareMix(mixSamples);
-  }
+  if (result == AC_OK && mixSamples > 0) slot.PrepareMix(mixSamples);
   return result;
 }
 

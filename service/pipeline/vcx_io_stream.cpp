@@ -114,14 +114,8 @@ void VcxIOStream::AllocWorkBuffers(uint32_t ringMinSamples, uint32_t bufferMs) {
   // The sounds mix at most one work buffer per block; their scratch is sized now.
   std::lock_guard backLock(backSoundLock_);
   std::lock_guard funLock(funSoundLock_);
-  for (SoundSlot& slot : backSounds_) {
-    slot.monitorSide.PrepareMix(samples);
-    slot.virtualSide.PrepareMix(samples);
-  }
-  for (SoundSlot& slot : funSounds_) {
-    slot.monitorSide.PrepareMix(samples);
-    slot.virtualSide.PrepareMix(samples);
-  }
+  for (SoundSlot& slot : backSounds_) slot.PrepareMix(samples);
+  for (SoundSlot& slot : funSounds_) slot.PrepareMix(samples);
 }
 
 void VcxIOStream::FreeWorkBuffers() {

@@ -63,6 +63,11 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int32_t>::is
 struct SoundSlot {
   SoundSlotStream monitorSide;
   SoundSlotStream virtualSide;
+
+  void PrepareMix(size_t samples) {
+    monitorSide.PrepareMix(samples);
+    virtualSide.PrepareMix(samples);
+  }
 };
 
 class VcxIOStream : public PortAudio {

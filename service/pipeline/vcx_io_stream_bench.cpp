@@ -5,10 +5,6 @@
 // memory once everything is loaded is reported as a counter.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 #include <fstream>
 #include <string>
@@ -16,6 +12,7 @@
 
 #include "audio/base/paths.h"
 #include "audio/base/sample_buffer.h"
+#include "audio/base/testing/temp_folder.h"
 #include "audio/codec/wav_writer.h"
 #include "audio/engine/wave_driver_select.h"
 #include "platform/wave/memory_wave_driver.h"
@@ -61,8 +58,8 @@ enum Load { kPlain, kOneEffect, kSounds };
 
 void PipelineSecond(benchmark::State& state) {
   const auto load = static_cast<Load>(state.range(0));
-  char pattern[] = "/tmp/vocilex-bench.XXXXXX";
-  const std::string folder = std::string(::mkdtemp(pattern)) + "/";
+  const testing::TempFolder temp;
+  const std::string folder = temp.Path();
   wave::MemoryWaveDriver driver;
   InstallWaveDriver(&driver);
   driver.AddDevice(wave::Direction::Input, "Test Microphone", "mic");
@@ -124,9 +121,6 @@ void PipelineSecond(benchmark::State& state) {
     pipeline.StopEngine();
   }
   InstallWaveDriver(nullptr);
-  for (const auto& name : {"back0.wav", "back1.wav", "back2.wav"}) std::remove((folder + name).c_str());
-  for (int slot = 0; slot < 10; ++slot) std::remove((folder + "fun" + std::to_string(slot) + ".wav").c_str());
-  ::rmdir(folder.c_str());
 }
 
 BENCHMARK(PipelineSecond)->Arg(kPlain)->Arg(kOneEffect)->Arg(kSounds)->ArgNames({"load"})->Unit(benchmark::kMicrosecond);

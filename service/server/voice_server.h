@@ -86,6 +86,9 @@ class VoiceServer : public VcxIOStream {
   // --- loading from the configuration ---
   void LoadParams();
   void LpSoundCards(const IniConfig& config);
+  // Unloads every slot, makes `slot` (or none) active and loads it from `config`. Under
+  // serverLock_.
+  void ActivateEffect(int slot, const IniConfig& config);
   void LpVoiceEffect(int slot, const IniConfig& config);
   bool LpEffect(int kind, int slot, const VoiceEffectInfo& effect);
   void LpBackSounds(const IniConfig& config);

@@ -55,8 +55,7 @@ void VoiceServer::LoadParams() {
 
   LogEnter("VoiceServer::LpVoiceEffects");
   const int active = config.activeEffect >= 0 && config.activeEffect < kEffectSlotCount ? config.activeEffect : kNoSlot;
-  EffectSetActive(active);
-  EffSetActive(active);
+  ActivateEffect(active, config);
   LogLeave("VoiceServer::LpVoiceEffects");
 
   LpBackSounds(config);

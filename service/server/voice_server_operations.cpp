@@ -81,17 +81,19 @@ void VoiceServer::CliOnStop() {
 
 ServerResult VoiceServer::EffectSetActive(int32_t slot) {
   if (slot != kNoSlot && !IsEffectSlot(slot)) return kServerInvalidArg;
-  LogEnter("VoiceServer::EffectSetActive", "nEffect=%d", slot);
   std::lock_guard lock(serverLock_);
+  IniConfig config;
+  if (slot != kNoSlot) config.LoadEffects();
+  ActivateEffect(slot, config);
+  return kServerOk;
+}
+
+void VoiceServer::ActivateEffect(int slot, const IniConfig& config) {
+  LogEnter("VoiceServer::EffectSetActive", "nEffect=%d", slot);
   EffUnLoadAll();
   EffSetActive(slot);
-  if (slot != kNoSlot) {
-    IniConfig config;
-    config.LoadEffects();
-    LpVoiceEffect(slot, config);
-  }
+  if (slot != kNoSlot) LpVoiceEffect(slot, config);
   LogLeave("VoiceServer::EffectSetActive");
-  return kServerOk;
 }
 
 ServerResult VoiceServer::EffectSelect(uint32_t slot, const std::string& name) {
