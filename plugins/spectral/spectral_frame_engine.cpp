@@ -22,6 +22,34 @@ vocilex::fftw::WindowShape ShapeOf(int type) {
     }
 }
 
+// The source bin of each output bin, asked for in ascending order. Shifting down or not at all,
+// output bin k takes bin k / r, truncated. Shifting up, source bin j feeds only the first output
+// bin that maps back to it (the first k at or above j * r) and the bins up to the next one stay
+// silent: copied into every output bin that maps back to it, one source bin gave its neighbours
+// one running phase, which put the frame's energy at the frame edges, where the synthesis window
+// removes it. j * r is taken a hundredth of a bin low, so that a ratio a hair either side of a
+// whole number (the float octave is 1.9999999) picks the same bins as the exact ratio.
+class SourceBins {
+public:
+    SourceBins(float ratio, int bins) : ratio_(ratio), bins_(bins) {}
+
+    // `bins` (no source) for an output bin that stays silent.
+    int For(int k) {
+        if (!(ratio_ > 1.0f)) return static_cast<int>(static_cast<float>(k) / ratio_);
+        if (k != nextTarget_) return bins_;
+        const int source = nextSource_++;
+        nextTarget_ = static_cast<int>(std::ceil(nextSource_ * double{ratio_} - kRoundingAllowance));
+        return source;
+    }
+
+private:
+    static constexpr double kRoundingAllowance = 0.01;
+    float ratio_;
+    int bins_;
+    int nextSource_ = 0;
+    int nextTarget_ = 0;
+};
+
 }  // namespace
 
 template <class Policy>
@@ -166,8 +194,9 @@ void SpectralFrameEngine<Policy>::ModifySpectrum() {
 
     std::fill_n(synthesisMagnitude_, bins, 0.0);
     std::fill_n(synthesisFrequency_, bins, 0.0);
+    SourceBins sources(ratio, bins);
     for (int k = 0; k < bins; ++k) {
-        const int source = static_cast<int>(static_cast<float>(k) / ratio);
+        const int source = sources.For(k);
         if (source < bins) {
             const bool gated = k == 0 ? gateBinZero : magnitude_[k] < gate * gateScale / k;
             synthesisMagnitude_[k] = gated ? blur * lastSynthesisMagnitude_[k]
