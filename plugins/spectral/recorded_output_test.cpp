@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -75,16 +76,21 @@ constexpr double kRecorded[] = {
 };
 static_assert(std::size(kRecorded) == std::size(kCases) * kRecordedPerCase);
 
+// The recording was made with the library's atan2, sine and cosine; the engine's polynomials
+// agree with them to 1e-11 rad, which moves no sample by more than 1e-9 of full scale.
 TEST(FrameEngineRecordedOutput, UnshiftedAndDownwardShiftsAreUnchanged) {
     const std::vector<float> input = VoiceLikeInput();
+    double worst = 0.0;
     for (std::size_t c = 0; c < std::size(kCases); ++c) {
         const std::vector<double> samples = Samples(kCases[c], input);
         ASSERT_EQ(samples.size(), std::size_t{kRecordedPerCase});
         const std::span<const double> expected(kRecorded + c * kRecordedPerCase, kRecordedPerCase);
         for (int i = 0; i < kRecordedPerCase; ++i) {
-            ASSERT_EQ(samples[i], expected[i]) << "case " << c << " sample " << i;
+            worst = std::max(worst, std::fabs(samples[i] - expected[i]));
+            ASSERT_NEAR(samples[i], expected[i], 1e-9) << "case " << c << " sample " << i;
         }
     }
+    std::printf("largest difference from the recording: %.3g\n", worst);
 }
 
 // Prints the table above (run with --gtest_also_run_disabled_tests). Only for a deliberate

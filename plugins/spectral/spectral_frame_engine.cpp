@@ -1,5 +1,6 @@
 #include "plugins/spectral/spectral_frame_engine.h"
 
+#include "platform/fftw/phase_maths.h"
 #include "platform/fftw/vector_ops.h"
 #include "platform/fftw/windows.h"
 #include "plugins/spectral/shifter_policies.h"
@@ -20,6 +21,18 @@ vocilex::fftw::WindowShape ShapeOf(int type) {
     case 3: return vocilex::fftw::WindowShape::Bartlett;
     default: return vocilex::fftw::WindowShape::Hann;
     }
+}
+
+// A phase difference brought into -pi..pi by whole turns, an odd multiple of pi going away from
+// zero (pi to -pi, -pi to pi), as the engine always did: the real-valued bins 0 and N/2 step by
+// exactly pi, and with a ratio other than 1 the end chosen decides their output phase.
+// Branch-free, so that the loop over bins vectorises.
+double WrapPhaseDifference(double delta) {
+    const double halfTurns = delta / std::numbers::pi;
+    const double turns = std::fabs(halfTurns) * 0.5;
+    double nearest = vocilex::fftw::RoundToNearest(turns);
+    nearest += turns - nearest == 0.5 ? 1.0 : 0.0;
+    return delta - std::numbers::pi * std::copysign(2.0 * nearest, halfTurns);
 }
 
 // The source bin of each output bin, asked for in ascending order. Shifting down or not at all,
@@ -165,19 +178,16 @@ void SpectralFrameEngine<Policy>::AnalyseSpectrum() {
     const double expectedAdvance = kTwoPi / count;
     vocilex::fftw::Magnitudes(spectrum_, magnitude_, bins);
     vocilex::fftw::Phases(spectrum_, phase_, bins);
+    // A bin without magnitude keeps its last phase and reports its centre frequency. Written
+    // with a weight rather than a second choice on the same condition, which GCC would turn
+    // back into a branch and then not vectorise.
     for (int k = 0; k < bins; ++k) {
-        double deviation = 0.0;
-        if (magnitude_[k] != 0.0) {
-            double delta = phase_[k] - lastPhase_[k] - k * expectedAdvance;
-            lastPhase_[k] = phase_[k];
-            // Bring the phase difference into -pi..pi by whole turns: truncate to multiples
-            // of pi and round odd multiples away from zero.
-            long turns = static_cast<long>(delta / std::numbers::pi);
-            if (turns % 2 != 0) turns += turns > 0 ? 1 : -1;
-            delta -= std::numbers::pi * static_cast<double>(turns);
-            deviation = delta * count / kTwoPi;
-        }
-        analysisFrequency_[k] = (k + deviation) * binWidth;
+        const double current = phase_[k];
+        const double previous = lastPhase_[k];
+        const double delta = WrapPhaseDifference(current - previous - k * expectedAdvance);
+        const double weight = magnitude_[k] != 0.0 ? 1.0 : 0.0;
+        lastPhase_[k] = magnitude_[k] != 0.0 ? current : previous;
+        analysisFrequency_[k] = (k + delta * weight * count / kTwoPi) * binWidth;
     }
 }
 
@@ -221,9 +231,12 @@ void SpectralFrameEngine<Policy>::SynthesiseSpectrum() {
     vocilex::fftw::ZeroComplex(spectrum_, bins);
     for (int k = 0; k < bins; ++k) {
         const double deviation = (synthesisFrequency_[k] - k * binWidth) / binWidth;
-        phaseSum_[k] += k * expectedAdvance + deviation * expectedAdvance;
-        spectrum_[2 * k] = synthesisMagnitude_[k] * std::cos(phaseSum_[k]);
-        spectrum_[2 * k + 1] = synthesisMagnitude_[k] * std::sin(phaseSum_[k]);
+        // Kept within -pi..pi: an unbounded sum grows by up to 10^5 a frame in the top bins and
+        // loses phase precision within the hour.
+        phaseSum_[k] = vocilex::fftw::WrapPhase(phaseSum_[k] + k * expectedAdvance + deviation * expectedAdvance);
+        const vocilex::fftw::SinCos rotation = vocilex::fftw::FastSinCos(phaseSum_[k]);
+        spectrum_[2 * k] = synthesisMagnitude_[k] * rotation.cos;
+        spectrum_[2 * k + 1] = synthesisMagnitude_[k] * rotation.sin;
     }
 }
 
