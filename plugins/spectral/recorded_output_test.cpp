@@ -1,7 +1,7 @@
 // Shifts down and the unchanged pitch must sound as they always have: the frame engine's output
 // for a voice-like signal, compared with output recorded from the engine as it first shipped.
 // Shifts up are not covered: their bin mapping was mended since (each source bin now feeds only
-// its nearest output bin).
+// one output bin).
 #include "plugins/spectral/spectral_frame_engine.h"
 
 #include "plugins/spectral/shifter_policies.h"
@@ -77,7 +77,7 @@ constexpr double kRecorded[] = {
 static_assert(std::size(kRecorded) == std::size(kCases) * kRecordedPerCase);
 
 // The recording was made with the library's atan2, sine and cosine; the engine's polynomials
-// agree with them to 1e-11 rad, which moves no sample by more than 1e-9 of full scale.
+// agree with them to about 1e-12 rad, which moves no sample by more than 1e-9 of full scale.
 TEST(FrameEngineRecordedOutput, UnshiftedAndDownwardShiftsAreUnchanged) {
     const std::vector<float> input = VoiceLikeInput();
     double worst = 0.0;

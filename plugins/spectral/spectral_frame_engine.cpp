@@ -232,7 +232,7 @@ void SpectralFrameEngine<Policy>::SynthesiseSpectrum() {
     for (int k = 0; k < bins; ++k) {
         const double deviation = (synthesisFrequency_[k] - k * binWidth) / binWidth;
         // Kept within -pi..pi: an unbounded sum grows by up to 10^5 a frame in the top bins and
-        // loses phase precision within the hour.
+        // loses phase precision as it grows.
         phaseSum_[k] = vocilex::fftw::WrapPhase(phaseSum_[k] + k * expectedAdvance + deviation * expectedAdvance);
         const vocilex::fftw::SinCos rotation = vocilex::fftw::FastSinCos(phaseSum_[k]);
         spectrum_[2 * k] = synthesisMagnitude_[k] * rotation.cos;
