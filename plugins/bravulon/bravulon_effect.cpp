@@ -82,7 +82,8 @@ void BravulonEffect::SetFilters(std::int32_t identifier, float value) {
   BravulonBiquad right = right_;
   BravulonBiquadSet(&left, identifier, value);
   BravulonBiquadSet(&right, identifier, value);
-  if (SameCoefficients(left, left_)) {
+  // Filters without history (just switched on) have nothing to ring out.
+  if (SameCoefficients(left, left_) || !filtersHaveHistory_) {
     left_ = left;
     right_ = right;
     return;
@@ -176,6 +177,7 @@ void BravulonEffect::Run(float** inputs, float** outputs, VstInt32 frames) {
   float* out0 = outputs[0];
   float* out1 = outputs[1];
   const VstInt32 faded = crossfadeFrames_ > 0 ? RunCrossfade<Replacing>(inputs, outputs, frames) : 0;
+  filtersHaveHistory_ = true;
   for (VstInt32 i = faded; i < frames; ++i) {
     const float y0 = BravulonBiquadProcess(&left_, in0[i]);
     const float y1 = BravulonBiquadProcess(&right_, in1[i]);
@@ -268,6 +270,7 @@ void BravulonEffect::resume() {
   BravulonBiquadClear(&left_);
   BravulonBiquadClear(&right_);
   crossfadeFrames_ = crossfadeDone_ = 0;
+  filtersHaveHistory_ = false;
 }
 
 VstInt32 BravulonEffect::processEvents(VstEvents* events) {

@@ -85,6 +85,7 @@ class BravulonEffect : public AudioEffectX {
   BravulonBiquad fadingRight_{};
   VstInt32 crossfadeFrames_ = 0;  // 0: no crossfade
   VstInt32 crossfadeDone_ = 0;
+  bool filtersHaveHistory_ = false;  // processed since switched on
   BravulonCurveTable curve_;
   float baseFrequency_ = 0.0f;
   float noteFrequency_ = 0.0f;
