@@ -105,7 +105,7 @@ const Case kCases[] = {
     {"Ferrolune", {}, {{0, 0.0f, 1.0f}}, Signal::Tone},
     {"Ferrolune", {}, {{1, 0.0f, 1.0f}, {2, 0.0f, 1.0f}}, Signal::Noise},
     // TarnwickEditor: 0 cutoff, 1 resonance, 2 envelope amount, 7 mode.
-    {"TarnwickEditor", {}, {{0, 0.25f, 0.75f}}, Signal::Tone},
+    {"TarnwickEditor", {{1, 0.5f, 0.5f}, {7, 0.5f, 0.5f}}, {{0, 0.25f, 0.75f}}, Signal::Tone},
     {"TarnwickEditor", {{1, 1.0f, 1.0f}}, {{0, 0.0f, 1.0f}, {2, 0.0f, 0.5f}}, Signal::Noise},
     {"DELAY", {}, {{0, 0.0f, 1.0f}, {1, 0.0f, 1.0f}, {2, 0.0f, 1.0f}}, Signal::Tone},
     {"Quenbrook_Skelmire_Stereo", {}, {{0, 0.0f, 1.0f}, {5, 0.0f, 1.0f}}, Signal::Noise},
