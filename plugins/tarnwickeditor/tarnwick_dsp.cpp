@@ -34,11 +34,18 @@ float Clamp(float v, float low, float high) {
 
 enum class Mode { LowPass, BandPass };
 
+void ClearFilter(Mode mode, TarnwickDspState* s) {
+  if (mode == Mode::LowPass) {
+    s->s1 = s->s2 = s->s3 = s->s4 = s->s5 = 0.0f;
+  } else {
+    s->bandP = s->prev1 = s->prev2 = 0.0f;
+  }
+}
+
 void SetParams(Mode mode, float p0, float p1, float p2, float p3, float p4, float p5, float p6,
                float p8, float p9, TarnwickDspState* s) {
   p0 = ClampUnit(p0), p1 = ClampUnit(p1), p2 = ClampUnit(p2), p3 = ClampUnit(p3), p4 = ClampUnit(p4);
   p5 = ClampUnit(p5), p6 = ClampUnit(p6), p8 = ClampUnit(p8), p9 = ClampUnit(p9);
-  const float cutoff = s->cutoff, resonance = s->resonance, amount = s->envelopeAmount;
   if (mode == Mode::LowPass) {
     s->cutoff = 0.8f * p0;
     // 0.8 x 2.76 as a double product: the resonance scale is kept bit for bit.
@@ -54,24 +61,22 @@ void SetParams(Mode mode, float p0, float p1, float p2, float p3, float p4, floa
   s->delayAmount = p4;
   s->feedback = p6;
   s->delayLength = static_cast<std::int32_t>(p5 * static_cast<float>(kMaxDelayLength));
-  // The filter's memory was made under the old cutoff, resonance and envelope amount (which
-  // moves the cutoff); through the resonance feedback under new ones it bangs (up to full
-  // scale from a 0.3 tone), so it starts over.
-  if (s->initialised != 0 &&
-      (s->cutoff != cutoff || s->resonance != resonance || s->envelopeAmount != amount)) {
-    s->s1 = s->s2 = s->s3 = s->s4 = s->s5 = 0.0f;
-    s->bandP = s->prev1 = s->prev2 = 0.0f;
-  }
+  // The filter's memory was made under the settings it last ran with; fed back through the
+  // resonance under new ones (the envelope amount moves the cutoff too) it bangs, up to full
+  // scale from a 0.3 tone, so it starts over. The other mode's filter keeps its memory.
+  const TarnwickFilterSettings now{s->cutoff, s->resonance, s->envelopeAmount};
+  TarnwickFilterSettings& made =
+      mode == Mode::LowPass ? s->lowPassSettings : s->bandPassSettings;
+  if (s->initialised != 0 && (made.cutoff != now.cutoff || made.resonance != now.resonance ||
+                              made.envelopeAmount != now.envelopeAmount))
+    ClearFilter(mode, s);
+  made = now;
   if (s->initialised == 0) {
     s->envelope = 0.0f;
     s->peak = 0.0f;
     s->positionA = 0;
     s->positionB = 0;
-    if (mode == Mode::LowPass) {
-      s->s1 = s->s2 = s->s3 = s->s4 = s->s5 = 0.0f;
-    } else {
-      s->bandP = s->prev1 = s->prev2 = 0.0f;
-    }
+    ClearFilter(mode, s);
     s->initialised = 1;
   }
 }

@@ -16,6 +16,11 @@ namespace tarnwick {
 constexpr int kDelayLineCells = 70000;
 constexpr int kMaxDelayLength = 52920;
 
+// The settings a filter's memory was made under.
+struct TarnwickFilterSettings {
+  float cutoff, resonance, envelopeAmount;
+};
+
 struct TarnwickDspState {
   std::int32_t initialised;  // 0 until the first set-parameter call
   float cutoff;
@@ -36,6 +41,8 @@ struct TarnwickDspState {
   float peak;                // shared by both modes
   float bandP;               // last band-pass output (fed back by the resonance)
   float prev1, prev2;        // last two resonator values
+  TarnwickFilterSettings lowPassSettings;   // of s1..s5
+  TarnwickFilterSettings bandPassSettings;  // of bandP, prev1, prev2
 };
 
 // One row of the band-pass coefficient table.
