@@ -99,6 +99,7 @@ const Case kCases[] = {
     {"Lurvane", {}, {{1, 0.2f, 0.8f}}, Signal::Noise},
     {"Lurvane", {}, {{5, 0.25f, 0.5f}}, Signal::Tone},
     // Tazmol: the same, pitch 0.2 being a ratio of 1.
+    {"Tazmol", {}, {{0, 0.0f, 1.0f}}, Signal::Tone},  // at the default pitch
     {"Tazmol", {{5, 0.2f, 0.2f}}, {{0, 0.0f, 1.0f}}, Signal::Tone},
     {"Tazmol", {{5, 0.2f, 0.2f}}, {{0, 0.5f, 1.0f}, {1, 0.0f, 1.0f}}, Signal::Noise},
     {"Tazmol", {}, {{5, 0.1f, 0.2f}}, Signal::Tone},
