@@ -21,6 +21,17 @@ struct TarnwickFilterSettings {
   float cutoff, resonance, envelopeAmount;
 };
 
+// A filter whose settings were replaced, running on with its memory while it fades out and
+// the filter under the new settings, started empty, fades in.
+struct TarnwickFilterFade {
+  TarnwickFilterSettings settings;
+  float s1, s2, s3, s4, s5;   // low-pass memory
+  float bandP, prev1, prev2;  // band-pass memory
+  std::int32_t bandPass;      // which of the two it is
+  std::int32_t length;        // samples; 0: no fade
+  std::int32_t done;
+};
+
 struct TarnwickDspState {
   std::int32_t initialised;  // 0 until the first set-parameter call
   float cutoff;
@@ -43,6 +54,7 @@ struct TarnwickDspState {
   float prev1, prev2;        // last two resonator values
   TarnwickFilterSettings lowPassSettings;   // of s1..s5
   TarnwickFilterSettings bandPassSettings;  // of bandP, prev1, prev2
+  TarnwickFilterFade fade;
 };
 
 // One row of the band-pass coefficient table.
