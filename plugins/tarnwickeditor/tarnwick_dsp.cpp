@@ -1,5 +1,6 @@
 #include "plugins/tarnwickeditor/tarnwick_dsp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "plugins/common/unit_value.h"
@@ -230,13 +231,14 @@ void ProcessLowPass(const float* in0, const float* in1, float* out0, float* out1
   TarnwickFilterFade& fade = s->fade;
   if (fade.bandPass != 0) fade.length = fade.done = 0;  // the other mode's filter
   LowPassMemory old{fade.s1, fade.s2, fade.s3, fade.s4, fade.s5};
+  const std::int32_t fadeFrames = std::min(frames, fade.length - fade.done);
   for (std::int32_t i = 0; i < frames; ++i) {
     const float x = (in0[i] + in1[i]) * 32768.0f + kInputOffset;
     const float detector = std::fabs(x) * gin;
     envelope = detector > envelope ? (envelope * kA + detector) * gA : envelope * k.releaseFactor;
     peak = FollowPeak(detector, peak);
     float z = LowPassStep(x, envelope, peak, drive, settings, m);
-    if (fade.length > 0) {
+    if (i < fadeFrames) {
       const float faded = LowPassStep(x, envelope, peak, drive, fade.settings, old);
       const float weight = NextFadeWeight(fade);
       z = weight * z + (1.0f - weight) * faded;
@@ -262,13 +264,14 @@ void ProcessBandPass(const float* in0, const float* in1, float* out0, float* out
   TarnwickFilterFade& fade = s->fade;
   if (fade.bandPass == 0) fade.length = fade.done = 0;  // the other mode's filter
   BandPassMemory old{fade.bandP, fade.prev1, fade.prev2};
+  const std::int32_t fadeFrames = std::min(frames, fade.length - fade.done);
   for (std::int32_t i = 0; i < frames; ++i) {
     const float x = (in0[i] + in1[i]) * 32768.0f + kInputOffset;
     const float detector = std::fabs(x) * 0.0000762939453125f;  // 5 / 65536
     envelope = detector > envelope ? (envelope * kB + detector) * gB : envelope * k.releaseFactor;
     peak = FollowPeak(detector, peak);
     float z = BandPassStep(x, envelope, peak, drive, settings, m);
-    if (fade.length > 0) {
+    if (i < fadeFrames) {
       const float faded = BandPassStep(x, envelope, peak, drive, fade.settings, old);
       const float weight = NextFadeWeight(fade);
       z = weight * z + (1.0f - weight) * faded;
