@@ -52,9 +52,9 @@ public:
     // back into range.
     void SetFftOrder(int order);
     // New number of frames (clamped to 1..8). Every frame but the first starts over, empty,
-    // from position 0, and is held (neither processed nor heard) until ReleaseRestartedFrames:
-    // the caller scales a whole call by the count it began with, so frames heard within the
-    // call of a change would be too loud.
+    // from position 0, and is held (processed, but not heard, and emptied after each
+    // processing) until ReleaseRestartedFrames: the caller scales a whole call by the count it
+    // began with, so frames heard within the call of a change would be too loud.
     void SetOverlapCount(int count);
     void ReleaseRestartedFrames() { restartedFramesHeld_ = false; }
     // A sample rate that is not a positive number keeps the default 44100 Hz: the bin width
