@@ -115,20 +115,31 @@ void SpectralFrameEngine<Policy>::SetFftOrder(int order) {
     numBins_ = frameSize_ / 2 + 1;
     BuildWindow();
     Suspend();
+    // Audio held for the old length does not fit the new window: played out, it bangs.
+    ClearFrames(0, kMaxFrames);
 }
 
 template <class Policy>
 void SpectralFrameEngine<Policy>::SetOverlapCount(int count) {
     count = std::clamp(count, 1, kMaxFrames);
-    for (int i = std::min(count, overlapCount_); i < std::max(count, overlapCount_); ++i) positions_[i] = 0;
+    if (count == overlapCount_) return;
+    // Every frame but the first starts over, empty: one coming into use would otherwise play
+    // out whatever it held when it last took part, and one staying in use would be processed
+    // off its new stagger, half of it audio that was processed already.
+    for (int i = 1; i < kMaxFrames; ++i) positions_[i] = 0;
+    ClearFrames(1, std::max(count, overlapCount_));
     overlapCount_ = count;
+    restartedFramesHeld_ = true;
+}
+
+template <class Policy>
+void SpectralFrameEngine<Policy>::ClearFrames(int first, int end) {
+    for (int i = first; i < end; ++i) std::fill_n(frames_[i], kMaxFrameSize, 0.0);
 }
 
 template <class Policy>
 void SpectralFrameEngine<Policy>::Suspend() {
-    if constexpr (Policy::kSuspendClearsFrames) {
-        std::fill_n(frames_[0], std::size_t{kMaxFrames} * kMaxFrameSize, 0.0);
-    }
+    if constexpr (Policy::kSuspendClearsFrames) ClearFrames(0, kMaxFrames);
     std::fill_n(spectrum_, kMaxFrameSize + 2, 0.0);
     for (double* perBin : {phase_, analysisFrequency_, lastPhase_, phaseSum_, lastSynthesisMagnitude_,
                            lastSynthesisFrequency_}) {
@@ -150,12 +161,16 @@ double SpectralFrameEngine<Policy>::Tick(float input) {
         const bool due = i == 0 ? position == n : positions_[0] == n * i / count;
         if (due) {
             position = 0;
+            // Processed even while held: the output phases count the frames processed.
             ProcessFrame(frame);
+            // What a held frame collected was not a whole frame.
+            if (i > 0 && restartedFramesHeld_) std::fill_n(frame, n, 0.0);
         }
         if (position >= n) position = n * i / count;
     }
     double sum = 0.0;
-    for (int i = 0; i < count; ++i) sum += frames_[i][positions_[i]];
+    const int heard = restartedFramesHeld_ ? 1 : count;
+    for (int i = 0; i < heard; ++i) sum += frames_[i][positions_[i]];
     return sum;
 }
 
