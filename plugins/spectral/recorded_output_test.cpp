@@ -59,6 +59,8 @@ std::vector<double> RecordedSamples(const RecordedCase& c, const std::vector<flo
     engine.SetOverlapCount(c.overlaps);
     engine.SetWindowType(c.window);
     engine.SetControls(c.controls);
+    // A host's first block releases the frames that the overlap setting restarted.
+    engine.ReleaseRestartedFrames();
     std::vector<double> recorded;
     for (int i = 0; i < kLength; ++i) {
         const double y = engine.Tick(input[i]);
