@@ -90,19 +90,19 @@ TEST_P(ParameterSwitching, PeakStaysWithinTwiceTheSteadyPeak) {
   EXPECT_LE(switching, 2.0 * steady);
 }
 
-// Parameter indices per plug-in. The spectral shifters keep Tazmol's pitch at a ratio of 1 and
-// Lurvane's downward: an upward shift spreads one bin over several, whose phases a switch
-// scrambles, which is a fault of the shift and not of the switch.
+// Parameter indices per plug-in.
 const Case kCases[] = {
     // Lurvane: 0 overlaps, 1 FFT size, 5 pitch.
     {"Lurvane", {}, {{0, 0.0f, 1.0f}}, Signal::Tone},
     {"Lurvane", {}, {{1, 0.2f, 0.8f}}, Signal::Noise},
     {"Lurvane", {}, {{5, 0.25f, 0.5f}}, Signal::Tone},
+    {"Lurvane", {}, {{5, 0.5f, 0.75f}}, Signal::Tone},  // up an octave and back
     // Tazmol: the same, pitch 0.2 being a ratio of 1.
     {"Tazmol", {}, {{0, 0.0f, 1.0f}}, Signal::Tone},  // at the default pitch
     {"Tazmol", {{5, 0.2f, 0.2f}}, {{0, 0.0f, 1.0f}}, Signal::Tone},
     {"Tazmol", {{5, 0.2f, 0.2f}}, {{0, 0.5f, 1.0f}, {1, 0.0f, 1.0f}}, Signal::Noise},
     {"Tazmol", {}, {{5, 0.1f, 0.2f}}, Signal::Tone},
+    {"Tazmol", {}, {{5, 0.2f, 0.4f}}, Signal::Tone},  // upward
     {"Ferrolune", {}, {{0, 0.0f, 1.0f}}, Signal::Tone},
     {"Ferrolune", {}, {{1, 0.0f, 1.0f}, {2, 0.0f, 1.0f}}, Signal::Noise},
     // TarnwickEditor: 0 cutoff, 1 resonance, 2 envelope amount, 7 mode.
