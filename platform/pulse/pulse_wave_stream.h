@@ -40,7 +40,7 @@ class PulseWaveStream final : public wave::WaveStream {
 
   // Diagnostics: times the server ran out of playback data, and recorded bytes lost
   // because no buffer was queued.
-  uint32_t Underflows() const { return underflows_.load(std::memory_order_relaxed); }
+  uint32_t Underflows() const override { return underflows_.load(std::memory_order_relaxed); }
   uint64_t DroppedBytes() const { return droppedBytes_.load(std::memory_order_relaxed); }
 
  private:
