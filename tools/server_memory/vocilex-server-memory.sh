@@ -18,7 +18,7 @@ printf '[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n' >"$home/con
 server_pids() {
   local pid
   for pid in $(pgrep -u "$(id -u)" -x 'pulseaudio|pipewire|pipewire-pulse' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
       echo "$pid"
     fi
   done
@@ -39,7 +39,10 @@ for ((i = 1; i <= cycles; i++)); do
   VOCILEX_HOME=$home "$server" >/dev/null 2>&1 &
   pid=$!
   sleep "$seconds"
-  kill -TERM "$pid"
+  if ! kill -TERM "$pid" 2>/dev/null; then
+    wait "$pid" && status=0 || status=$?
+    echo "cycle $i: the service had ended by itself (exit code $status)"
+  fi
   wait "$pid" || true
   sleep 0.5
   now=$(resident)
