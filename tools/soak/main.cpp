@@ -97,12 +97,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vocilex-soak: could not start the engine (error %d)\n", error);
     return 1;
   }
+  // The first seconds fill the ring; the count runs from then on.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const uint32_t atStart = engine.Output().GetUnderflows();
   CpuLoad cpu;
   if (load) cpu.Start();
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const uint32_t underruns = engine.Output().GetUnderflows();
+  const uint32_t underruns = engine.Output().GetUnderflows() - atStart;
   engine.Stop();
   voice.Stop();
 
