@@ -97,15 +97,22 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   const uint32_t block = format.blockBytes ? format.blockBytes : static_cast<uint32_t>(-1);
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
-  attr.tlength = direction == Direction::Output ? block : static_cast<uint32_t>(-1);
-  attr.prebuf = static_cast<uint32_t>(-1);
-  attr.minreq = static_cast<uint32_t>(-1);
+  // Playback: the server asks for data once per block and starts playing with the first
+  // block; it keeps the least it allows beside that (tlength). A buffer comes back when the
+  // server has played it, so that its share counts in the owner's queue.
+  const bool output = direction == Direction::Output;
+  attr.tlength = output ? block : static_cast<uint32_t>(-1);
+  attr.prebuf = output ? block : static_cast<uint32_t>(-1);
+  attr.minreq = output ? block : static_cast<uint32_t>(-1);
   // Recorded chunks of one block in the stream's own layout.
   attr.fragsize = direction == Direction::Input && format.blockBytes ? block * captureChannels : static_cast<uint32_t>(-1);
   // A stream opened on a device stays on it: when the device goes, the stream fails and
   // the owner reopens, rather than being moved silently to another device.
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
-                                                    (direction == Direction::Input ? PA_STREAM_START_CORKED : 0));
+  // The played position of a playback comes from the server's timing, kept up to date by
+  // the library and interpolated between its updates.
+  const auto flags = static_cast<pa_stream_flags_t>(
+      PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
+      (output ? PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE : PA_STREAM_START_CORKED));
   int connected;
   if (direction == Direction::Input) {
     pa_stream_set_read_callback(self->stream_, OnRead, self.get());
@@ -227,6 +234,8 @@ WaveResult PulseWaveStream::Reset() {
 }
 
 void PulseWaveStream::ReturnQueued() {
+  while (WaveHeader* header = playing_.Pop()) Complete(header);
+  playingBytes_ = 0;
   bool front = true;
   while (WaveHeader* header = queue_.Pop()) {
     if (GetDirection() == Direction::Input && front) {
@@ -241,7 +250,7 @@ void PulseWaveStream::ReturnQueued() {
 WaveResult PulseWaveStream::Close() {
   PulseLock lock;
   if (closed_) return wave::kWaveInvalidHandle;
-  if (!queue_.Empty()) return wave::kWaveStillPlaying;
+  if (!queue_.Empty() || !playing_.Empty()) return wave::kWaveStillPlaying;
   ReleaseLocked();
   return wave::kWaveOk;
 }
@@ -263,7 +272,9 @@ void PulseWaveStream::OnRead(pa_stream*, size_t, void* self) { static_cast<Pulse
 void PulseWaveStream::OnWrite(pa_stream*, size_t, void* self) { static_cast<PulseWaveStream*>(self)->FeedServer(); }
 
 void PulseWaveStream::OnUnderflow(pa_stream*, void* self) {
-  static_cast<PulseWaveStream*>(self)->underflows_.fetch_add(1, std::memory_order_relaxed);
+  auto* me = static_cast<PulseWaveStream*>(self);
+  me->underflows_.fetch_add(1, std::memory_order_relaxed);
+  me->ReturnPlayed(0);  // the server has played everything it had
 }
 
 void PulseWaveStream::OnWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
@@ -313,6 +324,7 @@ void PulseWaveStream::FillBuffers() {
 
 void PulseWaveStream::FeedServer() {
   if (!StreamGood()) return;
+  ReturnPlayed(UnplayedBytes());
   size_t writable = pa_stream_writable_size(stream_);
   while (writable > 0 && writable != static_cast<size_t>(-1)) {
     WaveHeader* header = queue_.Front();
@@ -324,8 +336,42 @@ void PulseWaveStream::FeedServer() {
     if (offset_ >= header->bufferLength) {
       queue_.Pop();
       offset_ = 0;
-      Complete(header);
+      playing_.Push(header);
+      playingBytes_ += header->bufferLength;
     }
+  }
+}
+
+size_t PulseWaveStream::UnplayedBytes() const {
+  // The time until a byte written now is heard, less the device's own part of it: what the
+  // server holds of this stream and has not yet mixed. A monitor (the virtual microphone)
+  // hears a byte when it is mixed. Without timing yet, nothing is held back.
+  pa_usec_t latency = 0;
+  int negative = 0;
+  if (pa_stream_get_latency(stream_, &latency, &negative) < 0 || negative) return 0;
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+  const pa_usec_t device = timing ? timing->sink_usec : 0;
+  if (latency <= device) return 0;
+  // The server never holds more than its target length: it asks for no more. The timing
+  // runs ahead of that only while the library's clock waits for the playback to restart.
+  const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
+  const size_t unplayed = pa_usec_to_bytes(latency - device, pa_stream_get_sample_spec(stream_));
+  return attr ? std::min<size_t>(unplayed, attr->tlength) : unplayed;
+}
+
+void PulseWaveStream::ReturnPlayed(size_t unplayedBytes) {
+  // The unplayed bytes are the newest written: the written part of the queue's front
+  // buffer, then the newest buffers with the server. A buffer comes back once no more than
+  // half of it is left to play (its data is with the server already), so that the owner's
+  // queue, counted in whole buffers, is right on average rather than up to a buffer long.
+  const size_t unplayedOfPlaying = unplayedBytes > offset_ ? unplayedBytes - offset_ : 0;
+  while (WaveHeader* header = playing_.Front()) {
+    const size_t newer = playingBytes_ - header->bufferLength;
+    const size_t left = unplayedOfPlaying > newer ? unplayedOfPlaying - newer : 0;
+    if (left > header->bufferLength / 2) break;
+    playing_.Pop();
+    playingBytes_ = newer;
+    Complete(header);
   }
 }
 

@@ -49,6 +49,8 @@ class PulseWaveStream final : public wave::WaveStream {
   bool StreamGood() const;
   void FillBuffers();   // mainloop thread
   void FeedServer();    // mainloop thread
+  size_t UnplayedBytes() const;             // mainloop thread; written, not yet mixed
+  void ReturnPlayed(size_t unplayedBytes);  // mainloop thread; hands back what is played
   void ReturnQueued();  // lock held
   void ReleaseLocked();
 
@@ -63,7 +65,9 @@ class PulseWaveStream final : public wave::WaveStream {
   pa_stream* stream_ = nullptr;
   int wakeFd_ = -1;
   pa_io_event* wakeEvent_ = nullptr;
-  HeaderQueue queue_;
+  HeaderQueue queue_;    // queued, not yet all with the server
+  HeaderQueue playing_;  // playback: all with the server, not yet all played (mainloop thread)
+  size_t playingBytes_ = 0;
   uint32_t offset_ = 0;  // bytes of the front buffer already filled or played
   uint8_t captureChannels_ = 1;  // recording: the device's channels, averaged to mono
   std::atomic<bool> failed_{false};
