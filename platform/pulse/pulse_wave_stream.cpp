@@ -98,10 +98,12 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
   // Playback: the server asks for data once per block and starts playing with the first
-  // block; it keeps the least it allows beside that (tlength). A buffer comes back when the
-  // server has played it, so that its share counts in the owner's queue.
+  // block. The target length of two and a half blocks leaves the device half a block of
+  // latency (the server keeps two requests beside it), so that it does not wake every few
+  // milliseconds. A buffer comes back when the server has played it, so that the server's
+  // share counts in the owner's queue and the owner's ring, not this target, sets the delay.
   const bool output = direction == Direction::Output;
-  attr.tlength = output ? block : static_cast<uint32_t>(-1);
+  attr.tlength = output && format.blockBytes ? 5 * block / 2 : static_cast<uint32_t>(-1);
   attr.prebuf = output ? block : static_cast<uint32_t>(-1);
   attr.minreq = output ? block : static_cast<uint32_t>(-1);
   // Recorded chunks of one block in the stream's own layout.
@@ -343,20 +345,21 @@ void PulseWaveStream::FeedServer() {
 }
 
 size_t PulseWaveStream::UnplayedBytes() const {
-  // The time until a byte written now is heard, less the device's own part of it: what the
-  // server holds of this stream and has not yet mixed. A monitor (the virtual microphone)
-  // hears a byte when it is mixed. Without timing yet, nothing is held back.
+  // The time until a byte written now is heard: what the server holds of this stream and
+  // what its device holds. Without timing yet, nothing is held back.
   pa_usec_t latency = 0;
   int negative = 0;
   if (pa_stream_get_latency(stream_, &latency, &negative) < 0 || negative) return 0;
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-  const pa_usec_t device = timing ? timing->sink_usec : 0;
-  if (latency <= device) return 0;
-  // The server never holds more than its target length: it asks for no more. The timing
-  // runs ahead of that only while the library's clock waits for the playback to restart.
+  const pa_usec_t device = timing ? std::min(timing->sink_usec, latency) : 0;
+  // The server never holds more of the stream than its target length: it asks for no
+  // more. The timing runs ahead of that only while the library's clock waits for the
+  // playback to restart.
+  const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
   const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
-  const size_t unplayed = pa_usec_to_bytes(latency - device, pa_stream_get_sample_spec(stream_));
-  return attr ? std::min<size_t>(unplayed, attr->tlength) : unplayed;
+  size_t held = pa_usec_to_bytes(latency - device, spec);
+  if (attr) held = std::min<size_t>(held, attr->tlength);
+  return held + pa_usec_to_bytes(device, spec);
 }
 
 void PulseWaveStream::ReturnPlayed(size_t unplayedBytes) {
