@@ -148,16 +148,16 @@ class VcxVstEffectFault : public VcxVstEffectProcess {
   std::string Log() { return testing::ReadWholeFile(folder.File("vcx_test.log")); }
 
   // The crash record names the plug-in and advises another effect.
-  void ExpectCrashRecord() {
+  void ExpectCrashRecord(const std::string& baseName = "Vst_fixture_fault_process") {
     const std::string config = testing::ReadWholeFile(folder.File("config.ini"));
     EXPECT_NE(config.find("crash=1"), std::string::npos) << config;
     const std::string info = testing::ReadWholeFile(folder.File("exceptinfo"));
     ASSERT_EQ(info.size(), 2048u);
     std::string ascii;  // the UTF-16 text of a plain ASCII message, one byte of each unit
     for (size_t i = 0; i + 1 < info.size() && info[i] != 0; i += 2) ascii += info[i];
-    EXPECT_EQ(ascii,
-              "Vocilex detected that the effect plugin \"Vst_fixture_fault_process\" is not "
-              "working correctly.\nPlease consider using another effect");
+    EXPECT_EQ(ascii.substr(0, ascii.find("\n\n")),
+              "Vocilex detected that the effect plugin \"" + baseName +
+                  "\" is not working correctly.\nPlease consider using another effect");
   }
 
   testing::TempFolder folder;
@@ -181,6 +181,23 @@ TEST_F(VcxVstEffectFault, FaultWhileProcessingEndsTheProcess) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find(". Module: " + FixturePlugin("fault_process")), std::string::npos) << log;
+}
+
+TEST_F(VcxVstEffectFault, AnAbortWhileProcessingEndsTheProcessLikeAFault) {
+  EXPECT_EXIT(
+      {
+        StartLog();
+        VcxVstEffect host;
+        if (host.Load(FixturePlugin("abort_process")) != VST_OK) _exit(3);
+        std::vector<int16_t> block(64, 1);
+        host.Process(block.data(), 128);
+        _exit(4);
+      },
+      ::testing::ExitedWithCode(1), "");
+  ExpectCrashRecord("Vst_fixture_abort_process");
+  EXPECT_NE(Log().find("VcxVstEffect::EffProcessReplacing(): Unhandled exeption by address 0x"),
+            std::string::npos)
+      << Log();
 }
 
 TEST_F(VcxVstEffectFault, FaultInTheDispatcherEndsTheProcess) {
