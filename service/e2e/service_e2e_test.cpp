@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -297,6 +298,25 @@ bool EndTestSoundServer() {
   return ::kill(pid, SIGTERM) == 0;
 }
 
+// "Test Microphone", as scripts/with-test-servers.sh loads it.
+int LoadTestMicrophone() {
+  return RunCommand({"pactl", "load-module", "module-remap-source", "source_name=test_microphone",
+                     "master=test_microphone_feed.monitor", "source_properties=\"device.description='Test Microphone'\""});
+}
+
+// The index of the module that provides "Test Microphone"; empty when it is not loaded.
+std::string TestMicrophoneModule() {
+  std::string listing;
+  if (FILE* pipe = ::popen("pactl list short modules", "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+      if (std::strstr(buffer, "source_name=test_microphone ") != nullptr) listing = buffer;
+    }
+    ::pclose(pipe);
+  }
+  return listing.substr(0, listing.find_first_of(" \t"));
+}
+
 // Starts a sound server laid out as scripts/with-test-servers.sh lays out its own (under
 // PipeWire only its pulse server, which owns the test devices); its pid.
 pid_t StartTestSoundServer(const std::string& folder) {
@@ -315,11 +335,37 @@ pid_t StartTestSoundServer(const std::string& folder) {
               "sink_properties=\"device.description='Test Speaker'\""});
   RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_microphone_feed",
               "sink_properties=\"device.description='Test Microphone Feed'\""});
-  RunCommand({"pactl", "load-module", "module-remap-source", "source_name=test_microphone",
-              "master=test_microphone_feed.monitor", "source_properties=\"device.description='Test Microphone'\""});
+  LoadTestMicrophone();
   RunCommand({"pactl", "set-default-sink", "test_speaker"});
   RunCommand({"pactl", "set-default-source", "test_microphone"});
   return server;
+}
+
+// A microphone unplugged and plugged in again (here its module unloaded and loaded 2 s later,
+// as a USB headset would come and go): the loss is reported once and the voice is back within
+// 2 s of the device's return, without a new service.
+TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  const int service = ServicePid();
+  ASSERT_NEAR(VoiceGain(0.3), 1.0, 0.2);
+  const std::string module = TestMicrophoneModule();
+  ASSERT_FALSE(module.empty());
+  const std::string defaultSource = DefaultSource();
+  ASSERT_EQ(RunCommand({"pactl", "unload-module", module}), 0);
+  std::this_thread::sleep_for(2s);
+  ASSERT_EQ(LoadTestMicrophone(), 0);
+  RunCommand({"pactl", "set-default-source", defaultSource});  // as the other tests expect it
+
+  // Recorded from the device's return on: the voice must be there within 2 s.
+  const std::vector<int16_t> samples = RecordWhilePlaying("vocilex_microphone_input", 440, 0.3, 2500, 2000);
+  EXPECT_NEAR(SteadyAmplitude(samples, 440) / 0.3 / (CaptureGain() * CaptureGain()), 1.0, 0.2) << Log();
+  EXPECT_EQ(ServicePid(), service);
+
+  const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
+  EXPECT_EQ(errors.count(QStringLiteral("Sound device \"Test Microphone\" not found")), 1) << errors.join('|').toStdString();
+  const std::string log = Log();
+  EXPECT_NE(log.find("The sound device \"Test Microphone\" of stream 2 went away. Error: 11"), std::string::npos) << log;
+  EXPECT_NE(log.find("restarting driver OK"), std::string::npos);
 }
 
 // Runs in a private bus and sound server of its own (started by the test below), because it
