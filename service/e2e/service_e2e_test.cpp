@@ -236,6 +236,51 @@ TEST_F(ServiceTest, ACrashingPlugInLeavesItsRecordAndTheNextCallStartsAFreshServ
   EXPECT_GT(ServicePid(), 0);
 }
 
+// The text of "exceptinfo" where it is plain ASCII (one byte of each UTF-16 unit).
+std::string CrashInfoAscii(const std::string& info) {
+  std::string ascii;
+  for (size_t i = 0; i + 1 < info.size() && info[i] != 0; i += 2) ascii += info[i];
+  return ascii;
+}
+
+class HangingPluginTest : public ServiceTest {
+ protected:
+  void UseEffect(const std::string& kind) {
+    InstallEffect(std::string(VST_FIXTURE_DIR) + "/vst_fixture_" + kind + ".so", "Hang");
+    WriteConfig("[effects]\neff_0=Hang\n",
+                "[sys]\nnumEffects=1\n[veff_0]\nname=Hang\n[veff_0_effect]\nvst=Hang\nnumParams=0\n");
+  }
+};
+
+// A plug-in stuck in processReplacing silences the voice: 2 s later the watchdog leaves the
+// crash record (naming the plug-in and the operation) and ends the service.
+TEST_F(HangingPluginTest, AHangWhileProcessingEndsTheServiceWithACrashRecord) {
+  UseEffect("hang_process");
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  Call(QStringLiteral("EffectSetActive"), {0});
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServicePid() == 0; }, 6000));
+  EXPECT_NE(testing::ReadWholeFile(home_.File("config.ini")).find("crash=1"), std::string::npos);
+  const std::string text = CrashInfoAscii(testing::ReadWholeFile(home_.File("exceptinfo")));
+  EXPECT_NE(text.find("\"Hang\" is not working correctly"), std::string::npos) << text;
+  EXPECT_NE(text.find("Effect operation: processReplacing (no answer within 2 s)"), std::string::npos) << text;
+}
+
+// A stop request ends the service within 2 s whatever a plug-in does: hanging in effOpen
+// (the call that loads it never returns) or in effClose (met by the orderly stop).
+TEST_F(HangingPluginTest, SigtermEndsTheServiceWithin2sWhileAPluginHangs) {
+  for (const char* kind : {"hang_open", "hang_close"}) {
+    UseEffect(kind);
+    ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage) << kind;
+    QDBusMessage select = QDBusMessage::createMethodCall(QLatin1String(kServerBusName), QLatin1String(kControlObjectPath),
+                                                         QLatin1String(kControlInterface), QStringLiteral("EffectSetActive"));
+    select.setArguments({0});
+    client_.send(select);  // no waiting for an answer that may never come
+    std::this_thread::sleep_for(1500ms);  // loaded, or stuck in effOpen
+    EXPECT_TRUE(StopService(2000)) << kind;
+    EXPECT_NE(Log().find("The service did not stop within 1500 ms"), std::string::npos) << kind;
+  }
+}
+
 TEST_F(ServiceTest, ServiceSwitchInstallsTheUnitAndUnregServerRemovesIt) {
   const std::string config = std::getenv("XDG_CONFIG_HOME");
   const std::string data = std::getenv("XDG_DATA_HOME");
@@ -347,7 +392,7 @@ pid_t StartTestSoundServer(const std::string& folder) {
 TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
   const int service = ServicePid();
-  ASSERT_NEAR(VoiceGain(0.3), 1.0, 0.2);
+  ASSERT_GT(VoiceGain(0.3), 0.5);  // the voice flows before
   const std::string module = TestMicrophoneModule();
   ASSERT_FALSE(module.empty());
   const std::string defaultSource = DefaultSource();

@@ -233,11 +233,11 @@ int ServiceTest::ServicePid() {
   return pid.isValid() ? static_cast<int>(pid.value()) : 0;
 }
 
-bool ServiceTest::StopService() {
+bool ServiceTest::StopService(int timeoutMs) {
   const int pid = ServicePid();
   if (pid <= 0) return true;
   ::kill(pid, SIGTERM);
-  for (int waited = 0; waited < 10000; waited += 20) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
     if (!ProcessAlive(pid)) return true;
     std::this_thread::sleep_for(20ms);
   }

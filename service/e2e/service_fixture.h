@@ -60,7 +60,7 @@ class ServiceTest : public ::testing::Test {
   // Process id of the service owning org.vocilex.Server; 0 when none.
   int ServicePid();
   // Sends SIGTERM and waits for the process to end; false when it did not end in time.
-  bool StopService();
+  bool StopService(int timeoutMs = 10000);
   std::string Log();
 
   testing::TempFolder home_;
