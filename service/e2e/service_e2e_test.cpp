@@ -302,6 +302,43 @@ TEST_F(ServiceTest, ServiceSwitchInstallsTheUnitAndUnregServerRemovesIt) {
   EXPECT_FALSE(DefaultSource().empty());
 }
 
+// The program installed in folders whose names each reader of the registration files treats
+// specially. Paths that systemd cannot name as an executable (a quote or a backslash) are
+// refused by -SERVICE with a log line and nothing written; the bus's activation file names
+// every one of them, and the bus starts the program from there.
+TEST_F(ServiceTest, UnusualProgramPathsAreRegisteredOrRefused) {
+  const struct {
+    const char* folder;
+    bool unitCanNameIt;
+  } cases[] = {{"with blank", true},   {"100%", true},      {"$HOME", true},        {"o'neil", false},
+               {"say \"hi\"", false}, {"back\\slash", false}, {"B\xC3\xBC" "cher \xE5\xA3\xB0", true}};
+  const bool canVerify = std::system("systemd-analyze --version > /dev/null 2>&1") == 0;
+  const std::string unit = std::string(std::getenv("XDG_CONFIG_HOME")) + "/systemd/user/vocilex-server.service";
+  for (const auto& test : cases) {
+    const std::string folder = home_.File(test.folder);
+    const std::string program = folder + "/VocilexServer";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_hard_link(std::string(VOCILEX_STAGE_DIR) + "/VocilexServer", program);
+    std::filesystem::remove(unit);
+
+    EXPECT_EQ(RunServerProgram({"-SERVICE"}, home_.Path(), 20000, {}, program), test.unitCanNameIt ? 0 : 1) << folder;
+    EXPECT_EQ(std::filesystem::exists(unit), test.unitCanNameIt) << folder;
+    if (test.unitCanNameIt && canVerify) {
+      const std::string verify = "systemd-analyze --user verify '" + unit + "' 2>&1";
+      EXPECT_EQ(std::system(verify.c_str()), 0) << folder;
+    }
+    if (!test.unitCanNameIt) {
+      EXPECT_NE(Log().find("Registration: the program path \"" + program + "\" cannot be registered as a systemd user unit"),
+                std::string::npos)
+          << folder;
+      ASSERT_EQ(RunServerProgram({"/RegServer"}, home_.Path(), 20000, {}, program), 0) << folder;
+    }
+    ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage) << folder;
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(ServicePid()) + "/exe").string(), program);
+    EXPECT_TRUE(StopService()) << folder;
+  }
+}
+
 // Runs a program from PATH and waits for it; its exit code, or -1.
 int RunCommand(std::vector<std::string> words, const std::vector<std::string>& extraEnvironment = {}) {
   std::vector<char*> argv;

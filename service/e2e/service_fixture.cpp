@@ -61,8 +61,8 @@ bool ProcessAlive(int pid) {
 }  // namespace
 
 int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs,
-                     const std::vector<std::string>& extraEnvironment) {
-  std::vector<std::string> words = {ServerProgram()};
+                     const std::vector<std::string>& extraEnvironment, const std::string& program) {
+  std::vector<std::string> words = {program.empty() ? ServerProgram() : program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

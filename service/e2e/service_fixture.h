@@ -19,9 +19,10 @@ namespace vocilex::e2e {
 
 inline constexpr int kRate = 44100;
 
-// Runs the staged VocilexServer with arguments and the program folder; returns its exit code.
+// Runs the staged VocilexServer (or `program`) with arguments and the program folder; returns
+// its exit code.
 int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs = 20000,
-                     const std::vector<std::string>& extraEnvironment = {});
+                     const std::vector<std::string>& extraEnvironment = {}, const std::string& program = {});
 
 // A mono 16-bit 44100 Hz WAV file of a sine.
 void WriteToneWav(const std::string& path, double frequency, double amplitude, int milliseconds);
