@@ -166,41 +166,32 @@ class VcxVstEffectFault : public VcxVstEffectProcess {
   testing::TempFolder folder;
 };
 
+// A crash and an abort() in processReplacing end the process alike.
 TEST_F(VcxVstEffectFault, FaultWhileProcessingEndsTheProcess) {
-  EXPECT_EXIT(
-      {
-        StartLog();
-        VcxVstEffect host;
-        if (host.Load(FixturePlugin("fault_process")) != VST_OK) _exit(3);
-        std::vector<int16_t> block(64, 1);
-        host.Process(block.data(), 128);
-        _exit(4);
-      },
-      ::testing::ExitedWithCode(1), "");
-  ExpectCrashRecord();
-  const std::string log = Log();
-  EXPECT_NE(log.find("Exception: VcxVstEffect::EffProcessReplacing(): Unhandled exeption. "
-                     "Access violation writing location 0x0 by address 0x"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find(". Module: " + FixturePlugin("fault_process")), std::string::npos) << log;
-}
-
-TEST_F(VcxVstEffectFault, AnAbortWhileProcessingEndsTheProcessLikeAFault) {
-  EXPECT_EXIT(
-      {
-        StartLog();
-        VcxVstEffect host;
-        if (host.Load(FixturePlugin("abort_process")) != VST_OK) _exit(3);
-        std::vector<int16_t> block(64, 1);
-        host.Process(block.data(), 128);
-        _exit(4);
-      },
-      ::testing::ExitedWithCode(1), "");
-  ExpectCrashRecord("Vst_fixture_abort_process");
-  EXPECT_NE(Log().find("VcxVstEffect::EffProcessReplacing(): Unhandled exeption by address 0x"),
-            std::string::npos)
-      << Log();
+  const struct {
+    const char* kind;
+    const char* exception;
+  } cases[] = {{"fault_process", "Unhandled exeption. Access violation writing location 0x0 by address 0x"},
+               {"abort_process", "Unhandled exeption by address 0x"}};
+  for (const auto& faulting : cases) {
+    EXPECT_EXIT(
+        {
+          StartLog();
+          VcxVstEffect host;
+          if (host.Load(FixturePlugin(faulting.kind)) != VST_OK) _exit(3);
+          std::vector<int16_t> block(64, 1);
+          host.Process(block.data(), 128);
+          _exit(4);
+        },
+        ::testing::ExitedWithCode(1), "")
+        << faulting.kind;
+    ExpectCrashRecord(std::string("Vst_fixture_") + faulting.kind);
+    const std::string log = Log();
+    EXPECT_NE(log.find(std::string("Exception: VcxVstEffect::EffProcessReplacing(): ") + faulting.exception),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(". Module: " + FixturePlugin(faulting.kind)), std::string::npos) << log;
+  }
 }
 
 // A plug-in that never returns: the watchdog writes the crash record naming the plug-in and
