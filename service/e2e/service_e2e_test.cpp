@@ -270,7 +270,8 @@ TEST_F(HangingPluginTest, AHangWhileProcessingEndsTheServiceWithACrashRecord) {
 TEST_F(HangingPluginTest, SigtermEndsTheServiceWithin2sWhileAPluginHangs) {
   for (const char* kind : {"hang_open", "hang_close"}) {
     UseEffect(kind);
-    ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage) << kind;
+    const QDBusMessage started = Call(QStringLiteral("CliStart"));
+    ASSERT_EQ(started.type(), QDBusMessage::ReplyMessage) << kind << " " << started.errorMessage().toStdString() << Log();
     QDBusMessage select = QDBusMessage::createMethodCall(QLatin1String(kServerBusName), QLatin1String(kControlObjectPath),
                                                          QLatin1String(kControlInterface), QStringLiteral("EffectSetActive"));
     select.setArguments({0});
@@ -386,17 +387,30 @@ int LoadTestMicrophone() {
                      "master=test_microphone_feed.monitor", "source_properties=\"device.description='Test Microphone'\""});
 }
 
-// The index of the module that provides "Test Microphone"; empty when it is not loaded.
-std::string TestMicrophoneModule() {
-  std::string listing;
-  if (FILE* pipe = ::popen("pactl list short modules", "r")) {
+// "Test Speaker", as scripts/with-test-servers.sh loads it.
+int LoadTestSpeaker() {
+  return RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_speaker",
+                     "sink_properties=\"device.description='Test Speaker'\""});
+}
+
+// The first word of the last line of `pactl list short <what>` that holds `text`; empty when
+// none does.
+std::string ShortListIndex(const std::string& what, const std::string& text) {
+  std::string line;
+  if (FILE* pipe = ::popen(("pactl list short " + what).c_str(), "r")) {
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe)) {
-      if (std::strstr(buffer, "source_name=test_microphone ") != nullptr) listing = buffer;
+      if (std::strstr(buffer, text.c_str()) != nullptr) line = buffer;
     }
     ::pclose(pipe);
   }
-  return listing.substr(0, listing.find_first_of(" \t"));
+  return line.substr(0, line.find_first_of(" \t"));
+}
+
+// A playback stream plays on the sink `sink` (its name).
+bool SinkPlays(const std::string& sink) {
+  const std::string index = ShortListIndex("sinks", "\t" + sink + "\t");
+  return !index.empty() && !ShortListIndex("sink-inputs", "\t" + index + "\t").empty();
 }
 
 // Starts a sound server laid out as scripts/with-test-servers.sh lays out its own (under
@@ -413,8 +427,7 @@ pid_t StartTestSoundServer(const std::string& folder) {
   pid_t server = 0;
   if (posix_spawnp(&server, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
   for (int i = 0; i < 150 && !SoundServerAnswers(); ++i) std::this_thread::sleep_for(100ms);
-  RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_speaker",
-              "sink_properties=\"device.description='Test Speaker'\""});
+  LoadTestSpeaker();
   RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_microphone_feed",
               "sink_properties=\"device.description='Test Microphone Feed'\""});
   LoadTestMicrophone();
@@ -430,7 +443,7 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
   const int service = ServicePid();
   ASSERT_GT(VoiceGain(0.3), 0.5);  // the voice flows before
-  const std::string module = TestMicrophoneModule();
+  const std::string module = ShortListIndex("modules", "source_name=test_microphone ");
   ASSERT_FALSE(module.empty());
   const std::string defaultSource = DefaultSource();
   ASSERT_EQ(RunCommand({"pactl", "unload-module", module}), 0);
@@ -448,6 +461,17 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   const std::string log = Log();
   EXPECT_NE(log.find("The sound device \"Test Microphone\" of stream 2 went away. Error: 11"), std::string::npos) << log;
   EXPECT_NE(log.find("restarting driver OK"), std::string::npos);
+
+  // The same for the monitor device: the service plays on it again once it is back.
+  ASSERT_TRUE(SinkPlays("test_speaker"));
+  const std::string speaker = ShortListIndex("modules", "sink_name=test_speaker ");
+  ASSERT_FALSE(speaker.empty());
+  ASSERT_EQ(RunCommand({"pactl", "unload-module", speaker}), 0);
+  std::this_thread::sleep_for(2s);
+  ASSERT_EQ(LoadTestSpeaker(), 0);
+  RunCommand({"pactl", "set-default-sink", "test_speaker"});
+  EXPECT_TRUE(testing::WaitUntil([] { return SinkPlays("test_speaker"); }, 2000)) << Log();
+  EXPECT_NE(Log().find("The sound device \"Test Speaker\" of stream 0 went away. Error: 11"), std::string::npos);
 }
 
 // Runs in a private bus and sound server of its own (started by the test below), because it

@@ -15,9 +15,9 @@
 // The streams are restarted after the device of any stream went away (error 11, "no driver":
 // the microphone, the monitor device, either side of the virtual card), and after the
 // connection to the sound server was lost (then the microphone just falls silent). A
-// restart that cannot open the microphone or the virtual card (the sound server is away, or is
-// back without those devices yet) stays pending and is tried again whenever the sound server's
-// device list changes; a reload that opens them meanwhile ends it.
+// restart that cannot open the microphone, the virtual card or the monitor device (the sound
+// server is away, or is back without those devices yet) stays pending and is tried again
+// whenever the sound server's device list changes; a reload that opens them meanwhile ends it.
 //
 // Operations that take a caller's slot number check it and return kServerInvalidArg
 // (nothing changed) when it is out of range; the bus side turns that into an error reply.

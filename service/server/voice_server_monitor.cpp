@@ -114,7 +114,9 @@ void VoiceServer::MarkRestartIfStreamLost() {
 }
 
 bool VoiceServer::VoiceStreamsOpen() {
-  return GetStreamHandle(kStreamInput) != nullptr && GetStreamHandle(kStreamVirtual) != nullptr;
+  // The monitor's too: a headset that comes back must be heard again, not only spoken into.
+  return GetStreamHandle(kStreamInput) != nullptr && GetStreamHandle(kStreamVirtual) != nullptr &&
+         GetStreamHandle(kStreamMonitor) != nullptr;
 }
 
 bool VoiceServer::RestartDriverIfPending() {
@@ -146,7 +148,7 @@ bool VoiceServer::RestartDriverIfPending() {
     LoadParams();
   }
   if (!VoiceStreamsOpen()) {
-    LogWarning("restarting driver: the microphone or the virtual card cannot be opened yet; "
+    LogWarning("restarting driver: the microphone, the virtual card or the monitor device cannot be opened yet; "
                "trying again when the sound devices change");
     awaitingDevices_ = true;
     awaitedDevices_ = devices;
