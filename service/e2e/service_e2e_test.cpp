@@ -459,7 +459,7 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
   EXPECT_EQ(errors.count(QStringLiteral("Sound device \"Test Microphone\" not found")), 1) << errors.join('|').toStdString();
   const std::string log = Log();
-  EXPECT_NE(log.find("The sound device \"Test Microphone\" of stream 2 went away. Error: 11"), std::string::npos) << log;
+  EXPECT_NE(log.find("The sound device \"Test Microphone\" of stream 2 went away (no driver). Error: 11"), std::string::npos) << log;
   EXPECT_NE(log.find("restarting driver OK"), std::string::npos);
 
   // The same for the monitor device: the service plays on it again once it is back.
@@ -471,7 +471,7 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   ASSERT_EQ(LoadTestSpeaker(), 0);
   RunCommand({"pactl", "set-default-sink", "test_speaker"});
   EXPECT_TRUE(testing::WaitUntil([] { return SinkPlays("test_speaker"); }, 2000)) << Log();
-  EXPECT_NE(Log().find("The sound device \"Test Speaker\" of stream 0 went away. Error: 11"), std::string::npos);
+  EXPECT_NE(Log().find("The sound device \"Test Speaker\" of stream 0 went away (no driver). Error: 11"), std::string::npos);
 }
 
 // Runs in a private bus and sound server of its own (started by the test below), because it

@@ -104,8 +104,7 @@ void VoiceServer::MarkRestartIfStreamLost() {
   for (const int type : lost) {
     const wave::WaveStream* stream = type <= kStreamInput ? GetStreamHandle(type) : nullptr;
     const std::string name = LostDeviceName(type, config, stream);
-    LogError("The sound device \"%s\" of stream %d went away. Error: %d (%s)", name.c_str(), type, kPaNoDriver,
-             PaErrorText(kPaNoDriver).c_str());
+    LogError("The sound device \"%s\" of stream %d went away (no driver). Error: %d", name.c_str(), type, kPaNoDriver);
     // The same text as the reload's, so that the loss and the failed reopening are one entry.
     AddError(GetResString(kStringDeviceNotFound).c_str(), name.c_str());
   }
