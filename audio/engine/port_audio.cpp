@@ -54,7 +54,11 @@ void PortAudio::OnCallbackException(uint32_t) {}
 bool PortAudio::IsRunning() const { return ValidMode(mode_) && thread_.joinable(); }
 
 int PortAudio::StartEngine(uint32_t mode) {
-  StopEngine();
+  if (StopEngine() == kPaTimeout) {
+    // The old thread still runs and uses this object's handles; a second one must not replace it.
+    LogError("Start mme engine error: the previous engine thread is still running");
+    return kPaInvalidParam;
+  }
   if (!ValidMode(mode)) return kPaInvalidParam;
   mode_ = mode;
   if (mode == kPaEventMode) {
@@ -181,6 +185,7 @@ wave::WaveCallback PortAudio::CallbackFor(PaStream* stream) const {
 void PortAudio::ThreadProc() {
   threadId_ = static_cast<uint32_t>(syscall(SYS_gettid));
   LogPoint("PortAudio::ThreadProc", "Enter thread");
+  OnEngineThreadStart();
   PrepareFaultGuardThread();
   RaiseThreadPriority();
   if (mode_ == kPaEventMode) {
