@@ -160,6 +160,8 @@ QDBusMessage CVocilexControl::Dispatch(const QDBusMessage& message) {
   const auto method = std::find_if(methods.begin(), methods.end(),
                                    [&](const Method& m) { return member == QLatin1String(m.name); });
   if (method == methods.end()) {
+    // A call without an interface may be meant for the standard ones the bus library serves.
+    if (message.interface().isEmpty()) return {};
     return message.createErrorReply(QDBusError::UnknownMethod,
                                     QStringLiteral("No such method \"%1\" with signature \"%2\" in interface %3")
                                         .arg(member, message.signature(), QLatin1String(kControlInterface)));
