@@ -48,6 +48,8 @@ class PortAudio {
   virtual void OnOutputDone(PaBufferInfo* buffer);
   // Engine thread, just before the process ends after a fault in a callback.
   virtual void OnCallbackException(uint32_t message);
+  // Engine thread, first thing when it starts (no lock held); nothing in the engine itself.
+  virtual void OnEngineThreadStart() {}
 
   int StartEngine(uint32_t mode);
   int StopEngine();

@@ -56,6 +56,15 @@ TEST_F(PortMixerTest, SourcesAreThePortsAndSelectingIsExactAndBounded) {
   EXPECT_EQ(volume, 30000u);
   EXPECT_TRUE(mixer.SetRecVolume(40000));
   EXPECT_EQ(driver.Mixer("card").volume, 40000u);
+
+  // A selector with nothing selected: there is no separate recording volume to fall back on.
+  driver.SetMixer("card", {"Card", {"Microphone", "Line In", "Mic"}, -1, true, 30000});
+  ASSERT_TRUE(mixer.Open(MixerId("Card"), kMixerObjectMixer));
+  EXPECT_FALSE(mixer.GetRecVolume(volume));
+  EXPECT_FALSE(mixer.SetRecVolume(1000));
+  EXPECT_EQ(driver.Mixer("card").volume, 30000u);
+  mixer.GetSelectedSourceName(name);
+  EXPECT_EQ(name, "No sources");
 }
 
 TEST_F(PortMixerTest, DeviceWithoutSelectorOrVolume) {

@@ -211,19 +211,41 @@ TEST_F(ServiceTest, TheRecordingIsSavedAsWaveAndAFailedSaveIsAnError) {
   EXPECT_GT(ToneAmplitude(samples, 660, from, to), 0.05);
 }
 
-TEST_F(ServiceTest, ASecondInstanceGivesUpWhileTheFirstHoldsTheName) {
-  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
-  const int first = ServicePid();
-  EXPECT_EQ(RunServerProgram({}, home_.Path(), 20000), 1);
-  EXPECT_NE(Log().find("Timeout exired. Cannot start service"), std::string::npos);
-  EXPECT_NE(Log().find("Service started failed. Error: 0x800705B4"), std::string::npos);
-  EXPECT_EQ(ServicePid(), first);
+// Services started at once (a login and a GUI activating together): the first to take the
+// instance lock runs, the others wait without touching a device and then give up, each with
+// the code that its log names (0x800700B7: 183).
+TEST_F(ServiceTest, FiveServicesStartedAtOnceGiveOneVoiceAndFourCleanExits) {
+  std::vector<pid_t> started;
+  for (int i = 0; i < 5; ++i) started.push_back(StartServerProgram({}, home_.Path()));
+  ASSERT_TRUE(testing::WaitUntil([&] { return ServicePid() > 0; }, 20000)) << Log();
+  const pid_t winner = ServicePid();
+  ASSERT_NE(std::find(started.begin(), started.end(), winner), started.end());
+  // The others still wait for the lock: a doubled voice would show here.
+  EXPECT_NEAR(VoiceGain(0.3), 1.0, 0.2) << Log();
+
+  for (const pid_t pid : started) {
+    if (pid != winner) {
+      EXPECT_EQ(WaitForExit(pid, 20000), 183);
+    }
+  }
+  const std::string log = Log();
+  size_t refused = 0;
+  for (size_t at = log.find("Service started failed. Error: 0x800700B7"); at != std::string::npos;
+       at = log.find("Service started failed. Error: 0x800700B7", at + 1)) {
+    ++refused;
+  }
+  EXPECT_EQ(refused, 4u) << log;
+  EXPECT_NE(log.find("Another VocilexServer is running"), std::string::npos);
+  EXPECT_EQ(ServicePid(), winner);
   EXPECT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(StopService());
+  EXPECT_EQ(WaitForExit(winner, 5000), 0);
 }
 
 TEST_F(ServiceTest, WithoutTheVirtualCardTheStartFailsAndTheNameIsNeverOwned) {
   // No sound server to create the card on.
-  EXPECT_EQ(RunServerProgram({}, home_.Path(), 20000, {"PULSE_SERVER=unix:" + home_.File("no-such-socket")}), 1);
+  EXPECT_EQ(RunServerProgram({}, home_.Path(), 20000, {"PULSE_SERVER=unix:" + home_.File("no-such-socket")}), 0x25)
+      << "the low byte of the code that the log names";
   EXPECT_NE(Log().find("Virtual sound card driver \"Vocilex Microphone\" did not found."), std::string::npos) << Log();
   EXPECT_NE(Log().find("Service started failed. Error: 0x800F0225"), std::string::npos);
   EXPECT_EQ(ServicePid(), 0);
@@ -301,10 +323,14 @@ TEST_F(ServiceTest, ServiceSwitchInstallsTheUnitAndUnregServerRemovesIt) {
   ASSERT_EQ(RunServerProgram({"-SERVICE"}, home_.Path()), 0);
   EXPECT_NE(testing::ReadWholeFile(unit).find("Type=dbus"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(activation));
-  // The bus still starts the service on a call; the service makes its card the default microphone.
+  // The bus still starts the service on a call; the service makes its card the default
+  // microphone while it runs and gives the user's back when it stops.
   ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
-  ASSERT_TRUE(StopService());
   EXPECT_EQ(DefaultSource(), "vocilex_microphone_input");
+  ASSERT_TRUE(StopService());
+  EXPECT_EQ(DefaultSource(), "test_microphone");
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(DefaultSource(), "vocilex_microphone_input") << "the next start selects it again";
 
   ASSERT_EQ(RunServerProgram({"/unregserver"}, home_.Path()), 0);
   EXPECT_FALSE(std::filesystem::exists(unit));

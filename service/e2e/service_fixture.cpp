@@ -60,8 +60,8 @@ bool ProcessAlive(int pid) {
 
 }  // namespace
 
-int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs,
-                     const std::vector<std::string>& extraEnvironment, const std::string& program) {
+pid_t StartServerProgram(const std::vector<std::string>& arguments, const std::string& home,
+                         const std::vector<std::string>& extraEnvironment, const std::string& program) {
   std::vector<std::string> words = {program.empty() ? ServerProgram() : program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -77,17 +77,28 @@ int RunServerProgram(const std::vector<std::string>& arguments, const std::strin
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   pid_t child = 0;
-  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return 0;
+  return child;
+}
+
+int WaitForExit(pid_t child, int timeoutMs) {
   int status = 0;
   for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; waited += 20) {
-    if (waited > timeoutMs) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return -1;
-    }
+    if (waited > timeoutMs) return kStillRunning;
     std::this_thread::sleep_for(20ms);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs,
+                     const std::vector<std::string>& extraEnvironment, const std::string& program) {
+  const pid_t child = StartServerProgram(arguments, home, extraEnvironment, program);
+  if (child <= 0) return -1;
+  const int exitCode = WaitForExit(child, timeoutMs);
+  if (exitCode != kStillRunning) return exitCode;
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return -1;
 }
 
 void WriteToneWav(const std::string& path, double frequency, double amplitude, int milliseconds) {

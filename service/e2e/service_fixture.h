@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QString>
 #include <QVariantList>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,17 @@ namespace vocilex::e2e {
 
 inline constexpr int kRate = 44100;
 
-// Runs the staged VocilexServer (or `program`) with arguments and the program folder; returns
-// its exit code.
+// Starts the staged VocilexServer (or `program`) with arguments and the program folder; its pid,
+// 0 on failure.
+pid_t StartServerProgram(const std::vector<std::string>& arguments, const std::string& home,
+                         const std::vector<std::string>& extraEnvironment = {}, const std::string& program = {});
+// Waits for a started program to end: its exit code, -1 when it did not exit normally, or
+// kStillRunning after the time-out.
+inline constexpr int kStillRunning = -2;
+int WaitForExit(pid_t child, int timeoutMs);
+
+// Runs the staged VocilexServer (or `program`) with arguments and the program folder; returns its
+// exit code.
 int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs = 20000,
                      const std::vector<std::string>& extraEnvironment = {}, const std::string& program = {});
 

@@ -43,7 +43,7 @@ void VoiceServer::MonitorPass() {
   // The GUI's name gone (released, or its process ended) means the GUI has gone. Checked
   // under the lock so that a CliStart on the service thread is not undone by a stale answer.
   std::lock_guard lock(serverLock_);
-  if (guiWatched_ && !bus_.GuiStillPresent()) CliOnStop();
+  if (guiWatched_ && !bus_.GuiStillPresent()) CliClose();
 }
 
 void VoiceServer::CopyRecVolume() {
