@@ -81,7 +81,6 @@ int PortAudio::StartEngine(uint32_t mode) {
     ReleaseHandles();
     return kPaThreadError;
   }
-  callbackThreadId_ = mode == kPaThreadMode ? static_cast<uint32_t>(std::hash<std::thread::id>{}(thread_.get_id())) : 0;
   return kPaSuccess;
 }
 
@@ -97,7 +96,7 @@ int PortAudio::StopEngine() {
   LogPoint("PortAudio::StopEngine", "wait close thread ...");
   {
     std::unique_lock lock(exitMutex_);
-    if (!exitSignal_.wait_for(lock, std::chrono::milliseconds(stopTimeoutMs_), [&] { return threadExited_; })) {
+    if (!exitSignal_.wait_for(lock, std::chrono::milliseconds(kStopTimeoutMs), [&] { return threadExited_; })) {
       LogWarning("Stop mme engine error: Wait timeout expire");
       return kPaTimeout;
     }
@@ -116,8 +115,6 @@ void PortAudio::ReleaseHandles() {
     retiredEvents_.clear();
   }
   mode_ = 0;
-  callbackThreadId_ = 0;
-  threadId_ = 0;
 }
 
 void PortAudio::CloseAllStreams() {
@@ -179,7 +176,6 @@ wave::WaveCallback PortAudio::CallbackFor(PaStream* stream) const {
 }
 
 void PortAudio::ThreadProc() {
-  threadId_ = static_cast<uint32_t>(syscall(SYS_gettid));
   LogPoint("PortAudio::ThreadProc", "Enter thread");
   PrepareFaultGuardThread();
   RaiseThreadPriority();
