@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake ninja-build pkg-config
-  libpulse-dev libdbus-1-dev qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6svg6
+  libpulse-dev libdbus-1-dev qt6-base-dev qt6-base-dev-tools libqt6dbus6
   libmad0-dev libsoxr-dev libfftw3-dev
   libx11-dev libcairo2-dev libxcb1-dev libxcb-keysyms1-dev
   fonts-dejavu-core

@@ -11,7 +11,7 @@
 #include <numbers>
 #include <thread>
 
-#include "audio/engine/allocation_watch.h"
+#include "audio/base/testing/allocation_counter.h"
 #include "audio/engine/probe/loopback_engine.h"
 #include "audio/engine/probe/monitor_recorder.h"
 #include "audio/engine/probe/signal_analysis.h"

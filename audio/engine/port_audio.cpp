@@ -76,7 +76,6 @@ int PortAudio::StartEngine(uint32_t mode) {
     ReleaseHandles();
     return kPaThreadError;
   }
-  callbackThreadId_ = mode == kPaThreadMode ? static_cast<uint32_t>(std::hash<std::thread::id>{}(thread_.get_id())) : 0;
   RaiseThreadPriority();
   return kPaSuccess;
 }
@@ -114,7 +113,7 @@ int PortAudio::StopEngine() {
   LogPoint("PortAudio::StopEngine", "wait close thread ...");
   {
     std::unique_lock lock(exitMutex_);
-    if (!exitSignal_.wait_for(lock, std::chrono::milliseconds(stopTimeoutMs_), [&] { return threadExited_; })) {
+    if (!exitSignal_.wait_for(lock, std::chrono::milliseconds(kStopTimeoutMs), [&] { return threadExited_; })) {
       LogWarning("Stop mme engine error: Wait timeout expire");
       return kPaTimeout;
     }
@@ -133,8 +132,6 @@ void PortAudio::ReleaseHandles() {
     retiredEvents_.clear();
   }
   mode_ = 0;
-  callbackThreadId_ = 0;
-  threadId_ = 0;
 }
 
 void PortAudio::CloseAllStreams() {

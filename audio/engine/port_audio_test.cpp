@@ -193,7 +193,6 @@ TEST_F(PortAudioTest, StoppedStreamGetsItsBuffersBackWithoutCallbacks) {
 TEST_F(PortAudioTest, ThreadModeDeliversBuffersInOrder) {
   RecordingEngine engine;
   ASSERT_EQ(engine.StartEngine(kPaThreadMode), kPaSuccess);
-  EXPECT_NE(engine.GetCallbackThreadId(), 0u);
   PaStreamIn in;
   ASSERT_EQ(in.Open(0, 16, 44100, 20, 3, &engine), kPaSuccess);
   ASSERT_EQ(in.Start(), kPaSuccess);

@@ -97,9 +97,9 @@ TEST_F(PortMixerTest, OpensOnAStreamReopensCleanlyAndReportsChanges) {
   ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
   PaStreamIn in;
   ASSERT_EQ(in.Open(0, 16, 44100, 20, 2, &engine), kPaSuccess);
-  EXPECT_FALSE(mixer.Open(in.GetHandleCopy(), kMixerObjectWaveOut)) << "the flag must match the stream";
+  EXPECT_FALSE(mixer.Open(in.GetHandle(), kMixerObjectWaveOut)) << "the flag must match the stream";
   std::atomic<int> changes{0};
-  ASSERT_TRUE(mixer.Open(in.GetHandleCopy(), kMixerObjectWaveIn, [&] { ++changes; }));
+  ASSERT_TRUE(mixer.Open(in.GetHandle(), kMixerObjectWaveIn, [&] { ++changes; }));
   EXPECT_EQ(mixer.GetSelectedSource(), 1);
   EXPECT_TRUE(mixer.SetRecVolume(100));
   EXPECT_EQ(changes.load(), 1);

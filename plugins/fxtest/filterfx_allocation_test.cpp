@@ -1,12 +1,12 @@
 // Processing must never allocate: each plug-in runs blocks in both processing forms, with
-// parameters moving between blocks, while every heap allocation in the process is counted.
+// parameters moving between blocks, while every heap allocation of the thread is counted.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "audio/base/testing/allocation_counter.h"
 #include "plugins/testing/plugin_runner.h"
-#include "plugins/testing/allocation_counter.h"
 
 namespace plugintest {
 namespace {
@@ -23,7 +23,7 @@ TEST_P(FilterFxAllocation, ProcessingNeverAllocates) {
   float* out[] = {outputs[0].data(), outputs[1].data()};
   effect->processReplacing(effect, in, out, kFrames);  // first call outside the count
 
-  CountAllocations count;
+  vocilex::testing::AllocationCounter count;
   for (int block = 0; block < 50; ++block) {
     for (VstInt32 i = 0; i < effect->numParams; ++i)
       effect->setParameter(effect, i, static_cast<float>((block * 7 + i * 3) % 11) / 10.0f);
@@ -32,7 +32,7 @@ TEST_P(FilterFxAllocation, ProcessingNeverAllocates) {
     else
       effect->process(effect, in, out, kFrames);
   }
-  EXPECT_EQ(count.Seen(), 0u);
+  EXPECT_EQ(count.count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPlugins, FilterFxAllocation,

@@ -1,8 +1,8 @@
 // No heap allocation while the phase-vocoder plug-ins process, across changes of FFT size,
 // overlaps and window, and across programs. The built shared objects are loaded through the
-// VST test harness; allocations are counted process-wide (FFTW and the C++ runtime included).
+// VST test harness; allocations of the processing thread are counted (FFTW and the C++ runtime included).
+#include "audio/base/testing/allocation_counter.h"
 #include "platform/vst/harness/plugin_harness.h"
-#include "plugins/testing/allocation_counter.h"
 #include "plugins/testing/plugin_path.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using plugintest::CountAllocations;
+using vocilex::testing::AllocationCounter;
 using vocilex::vsttest::PluginHarness;
 
 constexpr int kBlock = 512;
@@ -34,13 +34,13 @@ public:
         AEffect* effect = plugin_.effect();
         float* inputs[] = {input_};
         float* outputs[] = {left_, right_};
-        CountAllocations scope;
+        AllocationCounter scope;
         for (auto [index, value] : values) effect->setParameter(effect, index, value);
         for (int b = 0; b < blocks; ++b) {
             effect->processReplacing(effect, inputs, outputs, kBlock);
             effect->process(effect, inputs, outputs, kBlock);
         }
-        return scope.Seen();
+        return scope.count();
     }
 
 private:
@@ -55,9 +55,9 @@ TEST(RealtimeAllocation, CounterSeesAllocationsOfLoadedPlugins) {
     for (const char* symbol : {"malloc", "calloc", "realloc", "posix_memalign", "memalign", "aligned_alloc"}) {
         EXPECT_NE(dlsym(RTLD_DEFAULT, symbol), dlsym(RTLD_NEXT, symbol)) << symbol << " is not interposed";
     }
-    CountAllocations scope;
+    AllocationCounter scope;
     Processor processor("Lurvane");  // allocates its frames and plans its FFTs
-    EXPECT_GT(scope.Seen(), 10u);
+    EXPECT_GT(scope.count(), 10u);
 }
 
 TEST(RealtimeAllocation, SpectralShiftersNeverAllocateWhileProcessing) {

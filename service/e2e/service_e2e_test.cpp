@@ -29,35 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A tone's level once it is steady: the loudest 100 ms of the recording, which leaves out the
-// moments before the tone arrives (sound servers differ in latency, most on their first stream).
-double SteadyAmplitude(const std::vector<int16_t>& samples, double frequency) {
-  double loudest = 0;
-  for (size_t from = 0; from + kRate / 10 <= samples.size(); from += kRate / 20) {
-    loudest = std::max(loudest, ToneAmplitude(samples, frequency, from, from + kRate / 10));
-  }
-  return loudest;
-}
-
-// The level of a tone recorded from `source` while it plays into the test microphone, relative
-// to what was played.
-double GainTo(const char* source, double playedAmplitude) {
-  return SteadyAmplitude(RecordWhilePlaying(source, 440, playedAmplitude, 1500, 1700), 440) / playedAmplitude;
-}
-
-// The voice's gain through the service, in units of an unchanged voice: the virtual
-// microphone's level over the test microphone's, both recorded the same way (our own mono
-// capture of a stereo device has the sound server's mixdown gain, which differs between
-// servers; the service mixes down to the microphone's level itself).
-double CaptureGain() {
-  static const double capture = GainTo("test_microphone", 0.3);
-  return capture;
-}
-
-double VoiceGain(double playedAmplitude) {
-  return GainTo("vocilex_microphone_input", playedAmplitude) / CaptureGain();
-}
-
 // The sound server's default recording device.
 std::string DefaultSource() {
   std::string name;
@@ -125,8 +96,7 @@ TEST_F(ServiceTest, TheActiveVoiceEffectChangesTheVoiceAndASelectionOnItSwitches
 
   // The GUI ends without CliClose: the effect stops, the plain voice still reaches the card.
   testing::CloseBusConnection(gui);
-  std::this_thread::sleep_for(600ms);
-  EXPECT_NEAR(VoiceGain(0.4), 1.0, 0.2);
+  EXPECT_TRUE(Eventually([] { return std::abs(VoiceGain(0.4) - 1.0) < 0.2; }, 10s));
 }
 
 // Counts EmoticsChanged as the GUI's monitoring thread would see it.
@@ -377,46 +347,6 @@ TEST_F(ServiceTest, UnusualProgramPathsAreRegisteredOrRefused) {
   }
 }
 
-// Runs a program from PATH and waits for it; its exit code, or -1.
-int RunCommand(std::vector<std::string> words, const std::vector<std::string>& extraEnvironment = {}) {
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool SoundServerAnswers() { return RunCommand({"pactl", "info"}) == 0; }
-
-// The recording side of the virtual card exists (the service creates it when it restarts).
-bool VirtualMicrophoneListed() {
-  return RunCommand({"pactl", "get-source-volume", "vocilex_microphone_input"}) == 0;
-}
-
-bool UnderPipeWire() {
-  const char* server = std::getenv("VOCILEX_TEST_SOUND_SERVER");
-  return server && std::string(server) == "pipewire";
-}
-
-// Ends the sound server that scripts/with-test-servers.sh started. PipeWire's pulse server
-// refuses "pactl exit": it is ended through its pid file.
-bool EndTestSoundServer() {
-  if (!UnderPipeWire()) return RunCommand({"pactl", "exit"}) == 0;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  int pid = 0;
-  if (!runtime || !(std::ifstream(std::string(runtime) + "/pulse/pid") >> pid) || pid <= 0) return false;
-  return ::kill(pid, SIGTERM) == 0;
-}
 
 // "Test Microphone", as scripts/with-test-servers.sh loads it.
 int LoadTestMicrophone() {
@@ -448,29 +378,6 @@ std::string ShortListIndex(const std::string& what, const std::string& text) {
 bool SinkPlays(const std::string& sink) {
   const std::string index = ShortListIndex("sinks", "\t" + sink + "\t");
   return !index.empty() && !ShortListIndex("sink-inputs", "\t" + index + "\t").empty();
-}
-
-// Starts a sound server laid out as scripts/with-test-servers.sh lays out its own (under
-// PipeWire only its pulse server, which owns the test devices); its pid.
-pid_t StartTestSoundServer(const std::string& folder) {
-  const std::string script = folder + "/default.pa";
-  std::ofstream(script) << "load-module module-native-protocol-unix\nload-module module-always-sink\n";
-  std::vector<std::string> words = {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1",
-                                    "--use-pid-file=no", "--log-target=file:" + folder + "/pulse.log"};
-  if (UnderPipeWire()) words = {"pipewire-pulse"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t server = 0;
-  if (posix_spawnp(&server, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
-  for (int i = 0; i < 150 && !SoundServerAnswers(); ++i) std::this_thread::sleep_for(100ms);
-  LoadTestSpeaker();
-  RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_microphone_feed",
-              "sink_properties=\"device.description='Test Microphone Feed'\""});
-  LoadTestMicrophone();
-  RunCommand({"pactl", "set-default-sink", "test_speaker"});
-  RunCommand({"pactl", "set-default-source", "test_microphone"});
-  return server;
 }
 
 // A microphone unplugged and plugged in again (here its module unloaded and loaded 2 s later,
@@ -511,47 +418,14 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   EXPECT_NE(Log().find("The sound device \"Test Speaker\" of stream 0 went away (no driver). Error: 11"), std::string::npos);
 }
 
-// Runs in a private bus and sound server of its own (started by the test below), because it
-// ends the sound server under everything else.
-TEST_F(ServiceTest, SoundServerRestartInner) {
-  if (!std::getenv("VOCILEX_E2E_NESTED")) GTEST_SKIP() << "runs inside SoundServerRestartTest only";
-  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
-  const int service = ServicePid();
-  ASSERT_NEAR(VoiceGain(0.3), 1.0, 0.2);
-
-  ASSERT_TRUE(EndTestSoundServer());
-  for (int i = 0; i < 50 && SoundServerAnswers(); ++i) std::this_thread::sleep_for(50ms);
-  const pid_t server = StartTestSoundServer(home_.Path());
-  ASSERT_GT(server, 0);
-
-  // The service notices the silent microphone within about a second, then restarts once the
-  // server lists devices again; until its card is back there is nothing to record from.
-  bool flowing = false;
-  const auto deadline = std::chrono::steady_clock::now() + 15s;
-  while (!flowing && std::chrono::steady_clock::now() < deadline) {
-    if (!VirtualMicrophoneListed()) {
-      std::this_thread::sleep_for(200ms);
-      continue;
-    }
-    flowing = std::abs(VoiceGain(0.3) - 1.0) < 0.2;
-  }
-  EXPECT_TRUE(flowing) << Log();
-  EXPECT_EQ(ServicePid(), service);
-  EXPECT_NE(Log().find("restarting driver OK"), std::string::npos);
-
-  EXPECT_TRUE(StopService());
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
-}
 
 // With the whole sound server gone no block arrives from the microphone and no write fails:
 // the service notices the silent microphone, waits for the server and restarts its streams.
 TEST(SoundServerRestartTest, TheServiceRecreatesTheVirtualCardAndTheVoiceFlowsAgain) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::vector<std::string> command = {std::string(VOCILEX_SOURCE_DIR) + "/scripts/with-test-servers.sh", self,
-                                      "--gtest_filter=ServiceTest.SoundServerRestartInner"};
+  std::vector<std::string> command = {std::string(VOCILEX_SOURCE_DIR) + "/scripts/with-test-servers.sh",
+                                      SOUND_SERVER_RESTART_SCENARIO};
   if (UnderPipeWire()) command.insert(command.begin() + 1, "--pipewire");
-  EXPECT_EQ(RunCommand(command, {"VOCILEX_E2E_NESTED=1"}), 0);
+  EXPECT_EQ(RunCommand(command), 0);
 }
 
 }  // namespace

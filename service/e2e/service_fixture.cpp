@@ -258,4 +258,63 @@ bool ServiceTest::StopService(int timeoutMs) {
 
 std::string ServiceTest::Log() { return testing::ReadWholeFile(home_.File("vcx_srv.log")); }
 
+// A tone's level once it is steady: the loudest 100 ms of the recording, which leaves out the
+// moments before the tone arrives (sound servers differ in latency, most on their first stream).
+double SteadyAmplitude(const std::vector<int16_t>& samples, double frequency) {
+  double loudest = 0;
+  for (size_t from = 0; from + kRate / 10 <= samples.size(); from += kRate / 20) {
+    loudest = std::max(loudest, ToneAmplitude(samples, frequency, from, from + kRate / 10));
+  }
+  return loudest;
+}
+
+// The level of a tone recorded from `source` while it plays into the test microphone, relative
+// to what was played.
+double GainTo(const char* source, double playedAmplitude) {
+  return SteadyAmplitude(RecordWhilePlaying(source, 440, playedAmplitude, 1500, 1700), 440) / playedAmplitude;
+}
+
+// The voice's gain through the service, in units of an unchanged voice. The tone crosses two
+// mono captures of stereo devices (the service's of the test microphone, ours of the virtual
+// one); sound servers mix stereo down differently (PipeWire keeps the power, not the level), so
+// an unchanged voice arrives with the square of one capture's gain.
+double CaptureGain() {
+  static const double capture = GainTo("test_microphone", 0.3);
+  return capture;
+}
+
+double VoiceGain(double playedAmplitude) {
+  return GainTo("vocilex_microphone_input", playedAmplitude) / CaptureGain();
+}
+
+
+int RunCommand(std::vector<std::string> words, const std::vector<std::string>& extraEnvironment) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool SoundServerAnswers() { return RunCommand({"pactl", "info"}) == 0; }
+
+bool VirtualMicrophoneListed() {
+  return RunCommand({"pactl", "get-source-volume", "vocilex_microphone_input"}) == 0;
+}
+
+bool UnderPipeWire() {
+  const char* server = std::getenv("VOCILEX_TEST_SOUND_SERVER");
+  return server && std::string(server) == "pipewire";
+}
+
 }  // namespace vocilex::e2e

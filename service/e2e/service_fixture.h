@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/base/testing/eventually.h"
 #include "audio/base/testing/temp_folder.h"
 
 namespace vocilex::e2e {
+
+using testing::Eventually;
 
 inline constexpr int kRate = 44100;
 
@@ -52,6 +55,28 @@ std::vector<int16_t> WavSamples(const std::string& wave);
 
 // The amplitude (0..1 of full scale) of one frequency in samples[from, to).
 double ToneAmplitude(const std::vector<int16_t>& samples, double frequency, size_t from, size_t to);
+
+// A tone's level once it is steady: the loudest 100 ms of the recording.
+double SteadyAmplitude(const std::vector<int16_t>& samples, double frequency);
+// The level of a tone recorded from `source` while it plays into the test microphone, relative
+// to what was played.
+double GainTo(const char* source, double playedAmplitude);
+// The gain of one mono capture of a stereo device of the sound server (its mixdown gain, which
+// differs between servers).
+double CaptureGain();
+// The voice's gain through the service, in units of an unchanged voice, for a tone of that
+// amplitude played into the test microphone: the virtual microphone's level over the test
+// microphone's, both recorded the same way (the service mixes down to the microphone's level
+// itself).
+double VoiceGain(double playedAmplitude);
+
+// Runs a program from PATH and waits for it; its exit code, or -1.
+int RunCommand(std::vector<std::string> words, const std::vector<std::string>& extraEnvironment = {});
+bool SoundServerAnswers();
+// The recording side of the virtual card exists (the service creates it when it restarts).
+bool VirtualMicrophoneListed();
+// The tests run beside PipeWire's pulse server (scripts/with-test-servers.sh --pipewire).
+bool UnderPipeWire();
 
 class ServiceTest : public ::testing::Test {
  protected:

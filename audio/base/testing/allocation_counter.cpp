@@ -1,5 +1,6 @@
-#include "audio/codec/allocation_counter.h"
+#include "audio/base/testing/allocation_counter.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 
@@ -16,10 +17,14 @@ void __libc_free(void* pointer);
 namespace {
 
 thread_local int activeCounters = 0;
-thread_local size_t allocations = 0;
+thread_local bool watched = false;
+thread_local size_t threadAllocations = 0;
+std::atomic<size_t> watchedAllocations{0};
 
 void Note() {
-  if (activeCounters > 0) ++allocations;
+  if (activeCounters == 0 && !watched) return;
+  ++threadAllocations;
+  if (watched) watchedAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -55,6 +60,7 @@ void* aligned_alloc(size_t alignment, size_t size) {
 
 int posix_memalign(void** result, size_t alignment, size_t size) {
   Note();
+  if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
   void* pointer = __libc_memalign(alignment, size);
   if (pointer == nullptr) return ENOMEM;
   *result = pointer;
@@ -63,15 +69,16 @@ int posix_memalign(void** result, size_t alignment, size_t size) {
 
 }  // extern "C"
 
-namespace vocilex::codec_test {
+namespace vocilex::testing {
 
-AllocationCounter::AllocationCounter() {
-  ++activeCounters;
-  allocations = 0;
-}
+AllocationCounter::AllocationCounter() : start_(threadAllocations) { ++activeCounters; }
 
 AllocationCounter::~AllocationCounter() { --activeCounters; }
 
-size_t AllocationCounter::count() const { return allocations; }
+size_t AllocationCounter::count() const { return threadAllocations - start_; }
 
-}  // namespace vocilex::codec_test
+void WatchAllocationsOnThisThread() { watched = true; }
+size_t WatchedAllocations() { return watchedAllocations.load(); }
+void ResetWatchedAllocations() { watchedAllocations = 0; }
+
+}  // namespace vocilex::testing
