@@ -44,7 +44,7 @@ class PaStreamOut : public PaStream {
   // Engine thread. No allocation; waits for the stream's lock (see PaStream) and logs errors.
   wave::WaveResult WriteBuffer(wave::WaveHeader& header);
   // Times the device ran out of data since the stream was opened. Real-time safe.
-  uint32_t GetUnderflows() const { return handleCopy_ ? handleCopy_->Underflows() : 0; }
+  uint32_t GetUnderflows() const { return handle_ ? handle_->Underflows() : 0; }
 
   // Ring control. Limits and target in samples; the name labels trace notes (empty: none).
   void SetRing(uint32_t ringMin, uint32_t ringMax, const char* name);

@@ -113,7 +113,7 @@ int PortAudio::StopEngine() {
   LogPoint("PortAudio::StopEngine", "wait close thread ...");
   {
     std::unique_lock lock(exitMutex_);
-    if (!exitSignal_.wait_for(lock, std::chrono::milliseconds(kStopTimeoutMs), [&] { return threadExited_; })) {
+    if (!exitSignal_.wait_for(lock, std::chrono::milliseconds(stopTimeoutMs_), [&] { return threadExited_; })) {
       LogWarning("Stop mme engine error: Wait timeout expire");
       return kPaTimeout;
     }

@@ -54,6 +54,8 @@ class PortAudio {
 
   int StartEngine(uint32_t mode);
   int StopEngine();
+  // How long StopEngine waits for the engine thread (tests shorten it). Not while it runs.
+  void SetStopTimeoutMs(uint32_t ms) { stopTimeoutMs_ = ms; }
   void CloseAllStreams();
 
   bool IsRunning() const;
@@ -91,7 +93,7 @@ class PortAudio {
   std::unique_ptr<wave::WaveEvent> quitEvent_;
   std::unique_ptr<wave::WaveEvent> listChangedEvent_;
   std::unique_ptr<EngineMessageQueue> messages_;
-  static constexpr uint32_t kStopTimeoutMs = 800;
+  uint32_t stopTimeoutMs_ = 800;
   uint32_t mode_ = 0;
 
   // The stream list is changed by the controlling thread and read by the engine thread.
