@@ -18,9 +18,9 @@ double CairoDrawContext::fontPixels(CFont font) {
     case kNormalFontBig: return 14.0;
     case kSystemFont:
     case kNormalFont: return 12.0;
-    case kNormalFontSmall: return 10.0;
-    case kNormalFontSmaller: return 9.0;
-    case kNormalFontVerySmall: return 8.0;
+    case kNormalFontSmall: return 9.0;
+    case kNormalFontSmaller: return 8.0;
+    case kNormalFontVerySmall: return 7.0;
     case kSymbolFont: return 12.0;
   }
   return 12.0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugins/bravulon/bravulon_editor.h"
 #include "plugins/common/program_name.h"
 #include "plugins/common/unit_value.h"
 
@@ -29,6 +30,16 @@ constexpr ParameterText kParameterTexts[kParameterCount] = {
     {"Note amount", "amt"},  {"Note on/off", "on/off"}, {"Hang on/off", "on/off"},
 };
 
+// Tells the editor of a parameter call once the call is done, whatever it stored.
+struct TellEditorWhenDone {
+  AEffEditor* editor;
+  VstInt32 index;
+  float value;
+  ~TellEditorWhenDone() {
+    if (editor != nullptr) static_cast<BravulonEditor*>(editor)->setParameter(index, value);
+  }
+};
+
 constexpr const char* kTypeNames[] = {"LP", "HP", "BP", "Notch"};
 
 constexpr const char* kCapabilities[] = {"plugAsChannelInsert", "receiveVstMidiEvent",
@@ -44,6 +55,7 @@ BravulonEffect::BravulonEffect(audioMasterCallback audioMaster)
   canProcessReplacing();
   canMono();
   setUniqueID(VstFourCharCode('K', 'm', 'T', 'w'));
+  new BravulonEditor(this);  // registers itself; the base class deletes it
   BravulonCurveTableInit(&curve_, kCurveEntries);
   BravulonCurveTableBuild(&curve_, kCurveExponential, 200.0f, 3700.0f);
   BravulonBiquadReset(&left_);
@@ -64,6 +76,7 @@ void BravulonEffect::SetFilters(std::int32_t identifier, float value) {
 }
 
 void BravulonEffect::setParameter(VstInt32 index, float value) {
+  const TellEditorWhenDone tell{editor, index, ClampUnit(value)};
   if (!IsParameter(index)) return;
   const float v = ClampUnit(value);
   programs_[curProgram].values[kRecordSlot[index]] = v;
@@ -114,9 +127,13 @@ void BravulonEffect::Run(float** inputs, float** outputs, VstInt32 frames) {
   const float* in1 = inputs[1];
   float* out0 = outputs[0];
   float* out1 = outputs[1];
+  float last0 = 0.0f;
+  float last1 = 0.0f;
   for (VstInt32 i = 0; i < frames; ++i) {
     const float y0 = BravulonBiquadProcess(&left_, in0[i]);
     const float y1 = BravulonBiquadProcess(&right_, in1[i]);
+    last0 = y0;
+    last1 = y1;
     if constexpr (Replacing) {
       out0[i] = y0;
       out1[i] = y1;
@@ -124,6 +141,10 @@ void BravulonEffect::Run(float** inputs, float** outputs, VstInt32 frames) {
       out0[i] += y0;
       out1[i] += y1;
     }
+  }
+  if (editor != nullptr) {
+    static_cast<BravulonEditor*>(editor)->PostDisplayValues(
+        last0, last1, heldNote_, velocity_, static_cast<std::int32_t>(baseFrequency_));
   }
 }
 

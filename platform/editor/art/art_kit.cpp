@@ -46,12 +46,13 @@ void Text(cairo_t* cr, const std::string& text, double x, double y, double size,
 }
 
 void Label(cairo_t* cr, const std::string& text, double x, double y, Rgb color, double anchor,
-           double size) {
+           double size, bool condensed) {
   // Letter spacing by hand: the toy text API has none.
   cairo_save(cr);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_select_font_face(cr, condensed ? "DejaVu Sans Condensed" : "DejaVu Sans",
+                         CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, size);
-  const double spacing = size * 0.08;
+  const double spacing = condensed ? 0.0 : size * 0.08;
   double total = 0;
   for (char c : text) {
     const char one[2] = {c, 0};
@@ -142,21 +143,20 @@ void KnobStrip(Canvas& canvas, int size, int frames, Rgb accent) {
   }
 }
 
-void SliderTrack(cairo_t* cr, double x, double y, double w, double h) {
-  const double cx = std::round(x + w / 2);
-  // Ticks at the quarters, left and right of the groove.
+void SliderTrack(cairo_t* cr, double x, double y, double w, double, double grooveX,
+                 double tickTop, double tickBottom) {
   SetColor(cr, kBorder);
   cairo_set_line_width(cr, 1);
   for (int i = 0; i <= 8; ++i) {
-    const double ty = std::round(y + 8 + (h - 16) * i / 8.0) + 0.5;
+    const double ty = std::round(y + tickTop + (tickBottom - tickTop) * i / 8.0) + 0.5;
     const double length = i % 4 == 0 ? 4 : 2;
-    cairo_move_to(cr, x + 1, ty);
-    cairo_line_to(cr, x + 1 + length, ty);
-    cairo_move_to(cr, x + w - 1 - length, ty);
-    cairo_line_to(cr, x + w - 1, ty);
+    cairo_move_to(cr, x, ty);
+    cairo_line_to(cr, x + length, ty);
+    cairo_move_to(cr, x + w - length, ty);
+    cairo_line_to(cr, x + w, ty);
   }
   cairo_stroke(cr);
-  RoundedRect(cr, cx - 2, y + 2, 4, h - 4, 2);
+  RoundedRect(cr, x + grooveX - 2, y + tickTop - 4, 4, tickBottom - tickTop + 8, 2);
   SetColor(cr, kBackground);
   cairo_fill_preserve(cr);
   SetColor(cr, kBorder);
