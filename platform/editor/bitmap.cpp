@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/editor/draw_context.h"
+#include "platform/editor/keep_loaded.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ CBitmap::~CBitmap() {
 
 void CBitmap::decode(EditorResource png) {
   if (png.data == nullptr || png.size == 0) return;
+  xeditor::KeepCairoLoaded();
   PngReader reader{png.data, png.size, 0};
   cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -1,5 +1,7 @@
 #include "platform/editor/x_display.h"
 
+#include "platform/editor/keep_loaded.h"
+
 namespace xeditor {
 
 namespace {
@@ -17,6 +19,8 @@ int RecordError(Display*, XErrorEvent*) {
 
 Display* AcquireDisplay() {
   if (shared == nullptr) {
+    KeepXlibLoaded();
+    KeepCairoLoaded();
     shared = XOpenDisplay(nullptr);
     if (shared == nullptr) return nullptr;
   }
