@@ -2,6 +2,10 @@
 
 #include "platform/editor/keep_loaded.h"
 
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 namespace xeditor {
 
 namespace {
@@ -9,6 +13,17 @@ namespace {
 Display* shared = nullptr;
 int references = 0;
 int errorCount = 0;
+
+// A busy server may refuse a connection for a moment (its queue of new connections is full:
+// EAGAIN); that is worth a few short retries, a missing or wrong server is not.
+Display* OpenWithRetries() {
+  for (int attempt = 0;; ++attempt) {
+    errno = 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (display != nullptr || errno != EAGAIN || attempt == 4) return display;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * (attempt + 1)));
+  }
+}
 
 int RecordError(Display*, XErrorEvent*) {
   ++errorCount;
@@ -21,7 +36,7 @@ Display* AcquireDisplay() {
   if (shared == nullptr) {
     KeepXlibLoaded();
     KeepCairoLoaded();
-    shared = XOpenDisplay(nullptr);
+    shared = OpenWithRetries();
     if (shared == nullptr) return nullptr;
   }
   ++references;
