@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/editor/editor_palette.h"
 #include "platform/editor/view.h"
 
 // Style bits of displays and menus.
@@ -48,10 +49,11 @@ class CParamDisplay : public CControl {
   StringConvert convert_ = nullptr;
   StringConvertWithData convertWithData_ = nullptr;
   void* userData_ = nullptr;
+  // The kit's standard look: small font, light text on black, a frame in the accent.
   CFont font_ = kNormalFontSmall;
-  CColor fontColor_ = kWhiteCColor;
+  CColor fontColor_ = editorpalette::kText;
   CColor backColor_ = kBlackCColor;
-  CColor frameColor_ = kBlackCColor;
+  CColor frameColor_ = editorpalette::kAccent;
   CHoriTxtAlign align_ = kCenterText;
   long style_;
 };

@@ -73,32 +73,11 @@ void CAnimKnob::draw(CDrawContext* context) {
 void CAnimKnob::mouse(CDrawContext* context, CPoint& where, long buttons) {
   if (!(buttons & kLButton)) return;
   if (buttons & kControl) {  // Ctrl-click: back to the default value
-    value = defaultValue;
-    setDirty();
-    valueChangedByUser(context);
+    takeValue(context, defaultValue);
     return;
   }
-  beginEdit();
+  // Circular mode jumps to the pointer's angle at the press; the others start from the value.
   KnobGesture gesture(AEffGUIEditor::getKnobMode(), size, where, value);
-  if (AEffGUIEditor::getKnobMode() == kCircularMode) {
-    const float jumped = gesture.valueAt(where, buttons);
-    if (jumped != value) {
-      value = jumped;
-      setDirty();
-      valueChangedByUser(context);
-    }
-  }
-  CPoint now = where;
-  for (long held = context->getMouseButtons(); held & kLButton;
-       held = context->getMouseButtons()) {
-    context->getMouseLocation(now);
-    const float next = gesture.valueAt(now, held);
-    if (next != value) {
-      value = next;
-      setDirty();
-      valueChangedByUser(context);
-    }
-    if (frame != nullptr) frame->doIdleStuff();
-  }
-  endEdit();
+  trackMouse(context, where, buttons,
+             [&](const CPoint& at, long held) { return gesture.valueAt(at, held); });
 }

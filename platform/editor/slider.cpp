@@ -58,10 +58,8 @@ void CSlider::draw(CDrawContext* context) {
 
 void CSlider::mouse(CDrawContext* context, CPoint& where, long buttons) {
   if (!(buttons & kLButton)) return;
-  if (buttons & kControl) {
-    value = defaultValue;
-    setDirty();
-    valueChangedByUser(context);
+  if (buttons & kControl) {  // Ctrl-click: back to the default value
+    takeValue(context, defaultValue);
     return;
   }
   const CPoint handleAt = handlePosition();
@@ -73,21 +71,7 @@ void CSlider::mouse(CDrawContext* context, CPoint& where, long buttons) {
     if (!freeClick_) return;
     grab = handleExtent() / 2;
   }
-  beginEdit();
-  auto follow = [&](const CPoint& at) {
-    const float next = valueAtHandleEdge((vertical_ ? at.v : at.h) - grab);
-    if (next != value) {
-      value = next;
-      setDirty();
-      valueChangedByUser(context);
-    }
-  };
-  follow(where);
-  CPoint now = where;
-  while (context->getMouseButtons() & kLButton) {
-    context->getMouseLocation(now);
-    follow(now);
-    if (frame != nullptr) frame->doIdleStuff();
-  }
-  endEdit();
+  trackMouse(context, where, buttons, [&](const CPoint& at, long) {
+    return valueAtHandleEdge((vertical_ ? at.v : at.h) - grab);
+  });
 }

@@ -16,6 +16,14 @@ long ImageOf(float value, float vmin, float vmax, long count) {
 
 bool IsOn(float value, float vmin, float vmax) { return value > (vmin + vmax) / 2; }
 
+// Buttons of two stacked images: off, then on heightOfOneImage below.
+void DrawTwoStates(CBitmap* background, CDrawContext* context, const CRect& size, float value,
+                   float vmin, float vmax, long heightOfOneImage, const CPoint& offset) {
+  if (background == nullptr) return;
+  const long top = IsOn(value, vmin, vmax) ? heightOfOneImage : 0;
+  background->draw(context, size, CPoint(offset.h, offset.v + top));
+}
+
 }  // namespace
 
 CSwitchBase::CSwitchBase(const CRect& size, CControlListener* listener, long tag,
@@ -48,23 +56,8 @@ void CSwitchBase::draw(CDrawContext* context) {
 
 void CSwitchBase::mouse(CDrawContext* context, CPoint& where, long buttons) {
   if (!(buttons & kLButton)) return;
-  beginEdit();
-  auto follow = [&](const CPoint& at) {
-    const float next = valueOfPosition(positionAt(at));
-    if (next != value) {
-      value = next;
-      setDirty();
-      valueChangedByUser(context);
-    }
-  };
-  follow(where);
-  CPoint now = where;
-  while (context->getMouseButtons() & kLButton) {
-    context->getMouseLocation(now);
-    follow(now);
-    if (frame != nullptr) frame->doIdleStuff();
-  }
-  endEdit();
+  trackMouse(context, where, buttons,
+             [&](const CPoint& at, long) { return valueOfPosition(positionAt(at)); });
 }
 
 COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, long tag,
@@ -72,9 +65,7 @@ COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, long t
     : CControl(size, listener, tag, background) {}
 
 void COnOffButton::draw(CDrawContext* context) {
-  if (background == nullptr) return;
-  const long top = IsOn(value, vmin, vmax) ? size.height() : 0;
-  background->draw(context, size, CPoint(0, top));
+  DrawTwoStates(background, context, size, value, vmin, vmax, size.height(), CPoint(0, 0));
 }
 
 void COnOffButton::mouse(CDrawContext* context, CPoint&, long buttons) {
@@ -93,27 +84,14 @@ CKickButton::CKickButton(const CRect& size, CControlListener* listener, long tag
       offset_(offset) {}
 
 void CKickButton::draw(CDrawContext* context) {
-  if (background == nullptr) return;
-  const long top = IsOn(value, vmin, vmax) ? heightOfOneImage_ : 0;
-  background->draw(context, size, CPoint(offset_.h, offset_.v + top));
+  DrawTwoStates(background, context, size, value, vmin, vmax, heightOfOneImage_, offset_);
 }
 
 void CKickButton::mouse(CDrawContext* context, CPoint& where, long buttons) {
   if (!(buttons & kLButton)) return;
-  beginEdit();
-  value = vmax;
-  setDirty();
-  valueChangedByUser(context);
-  // Held: wait for the release, showing the pressed image while the mouse stays on the button.
-  CPoint now = where;
-  while (context->getMouseButtons() & kLButton) {
-    context->getMouseLocation(now);
-    if (frame != nullptr) frame->doIdleStuff();
-  }
-  value = vmin;
-  setDirty();
-  valueChangedByUser(context);
-  endEdit();
+  // 1 for the press and while held, 0 for the release.
+  trackMouse(context, where, buttons, [&](const CPoint&, long) { return vmax; });
+  takeValue(context, vmin);
 }
 
 CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, long tag,
@@ -123,9 +101,7 @@ CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, long t
       offset_(offset) {}
 
 void CMovieButton::draw(CDrawContext* context) {
-  if (background == nullptr) return;
-  const long top = IsOn(value, vmin, vmax) ? heightOfOneImage_ : 0;
-  background->draw(context, size, CPoint(offset_.h, offset_.v + top));
+  DrawTwoStates(background, context, size, value, vmin, vmax, heightOfOneImage_, offset_);
 }
 
 void CMovieButton::mouse(CDrawContext* context, CPoint&, long buttons) {

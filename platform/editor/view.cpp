@@ -55,6 +55,17 @@ void CControl::valueChangedByUser(CDrawContext* context) {
   if (listener != nullptr) listener->valueChanged(context, this);
 }
 
+void CControl::takeValue(CDrawContext* context, float newValue) {
+  if (newValue == value) return;
+  value = newValue;
+  setDirty();
+  valueChangedByUser(context);
+}
+
+void CControl::idleWhileDragging() {
+  if (frame != nullptr) frame->doIdleStuff();
+}
+
 void CControl::beginEdit() {
   if (frame != nullptr) frame->beginEdit(tag);
 }

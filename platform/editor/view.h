@@ -88,6 +88,19 @@ class CControl : public CView {
   void endEdit();
 
  protected:
+  // The drag loop of a gesture begun by a press at where: calls follow(where, buttons) for the
+  // press and for every pointer position while the left button stays down, keeping the editor
+  // idle in between, bracketed by beginEdit and endEdit. follow answers the new value; the
+  // listener hears each change.
+  template <class Follow>
+  void trackMouse(CDrawContext* context, const CPoint& where, long buttons, Follow follow);
+  void takeValue(CDrawContext* context, float newValue);
+  // Lets the editor idle while the mouse is held (drag loops).
+  void idleWhileDragging();
+
+ public:
+
+ protected:
   CControlListener* listener;
   long tag;
   float value = 0.0f;
@@ -96,3 +109,18 @@ class CControl : public CView {
   float defaultValue = 0.5f;
   CBitmap* background = nullptr;
 };
+
+template <class Follow>
+void CControl::trackMouse(CDrawContext* context, const CPoint& where, long buttons,
+                          Follow follow) {
+  beginEdit();
+  takeValue(context, follow(where, buttons));
+  CPoint now = where;
+  for (long held = context->getMouseButtons(); held & kLButton;
+       held = context->getMouseButtons()) {
+    context->getMouseLocation(now);
+    takeValue(context, follow(now, held));
+    idleWhileDragging();
+  }
+  endEdit();
+}

@@ -92,6 +92,12 @@ long RunPopupMenu(Display* display, const PopupMenuRequest& request,
   const auto opened = std::chrono::steady_clock::now();
   long hovered = -1;
   long chosen = -1;
+  auto redraw = [&] {
+    cairo_t* cr = cairo_create(surface);
+    DrawList(cr, request, width, hovered);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+  };
   bool grabbed = false;
   bool done = false;
   while (!done) {
@@ -114,21 +120,14 @@ long RunPopupMenu(Display* display, const PopupMenuRequest& request,
       continue;
     }
     switch (event.type) {
-      case Expose: {
-        cairo_t* cr = cairo_create(surface);
-        DrawList(cr, request, width, hovered);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
+      case Expose:
+        redraw();
         break;
-      }
       case MotionNotify: {
         const long now = PopupEntryAt(event.xmotion.x, event.xmotion.y, width, count);
         if (now != hovered) {
           hovered = now;
-          cairo_t* cr = cairo_create(surface);
-          DrawList(cr, request, width, hovered);
-          cairo_destroy(cr);
-          cairo_surface_flush(surface);
+          redraw();
         }
         break;
       }

@@ -5,8 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/editor/testing/recording_draw_context.h"
-#include "platform/editor/testing/recording_host.h"
+#include "platform/editor/testing/headless_editor_test.h"
 #include "plugins/bravulon/bravulon_editor.h"
 #include "plugins/bravulon/bravulon_effect.h"
 
@@ -32,39 +31,19 @@ enum View {
   kRightMeter,
 };
 
-class BravulonEditorTest : public testing::Test {
+class BravulonEditorTest : public editortest::HeadlessEditorTest<BravulonEffect, BravulonEditor> {
  protected:
-  BravulonEditorTest() {
-    RecordingPlatform::Install();
-    RecordingHost::Clear();
-    editor = static_cast<BravulonEditor*>(effect.getEditor());
-  }
-  ~BravulonEditorTest() override { RecordingPlatform::Uninstall(); }
-
-  void open() {
-    ASSERT_EQ(effect.dispatcher(effEditOpen, 0, 0, reinterpret_cast<void*>(1), 0), 1);
-    idle();
-  }
-  void idle() { effect.dispatcher(effEditIdle, 0, 0, nullptr, 0); }
-  CControl* view(View which) {
-    return static_cast<CControl*>(editor->getFrame()->getView(which));
-  }
   CPoint centre(View which) {
     const CRect& size = view(which)->getSize();
     return CPoint((size.left + size.right) / 2, (size.top + size.bottom) / 2);
   }
-
-  BravulonEffect effect{RecordingHost::Callback};
-  BravulonEditor* editor;
 };
 
 TEST_F(BravulonEditorTest, ReportsItsSizeAndStartsFromTheEffect) {
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(effect.getAeffect()->flags & effFlagsHasEditor);
-  ERect* rect = nullptr;
-  ASSERT_EQ(effect.dispatcher(effEditGetRect, 0, 0, &rect, 0), 1);
-  EXPECT_EQ(rect->right - rect->left, 255);
-  EXPECT_EQ(rect->bottom - rect->top, 216);
+  EXPECT_EQ(size().right - size().left, 255);
+  EXPECT_EQ(size().bottom - size().top, 216);
   effect.setParameter(kRes, 0.7f);
   open();
   EXPECT_FLOAT_EQ(view(kResKnob)->getValue(), 0.7f);
@@ -131,7 +110,7 @@ TEST_F(BravulonEditorTest, PostedValuesReachTheReadOutsAtIdle) {
 TEST_F(BravulonEditorTest, KnobsAndButtonsAutomateTheirParameter) {
   open();
   CFrame* frame = editor->getFrame();
-  auto& recorder = RecordingPlatform::Last()->recorder;
+  auto& recorder = mouse();
   // Linear knobs: 60 pixels up from the Freq knob's centre.
   const CPoint start = centre(kFreqKnob);
   recorder.script({{kLButton, CPoint(start.h, start.v - 30)}, {kLButton, CPoint(start.h, start.v - 60)}});
@@ -164,7 +143,7 @@ TEST_F(BravulonEditorTest, ClosingWhileTheAudioThreadSetsParametersTouchesNoFree
   for (int i = 0; i < 200; ++i) {
     open();
     idle();
-    effect.dispatcher(effEditClose, 0, 0, nullptr, 0);
+    close();
     idle();  // closed: nothing to update
   }
   running = false;

@@ -38,11 +38,7 @@ VstIntPtr FerroluneEditor::open(void* parent) {
   }
   for (long i = 0; i < kColumns; ++i) {
     const long left = 10 + kColumnStep * i;
-    displays_[i] = new CParamDisplay(CRect(left, 184, left + 30, 198));
-    displays_[i]->setFont(kNormalFontSmall);
-    displays_[i]->setFontColor(editorpalette::kText);
-    displays_[i]->setBackColor(kBlackCColor);
-    displays_[i]->setFrameColor(editorpalette::kAccent);
+    displays_[i] = new CParamDisplay(CRect(left, 184, left + 30, 198));  // the kit's look
   }
   for (long i = 0; i < kColumns; ++i) {
     updateParameter(static_cast<VstInt32>(i));

@@ -1,8 +1,7 @@
 // Ferrolune's editor against its effect, headless.
 #include <gtest/gtest.h>
 
-#include "platform/editor/testing/recording_draw_context.h"
-#include "platform/editor/testing/recording_host.h"
+#include "platform/editor/testing/headless_editor_test.h"
 #include "plugins/ferrolune/ferrolune_editor.h"
 #include "plugins/ferrolune/ferrolune_effect.h"
 
@@ -12,38 +11,21 @@ namespace {
 using editortest::RecordingHost;
 using editortest::RecordingPlatform;
 
-class FerroluneEditorTest : public testing::Test {
+class FerroluneEditorTest
+    : public editortest::HeadlessEditorTest<FerroluneEffect, FerroluneEditor> {
  protected:
-  FerroluneEditorTest() {
-    RecordingPlatform::Install();
-    RecordingHost::Clear();
-    editor = static_cast<FerroluneEditor*>(effect.getEditor());
-  }
-  ~FerroluneEditorTest() override { RecordingPlatform::Uninstall(); }
-
-  void open() {
-    ASSERT_EQ(effect.dispatcher(effEditOpen, 0, 0, reinterpret_cast<void*>(1), 0), 1);
-    idle();
-  }
-  void idle() { effect.dispatcher(effEditIdle, 0, 0, nullptr, 0); }
-  CControl* slider(int i) { return static_cast<CControl*>(editor->getFrame()->getView(i)); }
+  CControl* slider(int i) { return view(i); }
   CParamDisplay* display(int i) {
-    return static_cast<CParamDisplay*>(editor->getFrame()->getView(FerroluneEditor::kColumns + i));
+    return static_cast<CParamDisplay*>(view(FerroluneEditor::kColumns + i));
   }
-
-  FerroluneEffect effect{RecordingHost::Callback};
-  FerroluneEditor* editor;
 };
 
 TEST_F(FerroluneEditorTest, MovingASliderToTheTopSetsItsParameterToOne) {
-  ERect* rect = nullptr;
-  ASSERT_EQ(effect.dispatcher(effEditGetRect, 0, 0, &rect, 0), 1);
-  EXPECT_EQ(rect->right, 193);
-  EXPECT_EQ(rect->bottom, 271);
+  EXPECT_EQ(size().right, 193);
+  EXPECT_EQ(size().bottom, 271);
   open();
   // Slider 3: from its handle at the bottom, dragged far above the top.
-  auto& recorder = RecordingPlatform::Last()->recorder;
-  recorder.script({{kLButton, CPoint(128, 80)}, {kLButton, CPoint(128, -40)}});
+  mouse().script({{kLButton, CPoint(128, 80)}, {kLButton, CPoint(128, -40)}});
   editor->getFrame()->onMouseDown(CPoint(128, 163), kLButton);
   EXPECT_EQ(effect.getParameter(3), 1.0f);
   ASSERT_FALSE(RecordingHost::Automations().empty());
@@ -69,7 +51,7 @@ TEST_F(FerroluneEditorTest, ChangesWhileClosedTouchNothingAndShowOnOpen) {
   EXPECT_EQ(editor->getFrame(), nullptr);
   open();
   EXPECT_FLOAT_EQ(slider(2)->getValue(), 0.4f);
-  effect.dispatcher(effEditClose, 0, 0, nullptr, 0);
+  close();
   effect.setParameter(2, 0.6f);
   idle();
   open();

@@ -51,12 +51,8 @@ float FreezeValue(float blur) { return static_cast<float>(static_cast<int>(Clamp
 
 CParamDisplay* MakeDisplay(long column, CBitmap* background) {
   const long left = 25 + column * kColumnStep;
-  auto* display = new CParamDisplay(CRect(left, 191, left + kTrackWidth, 206), background);
-  display->setFont(kNormalFontSmall);
-  display->setFontColor(editorpalette::kText);
-  display->setBackColor(kBlackCColor);
-  display->setFrameColor(editorpalette::kAccent);
-  return display;
+  // The kit's look: small font, light text on black, an accent frame.
+  return new CParamDisplay(CRect(left, 191, left + kTrackWidth, 206), background);
 }
 
 COptionMenu* MakeMenu(CControlListener* listener, long row, long tag, CBitmap* background,

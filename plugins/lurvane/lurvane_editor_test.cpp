@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-#include "platform/editor/testing/recording_draw_context.h"
-#include "platform/editor/testing/recording_host.h"
+#include "platform/editor/testing/headless_editor_test.h"
 #include "plugins/lurvane/lurvane_effect.h"
 
 namespace lurvane {
@@ -30,42 +29,20 @@ enum View {
 };
 enum { kOverlaps, kFftSize, kWinType, kGate, kBlur, kPitch };
 
-class LurvaneEditorTest : public testing::Test {
+class LurvaneEditorTest : public editortest::HeadlessEditorTest<LurvanePlugin, LurvaneEditor> {
  protected:
-  LurvaneEditorTest() {
-    RecordingPlatform::Install();
-    RecordingHost::Clear();
-    editor = static_cast<LurvaneEditor*>(plugin.getEditor());
-  }
-  ~LurvaneEditorTest() override { RecordingPlatform::Uninstall(); }
-
-  void open() {
-    ASSERT_EQ(plugin.dispatcher(effEditOpen, 0, 0, reinterpret_cast<void*>(1), 0), 1);
-    idle();
-  }
-  void idle() { plugin.dispatcher(effEditIdle, 0, 0, nullptr, 0); }
-  CControl* view(View which) { return static_cast<CControl*>(editor->getFrame()->getView(which)); }
   COptionMenu* menu(View which) { return static_cast<COptionMenu*>(view(which)); }
   // Chooses entry index from a menu as the user would.
   void choose(View which, long index) {
     RecordingPlatform::Last()->menuAnswer = index;
-    const CRect& size = view(which)->getSize();
-    editor->getFrame()->onMouseDown(CPoint(size.left + 5, size.top + 5), kLButton);
+    click(which);
   }
-  void click(View which) {
-    const CRect& size = view(which)->getSize();
-    editor->getFrame()->onMouseDown(CPoint(size.left + 5, size.top + 5), kLButton);
-  }
-
-  LurvanePlugin plugin{RecordingHost::Callback};
-  LurvaneEditor* editor;
+  LurvanePlugin& plugin = effect;
 };
 
 TEST_F(LurvaneEditorTest, MenusSetTheirParametersAndShowTheHostsValues) {
-  ERect* rect = nullptr;
-  ASSERT_EQ(plugin.dispatcher(effEditGetRect, 0, 0, &rect, 0), 1);
-  EXPECT_EQ(rect->right, 300);
-  EXPECT_EQ(rect->bottom, 250);
+  EXPECT_EQ(size().right, 300);
+  EXPECT_EQ(size().bottom, 250);
   open();
   choose(kOverlapsMenu, 3);  // "x 6"
   EXPECT_FLOAT_EQ(plugin.getParameter(kOverlaps), 0.84f);
@@ -104,8 +81,7 @@ TEST_F(LurvaneEditorTest, FreezeSetsFullBlurAndMovingBlurBelowTheTopTurnsItOff) 
   EXPECT_EQ(view(kBlurSlider)->getValue(), 1.0f);
   EXPECT_EQ(view(kFreeze)->getValue(), 1.0f);
   // A drag on the blur slider from its handle down a little.
-  auto& recorder = RecordingPlatform::Last()->recorder;
-  recorder.script({{kLButton, CPoint(87, 45)}});
+  mouse().script({{kLButton, CPoint(87, 45)}});
   editor->getFrame()->onMouseDown(CPoint(87, 25), kLButton);
   EXPECT_LT(plugin.getParameter(kBlur), 1.0f);
   idle();
@@ -133,7 +109,7 @@ TEST_F(LurvaneEditorTest, TheAboutAreaSetsNothingAndClosedEditorsIgnoreChanges) 
   click(kAbout);
   EXPECT_TRUE(static_cast<CSplashScreen*>(view(kAbout))->isShown());
   EXPECT_TRUE(RecordingHost::Automations().empty());
-  plugin.dispatcher(effEditClose, 0, 0, nullptr, 0);
+  close();
   plugin.setParameter(kPitch, 0.1f);  // closed: no control to move, nothing fails
   idle();
   EXPECT_EQ(editor->getFrame(), nullptr);
