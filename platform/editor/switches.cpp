@@ -69,12 +69,7 @@ void COnOffButton::draw(CDrawContext* context) {
 }
 
 void COnOffButton::mouse(CDrawContext* context, CPoint&, long buttons) {
-  if (!(buttons & kLButton)) return;
-  beginEdit();
-  value = IsOn(value, vmin, vmax) ? vmin : vmax;
-  setDirty();
-  valueChangedByUser(context);
-  endEdit();
+  if (buttons & kLButton) toggleByUser(context);
 }
 
 CKickButton::CKickButton(const CRect& size, CControlListener* listener, long tag,
@@ -105,12 +100,7 @@ void CMovieButton::draw(CDrawContext* context) {
 }
 
 void CMovieButton::mouse(CDrawContext* context, CPoint&, long buttons) {
-  if (!(buttons & kLButton)) return;
-  beginEdit();
-  value = IsOn(value, vmin, vmax) ? vmin : vmax;
-  setDirty();
-  valueChangedByUser(context);
-  endEdit();
+  if (buttons & kLButton) toggleByUser(context);
 }
 
 CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, long tag,

@@ -62,6 +62,12 @@ void CControl::takeValue(CDrawContext* context, float newValue) {
   valueChangedByUser(context);
 }
 
+void CControl::toggleByUser(CDrawContext* context) {
+  beginEdit();
+  takeValue(context, value > (vmin + vmax) / 2 ? vmin : vmax);
+  endEdit();
+}
+
 void CControl::idleWhileDragging() {
   if (frame != nullptr) frame->doIdleStuff();
 }

@@ -95,6 +95,8 @@ class CControl : public CView {
   template <class Follow>
   void trackMouse(CDrawContext* context, const CPoint& where, long buttons, Follow follow);
   void takeValue(CDrawContext* context, float newValue);
+  // A click of a two-state control: min becomes max and anything else min.
+  void toggleByUser(CDrawContext* context);
   // Lets the editor idle while the mouse is held (drag loops).
   void idleWhileDragging();
 

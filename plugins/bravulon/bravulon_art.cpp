@@ -68,12 +68,7 @@ void Button(ResourceWriter& writer) {
   Canvas canvas(15, 30);
   for (int image = 0; image < 2; ++image) {
     cairo_t* cr = canvas.cr();
-    RoundedRect(cr, 0.5, image * 15 + 0.5, 14, 14, 3);
-    SetColor(cr, kRaised);
-    cairo_fill_preserve(cr);
-    SetColor(cr, kBorder);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    Card(cr, 0, image * 15, 15, 15, 3, kRaised, 1.0, kBorder);
     Led(cr, 3.5, image * 15 + 3.5, 8, image == 1);
   }
   writer.add(5, "Button", canvas);

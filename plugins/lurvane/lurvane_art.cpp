@@ -67,12 +67,7 @@ void Emblem(ResourceWriter& writer) {
 void Menu(ResourceWriter& writer) {
   Canvas canvas(50, 29);
   cairo_t* cr = canvas.cr();
-  RoundedRect(cr, 0.5, 0.5, 49, 28, 4);
-  SetColor(cr, kRaised);
-  cairo_fill_preserve(cr);
-  SetColor(cr, kBorder);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  Card(cr, 0, 0, 50, 29, 4, kRaised, 1.0, kBorder);
   // A small corner mark: this opens a list.
   SetColor(cr, kAccent);
   cairo_move_to(cr, 46, 21);
@@ -95,12 +90,7 @@ void Freeze(ResourceWriter& writer) {
   cairo_t* cr = canvas.cr();
   for (int on = 0; on < 2; ++on) {
     const double top = on * 39;
-    RoundedRect(cr, 0.5, top + 0.5, 77, 38, 6);
-    SetColor(cr, on ? kAccent : kRaised, on ? 0.22 : 1.0);
-    cairo_fill_preserve(cr);
-    SetColor(cr, on ? kAccent : kBorder);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    Card(cr, 0, top, 78, 39, 6, on ? kAccent : kRaised, on ? 0.22 : 1.0, on ? kAccent : kBorder);
     Led(cr, 10, top + 14, 11, on == 1);
     Label(cr, "FREEZE", 49, top + 23, on ? kText : kLabel, 0.5, 9);
   }
@@ -110,12 +100,7 @@ void Freeze(ResourceWriter& writer) {
 void About(ResourceWriter& writer) {
   Canvas canvas(262, 218);
   cairo_t* cr = canvas.cr();
-  RoundedRect(cr, 0.5, 0.5, 261, 217, 8);
-  SetColor(cr, kBackground);
-  cairo_fill_preserve(cr);
-  SetColor(cr, kAccent);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  Card(cr, 0, 0, 262, 218, 8, kBackground, 1.0, kAccent);
   Text(cr, "LURVANE", 131, 50, 20, kText, true, 0.5);
   Text(cr, "Spectral pitch shifter", 131, 72, 11, kLabel, false, 0.5);
   // A small spectrum with its bins moved up: what the effect does.

@@ -86,13 +86,18 @@ void PanelBackground(cairo_t* cr, int width, int height) {
   cairo_stroke(cr);
 }
 
-void Well(cairo_t* cr, double x, double y, double w, double h, double radius) {
+void Card(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb fill,
+          double fillAlpha, Rgb border) {
   RoundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, radius);
-  SetColor(cr, kBackground, 0.55);
+  SetColor(cr, fill, fillAlpha);
   cairo_fill_preserve(cr);
-  SetColor(cr, kBorder, 0.8);
+  SetColor(cr, border);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
+}
+
+void Well(cairo_t* cr, double x, double y, double w, double h, double radius) {
+  Card(cr, x, y, w, h, radius, kBackground, 0.55, kBorder);
 }
 
 void Knob(cairo_t* cr, double x, double y, double size, double value, Rgb accent) {

@@ -58,6 +58,9 @@ void Label(cairo_t* cr, const std::string& text, double x, double y, Rgb color =
            double anchor = 0.5, double size = 9.0, bool condensed = false);
 // The window ground: background and a panel card inset with a hairline border.
 void PanelBackground(cairo_t* cr, int width, int height);
+// A rounded box filled (fillAlpha opaque) and framed with a 1-pixel line, on whole pixels.
+void Card(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb fill,
+          double fillAlpha, Rgb border);
 // A recessed well for a control group.
 void Well(cairo_t* cr, double x, double y, double w, double h, double radius = 4.0);
 

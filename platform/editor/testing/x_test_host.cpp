@@ -29,10 +29,20 @@ int CountTree(Display* display, Window window) {
   return total;
 }
 
+// A server just through many connections (the open-and-close tests) may refuse new ones for
+// a moment on a busy machine.
+Display* OpenPatiently() {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    if (Display* display = XOpenDisplay(nullptr)) return display;
+    Pause(50);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 XTestHost::XTestHost(int width, int height) {
-  display_ = XOpenDisplay(nullptr);
+  display_ = OpenPatiently();
   if (display_ == nullptr) return;
   const int screen = DefaultScreen(display_);
   parent_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 10, 10,
@@ -112,7 +122,11 @@ CPoint XTestHost::toRoot(Window window, CPoint where) {
 void XTestHost::gesture(std::vector<CPoint> path, const std::function<void()>& idle) {
   std::atomic<bool> done{false};
   std::thread hand([&] {
-    Display* own = XOpenDisplay(nullptr);
+    Display* own = OpenPatiently();
+    if (own == nullptr) {
+      done = true;
+      return;
+    }
     const int screen = DefaultScreen(own);
     XTestFakeMotionEvent(own, screen, static_cast<int>(path[0].h), static_cast<int>(path[0].v), 0);
     XTestFakeButtonEvent(own, 1, True, 0);
