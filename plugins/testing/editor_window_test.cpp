@@ -172,6 +172,29 @@ TEST_P(EditorWindow, RefusesBadParentsAndAMissingServerAndKeepsProcessing) {
   plugin.dispatch(effEditClose);
 }
 
+// An option menu's list on the server: pressing on Lurvane's FFT size menu, dragging down to
+// "2048" and releasing there chooses it.
+TEST(LurvaneMenu, PressDragAndReleaseOnAnEntryChoosesIt) {
+  PluginHarness plugin(plugintest::PluginPath("Lurvane"));
+  ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
+  XTestHost host;
+  ASSERT_TRUE(host.ok());
+  plugin.start();
+  plugin.setParameter(1, 0.0f);  // "256"
+  ASSERT_NE(plugin.dispatch(effEditOpen, 0, 0, host.parentHandle()), 0);
+  const auto children = host.children();
+  ASSERT_EQ(children.size(), 1u);
+  plugin.dispatch(effEditIdle);
+  // The list opens below the menu (bottom at 54), one entry every 20 pixels.
+  host.drag(children[0], CPoint(200, 40), CPoint(200, 54 + 3 * 20 + 10),
+            [&] { plugin.dispatch(effEditIdle); });
+  ASSERT_FALSE(plugin.automations.empty());
+  EXPECT_EQ(plugin.automations.back().index, 1);
+  EXPECT_FLOAT_EQ(plugin.automations.back().value, 0.6f);  // entry 3 of 0..5, times 0.2
+  EXPECT_EQ(host.children().size(), 1u);  // the list is gone again
+  plugin.dispatch(effEditClose);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editors, EditorWindow, testing::ValuesIn(kEditors),
                          [](const testing::TestParamInfo<EditorCase>& info) {
                            return std::string(info.param.plugin);
