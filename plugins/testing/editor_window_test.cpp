@@ -28,6 +28,7 @@ struct Drag {
 
 struct EditorCase {
   const char* plugin;
+  VstInt32 program;  // shown in the screenshot
   long width;
   long height;
   VstInt32 changedIndex;  // a parameter the test changes through setParameter
@@ -37,11 +38,11 @@ struct EditorCase {
 };
 
 const EditorCase kEditors[] = {
-    {"Bravulon", 255, 216, 2, 0.9f, CRect(102, 115, 152, 165),
+    {"Bravulon", 0, 255, 216, 2, 0.9f, CRect(102, 115, 152, 165),
      {1, {53, 160}, {53, 100}, 0.25f, +1}},
-    {"Lurvane", 300, 250, 5, 0.9f, CRect(125, 20, 150, 206),
+    {"Lurvane", 0, 300, 250, 5, 0.9f, CRect(125, 20, 150, 206),
      {3, {37, 169}, {37, 60}, 0.0f, +1}},
-    {"Ferrolune", 193, 271, 3, 0.95f, CRect(112, 10, 142, 198),
+    {"Ferrolune", 2, 193, 271, 3, 0.95f, CRect(112, 10, 142, 198),
      {0, {26, 16}, {26, 120}, 1.0f, -1}},
 };
 
@@ -87,6 +88,7 @@ TEST_P(EditorWindow, OpensAsAChildOfTheHostWindowAndRedrawsWhatAParameterChanges
   EXPECT_EQ(size.right - size.left, editor.width);
   EXPECT_EQ(size.bottom - size.top, editor.height);
 
+  plugin.dispatch(effSetProgram, 0, editor.program);
   const Window window = openEditor();
   ASSERT_NE(window, 0u);
   EXPECT_EQ(host.geometry(window), CRect(0, 0, editor.width, editor.height));
