@@ -8,13 +8,14 @@ endif()
 # Every core test executable; the sanitizer build builds just this target.
 add_custom_target(core_tests)
 
-# vocilex_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [CORE] [SOUND_SERVER] [TIMEOUT s])
+# vocilex_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [CORE] [SOUND_SERVER] [XVFB] [TIMEOUT s])
 # CORE marks tests of the core libraries: they also run under ASan and UBSan.
 # SOUND_SERVER marks tests that talk to the private sound server: they never run at the same
 # time as each other, and they run a second time against PipeWire's PulseAudio layer.
+# XVFB runs each test (and the discovery of the tests) under its own xvfb-run X server.
 # In a sanitizer build only CORE tests are created; without VOCILEX_TESTING none are.
 function(vocilex_add_gtest target)
-  cmake_parse_arguments(T "CORE;SOUND_SERVER" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "CORE;SOUND_SERVER;XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT VOCILEX_TESTING OR (VOCILEX_SANITIZE AND NOT T_CORE))
     return()
   endif()
@@ -31,6 +32,10 @@ function(vocilex_add_gtest target)
   if(T_CORE)
     list(APPEND labels core)
     add_dependencies(core_tests ${target})
+  endif()
+  if(T_XVFB)
+    set_target_properties(${target} PROPERTIES
+      CROSSCOMPILING_EMULATOR "xvfb-run;-a;-s;-screen 0 1024x768x24 -nolisten tcp")
   endif()
   set(properties TIMEOUT ${T_TIMEOUT})
   if(T_SOUND_SERVER)

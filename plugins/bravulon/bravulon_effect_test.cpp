@@ -27,7 +27,8 @@ TEST(BravulonEffect, RecordAndHostAnswers) {
                                      .params = 6,
                                      .inputs = 2,
                                      .outputs = 2,
-                                     .flags = effFlagsHasVu | effFlagsCanMono | effFlagsCanReplacing});
+                                     .flags = effFlagsHasEditor | effFlagsHasVu | effFlagsCanMono |
+                                              effFlagsCanReplacing});
   EXPECT_EQ(plugin->effectName(), "Bravulon");
   EXPECT_EQ(plugin->productString(), "Bravulon");
   EXPECT_EQ(plugin->vendorString(), "Tindlebrook");

@@ -28,13 +28,13 @@ protected:
 
 TEST_F(Ferrolune, ReportsItsRecordAndRefusesAHostWithoutVersion) {
     AEffect* effect = plugin.effect();
-    // No editor yet.
     plugintest::ExpectRecord(*effect, {.uniqueID = 0x00514838,
                                        .programs = 5,
                                        .params = 5,
                                        .inputs = 1,
                                        .outputs = 2,
-                                       .flags = effFlagsHasVu | effFlagsCanMono | effFlagsCanReplacing});
+                                       .flags = effFlagsHasEditor | effFlagsHasVu | effFlagsCanMono |
+                                                effFlagsCanReplacing});
     EXPECT_EQ(plugin.dispatch(effEditGetRect), 0);
     EXPECT_FALSE(PluginHarness(kPath, 0).isLoaded());
 }

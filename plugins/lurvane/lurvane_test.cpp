@@ -33,13 +33,12 @@ protected:
 
 TEST_F(Lurvane, ReportsItsRecordAndRefusesAHostWithoutVersion) {
     AEffect* effect = plugin.effect();
-    // No editor yet.
     plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('A', 'D', 'l', 'E'),
                                        .programs = 16,
                                        .params = 6,
                                        .inputs = 1,
                                        .outputs = 2,
-                                       .flags = effFlagsHasVu | effFlagsCanReplacing});
+                                       .flags = effFlagsHasEditor | effFlagsHasVu | effFlagsCanReplacing});
     EXPECT_EQ(plugin.dispatch(effEditGetRect), 0);
 
     PluginHarness refused(kPath, 0);
