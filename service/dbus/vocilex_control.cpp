@@ -4,9 +4,7 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
-#include <exception>
 #include <functional>
-#include <new>
 #include <string>
 
 #include "audio/base/log.h"
@@ -212,22 +210,7 @@ QDBusMessage CVocilexControl::Dispatch(const QDBusMessage& message) {
                                     QStringLiteral("%1 takes the arguments \"%2\", not \"%3\"")
                                         .arg(member, QLatin1String(method->signature), message.signature()));
   }
-  const std::string name = member.toStdString();
-  try {
-    return method->run(Call{message, server_});
-  } catch (const ControlFailure& failure) {
-    LogWarning("CVocilexControl::%s refused: %s", name.c_str(), failure.text.c_str());
-    return ControlErrorReply(message, failure.code, failure.text);
-  } catch (const std::bad_alloc&) {
-    LogError("CVocilexControl::%s: out of memory", name.c_str());
-    return ControlErrorReply(message, kControlOutOfMemory, "out of memory");
-  } catch (const std::exception& e) {
-    LogError("CVocilexControl::%s failed: %s", name.c_str(), e.what());
-    return ControlErrorReply(message, kControlUnexpected, e.what());
-  } catch (...) {
-    LogError("CVocilexControl::%s failed", name.c_str());
-    return ControlErrorReply(message, kControlUnexpected, "internal fault");
-  }
+  return GuardedCallReply(message, "CVocilexControl", [&] { return method->run(Call{message, server_}); });
 }
 
 }  // namespace vocilex

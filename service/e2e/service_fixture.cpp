@@ -50,7 +50,8 @@ pa_simple* OpenSimple(pa_stream_direction_t direction, const char* device) {
   return pa_simple_new(nullptr, "vocilex-e2e", direction, device, "e2e", &spec, nullptr, &attributes, &error);
 }
 
-// Alive and not merely waiting to be reaped by the bus daemon that started it.
+}  // namespace
+
 bool ProcessAlive(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -58,11 +59,14 @@ bool ProcessAlive(int pid) {
   return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
 }
 
-}  // namespace
-
 int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs,
                      const std::vector<std::string>& extraEnvironment) {
-  std::vector<std::string> words = {ServerProgram()};
+  return RunProgram(ServerProgram(), arguments, home, timeoutMs, extraEnvironment);
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
+               int timeoutMs, const std::vector<std::string>& extraEnvironment) {
+  std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

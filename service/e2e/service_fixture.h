@@ -19,6 +19,14 @@ namespace vocilex::e2e {
 
 inline constexpr int kRate = 44100;
 
+// Runs a program with arguments and the program folder as $VOCILEX_HOME; returns its exit code
+// (-1 when it did not end within timeoutMs and was killed).
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
+               int timeoutMs = 20000, const std::vector<std::string>& extraEnvironment = {});
+
+// Alive and not merely waiting to be reaped by the bus daemon that started it.
+bool ProcessAlive(int pid);
+
 // Runs the staged VocilexServer with arguments and the program folder; returns its exit code.
 int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs = 20000,
                      const std::vector<std::string>& extraEnvironment = {});
