@@ -138,8 +138,9 @@ bool VcxVstEditDialog::ShowNotModal(WindowHandle client) {
   timer_->start(kTimerMs);
   window_->adjustSize();
   Place();
-  MakeTransientFor(client);
   window_->show();
+  // After show: Qt sets its own WM_TRANSIENT_FOR for a tool window while it maps it.
+  MakeTransientFor(client);
   LogLeaveBool("VcxVstEditDialog::ShowNotModal", true);
   return true;
 }
