@@ -7,10 +7,10 @@ const QString& EditorStyleSheet() {
 QDialog, QWidget#GenericPanel { background: #1B1E24; color: #E7E9EC; font-size: 13px; }
 QGroupBox {
   background: #242830; border: 1px solid #3A404C; border-radius: 8px;
-  margin-top: 14px; padding-top: 6px; color: #9BA3AE;
-  font-size: 11px; font-weight: 600; letter-spacing: 1px;
+  margin-top: 22px; color: #9BA3AE;
 }
-QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; text-transform: uppercase; }
+QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 2px; top: 0px; }
+QLabel#PanelCaption { color: #E7E9EC; font-size: 15px; font-weight: 600; }
 QLabel { color: #9BA3AE; background: transparent; }
 QLineEdit {
   background: #1B1E24; color: #E7E9EC; border: 1px solid #3A404C; border-radius: 4px;

@@ -40,7 +40,16 @@ GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
                            std::function<void(const std::string&)> onFault, QWidget* parent)
     : QWidget(parent), host_(&host), onFault_(std::move(onFault)) {
   setObjectName(QStringLiteral("GenericPanel"));
+  auto* caption = new QLabel(QString::fromStdString(host.DisplayName()), this);
+  caption->setObjectName(QStringLiteral("PanelCaption"));
   auto* group = new QGroupBox(QString::fromStdString(GetResString(kStringEffectParameters)), this);
+  // A section label: small capitals with a little spacing.
+  QFont sectionFont = group->font();
+  sectionFont.setCapitalization(QFont::AllUppercase);
+  sectionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+  sectionFont.setPixelSize(11);
+  sectionFont.setWeight(QFont::DemiBold);
+  group->setFont(sectionFont);
   auto* grid = new QGridLayout(group);
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(6);
@@ -49,12 +58,15 @@ GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
   for (uint16_t i = 0; i < count; ++i) {
     const float value = host.GetParameter(i);
     auto* label = new QLabel(QString::fromStdString(host.GetParamTitle(i)), group);
+    label->setFont(font());
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* edit = new QLineEdit(ValueText(value), group);
+    edit->setFont(font());
     edit->setMaxLength(kMaxEditCharacters);
     edit->setObjectName(QStringLiteral("value%1").arg(i));
     edit->setFixedWidth(76);
     auto* slider = new QSlider(Qt::Horizontal, group);
+    slider->setFont(font());
     slider->setObjectName(QStringLiteral("slider%1").arg(i));
     slider->setRange(0, kSliderSteps);
     slider->setSingleStep(1);
@@ -88,6 +100,7 @@ GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(12);
+  layout->addWidget(caption);
   layout->addWidget(group);
   layout->addLayout(buttons);
 }

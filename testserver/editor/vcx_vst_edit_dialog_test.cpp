@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QWidget>
@@ -238,6 +240,36 @@ TEST_F(EditDialogTest, APanelRowWhosePluginFaultsFreesThePluginUnderTheLockAndTh
   // Its rows change nothing any more.
   QTest::keyClick(panel->Slider(1), Qt::Key_End);
   EXPECT_EQ(boxes_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vocilex
+
+namespace vocilex {
+namespace {
+
+// Writes the screenshots of docs/screenshots when VOCILEX_SCREENSHOT_DIR names a folder.
+TEST_F(EditDialogTest, Screenshots) {
+  const char* folder = std::getenv("VOCILEX_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "VOCILEX_SCREENSHOT_DIR is not set";
+  const struct {
+    std::string plugin;
+    const char* file;
+  } shots[] = {
+      {std::string(VOCILEX_STAGE_DIR) + "/Effects/Lurvane.so", "testserver-generic-panel.png"},
+      {Fixture("editor"), "testserver-editor-dialog.png"},
+  };
+  for (const auto& shot : shots) {
+    ASSERT_EQ(host_.Load(shot.plugin), VST_OK) << shot.plugin;
+    ASSERT_TRUE(VcxVstEditDialog::Config(host_, 0));
+    Settle(300);
+    QWidget* window = Dialog().Window();
+    // Taken from the X server, so that the plug-in's own child window is in the picture.
+    const QPixmap picture = window->screen()->grabWindow(window->winId());
+    EXPECT_TRUE(picture.save(QString::fromLatin1(folder) + QLatin1Char('/') + QLatin1String(shot.file)));
+    host_.UnLoad();
+    Settle();
+  }
 }
 
 }  // namespace
