@@ -12,6 +12,7 @@
 #include "service/dbus/bus_names.h"
 #include "service/dbus/control_errors.h"
 #include "service/dbus/control_introspection.h"
+#include "service/dbus/introspection_element.h"
 
 namespace vocilex {
 namespace {
@@ -144,16 +145,6 @@ const std::vector<Method>& Methods() {
   return methods;
 }
 
-// The <interface> element of the introspection document (Qt adds the node around it).
-QString InterfaceIntrospection() {
-  const QString document = QString::fromUtf8(ControlIntrospectionDocument());
-  const qsizetype begin = document.indexOf(QLatin1String("<interface"));
-  const QLatin1String endTag("</interface>");
-  const qsizetype end = document.indexOf(endTag);
-  if (begin < 0 || end < begin) return {};
-  return document.mid(begin, end + endTag.size() - begin) + QLatin1Char('\n');
-}
-
 }  // namespace
 
 CVocilexControl::CVocilexControl(ControlOperations& server)
@@ -186,7 +177,7 @@ void CVocilexControl::EmitSignal(const char* name) {
 
 QString CVocilexControl::introspect(const QString& path) const {
   if (path != QLatin1String(kControlObjectPath)) return {};
-  static const QString text = InterfaceIntrospection();
+  static const QString text = IntrospectionInterfaceElement(ControlIntrospectionDocument());
   return text;
 }
 

@@ -9,6 +9,7 @@
 
 #include "audio/base/log.h"
 #include "service/dbus/control_errors.h"
+#include "service/dbus/introspection_element.h"
 #include "testserver/dbus/client_lifetime.h"
 #include "testserver/dbus/test_stream.h"
 #include "testserver/dbus/test_stream_introspection.h"
@@ -67,15 +68,6 @@ constexpr Method kMethods[] = {
     {"VeIsChanged", "q", [](const Call& c) { return c.Ok(QVariant::fromValue(c.stream.VeIsChanged(c.Kind()))); }},
 };
 
-QString InterfaceIntrospection() {
-  const QString document = QString::fromUtf8(TestStreamIntrospectionDocument());
-  const qsizetype begin = document.indexOf(QLatin1String("<interface"));
-  const QLatin1String endTag("</interface>");
-  const qsizetype end = document.indexOf(endTag);
-  if (begin < 0 || end < begin) return {};
-  return document.mid(begin, end + endTag.size() - begin) + QLatin1Char('\n');
-}
-
 }  // namespace
 
 TestStreamObject::TestStreamObject(CTestStream& stream, ClientLifetime& lifetime, std::function<void()> onKill)
@@ -99,7 +91,7 @@ void TestStreamObject::Unexport() {
 
 QString TestStreamObject::introspect(const QString& path) const {
   if (path != QLatin1String(kTestStreamObjectPath)) return {};
-  static const QString text = InterfaceIntrospection();
+  static const QString text = IntrospectionInterfaceElement(TestStreamIntrospectionDocument());
   return text;
 }
 

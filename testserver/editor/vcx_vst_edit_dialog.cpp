@@ -37,19 +37,6 @@ xcb_connection_t* XcbConnection() {
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-// A string-table format with its "%s" places filled in order.
-std::string FillText(unsigned id, std::initializer_list<std::string> values) {
-  std::string text = GetResString(id);
-  size_t from = 0;
-  for (const std::string& value : values) {
-    const size_t at = text.find("%s", from);
-    if (at == std::string::npos) break;
-    text.replace(at, 2, value);
-    from = at + value.size();
-  }
-  return text;
-}
-
 }  // namespace
 
 // The dialog's top-level window: its close box and its moves reach the dialog object.
@@ -231,7 +218,7 @@ void VcxVstEditDialog::MakeTransientFor(WindowHandle client) {
 }
 
 void VcxVstEditDialog::OnPanelFault(const std::string& faultText) {
-  std::string text = FillText(kStringPanelFault, {faultText, modulePath_});
+  std::string text = FillResString(kStringPanelFault, {faultText, modulePath_});
   if (text.size() > 199) text.resize(199);
   const WindowHandle owner = window_ ? static_cast<WindowHandle>(window_->winId()) : kNoOwnerWindow;
   PresentMessageBox(owner, caption_, text, mb::kIconError);

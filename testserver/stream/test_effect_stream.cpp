@@ -25,24 +25,11 @@ struct StreamError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A string-table format with its "%s" places filled in order; the values are never formats.
-std::string FillText(unsigned id, std::initializer_list<std::string> values) {
-  std::string text = GetResString(id);
-  size_t from = 0;
-  for (const std::string& value : values) {
-    const size_t at = text.find("%s", from);
-    if (at == std::string::npos) break;
-    text.replace(at, 2, value);
-    from = at + value.size();
-  }
-  return text;
-}
-
 int DeviceNamed(const std::string& name, int type, unsigned kindText) {
   int device = kPaNoDevice;
   if (name.empty()) return device;
   if (PaGetDevNByName(name, type, &device) != kPaSuccess || device == kPaNoDevice)
-    throw StreamError(FillText(kStringDeviceNameError, {GetResString(kindText), name}));
+    throw StreamError(FillResString(kStringDeviceNameError, {GetResString(kindText), name}));
   return device;
 }
 
@@ -73,9 +60,9 @@ bool TestEffectStream::InitTestStream(const IniConfig& config) {
     if (buffers.playBuffersClamped)
       LogWarning("buffsN=%u asks for more than 255 playback buffers; using 255", unsigned{config.buffsN});
     int error = out_.Open(playback, kBits, kRate, buffers.bufferMs, buffers.playBuffers, this);
-    if (error != kPaSuccess) throw StreamError(FillText(kStringOpenError, {PaErrorText(error)}));
+    if (error != kPaSuccess) throw StreamError(FillResString(kStringOpenError, {PaErrorText(error)}));
     error = in_.Open(recording, kBits, kRate, buffers.bufferMs, buffers.recordBuffers, this);
-    if (error != kPaSuccess) throw StreamError(FillText(kStringOpenError, {PaErrorText(error)}));
+    if (error != kPaSuccess) throw StreamError(FillResString(kStringOpenError, {PaErrorText(error)}));
     if (!config.mixInSrc.empty()) {
       if (mixer_.Open(in_.GetHandleCopy(), kMixerObjectWaveIn))
         mixer_.SelectSourceByName(config.mixInSrc);
