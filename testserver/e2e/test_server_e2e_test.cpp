@@ -118,6 +118,8 @@ TEST_F(TestServerTest, RefusesBadKindsAndBadPluginPathsAndStaysUp) {
   } cases[] = {
       {home_.File("missing.so"), 2}, {home_.File("text.so"), 1}, {home_.File("folder.so"), 1},
       {home_.File("fifo.so"), 1},    {"", 2},
+      // Hostile plug-ins: a fault in a static constructor, a fault on effOpen.
+      {VST_FAULT_CONSTRUCTOR_FIXTURE, 5}, {VST_FAULT_OPEN_FIXTURE, 5},
   };
   for (const auto& c : cases) {
     const QDBusMessage reply = Call(QStringLiteral("VeLoad"), {Kind(2), QString::fromStdString(c.path)});
