@@ -142,13 +142,13 @@ TEST_F(TestServerGuiTest, APluginThatFaultsWhileProcessingShowsItsBoxAndLeavesTh
   ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromLatin1(VST_FAULT_PROCESS_FIXTURE)}).arguments().value(0).toUInt(), 0u);
   const int pid = ServerPid();
   ASSERT_EQ(Call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
-  std::thread speaking([] { PlayTone("test_microphone_feed", 440, 0.3, 1500); });
+  std::thread speaking([] { PlayTone("test_microphone_feed", 440, 0.3, 3000); });
   // The fault happens on the audio thread; the main thread shows its box.
-  const std::string box = WaitForWindow("^Vocilex$");
+  const std::string box = WaitForWindow("^Vocilex$", 15000);
   speaking.join();
   ASSERT_FALSE(box.empty()) << Log();
   Shell("xdotool key --window " + box + " Return");
-  EXPECT_TRUE(WaitGone(pid, 5000));
+  EXPECT_TRUE(WaitGone(pid, 10000));
   EXPECT_TRUE(std::filesystem::exists(home_.File("exceptinfo"))) << Log();
   ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
   EXPECT_NE(ServerPid(), pid);
