@@ -132,6 +132,8 @@ TEST_F(TestServerGuiTest, AnEditorThatFaultsLeavesTheFaultRecordAndTheNextCallSt
   EXPECT_TRUE(shown.isError());
   EXPECT_TRUE(WaitGone(pid, 5000));
   EXPECT_TRUE(std::filesystem::exists(home_.File("exceptinfo"))) << Log();
+  // The bus notices the dead connection a moment after the process has gone.
+  ASSERT_TRUE(testing::WaitUntil([&] { return ServerPid() == 0; }, 5000));
   EXPECT_NE(::vocilex::testing::ReadWholeFile(home_.File("config.ini")).find("crash=1"), std::string::npos);
   ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
   EXPECT_NE(ServerPid(), pid);
@@ -150,7 +152,11 @@ TEST_F(TestServerGuiTest, APluginThatFaultsWhileProcessingShowsItsBoxAndLeavesTh
   Shell("xdotool key --window " + box + " Return");
   EXPECT_TRUE(WaitGone(pid, 10000));
   EXPECT_TRUE(std::filesystem::exists(home_.File("exceptinfo"))) << Log();
-  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  // The bus notices the dead connection a moment after the process has gone.
+  ASSERT_TRUE(testing::WaitUntil([&] { return ServerPid() == 0; }, 5000));
+  const QDBusMessage next = Call(QStringLiteral("IsOpen"));
+  ASSERT_EQ(next.type(), QDBusMessage::ReplyMessage) << next.errorName().toStdString() << ": "
+                                                     << next.errorMessage().toStdString() << "\n" << Log();
   EXPECT_NE(ServerPid(), pid);
 }
 
