@@ -62,6 +62,12 @@ bool fileExists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
+// Folders, FIFOs and devices are no plug-ins; opening a FIFO would wait for a writer for ever.
+bool isRegularFile(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 VcxVstEffect::VcxVstEffect() = default;
@@ -102,6 +108,17 @@ VcxVstErrorNum VcxVstEffect::_SecureLoad(const std::string& path) {
   VcxVstErrorNum result = VST_OK;
   [&] {
     LogPoint(kFunction, "Loading library...");
+    // dlopen of an empty name hands back the program itself.
+    if (path.empty()) {
+      LogError("Error of load vst plug-in: no path");
+      result = VST_ERR_NOT_FOUND;
+      return;
+    }
+    if (fileExists(path) && !isRegularFile(path)) {
+      LogError("Error of load vst plug-in. \"%s\" is not a file", path.c_str());
+      result = VST_ERR_LOAD;
+      return;
+    }
     if (fileExists(path)) {
       const LoadProbeResult probe = ProbeLibraryLoad(path);
       if (probe.hasFault) {

@@ -4,9 +4,7 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
-#include <exception>
 #include <functional>
-#include <new>
 #include <string>
 
 #include "audio/base/log.h"
@@ -14,6 +12,7 @@
 #include "service/dbus/bus_names.h"
 #include "service/dbus/control_errors.h"
 #include "service/dbus/control_introspection.h"
+#include "service/dbus/introspection_element.h"
 
 namespace vocilex {
 namespace {
@@ -93,16 +92,6 @@ const std::vector<Method>& Methods() {
   return methods;
 }
 
-// The <interface> element of the introspection document (Qt adds the node around it).
-QString InterfaceIntrospection() {
-  const QString document = QString::fromUtf8(ControlIntrospectionDocument());
-  const qsizetype begin = document.indexOf(QLatin1String("<interface"));
-  const QLatin1String endTag("</interface>");
-  const qsizetype end = document.indexOf(endTag);
-  if (begin < 0 || end < begin) return {};
-  return document.mid(begin, end + endTag.size() - begin) + QLatin1Char('\n');
-}
-
 }  // namespace
 
 std::vector<ControlMethod> ControlMethods() {
@@ -141,7 +130,7 @@ void CVocilexControl::EmitSignal(const char* name) {
 
 QString CVocilexControl::introspect(const QString& path) const {
   if (path != QLatin1String(kControlObjectPath)) return {};
-  static const QString text = InterfaceIntrospection();
+  static const QString text = IntrospectionInterfaceElement(ControlIntrospectionDocument());
   return text;
 }
 
@@ -171,22 +160,7 @@ QDBusMessage CVocilexControl::Dispatch(const QDBusMessage& message) {
                                     QStringLiteral("%1 takes the arguments \"%2\", not \"%3\"")
                                         .arg(member, QLatin1String(method->signature), message.signature()));
   }
-  const std::string name = member.toStdString();
-  try {
-    return method->run(Call{message, server_});
-  } catch (const ControlFailure& failure) {
-    LogWarning("CVocilexControl::%s refused: %s", name.c_str(), failure.text.c_str());
-    return ControlErrorReply(message, failure.code, failure.text);
-  } catch (const std::bad_alloc&) {
-    LogError("CVocilexControl::%s: out of memory", name.c_str());
-    return ControlErrorReply(message, kControlOutOfMemory, "out of memory");
-  } catch (const std::exception& e) {
-    LogError("CVocilexControl::%s failed: %s", name.c_str(), e.what());
-    return ControlErrorReply(message, kControlUnexpected, e.what());
-  } catch (...) {
-    LogError("CVocilexControl::%s failed", name.c_str());
-    return ControlErrorReply(message, kControlUnexpected, "internal fault");
-  }
+  return GuardedCallReply(message, "CVocilexControl", [&] { return method->run(Call{message, server_}); });
 }
 
 }  // namespace vocilex

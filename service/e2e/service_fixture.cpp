@@ -50,15 +50,14 @@ pa_simple* OpenSimple(pa_stream_direction_t direction, const char* device) {
   return pa_simple_new(nullptr, "vocilex-e2e", direction, device, "e2e", &spec, nullptr, &attributes, &error);
 }
 
-// Alive and not merely waiting to be reaped by the bus daemon that started it.
+}  // namespace
+
 bool ProcessAlive(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   const size_t end = text.rfind(')');
   return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
 }
-
-}  // namespace
 
 pid_t StartServerProgram(const std::vector<std::string>& arguments, const std::string& home,
                          const std::vector<std::string>& extraEnvironment, const std::string& program) {
@@ -99,6 +98,11 @@ int RunServerProgram(const std::vector<std::string>& arguments, const std::strin
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   return -1;
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
+               int timeoutMs, const std::vector<std::string>& extraEnvironment) {
+  return RunServerProgram(arguments, home, timeoutMs, extraEnvironment, program);
 }
 
 void WriteToneWav(const std::string& path, double frequency, double amplitude, int milliseconds) {

@@ -23,6 +23,14 @@ using testing::Eventually;
 
 inline constexpr int kRate = 44100;
 
+// Runs a program with arguments and the program folder as $VOCILEX_HOME; returns its exit code
+// (-1 when it did not end within timeoutMs and was killed).
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
+               int timeoutMs = 20000, const std::vector<std::string>& extraEnvironment = {});
+
+// Alive and not merely waiting to be reaped by the bus daemon that started it.
+bool ProcessAlive(int pid);
+
 // Starts the staged VocilexServer (or `program`) with arguments and the program folder; its pid,
 // 0 on failure.
 pid_t StartServerProgram(const std::vector<std::string>& arguments, const std::string& home,
