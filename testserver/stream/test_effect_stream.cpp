@@ -64,7 +64,7 @@ bool TestEffectStream::InitTestStream(const IniConfig& config) {
     error = in_.Open(recording, kBits, kRate, buffers.bufferMs, buffers.recordBuffers, this);
     if (error != kPaSuccess) throw StreamError(FillResString(kStringOpenError, {PaErrorText(error)}));
     if (!config.mixInSrc.empty()) {
-      if (mixer_.Open(in_.GetHandleCopy(), kMixerObjectWaveIn))
+      if (mixer_.Open(in_.GetHandle(), kMixerObjectWaveIn))
         mixer_.SelectSourceByName(config.mixInSrc);
       else
         LogError("Erorr of open mixer");
