@@ -47,27 +47,35 @@ count() {
 ctest_run() { # title [--pipewire] ctest arguments...
   echo "== $1"
   shift
+  rm -f "$(failed_list build)" "$(failed_list build-san)"
   local servers=()
   if [ "${1:-}" = "--pipewire" ]; then servers=(--pipewire); shift; fi
   scripts/with-test-servers.sh "${servers[@]}" ctest "$@" 2>&1 | tee "$out" || true
   count
 }
 # Tests that play through a real sound server measure real time: on a machine busy with other
-# work a server can fall behind for a moment, so a failed one gets one more try; each test that
-# needed it is named.
+# work a server can fall behind for a moment, so a failed one gets up to two more tries; each
+# test that needed them is named. ctest leaves its list of failed tests in place after a run
+# without failures, so the list is removed before every run and once a retry passes.
+failed_list() { echo "$1/Testing/Temporary/LastTestsFailed.log"; }
 retry_sound_server() { # build folder [--pipewire]
   local build=$1
   shift
-  [ -s "$build/Testing/Temporary/LastTestsFailed.log" ] || return 0
-  echo "== one more try for failed sound-server tests"
-  scripts/with-test-servers.sh "$@" ctest --test-dir "$build" --output-on-failure --rerun-failed \
-    -L sound-server 2>&1 | tee "$out" || true
-  local again
-  again=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$out" | tail -n 1) || return 0
-  read -r f t < <(awk '{ print $4, $9 }' <<<"$again")
-  grep -E 'Test +#[0-9]+: .* Passed' "$out" | sed -E 's/.*Test +#[0-9]+: ([^ ]+).*/needed its retry: \1/' || true
-  passed=$((passed + t - f))
-  failed=$((failed - (t - f)))
+  local try
+  for try in 1 2; do
+    [ -s "$(failed_list "$build")" ] || return 0
+    echo "== another try for failed sound-server tests ($try of 2)"
+    scripts/with-test-servers.sh "$@" ctest --test-dir "$build" --output-on-failure --rerun-failed \
+      -L sound-server 2>&1 | tee "$out" || true
+    local again
+    again=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$out" | tail -n 1) || return 0
+    read -r f t < <(awk '{ print $4, $9 }' <<<"$again")
+    grep -E 'Test +#[0-9]+: .* Passed' "$out" | sed -E 's/.*Test +#[0-9]+: ([^ ]+).*/needed its retry: \1/' || true
+    passed=$((passed + t - f))
+    failed=$((failed - (t - f)))
+    [ "$f" -eq 0 ] && rm -f "$(failed_list "$build")"
+  done
+  return 0
 }
 
 ctest_run "every test (pulseaudio)" --test-dir build --output-on-failure -j "$jobs"

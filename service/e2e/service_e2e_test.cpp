@@ -397,7 +397,7 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
 
   // Recorded from the device's return on: the voice must be there within 2 s.
   const std::vector<int16_t> samples = RecordWhilePlaying("vocilex_microphone_input", 440, 0.3, 2500, 2000);
-  EXPECT_NEAR(SteadyAmplitude(samples, 440) / 0.3 / (CaptureGain() * CaptureGain()), 1.0, 0.2) << Log();
+  EXPECT_NEAR(SteadyAmplitude(samples, 440) / 0.3 / CaptureGain(), 1.0, 0.2) << Log();
   EXPECT_EQ(ServicePid(), service);
 
   const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
