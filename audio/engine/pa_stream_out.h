@@ -34,6 +34,8 @@ class PaStreamOut : public PaStream {
   int NextFreeBuffer();
   wave::WaveResult WriteBuffer(wave::WaveHeader& header);
   wave::WaveStream* GetHandleCopy() const { return handleCopy_; }
+  // Times the device ran out of data since the stream was opened. Real-time safe.
+  uint32_t GetUnderflows() const { return handleCopy_ ? handleCopy_->Underflows() : 0; }
 
   // Ring control. Limits and target in samples; the name labels trace notes (empty: none).
   void SetRing(uint32_t ringMin, uint32_t ringMax, const char* name);

@@ -1,17 +1,17 @@
 #include "audio/engine/port_audio.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <system_error>
 
 #include "audio/base/log.h"
 #include "audio/engine/engine_message_queue.h"
+#include "audio/engine/engine_thread_priority.h"
 #include "audio/engine/pa_stream_in.h"
 #include "audio/engine/pa_stream_out.h"
 #include "platform/faultguard/fault_guard.h"
@@ -24,15 +24,6 @@ constexpr size_t kMaxHandles = 64;
 constexpr auto kRebuildTimeout = std::chrono::milliseconds(1000);
 
 bool ValidMode(uint32_t mode) { return mode == kPaEventMode || mode == kPaThreadMode; }
-
-// The engine thread runs above normal threads: real-time when the system lets us, else
-// with the highest nice value an unprivileged process may take.
-void RaiseThreadPriority() {
-  sched_param param{};
-  param.sched_priority = 10;
-  if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) return;
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -10);
-}
 
 }  // namespace
 
@@ -82,7 +73,29 @@ int PortAudio::StartEngine(uint32_t mode) {
     return kPaThreadError;
   }
   callbackThreadId_ = mode == kPaThreadMode ? static_cast<uint32_t>(std::hash<std::thread::id>{}(thread_.get_id())) : 0;
+  RaiseThreadPriority();
   return kPaSuccess;
+}
+
+// The engine thread runs above normal threads. This thread asks on its behalf (the request
+// may take a bus round trip, which the engine thread must never wait for) once the engine
+// thread has said who it is, and logs what it got whenever that changes.
+void PortAudio::RaiseThreadPriority() {
+  uint32_t engineThread;
+  {
+    std::unique_lock lock(exitMutex_);
+    exitSignal_.wait_for(lock, std::chrono::milliseconds(stopTimeoutMs_),
+                         [&] { return threadId_ != 0 || threadExited_; });
+    engineThread = threadId_;
+  }
+  if (engineThread == 0) return;
+  static std::mutex logged;
+  static std::string lastDescription;
+  const std::string description = DescribeThreadPriority(RaiseEngineThreadPriority(static_cast<pid_t>(engineThread)));
+  std::lock_guard lock(logged);
+  if (description == lastDescription) return;
+  lastDescription = description;
+  LogInfo("Audio engine thread priority: %s", description.c_str());
 }
 
 int PortAudio::StopEngine() {
@@ -179,10 +192,13 @@ wave::WaveCallback PortAudio::CallbackFor(PaStream* stream) const {
 }
 
 void PortAudio::ThreadProc() {
-  threadId_ = static_cast<uint32_t>(syscall(SYS_gettid));
+  {
+    std::lock_guard lock(exitMutex_);
+    threadId_ = static_cast<uint32_t>(syscall(SYS_gettid));
+  }
+  exitSignal_.notify_all();  // the starting thread raises this thread's priority
   LogPoint("PortAudio::ThreadProc", "Enter thread");
   PrepareFaultGuardThread();
-  RaiseThreadPriority();
   if (mode_ == kPaEventMode) {
     EventLoop();
   } else {

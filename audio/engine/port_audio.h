@@ -70,6 +70,7 @@ class PortAudio {
 
  private:
   void ThreadProc();
+  void RaiseThreadPriority();
   void EventLoop();
   void MessageLoop();
   // Rebuilds the wait set from the stream list; returns the number of handles.
@@ -85,7 +86,7 @@ class PortAudio {
   std::mutex exitMutex_;
   std::condition_variable exitSignal_;
   bool threadExited_ = true;
-  uint32_t threadId_ = 0;
+  uint32_t threadId_ = 0;  // exitMutex_
   std::unique_ptr<wave::WaveEvent> quitEvent_;
   std::unique_ptr<wave::WaveEvent> listChangedEvent_;
   std::unique_ptr<EngineMessageQueue> messages_;

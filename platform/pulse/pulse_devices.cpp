@@ -28,6 +28,7 @@ void OnSource(pa_context*, const pa_source_info* info, int eol, void* userdata) 
   device.description = Text(info->description);
   device.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
   device.volume = info->volume;
+  device.channelMap = info->channel_map;
   device.ownerModule = info->owner_module;
   CopyPorts(info, device);
   static_cast<ListRequest*>(userdata)->devices->push_back(std::move(device));

@@ -24,6 +24,7 @@ struct PulseDevice {
   std::vector<PulsePort> ports;
   std::string activePort;
   pa_cvolume volume{};
+  pa_channel_map channelMap{};  // sources: their channel layout
   uint32_t ownerModule = PA_INVALID_INDEX;
 };
 

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/pulse/pulse_connection.h"
+#include "platform/pulse/pulse_devices.h"
 
 namespace vocilex::pulse {
 
@@ -26,6 +28,31 @@ bool SampleFormatOf(uint16_t bits, pa_sample_format_t& format) {
   }
 }
 
+// The channel layout of the recording device with the server name `name`, when it has
+// more than one channel.
+bool DeviceLayout(const std::string& name, pa_channel_map& map) {
+  std::vector<PulseDevice> sources;
+  if (!ListPulseSources(sources)) return false;
+  const PulseDevice* source = FindPulseDevice(sources, name);
+  if (!source || source->channelMap.channels < 2 || !pa_channel_map_valid(&source->channelMap)) return false;
+  map = source->channelMap;
+  return true;
+}
+
+// Averages whole frames of `channels` 16-bit samples into mono samples.
+void MixDown(const uint8_t* from, size_t frames, uint8_t channels, char* to) {
+  for (size_t f = 0; f < frames; ++f) {
+    int32_t sum = 0;
+    for (uint8_t c = 0; c < channels; ++c) {
+      int16_t sample;
+      std::memcpy(&sample, from + 2 * (f * channels + c), 2);
+      sum += sample;
+    }
+    const auto mono = static_cast<int16_t>(sum / channels);
+    std::memcpy(to + 2 * f, &mono, 2);
+  }
+}
+
 }  // namespace
 
 PulseWaveStream::PulseWaveStream(Direction direction, std::string deviceId,
@@ -42,6 +69,15 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   if (!pa_sample_spec_valid(&spec)) return wave::kWaveInvalidParam;
   pa_channel_map map;
   if (!pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT)) return wave::kWaveInvalidParam;
+  // A mono recording is taken in the device's own layout and averaged here: sound servers
+  // mix down differently (PipeWire keeps the power, which makes a voice 3 dB louder than
+  // the microphone), and the voice must keep the microphone's level on every server.
+  uint8_t captureChannels = 1;
+  if (direction == Direction::Input && spec.channels == 1 && spec.format == PA_SAMPLE_S16LE &&
+      DeviceLayout(deviceId, map)) {
+    captureChannels = map.channels;
+    spec.channels = map.channels;
+  }
 
   PulseConnection& connection = PulseConnection::Instance();
   PulseLock lock;
@@ -49,6 +85,7 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   if (!context) return wave::kWaveNoDriver;
 
   std::unique_ptr<PulseWaveStream> self(new PulseWaveStream(direction, deviceId, callback));
+  self->captureChannels_ = captureChannels;
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "phone");
   self->stream_ = pa_stream_new_with_proplist(
@@ -63,7 +100,8 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   attr.tlength = direction == Direction::Output ? block : static_cast<uint32_t>(-1);
   attr.prebuf = static_cast<uint32_t>(-1);
   attr.minreq = static_cast<uint32_t>(-1);
-  attr.fragsize = direction == Direction::Input ? block : static_cast<uint32_t>(-1);
+  // Recorded chunks of one block in the stream's own layout.
+  attr.fragsize = direction == Direction::Input && format.blockBytes ? block * captureChannels : static_cast<uint32_t>(-1);
   // A stream opened on a device stays on it: when the device goes, the stream fails and
   // the owner reopens, rather than being moved silently to another device.
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
@@ -239,16 +277,22 @@ void PulseWaveStream::FillBuffers() {
   const void* data;
   size_t bytes;
   while (stream_ && pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {
-    const char* from = static_cast<const char*>(data);
-    size_t left = bytes;
+    const auto* from = static_cast<const uint8_t*>(data);
+    // The server's chunks hold whole frames; `left` counts bytes as delivered to the owner.
+    const size_t frameBytes = 2u * captureChannels_;
+    size_t left = captureChannels_ > 1 ? bytes / frameBytes * 2 : bytes;
     while (left > 0) {
       WaveHeader* header = queue_.Front();
       if (!header) {  // no buffer to record into: the rest of this chunk is lost
         droppedBytes_.fetch_add(left, std::memory_order_relaxed);
         break;
       }
-      const size_t n = std::min<size_t>(left, header->bufferLength - offset_);
-      if (from) {
+      size_t n = std::min<size_t>(left, header->bufferLength - offset_);
+      if (captureChannels_ > 1) n &= ~size_t{1};  // whole mono samples
+      if (from && captureChannels_ > 1) {
+        MixDown(from, n / 2, captureChannels_, header->data + offset_);
+        from += n / 2 * frameBytes;
+      } else if (from) {
         std::memcpy(header->data + offset_, from, n);
         from += n;
       } else {
@@ -256,7 +300,7 @@ void PulseWaveStream::FillBuffers() {
       }
       offset_ += static_cast<uint32_t>(n);
       left -= n;
-      if (offset_ >= header->bufferLength) {
+      if (offset_ + (captureChannels_ > 1 ? 1 : 0) >= header->bufferLength) {  // full (to the last whole sample)
         queue_.Pop();
         header->bytesRecorded.store(offset_, std::memory_order_relaxed);
         offset_ = 0;

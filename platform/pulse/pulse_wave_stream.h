@@ -40,7 +40,7 @@ class PulseWaveStream final : public wave::WaveStream {
 
   // Diagnostics: times the server ran out of playback data, and recorded bytes lost
   // because no buffer was queued.
-  uint32_t Underflows() const { return underflows_.load(std::memory_order_relaxed); }
+  uint32_t Underflows() const override { return underflows_.load(std::memory_order_relaxed); }
   uint64_t DroppedBytes() const { return droppedBytes_.load(std::memory_order_relaxed); }
 
  private:
@@ -65,6 +65,7 @@ class PulseWaveStream final : public wave::WaveStream {
   pa_io_event* wakeEvent_ = nullptr;
   HeaderQueue queue_;
   uint32_t offset_ = 0;  // bytes of the front buffer already filled or played
+  uint8_t captureChannels_ = 1;  // recording: the device's channels, averaged to mono
   std::atomic<bool> failed_{false};
   std::atomic<bool> closed_{false};
   std::atomic<uint32_t> underflows_{0};

@@ -64,6 +64,10 @@ class WaveStream {
   // The sound server's name of the device this stream runs on.
   virtual std::string DeviceId() const = 0;
 
+  // Playback: how often the device ran out of data so far (a gap the listener hears);
+  // 0 where the driver cannot tell. Real-time safe.
+  virtual uint32_t Underflows() const { return 0; }
+
  protected:
   // Checks shared by AddBuffer and Write: a prepared header that is not already queued.
   WaveResult CheckQueueable(const WaveHeader* header, Direction wanted) const;

@@ -44,17 +44,17 @@ double GainTo(const char* source, double playedAmplitude) {
   return SteadyAmplitude(RecordWhilePlaying(source, 440, playedAmplitude, 1500, 1700), 440) / playedAmplitude;
 }
 
-// The voice's gain through the service, in units of an unchanged voice. The tone crosses two
-// mono captures of stereo devices (the service's of the test microphone, ours of the virtual
-// one); sound servers mix stereo down differently (PipeWire keeps the power, not the level), so
-// an unchanged voice arrives with the square of one capture's gain.
+// The voice's gain through the service, in units of an unchanged voice: the virtual
+// microphone's level over the test microphone's, both recorded the same way (our own mono
+// capture of a stereo device has the sound server's mixdown gain, which differs between
+// servers; the service mixes down to the microphone's level itself).
 double CaptureGain() {
   static const double capture = GainTo("test_microphone", 0.3);
   return capture;
 }
 
 double VoiceGain(double playedAmplitude) {
-  return GainTo("vocilex_microphone_input", playedAmplitude) / (CaptureGain() * CaptureGain());
+  return GainTo("vocilex_microphone_input", playedAmplitude) / CaptureGain();
 }
 
 // The sound server's default recording device.
@@ -90,6 +90,16 @@ TEST_F(ServiceTest, ActivationStartsTheServiceWhichPassesTheVoiceUnchanged) {
   const size_t stopRequested = log.find("Stop requested");
   EXPECT_NE(stopRequested, std::string::npos);
   EXPECT_NE(log.find("Service stopped", stopRequested), std::string::npos) << log.substr(stopRequested);
+}
+
+TEST_F(ServiceTest, TheVoiceReachesTheVirtualMicrophoneAtTheMicrophonesLevel) {
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  // Within 0.5 dB, soft and loud (a loud voice must not clip on the way).
+  for (const double amplitude : {0.3, 0.6}) {
+    const double gainDb = 20 * std::log10(VoiceGain(amplitude));
+    std::printf("amplitude %.1f: the virtual microphone's level is %+.2f dB of the microphone's\n", amplitude, gainDb);
+    EXPECT_NEAR(gainDb, 0.0, 0.5) << "amplitude " << amplitude;
+  }
 }
 
 TEST_F(ServiceTest, TheActiveVoiceEffectChangesTheVoiceAndASelectionOnItSwitchesIt) {
@@ -167,9 +177,10 @@ TEST_F(ServiceTest, BackgroundAndFunSoundsAreMixedInAtTheirVolumes) {
   EXPECT_TRUE(Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList().isEmpty());
 
   const std::vector<int16_t> recorded = RecordVirtualMicrophoneWhilePlaying(440, 0.3, 1500, 1700);
-  // The sounds cross only our capture of the virtual card; the voice crosses two captures.
+  // Voice and sounds alike cross our capture of the virtual card (the service's own capture
+  // of the microphone keeps its level).
   const double capture = CaptureGain();
-  EXPECT_NEAR(SteadyAmplitude(recorded, 440) / (0.3 * capture * capture), 1.0, 0.2);
+  EXPECT_NEAR(SteadyAmplitude(recorded, 440) / (0.3 * capture), 1.0, 0.2);
   EXPECT_NEAR(SteadyAmplitude(recorded, 880) / (0.4 * capture), 0.5, 0.1);
   EXPECT_NEAR(SteadyAmplitude(recorded, 1320) / (0.3 * capture), 1.0, 0.2);
 }

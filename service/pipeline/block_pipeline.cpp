@@ -167,10 +167,11 @@ void VcxIOStream::WriteRingLog(uint32_t inputBytes, uint32_t monitorBytes, uint3
   PaQueueInfo virtualCard;
   monitorOut_.GetQueueInfo(monitor);
   virtualOut_.GetQueueInfo(virtualCard);
-  char line[100];
-  std::snprintf(line, sizeof line, "%u;%u;%u;%u;%u;%u;%u;%u;%u;%s;%s\r\n", monitor.queuedCount,
+  char line[128];
+  std::snprintf(line, sizeof line, "%u;%u;%u;%u;%u;%u;%u;%u;%u;%s;%s;%u;%u\r\n", monitor.queuedCount,
                 virtualCard.queuedCount, monitor.freeBytes, virtualCard.freeBytes, monitor.queuedBytes,
-                virtualCard.queuedBytes, inputBytes, monitorBytes, virtualBytes, monitorAction, virtualAction);
+                virtualCard.queuedBytes, inputBytes, monitorBytes, virtualBytes, monitorAction, virtualAction,
+                monitorOut_.GetUnderflows(), virtualOut_.GetUnderflows());
   ringLogFile_->WriteLine(line);
 }
 

@@ -17,9 +17,10 @@ constexpr char kHeader[] =
     "free size in monitor ring-buffer;free size in VcxMic   ring-buffer;size of data in monitor ring-buffer;"
     "size of data in VcxMic ring-buffer;recorded data size by input sound card;size of data in monitor buffer "
     "after stretch;size of data in VcxMic buffer after stretch;monitor has been stretch(+)/pressure(-)/"
-    "ignored(force);VcxMic has been stretch(+)/pressure(-)/ignored(force)\r\n"
+    "ignored(force);VcxMic has been stretch(+)/pressure(-)/ignored(force);"
+    "underruns of the monitor sound card so far;underruns of the VcxMic sound card so far\r\n"
     "MonN;VscN;MonSzFree;VscSzFree;MonSzInQueue;VscSzInQueue;DataRecSize;MonSzAfterStretch;VscSzAfterStretch;"
-    "MonStretchType;VscStretchType\r\n";
+    "MonStretchType;VscStretchType;MonUnderruns;VscUnderruns\r\n";
 
 }  // namespace
 

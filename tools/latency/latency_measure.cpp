@@ -86,7 +86,7 @@ LatencyResult MeasureLatency(const LatencySettings& settings) {
   loop.bufferCount = settings.bufferCount;
   loop.ringMinMs = settings.ringMinMs;
   loop.ringMaxMs = settings.ringMaxMs;
-  loop.maxBlocks = 1;
+  loop.maxBlocks = (2 * settings.seconds + 2) * 1000 / settings.bufferMs + 1;  // every block of the run
   if (int error = engine.Start(loop); error != 0) {
     result.error = "could not start the engine (error " + std::to_string(error) + ")";
     return result;
@@ -100,6 +100,10 @@ LatencyResult MeasureLatency(const LatencySettings& settings) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   click.Stop();
+  result.underruns = engine.Output().GetUnderflows();
+  for (size_t i = 0; i < std::min(engine.BlockCount(), engine.Blocks().size()); ++i) {
+    result.droppedBlocks += engine.Blocks()[i].result != 0 || engine.Blocks()[i].action == kRingDrop;
+  }
   engine.Stop();
   recorder.Stop();
 

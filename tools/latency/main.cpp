@@ -49,5 +49,6 @@ int main(int argc, char** argv) {
   std::printf("end-to-end delay: %.1f ms (min %.1f, max %.1f, %zu passes)\n", result.meanMs, result.minMs,
               result.maxMs, result.delaysMs.size());
   std::printf("floor (bufferMs + ringMinMs): %.1f ms\n", result.floorMs);
+  std::printf("playback underruns: %u, dropped or failed blocks: %zu\n", result.underruns, result.droppedBlocks);
   return 0;
 }

@@ -1,0 +1,105 @@
+#include "gui/skin/osci.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <algorithm>
+#include <vector>
+
+#include "gui/skin/skin_parser.h"
+
+namespace vocilex {
+
+OSCI::OSCI(QWidget* parent) : CFFStaticText(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  timer_.setInterval(kDefaultPeriodMs);
+  connect(&timer_, &QTimer::timeout, this, &OSCI::Tick);
+}
+
+OSCI::~OSCI() { timer_.stop(); }
+
+bool OSCI::LoadSkin(CSkinParser& parser, const std::string& section, int index) {
+  if (!parser.FindSection(section)) return false;
+  x_ = x();
+  y_ = y();
+  width_ = width();
+  height_ = height();
+  const std::string suffix = index > -1 ? std::to_string(index) : std::string();
+  const std::string position = "position" + suffix, size = "size" + suffix, region = "region" + suffix;
+  while (parser.ReadEntry()) {
+    parser.GetSize(position.c_str(), x_, y_) || parser.GetSize(size.c_str(), width_, height_) ||
+        parser.GetRegion(region.c_str(), region_) || parser.GetColor("color_background", backgroundColour_) ||
+        parser.GetColor("color_foreground", foregroundColour_);
+  }
+  return ApplySkin();
+}
+
+bool OSCI::ApplySkin() {
+  setGeometry(x_, y_, std::max(width_, 0), std::max(height_, 0));
+  if (parentWidget() != nullptr) parentWidget()->update(geometry());
+  if (region_.IsEmpty()) {
+    clearMask();
+  } else {
+    setMask(region_.Region());
+  }
+  update();
+  return true;
+}
+
+void OSCI::Resample(const int16_t* source, uint32_t n, int16_t* target, uint32_t m) {
+  std::fill(target, target + m, int16_t{0});
+  if (n == 0 || m == 0) return;
+  if (n <= m) {
+    const uint32_t f = m / n;
+    uint32_t at = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      const auto value = static_cast<int16_t>(static_cast<float>(source[i]) / static_cast<float>(f));
+      for (uint32_t k = 0; k < f; ++k) target[at++] = value;
+    }
+    return;
+  }
+  const uint32_t f = n / m;
+  for (uint32_t j = 0; j < m; ++j) {
+    int32_t sum = 0;
+    for (uint32_t k = 0; k < f; ++k) sum += source[j * f + k] / static_cast<int32_t>(f);
+    target[j] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
+  }
+}
+
+void OSCI::paintEvent(QPaintEvent*) {
+  if (!timer_.isActive()) timer_.start();
+  QPainter painter(this);
+  painter.fillRect(rect(), backgroundColour_);
+  painter.setPen(QPen(foregroundColour_, 1));
+  const int w = width();
+  const int h = height() - 2;
+  const int mid = h / 2;
+  painter.drawLine(0, mid, w, mid);
+
+  const uint32_t count = samples_.Total() / 2;
+  if (count == 0 || w <= 0) {
+    if (count != 0) samples_.Clear();
+    return;
+  }
+  std::vector<int16_t> taken(count);
+  const uint32_t got = samples_.Get(taken.data(), count * 2) / 2;
+  samples_.Clear();
+  std::vector<int16_t> columns(static_cast<size_t>(w));
+  Resample(taken.data(), got, columns.data(), static_cast<uint32_t>(w));
+
+  std::vector<QPoint> trace;
+  trace.reserve(columns.size() + 1);
+  trace.emplace_back(0, mid);
+  for (int x = 0; x < w; ++x) trace.emplace_back(x, mid + (columns[x] * h / 2) / 32767);
+  painter.drawPolyline(trace.data(), static_cast<int>(trace.size()));
+}
+
+void OSCI::Tick() {
+  update();
+  const int64_t now = QDateTime::currentMSecsSinceEpoch() / 1000;
+  if (now - lastClear_ > 5) {
+    lastClear_ = now;
+    samples_.Clear();
+  }
+}
+
+}  // namespace vocilex

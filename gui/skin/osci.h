@@ -1,0 +1,62 @@
+#pragma once
+// The oscilloscope: draws the recent audio signal as a trace. Producers on any thread append
+// 16-bit mono samples; ten times a second the control draws every sample that arrived since
+// the last repaint, squeezed or stretched to its width. GUI thread for everything but Add.
+
+#include <QColor>
+#include <QTimer>
+#include <cstdint>
+#include <string>
+
+#include "audio/base/list_mem.h"
+#include "gui/skin/dyn_rgn.h"
+#include "gui/skin/ff_static_text.h"
+
+namespace vocilex {
+
+class OSCI : public CFFStaticText {
+  Q_OBJECT
+
+ public:
+  // About 1.7 s of 44.1 kHz samples; when producers outrun the repaints the oldest go.
+  static constexpr uint32_t kSampleBytesLimit = 153600;
+  static constexpr int kDefaultPeriodMs = 100;
+
+  explicit OSCI(QWidget* parent = nullptr);
+  ~OSCI() override;
+
+  // Appends bytes of 16-bit signed samples; any thread (waits briefly for the list's lock).
+  void Add(const void* samples, uint32_t bytes) { samples_.Add(samples, bytes); }
+  // The audio thread's form: nothing is added when the lock is busy.
+  bool TryAdd(const void* samples, uint32_t bytes) { return samples_.TryAdd(samples, bytes); }
+  uint32_t HeldBytes() const { return samples_.Total(); }
+
+  // With index above -1 the keys position, size and region carry it as a suffix ("size1").
+  bool LoadSkin(CSkinParser& parser, const std::string& section, int index);
+  bool LoadSkin(CSkinParser& parser, const std::string& section) override { return LoadSkin(parser, section, -1); }
+  bool ApplySkin();
+
+  const QColor& BackgroundColour() const { return backgroundColour_; }
+  const QColor& ForegroundColour() const { return foregroundColour_; }
+  bool TimerStarted() const { return timer_.isActive(); }
+
+  // One value a target column: n <= m repeats each source sample m / n times at that fraction
+  // of its value; n > m sums n / m source samples, each divided by n / m. The rest of the
+  // target stays 0 and leftover source samples are unused.
+  static void Resample(const int16_t* source, uint32_t sourceCount, int16_t* target, uint32_t targetCount);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void Tick();
+
+  ListMem samples_{kSampleBytesLimit};
+  QColor backgroundColour_{Qt::black};
+  QColor foregroundColour_{0, 204, 0};
+  QTimer timer_;
+  int64_t lastClear_ = 0;
+  CDynRgn region_;
+};
+
+}  // namespace vocilex

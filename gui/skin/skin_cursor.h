@@ -1,0 +1,14 @@
+#pragma once
+// Mouse cursors named by a skin. GUI thread only.
+
+#include <QCursor>
+#include <optional>
+#include <string>
+
+namespace vocilex {
+
+// A static cursor file (.cur, or any picture Qt reads) with its hot spot; none for an animated
+// cursor (RIFF "ACON") or a file that cannot be read, so the caller keeps the standard cursor.
+std::optional<QCursor> LoadSkinCursor(const std::string& path);
+
+}  // namespace vocilex

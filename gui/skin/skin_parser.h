@@ -1,0 +1,93 @@
+#pragma once
+// Reads a skin file: sections headed by "[Identifier]" whose lines are entries "key = value".
+// The main window opens one parser, and every skinned control finds its section, reads the
+// entries one by one and offers each to the typed getters of the keys it knows.
+//
+// The file and every file it names are untrusted. Names of pictures, regions, files and cursors
+// are relative to the skin file's folder and must stay inside it: absolute names and ".."
+// components are refused, so a skin cannot make the program read files elsewhere.
+//
+// GUI thread only.
+
+#include <QCursor>
+#include <QFont>
+#include <QColor>
+#include <QImage>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/base/log.h"
+
+namespace vocilex {
+
+class CDynBitmap;
+class CDynRgn;
+
+class CSkinParser {
+ public:
+  // Larger skin files are refused: a skin is a few kilobytes of text.
+  static constexpr uint64_t kMaxSkinFileBytes = 1 << 20;
+
+  CSkinParser() = default;
+  virtual ~CSkinParser();
+  CSkinParser(const CSkinParser&) = delete;
+  CSkinParser& operator=(const CSkinParser&) = delete;
+
+  // Opens the skin file (a stored name with "\\" separators is accepted; relative names are
+  // taken from the current directory) and sets the folder. False when it cannot be read.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return open_; }
+  const std::string& Folder() const { return folder_; }
+
+  // Rewinds and reads up to the header line of the section (identifier with its brackets).
+  bool FindSection(const std::string& identifier);
+  // The next line as an entry; false (key and value kept) when it is not one.
+  bool ReadEntry();
+  const std::string& Key() const { return key_; }
+  const std::string& Value() const { return value_; }
+  bool IsKey(const char* name) const { return key_ == name; }
+
+  // Typed getters: false at once, target untouched, unless the current entry has the key and a
+  // non-empty value; then the converted value goes into the target (true), or the conversion
+  // fails (false, target untouched).
+  bool GetValue(const char* name, int& target);
+  bool GetBool(const char* name, bool& target);
+  bool GetSize(const char* name, int& first, int& second);
+  bool GetPositions(const char* name, int& x, int& y, int& x2, int& y2);
+  bool GetColor(const char* name, QColor& target);
+  bool GetString(const char* name, std::string& target);
+  bool GetFont(const char* name, std::optional<QFont>& target);
+  bool GetBitmap(const char* name, CDynBitmap& target);
+  bool GetRegion(const char* name, CDynRgn& target);
+  bool GetFilePath(const char* name, std::string& target);
+  // The target becomes the loaded cursor, or none (the standard cursor) when the file is
+  // animated or cannot be read; true only when a cursor was loaded.
+  bool GetCursor(const char* name, std::optional<QCursor>& target);
+
+  // The lines written to the trace since Open: a skin that loads cleanly leaves none.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+
+ private:
+  bool Matches(const char* name) const;
+  // folder + the value; false when the value names a file outside the skin folder (the
+  // getter's trace line then names the value).
+  bool ResolvePath(std::string& path);
+  void Trace(const char* fmt, ...) VOCILEX_PRINTF(2, 3);
+
+  bool open_ = false;
+  std::vector<std::string> lines_;
+  size_t nextLine_ = 0;
+  std::string folder_;
+  std::string key_;
+  std::string value_;
+  std::vector<std::string> warnings_;
+  // Pictures decoded while the file is open, by path: controls that share a picture (the three
+  // slot buttons) decode it once and share the image.
+  std::map<std::string, QImage> pictures_;
+};
+
+}  // namespace vocilex
