@@ -129,6 +129,7 @@ TEST_F(HeadlessFrame, ParameterMarksFromAnotherThreadReachTheControlsAtIdleOnly)
 
   editor.setParameter(3, 0.5f);  // closed: remembered nowhere once opened
   editor.open(reinterpret_cast<void*>(1));
+  editor.open(reinterpret_cast<void*>(1));  // again without a close: the first frame goes
   editor.idle();
   EXPECT_TRUE(editor.updated.empty());
 

@@ -19,6 +19,8 @@ bool AEffGUIEditor::getRect(ERect** out) {
 }
 
 VstIntPtr AEffGUIEditor::open(void* parent) {
+  // A host that opens again without closing first gets a fresh window, not a second one.
+  if (frame != nullptr) close();
   systemWindow = parent;
   // Whatever was marked while closed is read afresh by the subclass's open.
   for (auto& word : marked_) word.store(0, std::memory_order_relaxed);

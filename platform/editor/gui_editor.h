@@ -29,7 +29,8 @@ class AEffGUIEditor : public AEffEditor {
   ~AEffGUIEditor() override;
 
   bool getRect(ERect** rect) override;
-  // Keeps the parent. The subclass's open builds the frame and answers 1 when it is open.
+  // Closes a frame still open (a host may open twice), keeps the parent. The subclass's open
+  // calls this first, then builds the frame and answers 1 when it is open.
   VstIntPtr open(void* parent) override;
   // Drops the frame pointer and the marks; the subclass deletes the frame first.
   void close() override;

@@ -136,7 +136,7 @@ long RunPopupMenu(Display* display, const PopupMenuRequest& request,
         // held the button and dragged onto an entry.
         const long at = PopupEntryAt(event.xbutton.x, event.xbutton.y, width, count);
         const auto held = std::chrono::steady_clock::now() - opened;
-        if (at >= 0 && held > std::chrono::milliseconds(250)) {
+        if (at >= 0 && held > std::chrono::milliseconds(150)) {
           chosen = at;
           done = true;
         }

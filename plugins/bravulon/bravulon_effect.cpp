@@ -189,15 +189,17 @@ void BravulonEffect::Run(float** inputs, float** outputs, VstInt32 frames) {
   const float* in1 = inputs[1];
   float* out0 = outputs[0];
   float* out1 = outputs[1];
-<<<<<<< HEAD
-  float last0 = 0.0f;
+  float last0 = 0.0f;  // what the editor's meters show of this block
   float last1 = 0.0f;
-  for (VstInt32 i = 0; i < frames; ++i) {
-=======
   const VstInt32 faded = crossfadeFrames_ > 0 ? RunCrossfade<Replacing>(inputs, outputs, frames) : 0;
   filtersHaveHistory_ = true;
+  if constexpr (Replacing) {
+    if (faded > 0) {
+      last0 = out0[faded - 1];
+      last1 = out1[faded - 1];
+    }
+  }
   for (VstInt32 i = faded; i < frames; ++i) {
->>>>>>> main
     const float y0 = BravulonBiquadProcess(&left_, in0[i]);
     const float y1 = BravulonBiquadProcess(&right_, in1[i]);
     last0 = y0;

@@ -28,6 +28,7 @@ struct Drag {
 
 struct EditorCase {
   const char* plugin;
+  VstInt32 program;  // shown in the screenshot
   long width;
   long height;
   VstInt32 changedIndex;  // a parameter the test changes through setParameter
@@ -37,11 +38,11 @@ struct EditorCase {
 };
 
 const EditorCase kEditors[] = {
-    {"Bravulon", 255, 216, 2, 0.9f, CRect(102, 115, 152, 165),
+    {"Bravulon", 0, 255, 216, 2, 0.9f, CRect(102, 115, 152, 165),
      {1, {53, 160}, {53, 100}, 0.25f, +1}},
-    {"Lurvane", 300, 250, 5, 0.9f, CRect(125, 20, 150, 206),
+    {"Lurvane", 0, 300, 250, 5, 0.9f, CRect(125, 20, 150, 206),
      {3, {37, 169}, {37, 60}, 0.0f, +1}},
-    {"Ferrolune", 193, 271, 3, 0.95f, CRect(112, 10, 142, 198),
+    {"Ferrolune", 2, 193, 271, 3, 0.95f, CRect(112, 10, 142, 198),
      {0, {26, 16}, {26, 120}, 1.0f, -1}},
 };
 
@@ -87,6 +88,7 @@ TEST_P(EditorWindow, OpensAsAChildOfTheHostWindowAndRedrawsWhatAParameterChanges
   EXPECT_EQ(size.right - size.left, editor.width);
   EXPECT_EQ(size.bottom - size.top, editor.height);
 
+  plugin.dispatch(effSetProgram, 0, editor.program);
   const Window window = openEditor();
   ASSERT_NE(window, 0u);
   EXPECT_EQ(host.geometry(window), CRect(0, 0, editor.width, editor.height));
@@ -169,6 +171,29 @@ TEST_P(EditorWindow, RefusesBadParentsAndAMissingServerAndKeepsProcessing) {
   EXPECT_EQ(plugin.processMono(std::vector<float>(512, 0.25f)).size(), 512u);
   // And it opens once the server is back.
   EXPECT_NE(openEditor(), 0u);
+  plugin.dispatch(effEditClose);
+}
+
+// An option menu's list on the server: pressing on Lurvane's FFT size menu, dragging down to
+// "2048" and releasing there chooses it.
+TEST(LurvaneMenu, PressDragAndReleaseOnAnEntryChoosesIt) {
+  PluginHarness plugin(plugintest::PluginPath("Lurvane"));
+  ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
+  XTestHost host;
+  ASSERT_TRUE(host.ok());
+  plugin.start();
+  plugin.setParameter(1, 0.0f);  // "256"
+  ASSERT_NE(plugin.dispatch(effEditOpen, 0, 0, host.parentHandle()), 0);
+  const auto children = host.children();
+  ASSERT_EQ(children.size(), 1u);
+  plugin.dispatch(effEditIdle);
+  // The list opens below the menu (bottom at 54), one entry every 20 pixels.
+  host.drag(children[0], CPoint(200, 40), CPoint(200, 54 + 3 * 20 + 10),
+            [&] { plugin.dispatch(effEditIdle); });
+  ASSERT_FALSE(plugin.automations.empty());
+  EXPECT_EQ(plugin.automations.back().index, 1);
+  EXPECT_FLOAT_EQ(plugin.automations.back().value, 0.6f);  // entry 3 of 0..5, times 0.2
+  EXPECT_EQ(host.children().size(), 1u);  // the list is gone again
   plugin.dispatch(effEditClose);
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -246,6 +247,52 @@ TEST_F(ServiceTest, ACrashingPlugInLeavesItsRecordAndTheNextCallStartsAFreshServ
   EXPECT_GT(ServicePid(), 0);
 }
 
+// The text of "exceptinfo" where it is plain ASCII (one byte of each UTF-16 unit).
+std::string CrashInfoAscii(const std::string& info) {
+  std::string ascii;
+  for (size_t i = 0; i + 1 < info.size() && info[i] != 0; i += 2) ascii += info[i];
+  return ascii;
+}
+
+class HangingPluginTest : public ServiceTest {
+ protected:
+  void UseEffect(const std::string& kind) {
+    InstallEffect(std::string(VST_FIXTURE_DIR) + "/vst_fixture_" + kind + ".so", "Hang");
+    WriteConfig("[effects]\neff_0=Hang\n",
+                "[sys]\nnumEffects=1\n[veff_0]\nname=Hang\n[veff_0_effect]\nvst=Hang\nnumParams=0\n");
+  }
+};
+
+// A plug-in stuck in processReplacing silences the voice: 2 s later the watchdog leaves the
+// crash record (naming the plug-in and the operation) and ends the service.
+TEST_F(HangingPluginTest, AHangWhileProcessingEndsTheServiceWithACrashRecord) {
+  UseEffect("hang_process");
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  Call(QStringLiteral("EffectSetActive"), {0});
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServicePid() == 0; }, 6000));
+  EXPECT_NE(testing::ReadWholeFile(home_.File("config.ini")).find("crash=1"), std::string::npos);
+  const std::string text = CrashInfoAscii(testing::ReadWholeFile(home_.File("exceptinfo")));
+  EXPECT_NE(text.find("\"Hang\" is not working correctly"), std::string::npos) << text;
+  EXPECT_NE(text.find("Effect operation: processReplacing (no answer within 2 s)"), std::string::npos) << text;
+}
+
+// A stop request ends the service within 2 s whatever a plug-in does: hanging in effOpen
+// (the call that loads it never returns) or in effClose (met by the orderly stop).
+TEST_F(HangingPluginTest, SigtermEndsTheServiceWithin2sWhileAPluginHangs) {
+  for (const char* kind : {"hang_open", "hang_close"}) {
+    UseEffect(kind);
+    const QDBusMessage started = Call(QStringLiteral("CliStart"));
+    ASSERT_EQ(started.type(), QDBusMessage::ReplyMessage) << kind << " " << started.errorMessage().toStdString() << Log();
+    QDBusMessage select = QDBusMessage::createMethodCall(QLatin1String(kServerBusName), QLatin1String(kControlObjectPath),
+                                                         QLatin1String(kControlInterface), QStringLiteral("EffectSetActive"));
+    select.setArguments({0});
+    client_.send(select);  // no waiting for an answer that may never come
+    std::this_thread::sleep_for(1500ms);  // loaded, or stuck in effOpen
+    EXPECT_TRUE(StopService(2000)) << kind;
+    EXPECT_NE(Log().find("The service did not stop within 1500 ms"), std::string::npos) << kind;
+  }
+}
+
 TEST_F(ServiceTest, ServiceSwitchInstallsTheUnitAndUnregServerRemovesIt) {
   const std::string config = std::getenv("XDG_CONFIG_HOME");
   const std::string data = std::getenv("XDG_DATA_HOME");
@@ -265,6 +312,43 @@ TEST_F(ServiceTest, ServiceSwitchInstallsTheUnitAndUnregServerRemovesIt) {
   // Chat programs no longer record from a card that nothing feeds.
   EXPECT_NE(DefaultSource(), "vocilex_microphone_input");
   EXPECT_FALSE(DefaultSource().empty());
+}
+
+// The program installed in folders whose names each reader of the registration files treats
+// specially. Paths that systemd cannot name as an executable (a quote or a backslash) are
+// refused by -SERVICE with a log line and nothing written; the bus's activation file names
+// every one of them, and the bus starts the program from there.
+TEST_F(ServiceTest, UnusualProgramPathsAreRegisteredOrRefused) {
+  const struct {
+    const char* folder;
+    bool unitCanNameIt;
+  } cases[] = {{"with blank", true},   {"100%", true},      {"$HOME", true},        {"o'neil", false},
+               {"say \"hi\"", false}, {"back\\slash", false}, {"B\xC3\xBC" "cher \xE5\xA3\xB0", true}};
+  const bool canVerify = std::system("systemd-analyze --version > /dev/null 2>&1") == 0;
+  const std::string unit = std::string(std::getenv("XDG_CONFIG_HOME")) + "/systemd/user/vocilex-server.service";
+  for (const auto& test : cases) {
+    const std::string folder = home_.File(test.folder);
+    const std::string program = folder + "/VocilexServer";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_hard_link(std::string(VOCILEX_STAGE_DIR) + "/VocilexServer", program);
+    std::filesystem::remove(unit);
+
+    EXPECT_EQ(RunServerProgram({"-SERVICE"}, home_.Path(), 20000, {}, program), test.unitCanNameIt ? 0 : 1) << folder;
+    EXPECT_EQ(std::filesystem::exists(unit), test.unitCanNameIt) << folder;
+    if (test.unitCanNameIt && canVerify) {
+      const std::string verify = "systemd-analyze --user verify '" + unit + "' 2>&1";
+      EXPECT_EQ(std::system(verify.c_str()), 0) << folder;
+    }
+    if (!test.unitCanNameIt) {
+      EXPECT_NE(Log().find("Registration: the program path \"" + program + "\" cannot be registered as a systemd user unit"),
+                std::string::npos)
+          << folder;
+      ASSERT_EQ(RunServerProgram({"/RegServer"}, home_.Path(), 20000, {}, program), 0) << folder;
+    }
+    ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage) << folder;
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(ServicePid()) + "/exe").string(), program);
+    EXPECT_TRUE(StopService()) << folder;
+  }
 }
 
 // Runs a program from PATH and waits for it; its exit code, or -1.
@@ -308,6 +392,38 @@ bool EndTestSoundServer() {
   return ::kill(pid, SIGTERM) == 0;
 }
 
+// "Test Microphone", as scripts/with-test-servers.sh loads it.
+int LoadTestMicrophone() {
+  return RunCommand({"pactl", "load-module", "module-remap-source", "source_name=test_microphone",
+                     "master=test_microphone_feed.monitor", "source_properties=\"device.description='Test Microphone'\""});
+}
+
+// "Test Speaker", as scripts/with-test-servers.sh loads it.
+int LoadTestSpeaker() {
+  return RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_speaker",
+                     "sink_properties=\"device.description='Test Speaker'\""});
+}
+
+// The first word of the last line of `pactl list short <what>` that holds `text`; empty when
+// none does.
+std::string ShortListIndex(const std::string& what, const std::string& text) {
+  std::string line;
+  if (FILE* pipe = ::popen(("pactl list short " + what).c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+      if (std::strstr(buffer, text.c_str()) != nullptr) line = buffer;
+    }
+    ::pclose(pipe);
+  }
+  return line.substr(0, line.find_first_of(" \t"));
+}
+
+// A playback stream plays on the sink `sink` (its name).
+bool SinkPlays(const std::string& sink) {
+  const std::string index = ShortListIndex("sinks", "\t" + sink + "\t");
+  return !index.empty() && !ShortListIndex("sink-inputs", "\t" + index + "\t").empty();
+}
+
 // Starts a sound server laid out as scripts/with-test-servers.sh lays out its own (under
 // PipeWire only its pulse server, which owns the test devices); its pid.
 pid_t StartTestSoundServer(const std::string& folder) {
@@ -322,15 +438,51 @@ pid_t StartTestSoundServer(const std::string& folder) {
   pid_t server = 0;
   if (posix_spawnp(&server, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
   for (int i = 0; i < 150 && !SoundServerAnswers(); ++i) std::this_thread::sleep_for(100ms);
-  RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_speaker",
-              "sink_properties=\"device.description='Test Speaker'\""});
+  LoadTestSpeaker();
   RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_microphone_feed",
               "sink_properties=\"device.description='Test Microphone Feed'\""});
-  RunCommand({"pactl", "load-module", "module-remap-source", "source_name=test_microphone",
-              "master=test_microphone_feed.monitor", "source_properties=\"device.description='Test Microphone'\""});
+  LoadTestMicrophone();
   RunCommand({"pactl", "set-default-sink", "test_speaker"});
   RunCommand({"pactl", "set-default-source", "test_microphone"});
   return server;
+}
+
+// A microphone unplugged and plugged in again (here its module unloaded and loaded 2 s later,
+// as a USB headset would come and go): the loss is reported once and the voice is back within
+// 2 s of the device's return, without a new service.
+TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  const int service = ServicePid();
+  ASSERT_GT(VoiceGain(0.3), 0.5);  // the voice flows before
+  const std::string module = ShortListIndex("modules", "source_name=test_microphone ");
+  ASSERT_FALSE(module.empty());
+  const std::string defaultSource = DefaultSource();
+  ASSERT_EQ(RunCommand({"pactl", "unload-module", module}), 0);
+  std::this_thread::sleep_for(2s);
+  ASSERT_EQ(LoadTestMicrophone(), 0);
+  RunCommand({"pactl", "set-default-source", defaultSource});  // as the other tests expect it
+
+  // Recorded from the device's return on: the voice must be there within 2 s.
+  const std::vector<int16_t> samples = RecordWhilePlaying("vocilex_microphone_input", 440, 0.3, 2500, 2000);
+  EXPECT_NEAR(SteadyAmplitude(samples, 440) / 0.3 / (CaptureGain() * CaptureGain()), 1.0, 0.2) << Log();
+  EXPECT_EQ(ServicePid(), service);
+
+  const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
+  EXPECT_EQ(errors.count(QStringLiteral("Sound device \"Test Microphone\" not found")), 1) << errors.join('|').toStdString();
+  const std::string log = Log();
+  EXPECT_NE(log.find("The sound device \"Test Microphone\" of stream 2 went away (no driver). Error: 11"), std::string::npos) << log;
+  EXPECT_NE(log.find("restarting driver OK"), std::string::npos);
+
+  // The same for the monitor device: the service plays on it again once it is back.
+  ASSERT_TRUE(SinkPlays("test_speaker"));
+  const std::string speaker = ShortListIndex("modules", "sink_name=test_speaker ");
+  ASSERT_FALSE(speaker.empty());
+  ASSERT_EQ(RunCommand({"pactl", "unload-module", speaker}), 0);
+  std::this_thread::sleep_for(2s);
+  ASSERT_EQ(LoadTestSpeaker(), 0);
+  RunCommand({"pactl", "set-default-sink", "test_speaker"});
+  EXPECT_TRUE(testing::WaitUntil([] { return SinkPlays("test_speaker"); }, 2000)) << Log();
+  EXPECT_NE(Log().find("The sound device \"Test Speaker\" of stream 0 went away (no driver). Error: 11"), std::string::npos);
 }
 
 // Runs in a private bus and sound server of its own (started by the test below), because it

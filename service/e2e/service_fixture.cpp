@@ -61,8 +61,8 @@ bool ProcessAlive(int pid) {
 }  // namespace
 
 int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs,
-                     const std::vector<std::string>& extraEnvironment) {
-  std::vector<std::string> words = {ServerProgram()};
+                     const std::vector<std::string>& extraEnvironment, const std::string& program) {
+  std::vector<std::string> words = {program.empty() ? ServerProgram() : program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -233,11 +233,11 @@ int ServiceTest::ServicePid() {
   return pid.isValid() ? static_cast<int>(pid.value()) : 0;
 }
 
-bool ServiceTest::StopService() {
+bool ServiceTest::StopService(int timeoutMs) {
   const int pid = ServicePid();
   if (pid <= 0) return true;
   ::kill(pid, SIGTERM);
-  for (int waited = 0; waited < 10000; waited += 20) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
     if (!ProcessAlive(pid)) return true;
     std::this_thread::sleep_for(20ms);
   }

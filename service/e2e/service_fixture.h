@@ -19,9 +19,10 @@ namespace vocilex::e2e {
 
 inline constexpr int kRate = 44100;
 
-// Runs the staged VocilexServer with arguments and the program folder; returns its exit code.
+// Runs the staged VocilexServer (or `program`) with arguments and the program folder; returns
+// its exit code.
 int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs = 20000,
-                     const std::vector<std::string>& extraEnvironment = {});
+                     const std::vector<std::string>& extraEnvironment = {}, const std::string& program = {});
 
 // A mono 16-bit 44100 Hz WAV file of a sine.
 void WriteToneWav(const std::string& path, double frequency, double amplitude, int milliseconds);
@@ -60,7 +61,7 @@ class ServiceTest : public ::testing::Test {
   // Process id of the service owning org.vocilex.Server; 0 when none.
   int ServicePid();
   // Sends SIGTERM and waits for the process to end; false when it did not end in time.
-  bool StopService();
+  bool StopService(int timeoutMs = 10000);
   std::string Log();
 
   testing::TempFolder home_;

@@ -1,5 +1,7 @@
 #include "service/module/registration_files.h"
 
+#include <QByteArray>
+#include <QString>
 #include <cstdlib>
 
 #include "resources/strings/string_table.h"
@@ -15,6 +17,15 @@ bool HasControlCharacter(const std::string& text) {
   return false;
 }
 
+// Both files are UTF-8 texts: a path of other bytes cannot be written into them.
+bool IsUtf8(const std::string& text) { return QString::fromUtf8(text).toUtf8() == QByteArray::fromStdString(text); }
+
+// What every registration file needs: an absolute UTF-8 path without control characters (a
+// line break would start a new key).
+bool WritablePath(const std::string& path) {
+  return !path.empty() && path[0] == '/' && !HasControlCharacter(path) && IsUtf8(path);
+}
+
 std::string EnvironmentFolder(const char* variable, const char* belowHome) {
   const char* value = std::getenv(variable);
   if (value && value[0] == '/') return value;
@@ -23,27 +34,29 @@ std::string EnvironmentFolder(const char* variable, const char* belowHome) {
   return std::string(home) + belowHome;
 }
 
-// The bus daemon splits Exec= like a shell: single quotes keep everything but a quote.
+// The bus daemon reads Exec= first as a desktop-file string (where "\\" stands for a
+// backslash and any unknown escape makes the file unreadable), then splits it like a shell.
+// Single quotes keep everything literal but a single quote, which goes in double quotes.
 std::string ActivationExecArgument(const std::string& path) {
   std::string quoted = "'";
   for (char c : path) {
-    if (c == '\'') quoted += "'\\''";
+    if (c == '\'') quoted += "'\"'\"'";
+    else if (c == '\\') quoted += "\\\\";
     else quoted += c;
   }
   return quoted + "'";
 }
 
-// systemd reads ExecStart= with C-style escapes in double quotes and expands "%" and "$".
+// systemd refuses an executable whose path holds a quote or a backslash, whatever the quoting.
+bool UnitCanNameProgram(const std::string& path) { return path.find_first_of("'\"\\") == std::string::npos; }
+
+// The executable of ExecStart= in double quotes: its specifiers ("%") are expanded, its
+// variables ("$") are not, so only "%" is doubled.
 std::string UnitExecArgument(const std::string& path) {
   std::string quoted = "\"";
   for (char c : path) {
-    switch (c) {
-      case '\\': quoted += "\\\\"; break;
-      case '"': quoted += "\\\""; break;
-      case '%': quoted += "%%"; break;
-      case '$': quoted += "$$"; break;
-      default: quoted += c;
-    }
+    if (c == '%') quoted += "%%";
+    else quoted += c;
   }
   return quoted + "\"";
 }
@@ -65,7 +78,7 @@ std::optional<RegistrationPaths> UserRegistrationPaths() {
 }
 
 std::optional<std::string> ActivationFileText(const std::string& programPath, bool viaSystemdUnit) {
-  if (programPath.empty() || programPath[0] != '/' || HasControlCharacter(programPath)) return std::nullopt;
+  if (!WritablePath(programPath)) return std::nullopt;
   std::string text = "[D-BUS Service]\nName=";
   text += kServerBusName;
   text += "\nExec=" + ActivationExecArgument(programPath) + "\n";
@@ -74,7 +87,7 @@ std::optional<std::string> ActivationFileText(const std::string& programPath, bo
 }
 
 std::optional<std::string> ServiceUnitText(const std::string& programPath) {
-  if (programPath.empty() || programPath[0] != '/' || HasControlCharacter(programPath)) return std::nullopt;
+  if (!WritablePath(programPath) || !UnitCanNameProgram(programPath)) return std::nullopt;
   // Strings 103 and 104: the display name and the description of the service.
   std::string text = "[Unit]\nDescription=" + NeutralText(103) + "\n";
   text += "# " + NeutralText(104) + "\n\n";

@@ -24,8 +24,10 @@ struct RegistrationPaths {
 // nullopt when neither those nor $HOME are set.
 std::optional<RegistrationPaths> UserRegistrationPaths();
 
-// The file texts for the program at programPath (an absolute path). nullopt when the path
-// cannot be written into the file safely (a control character such as a line break).
+// The file texts for the program at programPath (an absolute path). nullopt when the file's
+// format cannot name that program: a path that is not UTF-8 or holds a control character
+// (such as a line break) for both, and for the unit also a quote or a backslash, which
+// systemd refuses in an executable's path.
 std::optional<std::string> ActivationFileText(const std::string& programPath, bool viaSystemdUnit);
 std::optional<std::string> ServiceUnitText(const std::string& programPath);
 

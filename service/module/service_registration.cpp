@@ -73,7 +73,8 @@ bool RemoveServiceUnit(const RegistrationContext& context) {
 bool WriteActivationFile(const RegistrationContext& context, bool viaSystemdUnit) {
   const std::optional<std::string> text = ActivationFileText(context.programPath, viaSystemdUnit);
   if (!text) {
-    LogError("Registration: the program path \"%s\" cannot be registered", context.programPath.c_str());
+    LogError("Registration: the program path \"%s\" cannot be registered as a D-Bus service",
+             context.programPath.c_str());
     return false;
   }
   return WriteFileReplacing(context.paths.activationFile, *text);
@@ -140,10 +141,16 @@ bool RegisterLocalServer(const RegistrationContext& context) {
 bool RegisterService(const RegistrationContext& context) {
   LogEnter("CVocilexService::Service", "%s", context.programPath.c_str());
   const std::optional<std::string> unit = ServiceUnitText(context.programPath);
+  // Nothing is written for a path that either file cannot name.
+  if (!unit || !ActivationFileText(context.programPath, false)) {
+    LogError("Registration: the program path \"%s\" cannot be registered as a %s", context.programPath.c_str(),
+             unit ? "D-Bus service" : "systemd user unit (its path holds a quote, a backslash or a control character)");
+    LogLeaveBool("CVocilexService::Service", false);
+    return false;
+  }
   // An installed service is stopped and removed first, so the new unit and program take over
   // on the next start instead of a service still running the old ones.
-  bool ok = unit && RemoveServiceUnit(context) && WriteFileReplacing(context.paths.unitFile, *unit) && EnableUnit(context);
-  if (!unit) LogError("Registration: the program path \"%s\" cannot be registered", context.programPath.c_str());
+  bool ok = RemoveServiceUnit(context) && WriteFileReplacing(context.paths.unitFile, *unit) && EnableUnit(context);
   if (ok && context.systemdUserManager) context.systemctl({"daemon-reload"});
   ok = ok && WriteActivationFile(context, context.systemdUserManager);
   LogLeaveBool("CVocilexService::Service", ok);

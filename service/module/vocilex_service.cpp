@@ -14,6 +14,7 @@
 #include "audio/config/crash_record.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/sound_devices.h"
+#include "audio/vst/plugin_watchdog.h"
 #include "service/dbus/dbus_server_bus.h"
 #include "service/dbus/vocilex_control.h"
 #include "service/dbus/voice_server_control.h"
@@ -68,6 +69,7 @@ int CVocilexService::Main(int argc, char** argv) {
 int CVocilexService::Run(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   TerminationSignals termination;
+  StartPluginWatchdog();
   const uint32_t started = PreMessageLoop();
   if (started != 0) {
     LogError("Service started failed. Error: 0x%X", started);

@@ -12,11 +12,12 @@
 //   RestartDriverIfPending, the GUI's presence).
 // - event thread: relays the pipeline's fun-sound and oscilloscope events to the bus.
 //
-// The streams are restarted after a write to an output failed with the device gone, and after
-// the connection to the sound server was lost (then the microphone just falls silent). A
-// restart that cannot open the microphone or the virtual card (the sound server is away, or is
-// back without those devices yet) stays pending and is tried again whenever the sound server's
-// device list changes; a reload that opens them meanwhile ends it.
+// The streams are restarted after the device of any stream went away (error 11, "no driver":
+// the microphone, the monitor device, either side of the virtual card), and after the
+// connection to the sound server was lost (then the microphone just falls silent). A
+// restart that cannot open the microphone, the virtual card or the monitor device (the sound
+// server is away, or is back without those devices yet) stays pending and is tried again
+// whenever the sound server's device list changes; a reload that opens them meanwhile ends it.
 //
 // Operations that take a caller's slot number check it and return kServerInvalidArg
 // (nothing changed) when it is out of range; the bus side turns that into an error reply.
@@ -99,6 +100,10 @@ class VoiceServer : public VcxIOStream {
   // Marks the restart when the connection to the sound server was lost since the last look:
   // then the microphone delivers no block, so no failed write would ever mark it.
   void MarkRestartIfSoundServerLost();
+  // Marks the restart when the device of an open stream went away (a microphone or headset
+  // unplugged, a module unloaded): the microphone then delivers no block, or a write fails.
+  // Each loss goes once into the error list and the log.
+  void MarkRestartIfStreamLost();
   // False when the engine could not be started again.
   bool RestartDriverIfPending();
 
