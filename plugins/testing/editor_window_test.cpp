@@ -58,6 +58,9 @@ const EditorCase kEditors[] = {
     // The first level slider; the series button between units 1 and 2.
     {"Pellix", 0, 435, 323, 52, 0.2f, CRect(27, 253, 40, 316),
      {52, {33, 298}, {33, 258}, 0.25f, +1, 84}, {56, {46, 237}, 1.0f}, 60},
+    // The modulator level slider; the wave envelope lamp's button.
+    {"Brindleflux", 0, 467, 400, 0, 0.9f, CRect(428, 125, 454, 256),
+     {1, {361, 220}, {361, 150}, 0.25f, +1}, {9, {236, 133}, 1.0f}},
 };
 
 void PrintTo(const EditorCase& editor, std::ostream* out) { *out << editor.plugin; }
@@ -93,7 +96,7 @@ class EditorWindow : public testing::TestWithParam<EditorCase> {
   void idle() { plugin.dispatch(effEditIdle); }
 
   PluginHarness plugin;
-  XTestHost host{480, 360};  // room for the largest editor
+  XTestHost host{480, 420};  // room for the largest editor
 };
 
 TEST_P(EditorWindow, OpensAsAChildOfTheHostWindowAndRedrawsWhatAParameterChanges) {
