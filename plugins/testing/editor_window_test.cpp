@@ -61,6 +61,9 @@ const EditorCase kEditors[] = {
     // The modulator level slider; the wave envelope lamp's button.
     {"Brindleflux", 0, 467, 400, 0, 0.9f, CRect(428, 125, 454, 256),
      {1, {361, 220}, {361, 150}, 0.25f, +1}, {9, {236, 133}, 1.0f}},
+    // Its own window: the cutoff slider; the mode switch.
+    {"TarnwickEditor", 0, 500, 330, 2, 0.2f, CRect(165, 180, 180, 312),
+     {0, {35, 260}, {35, 195}, 0.2f, +1}, {7, {119, 222}, 1.0f}},
 };
 
 void PrintTo(const EditorCase& editor, std::ostream* out) { *out << editor.plugin; }
@@ -96,7 +99,7 @@ class EditorWindow : public testing::TestWithParam<EditorCase> {
   void idle() { plugin.dispatch(effEditIdle); }
 
   PluginHarness plugin;
-  XTestHost host{480, 420};  // room for the largest editor
+  XTestHost host{520, 420};  // room for the largest editor
 };
 
 TEST_P(EditorWindow, OpensAsAChildOfTheHostWindowAndRedrawsWhatAParameterChanges) {
