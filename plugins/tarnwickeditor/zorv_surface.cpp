@@ -1,48 +1,26 @@
 #include "plugins/tarnwickeditor/zorv_surface.h"
 
-#include <cstring>
-
 #include "platform/editor/bitmap.h"
 
 namespace tarnwick {
-namespace {
-
-struct PngReader {
-  const unsigned char* data;
-  std::size_t size;
-  std::size_t at = 0;
-};
-
-cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
-  auto* reader = static_cast<PngReader*>(closure);
-  if (reader->size - reader->at < length) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(out, reader->data + reader->at, length);
-  reader->at += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
-}  // namespace
 
 ZorvPictures::~ZorvPictures() {
-  for (auto& [id, surface] : loaded_)
-    if (surface != nullptr) cairo_surface_destroy(surface);
+  for (auto& [id, bitmap] : loaded_)
+    if (bitmap != nullptr) bitmap->forget();
 }
 
 cairo_surface_t* ZorvPictures::get(long id) {
-  const auto found = loaded_.find(id);
-  if (found != loaded_.end()) return found->second;
-  cairo_surface_t* picture = nullptr;
-  const EditorResource png = FindEditorResource(id);
-  if (png.data != nullptr && png.size > 0) {
-    PngReader reader{png.data, png.size};
-    picture = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
-    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(picture);
-      picture = nullptr;
+  auto found = loaded_.find(id);
+  if (found == loaded_.end()) {
+    // Decoded as the toolkit decodes every plug-in's embedded art.
+    auto* bitmap = new CBitmap(id);
+    if (!bitmap->isLoaded()) {
+      bitmap->forget();
+      bitmap = nullptr;
     }
+    found = loaded_.emplace(id, bitmap).first;
   }
-  loaded_[id] = picture;
-  return picture;
+  return found->second != nullptr ? found->second->surface() : nullptr;
 }
 
 long ZorvPictures::width(long id) {

@@ -8,6 +8,8 @@
 
 #include <map>
 
+class CBitmap;
+
 namespace tarnwick {
 
 // Rectangles as the controls keep them: right and bottom lie outside.
@@ -29,8 +31,8 @@ struct ZorvMouse {
   int clickPending = 0;
 };
 
-// The editor's pictures, decoded once from the plug-in's embedded art. A missing id has size
-// 0 x 0 and draws nothing.
+// The editor's pictures, decoded once from the plug-in's embedded art (as the toolkit's
+// bitmaps). A missing id has size 0 x 0 and draws nothing.
 class ZorvPictures {
  public:
   ZorvPictures() = default;
@@ -42,7 +44,7 @@ class ZorvPictures {
   long height(long id);
 
  private:
-  std::map<long, cairo_surface_t*> loaded_;
+  std::map<long, CBitmap*> loaded_;
 };
 
 class ZorvSurface {
