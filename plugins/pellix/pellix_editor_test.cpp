@@ -3,10 +3,18 @@
 // overlay, and closing the editor while another thread keeps setting parameters.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "plugins/common/help_page.h"
 
 #include "platform/editor/testing/headless_editor_test.h"
 #include "plugins/pellix/pellix_editor.h"
@@ -167,6 +175,42 @@ TEST_F(PellixEditorTest, WithTheAboutPictureShownTheDisplayRestsAndMovesNothing)
   click(kAboutToggle);
   EXPECT_FALSE(editor->aboutShown());
   EXPECT_EQ(view(kAboutOverlay)->getValue(), 0.0f);
+}
+
+// The about picture's click opens the plug-in's page in our help with xdg-open (here a
+// stand-in on PATH that notes what it was asked to open); without the page nothing starts.
+TEST_F(PellixEditorTest, AClickOnTheAboutPictureOpensThePluginsHelpPage) {
+  namespace fs = std::filesystem;
+  const fs::path page = plugincommon::HelpPagePath("pellix.html");
+  ASSERT_FALSE(page.empty());
+  char pattern[] = "/tmp/pellix-opener-XXXXXX";
+  const fs::path bin = mkdtemp(pattern);
+  const fs::path log = bin / "opened";
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$@\" >> '" << log.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  auto clickAboutPicture = [&] {
+    editor->getFrame()->onMouseDown(CPoint(173, 106), kLButton);
+  };
+
+  open();
+  click(kAboutToggle);
+  fs::remove(page);
+  clickAboutPicture();  // no page: nothing runs
+
+  fs::create_directories(page.parent_path());
+  std::ofstream(page) << "<html></html>";
+  clickAboutPicture();
+  for (int i = 0; i < 200 && !fs::exists(log); ++i) usleep(10000);  // the opener runs apart
+  std::vector<std::string> opened;
+  std::ifstream lines(log);
+  for (std::string line; std::getline(lines, line);) opened.push_back(line);
+  EXPECT_EQ(opened, std::vector<std::string>{page.string()});  // once, and only with the page
+
+  setenv("PATH", path.c_str(), 1);
+  fs::remove(page);
+  fs::remove_all(bin);
 }
 
 TEST_F(PellixEditorTest, ClosedEditorsIgnoreChangesAndLowTagsAreIgnored) {
