@@ -166,6 +166,8 @@ int PellixEditor::RealParameterOf(long tag, int unit) {
 VstIntPtr PellixEditor::open(void* parent) {
   aboutShown_ = 0;
   AEffGUIEditor::open(parent);
+  // The effect asks for linear knobs from processing; the setting belongs to the GUI thread.
+  setKnobMode(kLinearMode);
   CBitmap* unitSwitch = Bitmap(kUnitSwitchBitmap);
   CBitmap* unused = Bitmap(kUnusedBitmap);
   CBitmap* fineKnob = Bitmap(kFineKnobBitmap);
