@@ -7,7 +7,7 @@ build_packages=(
   build-essential cmake ninja-build pkg-config
   libpulse-dev libdbus-1-dev qt6-base-dev qt6-base-dev-tools libqt6dbus6
   libmad0-dev libsoxr-dev libfftw3-dev
-  libx11-dev libcairo2-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev
+  libx11-dev libcairo2-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev libxfixes-dev
   fonts-dejavu-core
 )
 run_packages=(pulseaudio dbus dbus-x11 pulseaudio-utils)

@@ -36,6 +36,9 @@ class CFrame : public CView {
   void redraw();
   // Redraws one view now: the background under it, the view, and a modal view over it.
   void redrawView(CView* view);
+  // For views that also draw outside their own rectangle: that area of the picture changed
+  // and goes to the screen with the next flush.
+  void markDrawn(const CRect& area) { pendingFlush_ = pendingFlush_.united(area); }
   // Input, then every dirty view, then the changed area to the screen.
   void idle();
   // Called by a control's drag loop: waits briefly for input and lets the editor idle.

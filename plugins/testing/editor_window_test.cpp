@@ -5,6 +5,7 @@
 // <build>/screenshots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,14 @@ struct Drag {
   CPoint to;
   float startValue;
   int direction;  // +1: the value must rise, -1: fall
+  VstInt32 mirror = -1;  // an editor-channel index that each change also automates
+};
+
+// A click on a control that automates index with value; index -1: none tested.
+struct Click {
+  VstInt32 index = -1;
+  CPoint where;
+  float value = 0.0f;
 };
 
 struct EditorCase {
@@ -35,6 +44,8 @@ struct EditorCase {
   float changedValue;
   CRect changedArea;      // where its controls are: nothing outside may change
   Drag drag;
+  Click click = {};
+  int playedBlocks = 0;  // voice played before the screenshot (moving displays)
 };
 
 const EditorCase kEditors[] = {
@@ -44,6 +55,15 @@ const EditorCase kEditors[] = {
      {3, {37, 169}, {37, 60}, 0.0f, +1}},
     {"Ferrolune", 2, 193, 271, 3, 0.95f, CRect(112, 10, 142, 198),
      {0, {26, 16}, {26, 120}, 1.0f, -1}},
+    // The first level slider; the series button between units 1 and 2.
+    {"Pellix", 0, 435, 323, 52, 0.2f, CRect(27, 253, 40, 316),
+     {52, {33, 298}, {33, 258}, 0.25f, +1, 84}, {56, {46, 237}, 1.0f}, 60},
+    // The modulator level slider; the wave envelope lamp's button.
+    {"Brindleflux", 0, 467, 400, 0, 0.9f, CRect(428, 125, 454, 256),
+     {1, {361, 220}, {361, 150}, 0.25f, +1}, {9, {236, 133}, 1.0f}},
+    // Its own window: the cutoff slider; the mode switch.
+    {"TarnwickEditor", 0, 500, 330, 2, 0.2f, CRect(165, 180, 180, 312),
+     {0, {35, 260}, {35, 195}, 0.2f, +1}, {7, {119, 222}, 1.0f}},
 };
 
 void PrintTo(const EditorCase& editor, std::ostream* out) { *out << editor.plugin; }
@@ -79,7 +99,7 @@ class EditorWindow : public testing::TestWithParam<EditorCase> {
   void idle() { plugin.dispatch(effEditIdle); }
 
   PluginHarness plugin;
-  XTestHost host;
+  XTestHost host{520, 420};  // room for the largest editor
 };
 
 TEST_P(EditorWindow, OpensAsAChildOfTheHostWindowAndRedrawsWhatAParameterChanges) {
@@ -89,6 +109,9 @@ TEST_P(EditorWindow, OpensAsAChildOfTheHostWindowAndRedrawsWhatAParameterChanges
   EXPECT_EQ(size.bottom - size.top, editor.height);
 
   plugin.dispatch(effSetProgram, 0, editor.program);
+  for (int i = 0; i < editor.playedBlocks; ++i) {
+    plugin.processMono(std::vector<float>(512, 0.3f * std::sin(0.05f * static_cast<float>(i))));
+  }
   const Window window = openEditor();
   ASSERT_NE(window, 0u);
   EXPECT_EQ(host.geometry(window), CRect(0, 0, editor.width, editor.height));
@@ -100,7 +123,10 @@ TEST_P(EditorWindow, OpensAsAChildOfTheHostWindowAndRedrawsWhatAParameterChanges
 
   idle();  // nothing changed: the picture stays
   cairo_surface_t* still = host.capture(window);
-  EXPECT_TRUE(editortest::DifferingArea(before, still).isEmpty());
+  const CRect stillArea = editortest::DifferingArea(before, still);
+  EXPECT_TRUE(stillArea.isEmpty()) << stillArea.left << "," << stillArea.top << ","
+                                   << stillArea.right << "," << stillArea.bottom;
+  editortest::WritePng(still, ScreenshotPath(std::string(editor.plugin) + "-still"));
 
   plugin.setParameter(editor.changedIndex, editor.changedValue);
   idle();
@@ -127,10 +153,30 @@ TEST_P(EditorWindow, AMouseDragAutomatesTheParameterInTheDraggedDirection) {
   plugin.automations.clear();
   host.drag(window, drag.from, drag.to, [&] { idle(); });
   ASSERT_FALSE(plugin.automations.empty());
-  for (const auto& automation : plugin.automations) EXPECT_EQ(automation.index, drag.index);
-  const float last = plugin.automations.back().value;
+  float last = drag.startValue;
+  for (const auto& automation : plugin.automations) {
+    if (automation.index == drag.index) last = automation.value;
+    else EXPECT_EQ(automation.index, drag.mirror);
+  }
   EXPECT_GT((last - drag.startValue) * static_cast<float>(drag.direction), 0.05f) << last;
   EXPECT_FLOAT_EQ(plugin.getParameter(drag.index), last);
+  plugin.dispatch(effEditClose);
+}
+
+TEST_P(EditorWindow, AClickAutomatesItsParameter) {
+  const Click& click = GetParam().click;
+  if (click.index < 0) GTEST_SKIP() << "no click case";
+  const Window window = openEditor();
+  ASSERT_NE(window, 0u);
+  idle();
+  plugin.automations.clear();
+  host.click(window, click.where, [&] { idle(); });
+  bool seen = false;
+  for (const auto& automation : plugin.automations) {
+    seen = seen || (automation.index == click.index && automation.value == click.value);
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_FLOAT_EQ(plugin.getParameter(click.index), click.value);
   plugin.dispatch(effEditClose);
 }
 
