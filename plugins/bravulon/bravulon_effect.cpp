@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "plugins/bravulon/bravulon_editor.h"
-#include "plugins/common/program_name.h"
-#include "plugins/common/unit_value.h"
+#include "plugins/support/common/program_name.h"
+#include "plugins/support/common/unit_value.h"
 
 namespace bravulon {
 

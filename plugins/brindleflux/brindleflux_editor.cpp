@@ -7,7 +7,7 @@
 
 #include "plugins/brindleflux/brindleflux_effect.h"
 #include "plugins/brindleflux/brindleflux_program.h"
-#include "plugins/common/help_page.h"
+#include "plugins/support/common/help_page.h"
 
 namespace brindleflux {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/vst/aeff_editor.h"
 #include "plugins/brindleflux/brindleflux_editor.h"
-#include "plugins/common/program_name.h"
-#include "plugins/common/unit_value.h"
+#include "plugins/support/common/program_name.h"
+#include "plugins/support/common/unit_value.h"
 
 namespace brindleflux {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plugins/brindleflux/test_support/effect_fixture.h"
-#include "plugins/testing/plugin_fixture.h"
+#include "plugins/support/testing/plugin_fixture.h"
 
 namespace brindleflux {
 namespace {

@@ -1,6 +1,6 @@
 #include "plugins/ferrolune/ferrolune_effect.h"
 
-#include "plugins/common/unit_value.h"
+#include "plugins/support/common/unit_value.h"
 #include "plugins/ferrolune/ferrolune_editor.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Ferrolune as a host sees it: the built shared object loaded through the VST test harness.
 #include "platform/vst/harness/plugin_harness.h"
-#include "plugins/testing/plugin_fixture.h"
-#include "plugins/testing/plugin_record.h"
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_fixture.h"
+#include "plugins/support/testing/plugin_record.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // drops bin 0, and a pause that forgets the audio held in the frames.
 
 #include "plugins/lurvane/lurvane_editor.h"
-#include "plugins/spectral/shifter_policies.h"
-#include "plugins/spectral/spectral_shifter_effect.h"
+#include "plugins/support/spectral/shifter_policies.h"
+#include "plugins/support/spectral/spectral_shifter_effect.h"
 
 namespace lurvane {
 

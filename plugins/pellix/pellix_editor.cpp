@@ -3,8 +3,8 @@
 #include <cmath>
 #include <iterator>
 
-#include "plugins/common/help_page.h"
-#include "plugins/common/unit_value.h"
+#include "plugins/support/common/help_page.h"
+#include "plugins/support/common/unit_value.h"
 
 namespace pellix {
 namespace {

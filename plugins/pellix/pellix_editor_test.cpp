@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugins/common/help_page.h"
+#include "plugins/support/common/help_page.h"
 
 #include "platform/editor/testing/headless_editor_test.h"
 #include "plugins/pellix/pellix_editor.h"

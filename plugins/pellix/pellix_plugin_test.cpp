@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "plugins/pellix/pellix_test_reference.h"
-#include "plugins/testing/plugin_record.h"
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_record.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 namespace pellix {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/editor/testing/x_test_host.h"
 #include "platform/vst/harness/plugin_harness.h"
-#include "plugins/testing/plugin_path.h"
+#include "plugins/support/testing/plugin_path.h"
 
 namespace {
 

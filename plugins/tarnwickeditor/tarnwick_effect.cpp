@@ -6,7 +6,7 @@
 #include <new>
 
 #include "plugins/tarnwickeditor/dispatch_guard.h"
-#include "plugins/common/unit_value.h"
+#include "plugins/support/common/unit_value.h"
 
 namespace tarnwick {
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugins/testing/plugin_record.h"
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_record.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 namespace tarnwick {
 namespace {
