@@ -131,10 +131,7 @@ bool CSkinParser::GetFont(const char* name, std::optional<QFont>& target) {
 
 bool CSkinParser::ResolvePath(std::string& path) {
   const std::string relative = ToSystemPath(value_);
-  if (!IsContainedRelativeName(relative)) {
-    Trace("refused %s: not a file inside the skin folder", value_.c_str());
-    return false;
-  }
+  if (!IsContainedRelativeName(relative)) return false;
   path = ResolvePathCase(folder_, relative);
   return true;
 }

@@ -71,7 +71,8 @@ class CSkinParser {
 
  private:
   bool Matches(const char* name) const;
-  // folder + the value, refused (false) when the value leaves the skin folder.
+  // folder + the value; false when the value names a file outside the skin folder (the
+  // getter's trace line then names the value).
   bool ResolvePath(std::string& path);
   void Trace(const char* fmt, ...) VOCILEX_PRINTF(2, 3);
 
