@@ -31,8 +31,9 @@ TEST(SkinValues, NumbersAndNumberLists) {
     int32_t values[4];
     ParseSkinNumberList(c.text, values, 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(values[i], c.expected[i]) << i;
-    if (c.text[0] != ',') EXPECT_EQ(ParseSkinNumber(std::string_view(c.text).substr(0, std::string_view(c.text).find(','))),
-              c.expected[0]);
+    if (c.text[0] != ',') {
+      EXPECT_EQ(ParseSkinNumber(std::string_view(c.text).substr(0, std::string_view(c.text).find(','))), c.expected[0]);
+    }
   }
 }
 
