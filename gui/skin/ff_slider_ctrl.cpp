@@ -165,18 +165,32 @@ void CFFSliderCtrl::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint point = event->position().toPoint();
   if (rect().contains(point) && !ThumbRect().contains(point)) PositionAt(point);
-  dragging_ = ThumbRect().contains(point);
+  const QRect thumb = ThumbRect();
+  dragging_ = thumb.contains(point);
+  dragMoved_ = false;
+  pressPoint_ = point;
+  // The thumb keeps its place under the cursor while it is dragged.
+  dragOffset_ = vertical_ ? point.y() - (thumb.top() + thumb.height() / 2) : point.x() - (thumb.left() + thumb.width() / 2);
 }
 
 void CFFSliderCtrl::mouseMoveEvent(QMouseEvent* event) {
-  if (dragging_) PositionAt(event->position().toPoint());
+  const QPoint point = event->position().toPoint();
+  if (!dragging_ || point == pressPoint_) return;
+  // Only a real move repositions: mapping the thumb's place back to a position could round a
+  // plain click on the thumb to a neighbouring value.
+  dragMoved_ = true;
+  PositionAt(DragPoint(point));
+}
+
+QPoint CFFSliderCtrl::DragPoint(const QPoint& point) const {
+  return vertical_ ? QPoint(point.x(), point.y() - dragOffset_) : QPoint(point.x() - dragOffset_, point.y());
 }
 
 void CFFSliderCtrl::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint point = event->position().toPoint();
   if (dragging_) {
-    PositionAt(point);
+    if (dragMoved_ || point != pressPoint_) PositionAt(DragPoint(point));
   } else if (rect().contains(point) && !ThumbRect().contains(point)) {
     PositionAt(point);
   }

@@ -71,10 +71,14 @@ class CFFSliderCtrl : public QWidget {
   // Moves the thumb to a point on the channel; false when the channel leaves the thumb no room.
   bool PositionAt(const QPoint& point);
   void DrawChannel(QPainter& painter);
+  QPoint DragPoint(const QPoint& point) const;
 
   bool vertical_;
   int minimum_ = 0, maximum_ = 100, position_ = 0;
   bool dragging_ = false;
+  bool dragMoved_ = false;
+  int dragOffset_ = 0;
+  QPoint pressPoint_;
   CDynBitmap thumbPicture_, backgroundPicture_, channelPicture_, channelBeginPicture_, channelEndPicture_;
   QColor transparentColour_{Qt::black};
   QImage maskedThumb_;

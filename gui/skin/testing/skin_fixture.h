@@ -1,7 +1,9 @@
 #pragma once
 // A skin folder of solid-colour pictures for control tests.
 
+#include <QApplication>
 #include <QColor>
+#include <QMouseEvent>
 #include <QImage>
 #include <QWidget>
 #include <string>
@@ -47,6 +49,26 @@ class SkinFolder {
 // The colour of a widget's pixel as it paints itself.
 inline QColor PixelOf(QWidget& widget, int x, int y) {
   return QColor(widget.grab().toImage().pixel(x, y));
+}
+
+// Mouse input delivered straight to a widget, as the window system would.
+inline void SendMouse(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent event(type, QPointF(at), QPointF(widget.mapToGlobal(at)), button, held, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &event);
+}
+inline void MoveTo(QWidget& widget, QPoint at, Qt::MouseButtons held = Qt::NoButton) {
+  SendMouse(widget, QEvent::MouseMove, at, Qt::NoButton, held);
+}
+inline void Press(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+  SendMouse(widget, QEvent::MouseButtonPress, at, button, button);
+}
+inline void Release(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+  SendMouse(widget, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+}
+inline void Click(QWidget& widget, QPoint at) {
+  MoveTo(widget, at);
+  Press(widget, at);
+  Release(widget, at);
 }
 
 }  // namespace vocilex::testing
