@@ -24,6 +24,8 @@ class CDynBitmap {
   bool Draw(QPainter& painter, const QRect& rectangle) const;
 
   void Clear() { image_ = QImage(); }
+  // Holds an image decoded elsewhere (images share their pixels until one is changed).
+  void SetImage(const QImage& image) { image_ = image; }
   bool IsEmpty() const { return image_.isNull(); }
   int GetWidth() const { return image_.width(); }
   int GetHeight() const { return image_.height(); }

@@ -49,6 +49,7 @@ void CSkinParser::Close() {
   folder_.clear();
   key_.clear();
   value_.clear();
+  pictures_.clear();
 }
 
 bool CSkinParser::FindSection(const std::string& identifier) {
@@ -139,11 +140,19 @@ bool CSkinParser::ResolvePath(std::string& path) {
 bool CSkinParser::GetBitmap(const char* name, CDynBitmap& target) {
   if (!Matches(name)) return false;
   std::string path;
-  if (!ResolvePath(path) || !target.Load(path)) {
-    Trace("couldn't load bitmap %s", value_.c_str());
-    return false;
+  if (ResolvePath(path)) {
+    const auto known = pictures_.find(path);
+    if (known != pictures_.end()) {
+      target.SetImage(known->second);
+      return true;
+    }
+    if (target.Load(path)) {
+      pictures_.emplace(path, target.Image());
+      return true;
+    }
   }
-  return true;
+  Trace("couldn't load bitmap %s", value_.c_str());
+  return false;
 }
 
 bool CSkinParser::GetRegion(const char* name, CDynRgn& target) {

@@ -12,7 +12,9 @@
 #include <QCursor>
 #include <QFont>
 #include <QColor>
+#include <QImage>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +85,9 @@ class CSkinParser {
   std::string key_;
   std::string value_;
   std::vector<std::string> warnings_;
+  // Pictures decoded while the file is open, by path: controls that share a picture (the three
+  // slot buttons) decode it once and share the image.
+  std::map<std::string, QImage> pictures_;
 };
 
 }  // namespace vocilex
