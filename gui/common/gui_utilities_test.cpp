@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QUrl>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+
+#include "audio/base/my_error.h"
+#include "audio/base/paths.h"
+#include "audio/base/testing/temp_folder.h"
+#include "gui/common/gui_seam.h"
+#include "gui/common/help.h"
+#include "gui/common/last_error_text.h"
+#include "gui/common/list_files.h"
+#include "gui/common/message_boxes.h"
+#include "gui/common/worker_thread.h"
+
+namespace vocilex {
+namespace {
+
+// Answers every box and records what the program asked for.
+class RecordingSeam : public GuiSeam {
+ public:
+  struct Box {
+    WindowHandle owner;
+    std::string caption, text;
+    unsigned flags;
+  };
+  int ShowMessageBox(WindowHandle owner, const std::string& caption, const std::string& text, unsigned flags) override {
+    boxes.push_back({owner, caption, text, flags});
+    return answer;
+  }
+  bool OpenUrl(const QUrl& url) override {
+    urls.push_back(url);
+    return true;
+  }
+  std::vector<Box> boxes;
+  std::vector<QUrl> urls;
+  int answer = mb::kIdYes;
+};
+
+class GuiUtilitiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallGuiSeam(&seam_); }
+  void TearDown() override {
+    InstallGuiSeam(nullptr);
+    SetMessageBoxPresenter(nullptr);
+  }
+  RecordingSeam seam_;
+};
+
+TEST_F(GuiUtilitiesTest, MessageBoxesCarryTheProductCaptionAndFormatOutsideTextAsArgument) {
+  SetErrorBoxOwner(kNoOwnerWindow, "Vocilex");
+  const std::string outside = "%s%n 100% sure";
+  EXPECT_EQ(VcxMessageBox(42, mb::kYesNo | mb::kIconQuestion, "Delete \"%s\"?", outside.c_str()), mb::kIdYes);
+  EXPECT_EQ(VcxInfoBox("%d files", 3), mb::kIdYes);
+  ASSERT_EQ(seam_.boxes.size(), 2u);
+  EXPECT_EQ(seam_.boxes[0].owner, 42u);
+  EXPECT_EQ(seam_.boxes[0].caption, "Vocilex");
+  EXPECT_EQ(seam_.boxes[0].text, "Delete \"%s%n 100% sure\"?");
+  EXPECT_EQ(seam_.boxes[0].flags, mb::kYesNo | mb::kIconQuestion);
+  EXPECT_EQ(seam_.boxes[1].text, "3 files");
+  EXPECT_EQ(seam_.boxes[1].flags, mb::kIconInformation);
+
+  const std::string longText(5000, 'x');
+  VcxInfoBox("%s", longText.c_str());
+  EXPECT_EQ(seam_.boxes.back().text.size(), kMessageBoxTextBytes);
+
+  MyError("bad %s", "thing").MessageBox(kNoOwnerWindow, "", mb::kIconError);
+  EXPECT_EQ(seam_.boxes.back().caption, "Error") << "MyError's boxes go through the same seam";
+}
+
+TEST_F(GuiUtilitiesTest, HelpOpensTheDialogsPageInTheHelpFolder) {
+  testing::TempFolder home;
+  const std::string pages = home.Path() + "help/vocilex_en/";
+  std::filesystem::create_directories(pages);
+  for (const char* page : {"index.html", "gui.html", "options.html"}) testing::WriteWholeFile(pages + page, "<p/>");
+  setenv("VOCILEX_HOME", home.Path().c_str(), 1);
+  SetHelpFile("vocilex_en.chm");
+
+  EXPECT_TRUE(HelpShow(kNoOwnerWindow, 103));
+  EXPECT_TRUE(HelpShow(kNoOwnerWindow, 107));
+  EXPECT_TRUE(HelpShow(kNoOwnerWindow, 135));
+  EXPECT_TRUE(HelpShow(kNoOwnerWindow, 999));
+  ASSERT_EQ(seam_.urls.size(), 4u);
+  EXPECT_EQ(seam_.urls[0], QUrl::fromLocalFile(QString::fromStdString(pages + "gui.html")));
+  EXPECT_EQ(seam_.urls[1].fragment(), "effects");
+  EXPECT_EQ(seam_.urls[1].toLocalFile(), QString::fromStdString(pages + "options.html"));
+  EXPECT_EQ(seam_.urls[2].toLocalFile(), QString::fromStdString(pages + "index.html")) << "a dialog without a topic";
+  EXPECT_EQ(seam_.urls[3].toLocalFile(), QString::fromStdString(pages + "index.html")) << "a dialog not in the table";
+
+  EXPECT_FALSE(HelpShow(kNoOwnerWindow, 134)) << "a page that does not exist";
+  SetHelpFile("..\\..\\etc\\vocilex_en.chm");
+  EXPECT_FALSE(HelpShow(kNoOwnerWindow, 103)) << "a help file outside the help folder";
+  EXPECT_EQ(seam_.urls.size(), 4u);
+  SetHelpFile(std::string(400, 'h'));
+  EXPECT_EQ(GetHelpFile().size(), 259u);
+  unsetenv("VOCILEX_HOME");
+}
+
+TEST(ListFiles, MatchesMaskWithAndWithoutPath) {
+  testing::TempFolder folder;
+  for (const char* name : {"a.wav", "B.WAV", "c.mp3"}) testing::WriteWholeFile(folder.File(name), "x");
+  std::filesystem::create_directory(folder.File("group.wav"));
+  std::string path = folder.Path();
+  path.pop_back();
+  std::vector<std::string> list{"kept"};
+  EXPECT_EQ(ListFiles(path, "*.wav", list, true), 4);
+  std::sort(list.begin() + 1, list.end());
+  EXPECT_EQ(list, (std::vector<std::string>{"kept", path + "/B.WAV", path + "/a.wav", path + "/group.wav"}));
+  std::vector<std::string> names;
+  EXPECT_EQ(ListFiles(folder.Path(), "*.mp3", names, false), 1);
+  EXPECT_EQ(names, std::vector<std::string>{"c.mp3"});
+  EXPECT_EQ(ListFiles(folder.Path(), "*.ogg", names, false), 1) << "no match adds nothing";
+  EXPECT_EQ(ListFiles(std::string(5000, 'd'), "*", names, false), -1);
+}
+
+TEST(WorkerThread, StopsThroughItsEvent) {
+  WorkerThread record;
+  std::atomic<bool> ran{false};
+  ASSERT_TRUE(StartThreadWithEvent(record, [&](const wave::WaveEvent& stop) {
+    ran = true;
+    wave::WaveEvent* events[] = {const_cast<wave::WaveEvent*>(&stop)};
+    wave::WaitForAnyEvent(events, 1, -1);
+  }));
+  EXPECT_TRUE(StopWorkerThread(record, 5000));
+  EXPECT_TRUE(ran);
+  CloseWorkerThread(record);
+  EXPECT_TRUE(StopWorkerThread(record, 0)) << "no thread";
+
+  ASSERT_TRUE(StartThreadWithEvent(record, [](const wave::WaveEvent&) {}));
+  EXPECT_TRUE(StopWorkerThread(record, 5000)) << "a thread that has already ended";
+  CloseWorkerThread(record);
+
+  std::atomic<bool> release{false};
+  ASSERT_TRUE(StartThreadWithEvent(record, [&](const wave::WaveEvent&) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }));
+  EXPECT_FALSE(StopWorkerThread(record, 20)) << "a thread that ignores its stop event";
+  release = true;
+  EXPECT_TRUE(StopWorkerThread(record, 5000));
+  CloseWorkerThread(record);
+}
+
+TEST(LastErrorText, KeepsTheLastText) {
+  SetLastErrorText("copy failed");
+  EXPECT_EQ(GetLastErrorText(), "copy failed");
+  SetLastErrorText("");
+  EXPECT_EQ(GetLastErrorText(), "");
+}
+
+}  // namespace
+}  // namespace vocilex

@@ -1,0 +1,26 @@
+#pragma once
+// Help: each dialog has a topic, a page of the HTML help. The help file named by the
+// configuration ("vocilex_en.chm") stands for the folder of pages help/vocilex_en/ in the
+// program folder; a topic is a page there ("gui.html", "options.html#effects"), and a dialog
+// without a topic opens index.html. Pages open in the desktop's browser through the GUI seam.
+// GUI thread only.
+
+#include <QUrl>
+#include <string>
+
+#include "audio/base/error_box_owner.h"
+
+namespace vocilex {
+
+// Stores the configured help file name (cut to 259 characters).
+void SetHelpFile(const std::string& helpFile);
+const std::string& GetHelpFile();
+// The dialog's topic; empty for a dialog without one.
+std::string HelpTopic(int dialogId);
+// The page for the dialog; an empty URL when the help file names a place outside the program's
+// help folder or the page does not exist.
+QUrl HelpTarget(int dialogId);
+// Opens the dialog's page; false when there is none or nothing could open it.
+bool HelpShow(WindowHandle owner, int dialogId);
+
+}  // namespace vocilex
