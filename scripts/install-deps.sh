@@ -8,6 +8,7 @@ build_packages=(
   libpulse-dev qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6svg6
   libmad0-dev libsoxr-dev libfftw3-dev
   libx11-dev libcairo2-dev libxcb1-dev libxcb-keysyms1-dev
+  fonts-dejavu-core
 )
 run_packages=(pulseaudio dbus dbus-x11 pulseaudio-utils)
 test_packages=(

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/base/byte_order.h"
+
 namespace vocilex {
 
 namespace {
 
 constexpr size_t kChunkHeaderSize = 8;
 constexpr size_t kPcmFormatSize = 16;
-
-uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t ReadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 constexpr uint16_t kWaveFormatExtensible = 0xfffe;
 constexpr size_t kExtensibleFormatSize = 40;

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <bit>
 
+#include "audio/base/byte_order.h"
+
 namespace vocilex {
 namespace {
 
@@ -13,12 +15,6 @@ constexpr uint32_t kCompressionBitFields = 3;
 // Far above any picture a skin or a voice effect uses, and small enough that the decoded
 // image (4 bytes a pixel) can always be allocated.
 constexpr int32_t kMaxSide = 16384;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // One colour component selected by a bit mask, scaled to 0..255.
 struct Channel {
@@ -66,8 +62,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, QImage& image) {
   const uint8_t* block = data + kFileHeaderBytes;
   const uint64_t blockSize = size - kFileHeaderBytes;
 
-  Header h{static_cast<int32_t>(U32(block + 4)), static_cast<int32_t>(U32(block + 8)), U16(block + 14),
-           U32(block + 16), U32(block + 32)};
+  Header h{static_cast<int32_t>(ReadLe32(block + 4)), static_cast<int32_t>(ReadLe32(block + 8)), ReadLe16(block + 14),
+           ReadLe32(block + 16), ReadLe32(block + 32)};
   if (!ValidHeader(h)) return false;
 
   const bool indexed = h.bitCount <= 8;
@@ -81,7 +77,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, QImage& image) {
 
   uint32_t masks[3] = {0, 0, 0};
   if (h.compression == kCompressionBitFields) {
-    for (int i = 0; i < 3; ++i) masks[i] = U32(block + kInfoHeaderBytes + 4 * i);
+    for (int i = 0; i < 3; ++i) masks[i] = ReadLe32(block + kInfoHeaderBytes + 4 * i);
   } else if (h.bitCount == 16) {
     masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
   } else if (h.bitCount == 32) {
@@ -107,13 +103,13 @@ bool DecodeBmp(const uint8_t* data, size_t size, QImage& image) {
         case 4: target[x] = tableColour((source[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF); break;
         case 8: target[x] = tableColour(source[x]); break;
         case 16: {
-          const uint32_t pixel = U16(source + 2 * x);
+          const uint32_t pixel = ReadLe16(source + 2 * x);
           target[x] = qRgb(red.Value(pixel), green.Value(pixel), blue.Value(pixel));
           break;
         }
         case 24: target[x] = qRgb(source[3 * x + 2], source[3 * x + 1], source[3 * x]); break;
         default: {
-          const uint32_t pixel = U32(source + 4 * x);
+          const uint32_t pixel = ReadLe32(source + 4 * x);
           target[x] = qRgb(red.Value(pixel), green.Value(pixel), blue.Value(pixel));
           break;
         }

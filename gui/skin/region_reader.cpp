@@ -4,13 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/base/byte_order.h"
+
 namespace vocilex {
 namespace {
-
-int32_t I32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 // A scaled coordinate, held to the range QRect can represent.
 int Scale(int32_t value, double scale) {
@@ -39,16 +36,16 @@ QRegion UniteAll(std::vector<QRect> rectangles) {
 
 bool DecodeRegion(const uint8_t* data, size_t size, double xScale, double yScale, QRegion& region) {
   if (data == nullptr || size < 32) return false;
-  if (I32(data) != 32 || I32(data + 4) != 1) return false;
-  const uint32_t count = static_cast<uint32_t>(I32(data + 8));
+  if (ReadLeI32(data) != 32 || ReadLeI32(data + 4) != 1) return false;
+  const uint32_t count = static_cast<uint32_t>(ReadLeI32(data + 8));
   if (count > kMaxRegionRectangles || RegionDataBytes(count) > size) return false;
 
   std::vector<QRect> rectangles;
   rectangles.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* r = data + 32 + 16 * static_cast<size_t>(i);
-    const int left = Scale(I32(r), xScale), top = Scale(I32(r + 4), yScale);
-    const int right = Scale(I32(r + 8), xScale), bottom = Scale(I32(r + 12), yScale);
+    const int left = Scale(ReadLeI32(r), xScale), top = Scale(ReadLeI32(r + 4), yScale);
+    const int right = Scale(ReadLeI32(r + 8), xScale), bottom = Scale(ReadLeI32(r + 12), yScale);
     if (right > left && bottom > top) rectangles.emplace_back(left, top, right - left, bottom - top);
   }
   region = UniteAll(std::move(rectangles));

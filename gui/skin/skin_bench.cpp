@@ -12,15 +12,21 @@ namespace {
 
 const std::string kSkinFile = std::string(VOCILEX_STAGE_DIR) + "/skins/english/Default.sdf";
 
+// Loads the skin into the window with the sample content; false (benchmark skipped) on failure.
+bool LoadSkin(vocilex::SkinPreviewWindow& window, benchmark::State& state) {
+  std::string error;
+  if (!window.Skin().Load(kSkinFile, error)) {
+    state.SkipWithError(error.c_str());
+    return false;
+  }
+  window.FillSampleContent();
+  return true;
+}
+
 void BM_LoadAndPaintDefaultSkin(benchmark::State& state) {
   for (auto _ : state) {
     vocilex::SkinPreviewWindow window;
-    std::string error;
-    if (!window.Skin().Load(kSkinFile, error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    window.FillSampleContent();
+    if (!LoadSkin(window, state)) return;
     QImage frame(window.size(), QImage::Format_RGB32);
     window.render(&frame);
     benchmark::DoNotOptimize(frame.constBits());
@@ -30,12 +36,7 @@ BENCHMARK(BM_LoadAndPaintDefaultSkin)->Unit(benchmark::kMillisecond);
 
 void BM_PaintDefaultSkin(benchmark::State& state) {
   vocilex::SkinPreviewWindow window;
-  std::string error;
-  if (!window.Skin().Load(kSkinFile, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  window.FillSampleContent();
+  if (!LoadSkin(window, state)) return;
   QImage frame(window.size(), QImage::Format_RGB32);
   for (auto _ : state) {
     window.render(&frame);
