@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
   for (auto* radio : c.soundRadios) radio->Enable(false);
   for (vocilex::CFFButton* b : {c.monitor, c.stopAll, c.record}) b->Enable(false);
   c.monitorLevel->Enable(false);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(c.funSounds, &leave);
+  c.funSounds->SetItemSel(-1, false);
   c.funSounds->setEnabled(false);
   c.onAirLed->SetCheck(0);
   ok = Save(window, prefix + "-no-service.png") && ok;
