@@ -97,23 +97,33 @@ bool DecodeBmp(const uint8_t* data, size_t size, QImage& image) {
   for (int32_t row = 0; row < h.height; ++row) {
     const uint8_t* source = block + pixelStart + stride * static_cast<uint64_t>(row);
     auto* target = reinterpret_cast<QRgb*>(decoded.scanLine(h.height - 1 - row));
-    for (int32_t x = 0; x < h.width; ++x) {
-      switch (h.bitCount) {
-        case 1: target[x] = tableColour((source[x >> 3] >> (7 - (x & 7))) & 1); break;
-        case 4: target[x] = tableColour((source[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF); break;
-        case 8: target[x] = tableColour(source[x]); break;
-        case 16: {
+    const int32_t width = h.width;
+    // One loop per depth, so the per-pixel work is only the conversion.
+    switch (h.bitCount) {
+      case 1:
+        for (int32_t x = 0; x < width; ++x) target[x] = tableColour((source[x >> 3] >> (7 - (x & 7))) & 1);
+        break;
+      case 4:
+        for (int32_t x = 0; x < width; ++x) target[x] = tableColour((source[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+        break;
+      case 8:
+        for (int32_t x = 0; x < width; ++x) target[x] = tableColour(source[x]);
+        break;
+      case 16:
+        for (int32_t x = 0; x < width; ++x) {
           const uint32_t pixel = ReadLe16(source + 2 * x);
           target[x] = qRgb(red.Value(pixel), green.Value(pixel), blue.Value(pixel));
-          break;
         }
-        case 24: target[x] = qRgb(source[3 * x + 2], source[3 * x + 1], source[3 * x]); break;
-        default: {
+        break;
+      case 24:
+        for (int32_t x = 0; x < width; ++x, source += 3) target[x] = qRgb(source[2], source[1], source[0]);
+        break;
+      default:
+        for (int32_t x = 0; x < width; ++x) {
           const uint32_t pixel = ReadLe32(source + 4 * x);
           target[x] = qRgb(red.Value(pixel), green.Value(pixel), blue.Value(pixel));
-          break;
         }
-      }
+        break;
     }
   }
   image = std::move(decoded);

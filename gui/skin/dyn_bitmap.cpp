@@ -1,7 +1,6 @@
 #include "gui/skin/dyn_bitmap.h"
 
 #include <QPainter>
-#include <vector>
 
 #include "gui/skin/bmp_reader.h"
 #include "gui/skin/read_file_bytes.h"
@@ -11,9 +10,9 @@ namespace vocilex {
 bool CDynBitmap::Read(const uint8_t* data, size_t size) { return DecodeBmp(data, size, image_); }
 
 bool CDynBitmap::Load(const std::string& path) {
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
   if (!ReadFileBytes(path, kMaxBmpFileBytes, bytes)) return false;
-  return Read(bytes.data(), bytes.size());
+  return Read(bytes.data.get(), bytes.size);
 }
 
 bool CDynBitmap::LoadFromFile(const std::string& path) {

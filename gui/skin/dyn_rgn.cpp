@@ -1,6 +1,5 @@
 #include "gui/skin/dyn_rgn.h"
 
-#include <vector>
 
 #include "gui/skin/read_file_bytes.h"
 #include "gui/skin/region_reader.h"
@@ -16,10 +15,10 @@ bool CDynRgn::Read(const uint8_t* data, size_t size, double xScale, double yScal
 }
 
 bool CDynRgn::LoadFromFile(const std::string& path, double xScale, double yScale) {
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
   // The largest file a region may use; anything after its rectangles is ignored anyway.
   if (!ReadFileBytes(path, RegionDataBytes(kMaxRegionRectangles) + (1 << 20), bytes)) return false;
-  return Read(bytes.data(), bytes.size(), xScale, yScale);
+  return Read(bytes.data.get(), bytes.size, xScale, yScale);
 }
 
 }  // namespace vocilex

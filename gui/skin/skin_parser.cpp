@@ -21,16 +21,17 @@ CSkinParser::~CSkinParser() { Close(); }
 bool CSkinParser::Open(const std::string& path) {
   Close();
   const std::string systemPath = ToSystemPath(path);
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
   if (systemPath.empty() || !ReadFileBytes(systemPath, kMaxSkinFileBytes, bytes)) {
     Trace("Error initializing parser from file [%s] - cause [%d]", path.c_str(), errno);
     return false;
   }
   // Each byte is one character; lines end with LF (a CR before it is white space).
   size_t start = 0;
-  for (size_t i = 0; i <= bytes.size(); ++i) {
-    if (i == bytes.size() || bytes[i] == '\n') {
-      if (i > start || i < bytes.size()) lines_.emplace_back(reinterpret_cast<const char*>(bytes.data()) + start, i - start);
+  const char* text = reinterpret_cast<const char*>(bytes.data.get());
+  for (size_t i = 0; i <= bytes.size; ++i) {
+    if (i == bytes.size || text[i] == '\n') {
+      if (i > start || i < bytes.size) lines_.emplace_back(text + start, i - start);
       start = i + 1;
     }
   }
