@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QImage>
 #include <QPixmap>
+#include <QRegion>
 #include <cstdio>
 #include <string>
 
@@ -21,7 +23,19 @@ void HoverAt(QWidget* widget, const QPoint& local) {
 bool Save(vocilex::SkinPreviewWindow& window, const std::string& path) {
   QApplication::processEvents();
   window.FeedScope();
-  const bool ok = window.grab().save(QString::fromStdString(path));
+  // Outside the window's shape the desktop shows through: transparent in the picture.
+  QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QRegion shape = window.mask();
+  if (!shape.isEmpty()) {
+    const double ratio = shot.devicePixelRatio();
+    for (int y = 0; y < shot.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(shot.scanLine(y));
+      for (int x = 0; x < shot.width(); ++x) {
+        if (!shape.contains(QPoint(static_cast<int>(x / ratio), static_cast<int>(y / ratio)))) line[x] = 0;
+      }
+    }
+  }
+  const bool ok = shot.save(QString::fromStdString(path));
   if (!ok) std::fprintf(stderr, "skinshot: cannot write %s\n", path.c_str());
   return ok;
 }
