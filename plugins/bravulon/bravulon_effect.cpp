@@ -1,5 +1,6 @@
 #include "plugins/bravulon/bravulon_effect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,19 @@ constexpr float kMaxNoteFrequency = 4000.0f;
 constexpr std::int32_t kCurveEntries = 1024;
 
 bool IsParameter(VstInt32 index) { return index >= 0 && index < kParameterCount; }
+
+// Long enough for the new filters to build up (a Q of 20 at 200 Hz needs about 30 ms), short
+// enough that a moved control is heard at once.
+constexpr float kCrossfadeSeconds = 0.03f;
+
+VstInt32 CrossfadeFrames() {
+  return static_cast<VstInt32>(kCrossfadeSeconds * BravulonModuleSampleRate()) + 1;
+}
+
+bool SameCoefficients(const BravulonBiquad& a, const BravulonBiquad& b) {
+  return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2 &&
+         a.reciprocalA0 == b.reciprocalA0;
+}
 
 // Where each parameter sits in a program record.
 constexpr int kRecordSlot[kParameterCount] = {5, 0, 1, 2, 3, 4};
@@ -58,9 +72,33 @@ BravulonEffect::~BravulonEffect() {
   BravulonCurveTableFree(&curve_);
 }
 
+// New coefficients under a running direct-form filter would ring at the new frequency with
+// up to 1/sin(omega) times the step between the last two outputs the old coefficients made
+// (bangs of 17.9 on 0.3 noise switching types at a low corner). So a change that moves the
+// coefficients starts the filters from silence while the old ones, with their history, fade
+// out. A change that arrives during a fade fades out what plays now (the new filters).
 void BravulonEffect::SetFilters(std::int32_t identifier, float value) {
-  BravulonBiquadSet(&left_, identifier, value);
-  BravulonBiquadSet(&right_, identifier, value);
+  BravulonBiquad left = left_;
+  BravulonBiquad right = right_;
+  BravulonBiquadSet(&left, identifier, value);
+  BravulonBiquadSet(&right, identifier, value);
+  // Filters without history (just switched on) have nothing to ring out.
+  if (SameCoefficients(left, left_) || !filtersHaveHistory_) {
+    left_ = left;
+    right_ = right;
+    return;
+  }
+  const bool fadeStillPending = crossfadeFrames_ > 0 && crossfadeDone_ == 0;
+  if (!fadeStillPending) {
+    fadingLeft_ = left_;
+    fadingRight_ = right_;
+  }
+  crossfadeFrames_ = CrossfadeFrames();
+  crossfadeDone_ = 0;
+  left_ = left;
+  right_ = right;
+  BravulonBiquadClear(&left_);
+  BravulonBiquadClear(&right_);
 }
 
 void BravulonEffect::setParameter(VstInt32 index, float value) {
@@ -108,13 +146,39 @@ float BravulonEffect::getParameter(VstInt32 index) {
   }
 }
 
+// The frames of a crossfade in progress, at the start of the block; returns how many.
+template <bool Replacing>
+VstInt32 BravulonEffect::RunCrossfade(float** inputs, float** outputs, VstInt32 frames) {
+  const VstInt32 count = std::min(frames, crossfadeFrames_ - crossfadeDone_);
+  const float step = 1.0f / static_cast<float>(crossfadeFrames_);
+  for (VstInt32 i = 0; i < count; ++i) {
+    const float fresh = static_cast<float>(crossfadeDone_ + i + 1) * step;
+    const float y0 = fresh * BravulonBiquadProcess(&left_, inputs[0][i]) +
+                     (1.0f - fresh) * BravulonBiquadProcess(&fadingLeft_, inputs[0][i]);
+    const float y1 = fresh * BravulonBiquadProcess(&right_, inputs[1][i]) +
+                     (1.0f - fresh) * BravulonBiquadProcess(&fadingRight_, inputs[1][i]);
+    if constexpr (Replacing) {
+      outputs[0][i] = y0;
+      outputs[1][i] = y1;
+    } else {
+      outputs[0][i] += y0;
+      outputs[1][i] += y1;
+    }
+  }
+  crossfadeDone_ += count;
+  if (crossfadeDone_ == crossfadeFrames_) crossfadeFrames_ = crossfadeDone_ = 0;
+  return count;
+}
+
 template <bool Replacing>
 void BravulonEffect::Run(float** inputs, float** outputs, VstInt32 frames) {
   const float* in0 = inputs[0];
   const float* in1 = inputs[1];
   float* out0 = outputs[0];
   float* out1 = outputs[1];
-  for (VstInt32 i = 0; i < frames; ++i) {
+  const VstInt32 faded = crossfadeFrames_ > 0 ? RunCrossfade<Replacing>(inputs, outputs, frames) : 0;
+  filtersHaveHistory_ = true;
+  for (VstInt32 i = faded; i < frames; ++i) {
     const float y0 = BravulonBiquadProcess(&left_, in0[i]);
     const float y1 = BravulonBiquadProcess(&right_, in1[i]);
     if constexpr (Replacing) {
@@ -193,15 +257,20 @@ void BravulonEffect::getParameterDisplay(VstInt32 index, char* text) {
   }
 }
 
-// The filters' rate is the module's; the kit's own field stays as it was.
+// The filters' rate is the module's; the kit's own field stays as it was. The coefficients
+// are made for a rate, so they are made again now rather than at the next settings change.
 void BravulonEffect::setSampleRate(float sampleRate) {
   BravulonModuleSetGlobal(kGlobalSampleRate, sampleRate);
+  BravulonBiquadRecompute(&left_);
+  BravulonBiquadRecompute(&right_);
 }
 
 void BravulonEffect::resume() {
   wantEvents(1);
   BravulonBiquadClear(&left_);
   BravulonBiquadClear(&right_);
+  crossfadeFrames_ = crossfadeDone_ = 0;
+  filtersHaveHistory_ = false;
 }
 
 VstInt32 BravulonEffect::processEvents(VstEvents* events) {

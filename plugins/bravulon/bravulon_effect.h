@@ -69,6 +69,8 @@ class BravulonEffect : public AudioEffectX {
   void SetFilters(std::int32_t identifier, float value);
   template <bool Replacing>
   void Run(float** inputs, float** outputs, VstInt32 frames);
+  template <bool Replacing>
+  VstInt32 RunCrossfade(float** inputs, float** outputs, VstInt32 frames);
 
   VstInt32 heldNote_ = 0;
   VstInt32 velocity_ = 0;
@@ -77,6 +79,13 @@ class BravulonEffect : public AudioEffectX {
   std::array<BravulonProgram, kProgramCount> programs_;
   BravulonBiquad left_{};
   BravulonBiquad right_{};
+  // The filters as they were before the last settings change, still running on their own
+  // history while they fade out over crossfadeFrames_ samples.
+  BravulonBiquad fadingLeft_{};
+  BravulonBiquad fadingRight_{};
+  VstInt32 crossfadeFrames_ = 0;  // 0: no crossfade
+  VstInt32 crossfadeDone_ = 0;
+  bool filtersHaveHistory_ = false;  // processed since switched on
   BravulonCurveTable curve_;
   float baseFrequency_ = 0.0f;
   float noteFrequency_ = 0.0f;

@@ -198,6 +198,19 @@ TEST(BravulonEffect, SampleRateIsSharedWithinAModuleAndFreshInANewOne) {
   first->dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
 }
 
+// A host that switches the rate gets filters made for it at once: at its corner the low-pass
+// shows its gain Q of 2.5 at the new rate, with no parameter moved. (Coefficients kept from
+// 44100 Hz would put the corner an octave off at 22050 Hz.)
+TEST(BravulonEffect, FiltersFollowASampleRateChangeAtOnce) {
+  for (const float rate : {22050.0f, 48000.0f}) {
+    const auto factory = plugintest::PluginFactory(kBravulon, [rate](PluginHarness& plugin) {
+      plugin.dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+    });
+    EXPECT_NEAR(plugintest::GainAt(factory, kBaseHz, 0.1, 8192, 8192, rate), 2.5, 0.08) << rate;
+  }
+  plugintest::StartPlugin(kBravulon)->dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+}
+
 TEST(BravulonEffect, ProcessAddsAndProcessReplacingOverwrites) {
   auto replacing = plugintest::StartPlugin(kBravulon);
   auto adding = plugintest::StartPlugin(kBravulon);

@@ -125,6 +125,8 @@ void BravulonBiquadSet(BravulonBiquad* b, std::int32_t identifier, float v) {
   Recompute(b);
 }
 
+void BravulonBiquadRecompute(BravulonBiquad* b) { Recompute(b); }
+
 float BravulonBiquadProcess(BravulonBiquad* b, float x) {
   const double r = b->reciprocalA0;
   const double y = b->b1 * r * b->x1 + b->b0 * r * x + b->b2 * r * b->x2 -

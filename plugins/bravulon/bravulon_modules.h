@@ -69,6 +69,8 @@ void BravulonBiquadReset(BravulonBiquad* biquad);
 // Stores one setting and recomputes the coefficients; a value equal to the stored one
 // changes nothing. Type values outside the built responses leave the filter unchanged.
 void BravulonBiquadSet(BravulonBiquad* biquad, std::int32_t identifier, float value);
+// Makes the coefficients again from the stored settings and the module's sample rate now.
+void BravulonBiquadRecompute(BravulonBiquad* biquad);
 float BravulonBiquadProcess(BravulonBiquad* biquad, float x);
 void BravulonBiquadClear(BravulonBiquad* biquad);
 void BravulonBiquadRelease(BravulonBiquad* biquad);

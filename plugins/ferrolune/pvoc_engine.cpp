@@ -1,5 +1,7 @@
 #include "plugins/ferrolune/pvoc_engine.h"
 
+#include "platform/fftw/phase_maths.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -119,20 +121,24 @@ int PvocEngine::Analyze(const float* input, float* frame) {
 
     RealForward(fft_, analysisFrame_.data());
 
+    // Branch-free, so that it vectorises: a channel below 1e-10 keeps its last phase and reports
+    // its centre frequency. A weight instead of a second choice on the same condition, which GCC
+    // would turn back into a branch.
+    float* bins = analysisFrame_.data();
+    float* lastPhase = lastPhase_.data();
     for (int c = 0; c <= n / 2; ++c) {
-        const double re = analysisFrame_[2 * c];
-        const double im = analysisFrame_[2 * c + 1];
+        const double re = bins[2 * c];
+        const double im = bins[2 * c + 1];
         const double amplitude = std::sqrt(re * re + im * im);
-        double delta = 0.0;
-        if (amplitude >= 1e-10) {
-            const float phase = static_cast<float>(std::atan2(im, re));
-            delta = double{phase} - lastPhase_[c];
-            lastPhase_[c] = phase;
-        }
-        if (delta > kPi) delta -= kTwoPi;
-        if (delta < -kPi) delta += kTwoPi;
-        analysisFrame_[2 * c] = static_cast<float>(amplitude);
-        analysisFrame_[2 * c + 1] = static_cast<float>(delta * frequencyFactor_ + double{channelSpacing_} * c);
+        const float phase = static_cast<float>(vocilex::fftw::FastAtan2(im, re));
+        const float previous = lastPhase[c];
+        const double weight = amplitude >= 1e-10 ? 1.0 : 0.0;
+        lastPhase[c] = amplitude >= 1e-10 ? phase : previous;
+        double delta = (double{phase} - previous) * weight;
+        delta = delta > kPi ? delta - kTwoPi : delta;
+        delta = delta < -kPi ? delta + kTwoPi : delta;
+        bins[2 * c] = static_cast<float>(amplitude);
+        bins[2 * c + 1] = static_cast<float>(delta * frequencyFactor_ + double{channelSpacing_} * c);
     }
     std::copy(analysisFrame_.begin(), analysisFrame_.end(), frame);
     Advance();
@@ -142,12 +148,15 @@ int PvocEngine::Analyze(const float* input, float* frame) {
 int PvocEngine::Synthesize(const float* frame, float* output) {
     const int ringLength = static_cast<int>(outputRing_.size());
     const int n = fftLength_;
+    float* bins = synthesisFrame_.data();
+    double* phaseSum = phaseSum_.data();
     for (int c = 0; c <= n / 2; ++c) {
         const double amplitude = frame[2 * c];
         const double frequency = frame[2 * c + 1];
-        phaseSum_[c] = std::remainder(phaseSum_[c] + (frequency - double{channelSpacing_} * c) * phaseFactor_, kTwoPi);
-        synthesisFrame_[2 * c] = static_cast<float>(amplitude * std::cos(phaseSum_[c]));
-        synthesisFrame_[2 * c + 1] = static_cast<float>(amplitude * std::sin(phaseSum_[c]));
+        phaseSum[c] = vocilex::fftw::WrapPhase(phaseSum[c] + (frequency - double{channelSpacing_} * c) * phaseFactor_);
+        const vocilex::fftw::SinCos rotation = vocilex::fftw::FastSinCos(phaseSum[c]);
+        bins[2 * c] = static_cast<float>(amplitude * rotation.cos);
+        bins[2 * c + 1] = static_cast<float>(amplitude * rotation.sin);
     }
 
     RealInverse(fft_, synthesisFrame_.data());

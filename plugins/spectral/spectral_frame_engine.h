@@ -48,11 +48,15 @@ public:
     // Rebuilds the window when the type differs from the one it was last built with.
     void SetWindowType(int type);
     // New frame length 2^order (order clamped to 8..13): rebuilds the window and clears as on a
-    // pause. Write positions are kept; the wrap rule brings them back into range.
+    // pause, the frames' audio included. Write positions are kept; the wrap rule brings them
+    // back into range.
     void SetFftOrder(int order);
-    // New number of frames (clamped to 1..8); frames that start or stop taking part start over
-    // from position 0.
+    // New number of frames (clamped to 1..8). Every frame but the first starts over, empty,
+    // from position 0, and is held (processed, but not heard, and emptied after each
+    // processing) until ReleaseRestartedFrames: the caller scales a whole call by the count it
+    // began with, so frames heard within the call of a change would be too loud.
     void SetOverlapCount(int count);
+    void ReleaseRestartedFrames() { restartedFramesHeld_ = false; }
     // A sample rate that is not a positive number keeps the default 44100 Hz: the bin width
     // divides by it, and one NaN would stay in the phase sums for good.
     void SetControls(const FrameControls& controls) {
@@ -79,6 +83,7 @@ public:
 
 private:
     void BuildWindow();
+    void ClearFrames(int first, int end);  // frames first..end-1
     void ProcessFrame(double* frame);
     void AnalyseSpectrum();
     void ModifySpectrum();
@@ -108,6 +113,7 @@ private:
     int lastWindowType_ = kHann;
     FrameControls controls_;
     float lastPitchUsed_ = 0.5f;
+    bool restartedFramesHeld_ = false;
 };
 
 }  // namespace spectral

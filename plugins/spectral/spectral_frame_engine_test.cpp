@@ -1,11 +1,13 @@
 #include "plugins/spectral/spectral_frame_engine.h"
 
+#include "platform/fftw/real_fft.h"
 #include "plugins/spectral/shifter_policies.h"
 #include "plugins/testing/signal_measure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace spectral {
@@ -103,6 +105,90 @@ TYPED_TEST(FrameEngine, BinZeroFollowsThePolicysGateRule) {
         EXPECT_EQ(std::fabs(mean) > 0.1, passes) << "gate " << gate << " mean " << mean;
         EXPECT_TRUE(std::isfinite(mean));
     }
+}
+
+// The pitch value that shifts by `semitones` in each build's own pitch law.
+template <class Policy>
+float PitchFor(double semitones) {
+    if constexpr (std::is_same_v<Policy, TazmolPolicy>) {
+        return static_cast<float>((std::exp2(semitones / 12.0) - 0.25) / 3.75);
+    } else {
+        return static_cast<float>(0.5 + semitones / 48.0);
+    }
+}
+
+// What a listener hears of a shifted sine: where its strongest component lies, how loud it is,
+// and how far below it the next strongest component lies (20 Hz or more away).
+struct ShiftedTone {
+    double frequency;
+    double amplitude;
+    double sideToneDistanceDb;
+};
+
+ShiftedTone MeasureShiftedTone(std::span<const float> steady) {
+    constexpr int kOrder = 14;
+    constexpr int kLength = 1 << kOrder;
+    const double binWidth = plugintest::kSampleRate / kLength;
+    std::vector<double> windowed(kLength), spectrum(kLength + 2);
+    for (int i = 0; i < kLength; ++i) {
+        windowed[i] = steady[i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / kLength));
+    }
+    vocilex::fftw::RealFft fft(kOrder, kOrder);
+    fft.Forward(kOrder, windowed.data(), spectrum.data());
+    std::vector<double> magnitude(kLength / 2 + 1);
+    for (std::size_t k = 0; k < magnitude.size(); ++k) magnitude[k] = std::hypot(spectrum[2 * k], spectrum[2 * k + 1]);
+    const std::size_t peak = std::max_element(magnitude.begin() + 1, magnitude.end()) - magnitude.begin();
+    const double coarse = peak * binWidth;
+    double side = 0.0;
+    for (std::size_t k = 1; k < magnitude.size(); ++k) {
+        if (std::fabs(k * binWidth - coarse) >= 20.0) side = std::max(side, magnitude[k]);
+    }
+    const auto block = steady.first(kLength);
+    const double frequency = plugintest::PeakFrequency(block, coarse - 6.0, coarse + 6.0);
+    return {frequency, plugintest::ToneAmplitude(block, frequency), 20.0 * std::log10(magnitude[peak] / side)};
+}
+
+template <class Policy>
+ShiftedTone ShiftA440HzSine(float pitch) {
+    SpectralFrameEngine<Policy> engine;
+    engine.SetControls({.pitch = pitch});
+    const std::vector<float> output = Run(engine, plugintest::Sine(440.0, 0.5, 8192 + 16384));
+    return MeasureShiftedTone(std::span<const float>(output).subspan(8192));
+}
+
+// A shift up once copied each source bin into every output bin mapping to it, with the same
+// running phase: the energy went to the frame edges, where the synthesis window removed it, and
+// side tones at the frame rate grew as loud as the tone itself.
+TYPED_TEST(FrameEngine, ShiftsA440HzSineCleanlyUpAndDown) {
+    const ShiftedTone unshifted = ShiftA440HzSine<TypeParam>(PitchFor<TypeParam>(0.0));
+    for (double semitones : {-12.0, -7.0, 3.0, 7.0, 12.0}) {
+        const double target = 440.0 * std::exp2(semitones / 12.0);
+        const ShiftedTone shifted = ShiftA440HzSine<TypeParam>(PitchFor<TypeParam>(semitones));
+        std::printf("%+3.0f semitones: strongest %.1f Hz (target %.1f), level %+.1f dB, side tones %.1f dB down\n",
+                    semitones, shifted.frequency, target, 20.0 * std::log10(shifted.amplitude / unshifted.amplitude),
+                    shifted.sideToneDistanceDb);
+        EXPECT_NEAR(shifted.frequency, target, 2.0) << semitones << " semitones";
+        EXPECT_GE(shifted.amplitude, 0.5 * unshifted.amplitude) << semitones << " semitones";
+        EXPECT_GE(shifted.sideToneDistanceDb, 20.0) << semitones << " semitones";
+    }
+}
+
+// Which bins an octave up uses must not hang on the last digit of the ratio.
+TEST(FrameEngineOctaveUp, StaysOnTheOctaveWhicheverWayTheRatioRounds) {
+    // The float pitch values nearest the octave give ratios from 1.9999998 to 2.0000002.
+    const float exact = (2.0f - 0.25f) / 3.75f;
+    const float twoBelow = std::nextafter(std::nextafter(exact, 0.0f), 0.0f);
+    const float twoAbove = std::nextafter(std::nextafter(exact, 1.0f), 1.0f);
+    bool below = false, above = false;
+    for (float pitch : {twoBelow, exact, twoAbove}) {
+        const float ratio = TazmolPolicy::PitchRatio(pitch);
+        below |= ratio < 2.0f;
+        above |= ratio > 2.0f;
+        const ShiftedTone shifted = ShiftA440HzSine<TazmolPolicy>(pitch);
+        EXPECT_NEAR(shifted.frequency, 880.0, 2.0) << "ratio " << ratio;
+        EXPECT_GE(shifted.sideToneDistanceDb, 20.0) << "ratio " << ratio;
+    }
+    EXPECT_TRUE(below && above);
 }
 
 TEST(ShifterPolicies, OctaveRatiosMapBinsExactly) {

@@ -158,6 +158,7 @@ void SpectralShifterEffect<Policy>::Render(float** inputs, float** outputs, VstI
     // The gain is that of the overlap count in force when the call began: a count changed
     // by the pending settings scales the output from the next call on.
     const double scale = 2.0 / engine_.OverlapCount();
+    engine_.ReleaseRestartedFrames();  // those of a change in an earlier call
     ApplyPendingChanges();
     const float* in = inputs[0];
     float* left = outputs[0];

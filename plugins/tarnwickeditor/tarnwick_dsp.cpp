@@ -1,5 +1,6 @@
 #include "plugins/tarnwickeditor/tarnwick_dsp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "plugins/common/unit_value.h"
@@ -34,6 +35,40 @@ float Clamp(float v, float low, float high) {
 
 enum class Mode { LowPass, BandPass };
 
+void ClearFilter(Mode mode, TarnwickDspState* s) {
+  if (mode == Mode::LowPass) {
+    s->s1 = s->s2 = s->s3 = s->s4 = s->s5 = 0.0f;
+  } else {
+    s->bandP = s->prev1 = s->prev2 = 0.0f;
+  }
+}
+
+// 30 ms at 44100 Hz: long enough for the new filter to build up past its onset ringing.
+constexpr std::int32_t kFadeFrames = 1323;
+
+// The filter of `mode`, made under `old`, fades out; the one under the new settings starts
+// empty. A change that arrives before a pending fade began keeps the filter that fade
+// replaces; one during a fade fades out what plays now. A filter with empty memory (nothing
+// processed yet) has nothing to ring out.
+void StartFade(Mode mode, const TarnwickFilterSettings& old, TarnwickDspState* s) {
+  TarnwickFilterFade& fade = s->fade;
+  const bool bandPass = mode == Mode::BandPass;
+  const bool empty = bandPass ? s->bandP == 0.0f && s->prev1 == 0.0f && s->prev2 == 0.0f
+                              : s->s1 == 0.0f && s->s2 == 0.0f && s->s3 == 0.0f &&
+                                    s->s4 == 0.0f && s->s5 == 0.0f;
+  const bool pending = fade.length > 0 && fade.done == 0 && (fade.bandPass != 0) == bandPass;
+  if (!pending) {
+    if (empty) return;
+    fade.settings = old;
+    fade.s1 = s->s1, fade.s2 = s->s2, fade.s3 = s->s3, fade.s4 = s->s4, fade.s5 = s->s5;
+    fade.bandP = s->bandP, fade.prev1 = s->prev1, fade.prev2 = s->prev2;
+    fade.bandPass = bandPass ? 1 : 0;
+  }
+  fade.length = kFadeFrames;
+  fade.done = 0;
+  ClearFilter(mode, s);
+}
+
 void SetParams(Mode mode, float p0, float p1, float p2, float p3, float p4, float p5, float p6,
                float p8, float p9, TarnwickDspState* s) {
   p0 = ClampUnit(p0), p1 = ClampUnit(p1), p2 = ClampUnit(p2), p3 = ClampUnit(p3), p4 = ClampUnit(p4);
@@ -53,16 +88,22 @@ void SetParams(Mode mode, float p0, float p1, float p2, float p3, float p4, floa
   s->delayAmount = p4;
   s->feedback = p6;
   s->delayLength = static_cast<std::int32_t>(p5 * static_cast<float>(kMaxDelayLength));
+  // The filter's memory was made under the settings it last ran with; fed back through the
+  // resonance under new ones (the envelope amount moves the cutoff too) it bangs, up to full
+  // scale from a 0.3 tone, so it is faded out. The other mode's filter keeps its memory.
+  const TarnwickFilterSettings now{s->cutoff, s->resonance, s->envelopeAmount};
+  TarnwickFilterSettings& made =
+      mode == Mode::LowPass ? s->lowPassSettings : s->bandPassSettings;
+  if (s->initialised != 0 && (made.cutoff != now.cutoff || made.resonance != now.resonance ||
+                              made.envelopeAmount != now.envelopeAmount))
+    StartFade(mode, made, s);
+  made = now;
   if (s->initialised == 0) {
     s->envelope = 0.0f;
     s->peak = 0.0f;
     s->positionA = 0;
     s->positionB = 0;
-    if (mode == Mode::LowPass) {
-      s->s1 = s->s2 = s->s3 = s->s4 = s->s5 = 0.0f;
-    } else {
-      s->bandP = s->prev1 = s->prev2 = 0.0f;
-    }
+    ClearFilter(mode, s);
     s->initialised = 1;
   }
 }
@@ -110,6 +151,70 @@ float Saturate(float y, float peak) {
   return Clamp(y * (30.0f + 18.0f * (peak + 1.0f)), -kSaturationLimit, kSaturationLimit);
 }
 
+struct LowPassMemory {
+  float s1, s2, s3, s4, s5;
+};
+
+// One sample through the five-stage low-pass and the drive.
+inline float LowPassStep(float x, float envelope, float peak, float drive,
+                         const TarnwickFilterSettings& settings, LowPassMemory& m) {
+  const float amount = settings.envelopeAmount, resonance = settings.resonance;
+  float g = (1.5f * envelope + 0.25f) * amount + (1.0f - amount);
+  if (g > 1.0f) g = 1.0f;
+  const float c = settings.cutoff * g;
+  const float w = 1.0f - c;
+  const float w2 = w * w;
+  const float a = 100.0f * (w2 * w2 * w2);
+  const float b = 1.0f / (a + 1.0f);
+  const float fr = (m.s5 - m.s3 + m.s2 - m.s1) * (c + 1.0f) * 0.5f * resonance * 0.8f;
+  m.s1 = (x - fr + a * m.s1) * b;
+  m.s2 = (m.s1 + a * m.s2) * b;
+  m.s3 = (m.s2 + a * m.s3) * b;
+  m.s4 = (m.s3 + a * m.s4) * b;
+  m.s5 = (m.s4 + a * m.s5) * b;
+  const float y = (2.0f - envelope) * m.s5;
+  const float d = Saturate(y, peak);
+  return (y + 0.21f * drive * d) / (drive + 1.0f) / (1.0f + 0.25f * resonance);
+}
+
+struct BandPassMemory {
+  float p, prev1, prev2;
+};
+
+// One sample through the table-driven band-pass and the drive.
+inline float BandPassStep(float x, float envelope, float peak, float drive,
+                          const TarnwickFilterSettings& settings, BandPassMemory& m) {
+  const float amount = settings.envelopeAmount, resonance = settings.resonance;
+  const float resonanceFeedback = 2.0f * resonance - 1.0f;
+  float q = (amount * envelope + (1.0f - amount)) * settings.cutoff * 6.0f;
+  if (!(q >= 0.0f)) q = 0.0f;
+  if (q > 6.0f) q = 6.0f;
+  const int row = static_cast<int>(q);
+  const float f = q - static_cast<float>(row);
+  const TarnwickBandRow& lo = TarnwickBandTable[row];
+  const TarnwickBandRow& hi = TarnwickBandTable[row + 1];
+  const float gain = (1.0f - f) * lo.gain + f * hi.gain;
+  const float a1 = (1.0f - f) * lo.a1 + f * hi.a1;
+  const float a2 = (1.0f - f) * lo.a2 + f * hi.a2;
+  const float u = x + resonanceFeedback * m.p;
+  const float v = gain * u - a1 * m.prev1 - a2 * m.prev2;
+  const float bp = v - m.prev2;
+  m.prev2 = m.prev1;
+  m.prev1 = v;
+  m.p = bp;
+  const float y = (3.0f - envelope) * bp;
+  const float d = Saturate(y, peak);
+  return (y + 0.21f * drive * d) / (1.0f + 0.25f * drive) / (1.0f + 0.5f * resonance);
+}
+
+// The weight of the new filter at the fade's next sample, and one step on.
+float NextFadeWeight(TarnwickFilterFade& fade) {
+  ++fade.done;
+  const float weight = static_cast<float>(fade.done) / static_cast<float>(fade.length);
+  if (fade.done == fade.length) fade.length = fade.done = 0;
+  return weight;
+}
+
 template <bool Replacing>
 void ProcessLowPass(const float* in0, const float* in1, float* out0, float* out1,
                     std::int32_t frames, TarnwickDspState* s) {
@@ -119,35 +224,30 @@ void ProcessLowPass(const float* in0, const float* in1, float* out0, float* out1
   const float gA = 1.0f / (kA + 1.0f);
   const float gin =
       static_cast<float>((1.0f + 1.5f * s->attack) * 2.25 * 3.3333333333333335e-05);
-  const float cutoff = s->cutoff, resonance = s->resonance, amount = s->envelopeAmount;
+  const TarnwickFilterSettings settings{s->cutoff, s->resonance, s->envelopeAmount};
   const float drive = s->drive;
   float envelope = s->envelope, peak = s->peak;
-  float s1 = s->s1, s2 = s->s2, s3 = s->s3, s4 = s->s4, s5 = s->s5;
+  LowPassMemory m{s->s1, s->s2, s->s3, s->s4, s->s5};
+  TarnwickFilterFade& fade = s->fade;
+  if (fade.bandPass != 0) fade.length = fade.done = 0;  // the other mode's filter
+  LowPassMemory old{fade.s1, fade.s2, fade.s3, fade.s4, fade.s5};
+  const std::int32_t fadeFrames = std::min(frames, fade.length - fade.done);
   for (std::int32_t i = 0; i < frames; ++i) {
     const float x = (in0[i] + in1[i]) * 32768.0f + kInputOffset;
     const float detector = std::fabs(x) * gin;
     envelope = detector > envelope ? (envelope * kA + detector) * gA : envelope * k.releaseFactor;
     peak = FollowPeak(detector, peak);
-    float g = (1.5f * envelope + 0.25f) * amount + (1.0f - amount);
-    if (g > 1.0f) g = 1.0f;
-    const float c = cutoff * g;
-    const float w = 1.0f - c;
-    const float w2 = w * w;
-    const float a = 100.0f * (w2 * w2 * w2);
-    const float b = 1.0f / (a + 1.0f);
-    const float fr = (s5 - s3 + s2 - s1) * (c + 1.0f) * 0.5f * resonance * 0.8f;
-    s1 = (x - fr + a * s1) * b;
-    s2 = (s1 + a * s2) * b;
-    s3 = (s2 + a * s3) * b;
-    s4 = (s3 + a * s4) * b;
-    s5 = (s4 + a * s5) * b;
-    const float y = (2.0f - envelope) * s5;
-    const float d = Saturate(y, peak);
-    const float z = (y + 0.21f * drive * d) / (drive + 1.0f) / (1.0f + 0.25f * resonance);
+    float z = LowPassStep(x, envelope, peak, drive, settings, m);
+    if (i < fadeFrames) {
+      const float faded = LowPassStep(x, envelope, peak, drive, fade.settings, old);
+      const float weight = NextFadeWeight(fade);
+      z = weight * z + (1.0f - weight) * faded;
+    }
     DelayAndOutput<Replacing>(z, k, s, out0, out1, i);
   }
   s->envelope = envelope, s->peak = peak;
-  s->s1 = s1, s->s2 = s2, s->s3 = s3, s->s4 = s4, s->s5 = s5;
+  s->s1 = m.s1, s->s2 = m.s2, s->s3 = m.s3, s->s4 = m.s4, s->s5 = m.s5;
+  fade.s1 = old.s1, fade.s2 = old.s2, fade.s3 = old.s3, fade.s4 = old.s4, fade.s5 = old.s5;
 }
 
 template <bool Replacing>
@@ -157,39 +257,30 @@ void ProcessBandPass(const float* in0, const float* in1, float* out0, float* out
   const CallConstants k = MakeCallConstants(s);
   const float kB = s->attack * 1000.0f;
   const float gB = 1.0f / (kB + 1.0f);
-  const float cutoff = s->cutoff, resonance = s->resonance, amount = s->envelopeAmount;
+  const TarnwickFilterSettings settings{s->cutoff, s->resonance, s->envelopeAmount};
   const float drive = s->drive;
-  const float resonanceFeedback = 2.0f * resonance - 1.0f;
   float envelope = s->envelope, peak = s->peak;
-  float p = s->bandP, prev1 = s->prev1, prev2 = s->prev2;
+  BandPassMemory m{s->bandP, s->prev1, s->prev2};
+  TarnwickFilterFade& fade = s->fade;
+  if (fade.bandPass == 0) fade.length = fade.done = 0;  // the other mode's filter
+  BandPassMemory old{fade.bandP, fade.prev1, fade.prev2};
+  const std::int32_t fadeFrames = std::min(frames, fade.length - fade.done);
   for (std::int32_t i = 0; i < frames; ++i) {
     const float x = (in0[i] + in1[i]) * 32768.0f + kInputOffset;
     const float detector = std::fabs(x) * 0.0000762939453125f;  // 5 / 65536
     envelope = detector > envelope ? (envelope * kB + detector) * gB : envelope * k.releaseFactor;
     peak = FollowPeak(detector, peak);
-    float q = (amount * envelope + (1.0f - amount)) * cutoff * 6.0f;
-    if (!(q >= 0.0f)) q = 0.0f;
-    if (q > 6.0f) q = 6.0f;
-    const int row = static_cast<int>(q);
-    const float f = q - static_cast<float>(row);
-    const TarnwickBandRow& lo = TarnwickBandTable[row];
-    const TarnwickBandRow& hi = TarnwickBandTable[row + 1];
-    const float gain = (1.0f - f) * lo.gain + f * hi.gain;
-    const float a1 = (1.0f - f) * lo.a1 + f * hi.a1;
-    const float a2 = (1.0f - f) * lo.a2 + f * hi.a2;
-    const float u = x + resonanceFeedback * p;
-    const float v = gain * u - a1 * prev1 - a2 * prev2;
-    const float bp = v - prev2;
-    prev2 = prev1;
-    prev1 = v;
-    p = bp;
-    const float y = (3.0f - envelope) * bp;
-    const float d = Saturate(y, peak);
-    const float z = (y + 0.21f * drive * d) / (1.0f + 0.25f * drive) / (1.0f + 0.5f * resonance);
+    float z = BandPassStep(x, envelope, peak, drive, settings, m);
+    if (i < fadeFrames) {
+      const float faded = BandPassStep(x, envelope, peak, drive, fade.settings, old);
+      const float weight = NextFadeWeight(fade);
+      z = weight * z + (1.0f - weight) * faded;
+    }
     DelayAndOutput<Replacing>(z, k, s, out0, out1, i);
   }
   s->envelope = envelope, s->peak = peak;
-  s->bandP = p, s->prev1 = prev1, s->prev2 = prev2;
+  s->bandP = m.p, s->prev1 = m.prev1, s->prev2 = m.prev2;
+  fade.bandP = old.p, fade.prev1 = old.prev1, fade.prev2 = old.prev2;
 }
 
 }  // namespace

@@ -16,6 +16,22 @@ namespace tarnwick {
 constexpr int kDelayLineCells = 70000;
 constexpr int kMaxDelayLength = 52920;
 
+// The settings a filter's memory was made under.
+struct TarnwickFilterSettings {
+  float cutoff, resonance, envelopeAmount;
+};
+
+// A filter whose settings were replaced, running on with its memory while it fades out and
+// the filter under the new settings, started empty, fades in.
+struct TarnwickFilterFade {
+  TarnwickFilterSettings settings;
+  float s1, s2, s3, s4, s5;   // low-pass memory
+  float bandP, prev1, prev2;  // band-pass memory
+  std::int32_t bandPass;      // which of the two it is
+  std::int32_t length;        // samples; 0: no fade
+  std::int32_t done;
+};
+
 struct TarnwickDspState {
   std::int32_t initialised;  // 0 until the first set-parameter call
   float cutoff;
@@ -36,6 +52,9 @@ struct TarnwickDspState {
   float peak;                // shared by both modes
   float bandP;               // last band-pass output (fed back by the resonance)
   float prev1, prev2;        // last two resonator values
+  TarnwickFilterSettings lowPassSettings;   // of s1..s5
+  TarnwickFilterSettings bandPassSettings;  // of bandP, prev1, prev2
+  TarnwickFilterFade fade;
 };
 
 // One row of the band-pass coefficient table.

@@ -5,10 +5,10 @@
 
 namespace plugintest {
 
-std::unique_ptr<PluginHarness> StartPlugin(const std::string& path) {
+std::unique_ptr<PluginHarness> StartPlugin(const std::string& path, VstInt32 blockSize) {
   auto plugin = std::make_unique<PluginHarness>(path);
   if (!plugin->isLoaded()) throw std::runtime_error(plugin->error());
-  plugin->start();
+  plugin->start(44100.0f, blockSize);
   return plugin;
 }
 

@@ -18,9 +18,9 @@ namespace plugintest {
 
 using vocilex::vsttest::PluginHarness;
 
-// Loads and starts (open, 44100 Hz, 512 frames, switched on) one instance; throws
+// Loads and starts (open, 44100 Hz, blockSize frames, switched on) one instance; throws
 // std::runtime_error with the harness's reason when it does not load.
-std::unique_ptr<PluginHarness> StartPlugin(const std::string& path);
+std::unique_ptr<PluginHarness> StartPlugin(const std::string& path, VstInt32 blockSize = 512);
 
 // Runs a mono signal through the plug-in the system host's way (input 0, output 0), in blocks.
 std::vector<float> ProcessMonoInBlocks(PluginHarness& plugin, std::span<const float> signal,
