@@ -21,7 +21,7 @@ constexpr size_t kMessageBytes = 1999;
 // The control ids of the main window, which also number the controls' tool tips.
 enum ControlId : unsigned {
   kEffectRadio1 = 1003, kEffectConfig1 = 1076, kEffectPicture1 = 1157, kSoundRadio1 = 1012, kSoundSlider1 = 1009,
-  kSoundConfig1 = 1086, kStopAll = 1084, kMonitor = 1073, kOptions = 1018, kHelp = 1172, kRecord = 1118,
+  kSoundConfig1 = 1086, kStopAll = 1084, kMonitor = 1073, kMonitorLevel = 1074, kOptions = 1018, kHelp = 1172, kRecord = 1118,
   kAbout = 1115, kMinimize = 1116, kExit = 1117, kOnAirLed = 1125,
 };
 constexpr int kEffectGroup = 1, kSoundGroup = 2, kLedGroup = 3;
@@ -56,6 +56,7 @@ MainWindowControls::MainWindowControls(QWidget* window) {
   stopAll = button(ButtonKind::Push, kStopAll);
   monitor = button(ButtonKind::Check, kMonitor);
   monitorLevel = new CFFSliderCtrl(window, false);
+  monitorLevel->setToolTip(QString::fromStdString(TableText(kMonitorLevel)));
   options = button(ButtonKind::Push, kOptions);
   help = button(ButtonKind::Push, kHelp);
   about = button(ButtonKind::Push, kAbout);
