@@ -92,7 +92,13 @@ void GlobalHotKeys::Register(const std::array<HotKey, kHotKeyActions>& hotKeys) 
     const uint16_t modifiers = XModifiers(hotKeys[action].modifiers);
     if (codes[0] != XCB_NO_SYMBOL) {
       for (uint16_t lock : kLockVariants) {
-        xcb_grab_key(connection, 1, root, modifiers | lock, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t* failed = xcb_request_check(
+            connection, xcb_grab_key_checked(connection, 1, root, modifiers | lock, codes[0], XCB_GRAB_MODE_ASYNC,
+                                             XCB_GRAB_MODE_ASYNC));
+        if (failed != nullptr) {
+          LogWarning("Hot key %d (key code %u) is taken by another program", action, codes[0]);
+          free(failed);
+        }
       }
       grabs_.push_back({action, codes[0], modifiers});
     }
@@ -100,6 +106,7 @@ void GlobalHotKeys::Register(const std::array<HotKey, kHotKeyActions>& hotKeys) 
   }
   xcb_key_symbols_free(symbols);
   xcb_flush(connection);
+  LogPoint("CVocilexDlg::RegisterHotKeys", "%zu keys grabbed", grabs_.size());
 }
 
 void GlobalHotKeys::UnRegister() {

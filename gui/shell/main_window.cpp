@@ -274,13 +274,22 @@ void CVocilexDlg::OnStopServ() {
   LogEnter("CVocilexDlg::OnStopServ");
   serviceAbsent_ = true;
   EnableControls(false);
-  if (ReadCrashRecord().crashed) {
+  const CrashRecord crash = ReadCrashRecord();
+  if (crash.crashed) {
     ClearCrashRecord();
     CtrlSetSelEffect(-1);
     // Written before the service comes back, so it loads no voice effect.
     server_.Config().activeEffect = -1;
     server_.Config().SaveSys();
     reconnectPending_ = true;
+    // Tell the user which plug-in failed; the service comes back meanwhile.
+    if (!crash.text.empty()) {
+      QTimer::singleShot(0, this, [this, text = crash.text] {
+        std::string title;
+        LoadTableString(kTitleId, title);
+        PresentMessageBox(WindowHandle(winId()), title, text, mb::kIconError);
+      });
+    }
   }
   LogLeave("CVocilexDlg::OnStopServ");
 }

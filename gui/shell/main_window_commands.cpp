@@ -320,7 +320,7 @@ void CVocilexDlg::SaveRecording() {
   // "Name (*.wav)|*.wav||" in the table: the part before the first bar is the filter's name.
   const QString filter = QString::fromStdString(Text(kWavFilterId)).section('|', 0, 0);
   for (;;) {
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), proposed, filter, nullptr,
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, tr("Save recording"), proposed, filter, nullptr,
                                                         QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty()) {
       if (VcxMessageBox(WindowHandle(winId()), mb::kYesNo | mb::kIconQuestion, "%s",
@@ -392,7 +392,7 @@ void CVocilexDlg::OnExit() {
   if (recording_) {
     Controls().record->SetCheck(0);
     StopRecording();
-    server_.RecSave("");
+    SaveRecording();
   }
   if (tray_ != nullptr) tray_->hide();
   OnDestroy();
