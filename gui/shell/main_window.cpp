@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "audio/base/log.h"
@@ -27,6 +28,16 @@ namespace {
 
 constexpr int kTimerMs = 200;
 constexpr unsigned kTitleId = 801;
+constexpr unsigned kSkinOpenErrorId = 146;
+constexpr unsigned kSkinErrorCaptionId = 202;
+
+// The skin file is named relative to the program folder and must stay inside it.
+bool SkinFileStaysInside(const std::string& stored) {
+  std::string path = ToSystemPath(stored);
+  while (path.starts_with("./")) path.erase(0, 2);
+  return IsContainedRelativeName(path);
+}
+
 // Fun-sound items that follow the service's states.
 constexpr int kMaxFollowedItems = 60;
 
@@ -69,6 +80,14 @@ bool CVocilexDlg::OnInitDialog() {
   LogEnter("CVocilexDlg::OnInitDialog");
   IniConfig config;
   config.LoadSys();
+  if (!SkinFileStaysInside(config.skinFile)) {
+    std::string text = TableText(kSkinOpenErrorId);
+    char message[1024];
+    std::snprintf(message, sizeof message, text.c_str(), config.skinFile.c_str());
+    PresentMessageBox(WindowHandle(winId()), TableText(kSkinErrorCaptionId), message, mb::kIconError);
+    emit finished();
+    return false;
+  }
   if (!skin_.LoadAndReport(config.skinFile)) {
     emit finished();
     return false;

@@ -36,7 +36,11 @@ class CVocilexServer {
   bool IsConnected() const;
   bool SrvIsWorking();
   bool SrvEnsureWorking(WindowHandle owner);
-  void ReloadConfig() { config_.LoadAll(); }
+  // A fresh record: its paths follow the program folder, its values the files.
+  void ReloadConfig() {
+    config_ = IniConfig();
+    config_.LoadAll();
+  }
   IniConfig& Config() { return config_; }
 
   bool IsServiceInstalled();
