@@ -95,9 +95,12 @@ bool CVocilexDlg::OnInitDialog() {
   lastActivity_ = ReadVirtualCardActivity();
   connect(&serviceWatcher_, &QDBusServiceWatcher::serviceRegistered, this, &CVocilexDlg::OnStartServ);
   connect(&serviceWatcher_, &QDBusServiceWatcher::serviceUnregistered, this, &CVocilexDlg::OnStopServ);
+  // The signals only say "fetch now": they are taken from whoever owns the service's object
+  // path, since a sender filter on the well-known name misses the signals of a service that
+  // started after this window.
   QDBusConnection bus = QDBusConnection::sessionBus();
-  bus.connect(kServerBusName, kControlObjectPath, kControlInterface, "EmoticsChanged", this, SLOT(OnEmoticsSignal()));
-  bus.connect(kServerBusName, kControlObjectPath, kControlInterface, "OsciReady", this, SLOT(OnOsciSignal()));
+  bus.connect(QString(), kControlObjectPath, kControlInterface, "EmoticsChanged", this, SLOT(OnEmoticsSignal()));
+  bus.connect(QString(), kControlObjectPath, kControlInterface, "OsciReady", this, SLOT(OnOsciSignal()));
   for (auto* slider : Controls().soundSliders) slider->SetRange(0, 100);
   Controls().monitorLevel->SetRange(0, 100);
   if (server_.IsConnected()) {
