@@ -111,9 +111,7 @@ bool CVocilexDlg::OnInitDialog() {
   }
   connect(&timer_, &QTimer::timeout, this, &CVocilexDlg::OnTimer);
   timer_.start(kTimerMs);
-  std::string title;
-  LoadTableString(kTitleId, title);
-  setWindowTitle(QString::fromStdString(title));
+  setWindowTitle(QString::fromStdString(TableText(kTitleId)));
   LogLeave("CVocilexDlg::OnInitDialog");
   return true;
 }
@@ -307,9 +305,7 @@ void CVocilexDlg::OnStopServ() {
     // Tell the user which plug-in failed; the service comes back meanwhile.
     if (!crash.text.empty()) {
       QTimer::singleShot(0, this, [this, text = crash.text] {
-        std::string title;
-        LoadTableString(kTitleId, title);
-        PresentMessageBox(WindowHandle(winId()), title, text, mb::kIconError);
+        PresentMessageBox(WindowHandle(winId()), TableText(kTitleId), text, mb::kIconError);
       });
     }
   }

@@ -19,6 +19,7 @@
 #include "gui/common/last_error_text.h"
 #include "gui/common/list_files.h"
 #include "gui/common/message_boxes.h"
+#include "gui/skin/main_window_skin.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/own_sound_import.h"
 #include "gui/shell/vocilex_server_client.h"
@@ -35,12 +36,6 @@ constexpr int kMainWindowHelpId = 103;
 constexpr char kRecordingDevice[] = "Vocilex Output";
 constexpr int kEmptyItem = 1;
 constexpr int kFirstItem = 2;
-
-std::string Text(unsigned id) {
-  std::string text;
-  LoadTableString(id, text);
-  return text;
-}
 
 bool HasSoundExtension(const std::string& name) {
   std::string extension = std::filesystem::path(name).extension().string();
@@ -125,7 +120,7 @@ void CVocilexDlg::ConfigEffect(int slot) {
   for (size_t i = 0; i < effects.voiceEffects.size(); ++i) {
     AddItem(menu, QString::fromStdString(effects.voiceEffects[i].name), static_cast<int>(i) + kFirstItem);
   }
-  AddItem(menu, QString::fromStdString(Text(kCancelItemId)), kEmptyItem);
+  AddItem(menu, QString::fromStdString(TableText(kCancelItemId)), kEmptyItem);
   CFFButton* button = Controls().effectConfigs[slot];
   const int id = RunMenu(menu, button->mapToGlobal(QPoint(0, button->height())));
   if (id == 0) return;
@@ -151,7 +146,7 @@ void CVocilexDlg::ConfigSound(int slot) {
     AddItem(menu, QString::fromStdString(std::filesystem::path(files[i]).stem().string()),
             static_cast<int>(i) + kFirstItem);
   }
-  AddItem(menu, QString::fromStdString(Text(kCancelItemId)), kEmptyItem);
+  AddItem(menu, QString::fromStdString(TableText(kCancelItemId)), kEmptyItem);
   CFFButton* button = Controls().soundConfigs[slot];
   const int id = RunMenu(menu, button->mapToGlobal(QPoint(0, button->height())));
   if (id == 0) return;
@@ -209,7 +204,7 @@ void CVocilexDlg::ConfigEmotic(int index, const QPoint& at) {
   QMenu menu(this);
   std::vector<std::string> paths;
   BuildSoundMenu(GetEmoticSoundsFolder(), "", menu, paths);
-  AddItem(menu, QString::fromStdString(Text(kCancelItemId)), kEmptyItem);
+  AddItem(menu, QString::fromStdString(TableText(kCancelItemId)), kEmptyItem);
   const int id = RunMenu(menu, at);
   if (id < kFirstItem) return;
   LogPoint("CVocilexDlg::ConfigEmotic", "nEmotic=%d", index);
@@ -247,7 +242,7 @@ bool CVocilexDlg::ImportOwnSound(const std::string& path) {
   }
   std::string relative;
   if (!ImportSoundIntoGroup(path, GetEmoticSoundsFolder(), kOwnSoundsGroup, relative)) {
-    PresentMessageBox(WindowHandle(winId()), Text(kTitleId), GetLastErrorText(), mb::kIconError);
+    PresentMessageBox(WindowHandle(winId()), TableText(kTitleId), GetLastErrorText(), mb::kIconError);
     return false;
   }
   IniConfig config;
@@ -285,7 +280,7 @@ void CVocilexDlg::OnBnClickedStopallBtn() {
 void CVocilexDlg::OnBnClickedRecord() {
   CFFButton* record = Controls().record;
   if (record->GetCheck() != 0) {
-    if (onAir_) VcxMessageBox(WindowHandle(winId()), mb::kIconInformation, "%s", Text(kRecordWhileOnAirId).c_str());
+    if (onAir_) VcxMessageBox(WindowHandle(winId()), mb::kIconInformation, "%s", TableText(kRecordWhileOnAirId).c_str());
     // The conversation's other side plays into the card's second device while we record.
     if (SetDefaultDevice(0, kRecordingDevice, nullptr)) {
       server_.RecStart();
@@ -318,13 +313,13 @@ void CVocilexDlg::SaveRecording() {
   config.LoadSys();
   const QString proposed = QString::fromStdString(ProposeRecordingName(config.recFolder));
   // "Name (*.wav)|*.wav||" in the table: the part before the first bar is the filter's name.
-  const QString filter = QString::fromStdString(Text(kWavFilterId)).section('|', 0, 0);
+  const QString filter = QString::fromStdString(TableText(kWavFilterId)).section('|', 0, 0);
   for (;;) {
     const QString chosen = QFileDialog::getSaveFileName(nullptr, tr("Save recording"), proposed, filter, nullptr,
                                                         QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty()) {
       if (VcxMessageBox(WindowHandle(winId()), mb::kYesNo | mb::kIconQuestion, "%s",
-                        Text(kDiscardRecordingId).c_str()) == mb::kIdYes) {
+                        TableText(kDiscardRecordingId).c_str()) == mb::kIdYes) {
         server_.RecSave("");  // discards; the service answers that nothing was written
         return;
       }
@@ -348,7 +343,7 @@ void CVocilexDlg::OnOptions() {
 void CVocilexDlg::OnBnClickedAbout() {
   LogPoint("CVocilexDlg::OnBnClickedAbout");
   dragStart_ = QPoint(-1, -1);
-  VcxMessageBox(WindowHandle(winId()), mb::kIconInformation, "%s", Text(kTitleId).c_str());
+  VcxMessageBox(WindowHandle(winId()), mb::kIconInformation, "%s", TableText(kTitleId).c_str());
 }
 
 void CVocilexDlg::ShowHelp() { HelpShow(WindowHandle(winId()), kMainWindowHelpId); }

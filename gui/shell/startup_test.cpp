@@ -5,17 +5,21 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QObject>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "audio/base/paths.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/wave_driver_select.h"
 #include "gui/common/gui_seam.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
+#include "gui/shell/vocilex_server_client.h"
 #include "platform/wave/memory_wave_driver.h"
 #include "service/dbus/bus_names.h"
 
@@ -137,5 +141,37 @@ TEST_F(StartupTest, HostileConfigurationShowsEmptySlotsAndReadsNothingOutside) {
   EXPECT_TRUE(seam_.Shown("Could not open skin file"));
 }
 
+// A service that takes calls and never answers them.
+class HangingService : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.vocilex.IVocilexControl")
+
+ public slots:
+  void IsOpen() { setDelayedReply(true); }
+  void EffectSetActive(int) { setDelayedReply(true); }
+};
+
+TEST_F(StartupTest, CallsToAHangingServiceTimeOutAndStillKeepTheConfiguration) {
+  QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "hanging-service");
+  HangingService hanging;
+  ASSERT_TRUE(service.registerObject(kControlObjectPath, &hanging, QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(service.registerService(QLatin1String(kServerBusName)));
+  InitDataFolders(home_.Path());
+  testing::WriteWholeFile(home_.File("config.ini"), "[sys]\nactiveEffect=-1\n");
+  {
+    CVocilexServer client;
+    client.ReloadConfig();
+    ASSERT_TRUE(client.IsConnected());
+    // Each call gives up after CVocilexServer::kCallTimeoutMs.
+    EXPECT_FALSE(client.SrvIsWorking());
+    client.EffectSetActive(1);
+  }
+  EXPECT_NE(testing::ReadWholeFile(home_.File("config.ini")).find("activeEffect=1"), std::string::npos);
+  service.unregisterService(QLatin1String(kServerBusName));
+  QDBusConnection::disconnectFromBus("hanging-service");
+}
+
 }  // namespace
 }  // namespace vocilex
+
+#include "startup_test.moc"

@@ -16,6 +16,7 @@
 #include "audio/engine/virtual_sound_card.h"
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
+#include "gui/skin/main_window_skin.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_server_client.h"
 #include "service/dbus/bus_names.h"
@@ -28,12 +29,6 @@ constexpr unsigned kInitErrorId = 158;
 constexpr unsigned kAlreadyRunningId = 159;
 constexpr unsigned kDefaultDeviceId = 160;
 constexpr const char* kVirtualDevices[] = {"Vocilex Microphone", "Vocilex Output"};
-
-std::string Text(unsigned id) {
-  std::string text;
-  LoadTableString(id, text);
-  return text;
-}
 
 void InitProgramFolders() {
   const std::string folder = SetCurrentDirToExeFolder();
@@ -74,7 +69,7 @@ bool CheckSoundDriver() {
   EnsureVirtualSoundCard();
   for (const char* device : kVirtualDevices) {
     if (PaGetDevNByName(device, 2, nullptr) != 0) {
-      VcxMessageBox(kNoOwnerWindow, mb::kIconError, Text(kDriverMissingId).c_str(), device);
+      VcxMessageBox(kNoOwnerWindow, mb::kIconError, TableText(kDriverMissingId).c_str(), device);
       return false;
     }
   }
@@ -132,13 +127,13 @@ int RunVocilex(const std::vector<std::string>& arguments, const StartupHooks& ho
 
   int result = 1;
   switch (AcquireGuiName()) {
-    case GuiName::kFailed: VcxInfoBox("%s", Text(kInitErrorId).c_str()); return 1;
-    case GuiName::kTaken: VcxInfoBox("%s", Text(kAlreadyRunningId).c_str()); return 1;
+    case GuiName::kFailed: VcxInfoBox("%s", TableText(kInitErrorId).c_str()); return 1;
+    case GuiName::kTaken: VcxInfoBox("%s", TableText(kAlreadyRunningId).c_str()); return 1;
     case GuiName::kOwned: break;
   }
   PaLogSoundDevices();
   if (CheckSoundDriver()) {
-    if (!SelectDefSndc()) VcxInfoBox("%s", Text(kDefaultDeviceId).c_str());
+    if (!SelectDefSndc()) VcxInfoBox("%s", TableText(kDefaultDeviceId).c_str());
     if (ShowWizard(hooks)) result = RunMainWindow(hooks);
   }
   QDBusConnection::sessionBus().interface()->unregisterService(kGuiBusName);

@@ -13,6 +13,7 @@
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
 #include "gui/common/message_boxes.h"
+#include "gui/skin/main_window_skin.h"
 #include "service/dbus/bus_names.h"
 
 namespace vocilex {
@@ -25,12 +26,6 @@ constexpr unsigned kComErrorId = 161;
 constexpr unsigned kApplicationTitleId = 801;
 constexpr char kServiceProgram[] = "VocilexServer";
 
-std::string Text(unsigned id) {
-  std::string text;
-  LoadTableString(id, text);
-  return text;
-}
-
 // The stem of a stored name: no folder (either separator), no extension.
 std::string Stem(const std::string& stored) {
   const size_t slash = stored.find_last_of("/\\");
@@ -42,7 +37,7 @@ std::string Stem(const std::string& stored) {
 
 // Message 161: what failed, the code and the code's text.
 void ShowCallError(WindowHandle owner, const char* what, uint32_t code, const std::string& reason) {
-  VcxMessageBox(owner, mb::kIconError, Text(kComErrorId).c_str(), what, code, reason.c_str());
+  VcxMessageBox(owner, mb::kIconError, TableText(kComErrorId).c_str(), what, code, reason.c_str());
 }
 
 // Runs the service program with one switch and waits for it; its exit code, or -1 after a box.
@@ -132,13 +127,13 @@ bool CVocilexServer::Install() {
   LogEnter("CVocilexServer::Install");
   const std::string folder = GetExeFolder();
   if (!std::filesystem::exists(folder + kServiceProgram)) {
-    VcxMessageBox(kNoOwnerWindow, mb::kIconError, Text(kServiceNotFoundId).c_str(), kServiceProgram, folder.c_str());
+    VcxMessageBox(kNoOwnerWindow, mb::kIconError, TableText(kServiceNotFoundId).c_str(), kServiceProgram, folder.c_str());
     return false;
   }
   const int code = RunServiceProgram("/service", "Wait timeout on start service installing process expired");
   if (code < 0) return false;
   if (code != 0) {
-    ShowCallError(kNoOwnerWindow, Text(kInstallErrorId).c_str(), static_cast<uint32_t>(code), "");
+    ShowCallError(kNoOwnerWindow, TableText(kInstallErrorId).c_str(), static_cast<uint32_t>(code), "");
     return false;
   }
   return true;
@@ -150,7 +145,7 @@ bool CVocilexServer::UnInstall() {
   const int code = RunServiceProgram("/unregserver", "Wait timeout on start service uninstalling process expired");
   if (code < 0) return false;
   if (code != 0) {
-    ShowCallError(kNoOwnerWindow, Text(kUninstallErrorId).c_str(), static_cast<uint32_t>(code), "");
+    ShowCallError(kNoOwnerWindow, TableText(kUninstallErrorId).c_str(), static_cast<uint32_t>(code), "");
     return false;
   }
   return true;
@@ -173,7 +168,7 @@ void CVocilexServer::ShowServiceErrors(WindowHandle owner) {
   if (errors.empty()) return;
   std::string text;
   for (const std::string& error : errors) text += (text.empty() ? "" : "\n") + error;
-  PresentMessageBox(owner, Text(kApplicationTitleId), text, mb::kIconError);
+  PresentMessageBox(owner, TableText(kApplicationTitleId), text, mb::kIconError);
 }
 
 void CVocilexServer::CliStart() { CallOk("CliStart"); }
