@@ -151,7 +151,9 @@ class GuiRoadTest : public ServiceTest {
         [&] { return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "Save"}, environment_).empty(); }, 5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     RunTool("xdotool", {"key", "ctrl+a"}, environment_);
-    RunTool("xdotool", {"type", "--delay", "5", QString::fromStdString(path)}, environment_);
+    RunTool("xdotool", {"type", "--delay", "40", QString::fromStdString(path)}, environment_);
+    // Let the file name completer settle: a Return while it shows picks a completion.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     RunTool("xdotool", {"key", "Return"}, environment_);
     EXPECT_TRUE(testing::WaitUntil([&] { return fs::exists(path); }, 5000)) << path;
   }
@@ -202,10 +204,10 @@ TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
   ClickAt(item);
   const QImage playing = Shot();
   EXPECT_NE(playing.pixel(item + QPoint(60, 0)), before.pixel(item + QPoint(60, 0)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
   RunTool("xdotool", {"mousemove", "1000", "700"}, environment_);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(Shot().pixel(item + QPoint(60, 0)), before.pixel(item + QPoint(60, 0)));
+  // The sound lasts 2.5 s; the service's signal deselects it without user action.
+  EXPECT_TRUE(testing::WaitUntil(
+      [&] { return Shot().pixel(item + QPoint(60, 0)) == before.pixel(item + QPoint(60, 0)); }, 8000));
 
   // Monitoring switches off and on.
   Click("Monitor");
