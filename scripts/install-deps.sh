@@ -13,7 +13,7 @@ build_packages=(
 run_packages=(pulseaudio dbus dbus-x11 pulseaudio-utils)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth sox espeak-ng lame pipewire pipewire-pulse wireplumber
+  xvfb xauth xdotool imagemagick sox espeak-ng lame pipewire pipewire-pulse wireplumber
 )
 
 wanted=("${build_packages[@]}" "${run_packages[@]}")
