@@ -174,6 +174,10 @@ class GuiRoadTest : public ServiceTest {
 
 TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
   ASSERT_NO_FATAL_FAILURE(StartGui());
+  // Nobody records the virtual microphone yet: the on-air light is off.
+  const QRect led = SkinRect("DevLed");
+  const QPoint ledDot(led.left() + led.height() / 2 + 2, led.center().y());
+  const QRgb ledOff = Shot().pixel(ledDot);
 
   // The first effect slot (an octave up) changes a 440 Hz tone into 880 Hz.
   Click("ERadio1");
@@ -181,6 +185,15 @@ TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
   std::vector<int16_t> voice = RecordVirtualMicrophoneWhilePlaying(440, 0.3, 2500, 2000);
   const size_t settled = voice.size() / 2;
   EXPECT_GT(ToneAmplitude(voice, 880, settled, voice.size()), 3 * ToneAmplitude(voice, 440, settled, voice.size()));
+
+  // The on-air light glows while a program records the virtual microphone, and goes out after.
+  ASSERT_TRUE(testing::WaitUntil([&] { return Shot().pixel(ledDot) == ledOff; }, 6000));
+  QRgb ledOn = ledOff;
+  std::thread listener([] { RecordVirtualMicrophoneWhilePlaying(440, 0.1, 1500, 1500); });
+  testing::WaitUntil([&] { return (ledOn = Shot().pixel(ledDot)) != ledOff; }, 1500);
+  listener.join();
+  EXPECT_NE(ledOn, ledOff);
+  EXPECT_TRUE(testing::WaitUntil([&] { return Shot().pixel(ledDot) == ledOff; }, 6000));
 
   // Stop all: no effect, no background.
   Click("StopAll");
@@ -207,7 +220,8 @@ TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
   RunTool("xdotool", {"mousemove", "1000", "700"}, environment_);
   // The sound lasts 2.5 s; the service's signal deselects it without user action.
   EXPECT_TRUE(testing::WaitUntil(
-      [&] { return Shot().pixel(item + QPoint(60, 0)) == before.pixel(item + QPoint(60, 0)); }, 8000));
+      [&] { return Shot().pixel(item + QPoint(60, 0)) == before.pixel(item + QPoint(60, 0)); }, 8000))
+      << (Shot().save("/tmp/gui_e2e_after.png"), before.save("/tmp/gui_e2e_before.png"), "");
 
   // Monitoring switches off and on.
   Click("Monitor");
