@@ -12,6 +12,10 @@ file(MAKE_DIRECTORY
   ${VOCILEX_STAGE_DIR}/skins
   ${VOCILEX_STAGE_DIR}/help)
 
+# The product alone: the programs, the plug-ins and the command-line host, without the tests,
+# benchmarks and developer tools (the run command builds just this target).
+add_custom_target(vocilex_product)
+
 # vocilex_add_program(<target> SOURCES ... [LIBS ...])
 # A program of the product, written into the program folder.
 function(vocilex_add_program target)
@@ -19,6 +23,7 @@ function(vocilex_add_program target)
   add_executable(${target} ${P_SOURCES})
   target_link_libraries(${target} PRIVATE ${P_LIBS})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VOCILEX_STAGE_DIR})
+  add_dependencies(vocilex_product ${target})
 endfunction()
 
 # vocilex_add_plugin_module(<target> OUTPUT_DIRECTORY <dir> SOURCES ... [LIBS ...])
@@ -49,4 +54,5 @@ function(vocilex_add_plugin target)
   endif()
   vocilex_add_plugin_module(${target} OUTPUT_DIRECTORY ${VOCILEX_STAGE_DIR}/${P_FOLDER}
     SOURCES ${P_SOURCES} LIBS ${P_LIBS})
+  add_dependencies(vocilex_product ${target})
 endfunction()

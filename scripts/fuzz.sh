@@ -1,36 +1,54 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer
-# on them and on the library they exercise) in build-fuzz/ and runs each for a short time.
-#   scripts/fuzz.sh [seconds per target, default 20]
+# on them and on the libraries they exercise) in build-fuzz/ and runs each for a short time.
+#   scripts/fuzz.sh [seconds per target, default 15] [target ...]
+# Prints each target's executions per second; a longer run of one target, for example:
+#   nice scripts/fuzz.sh 600 wav_fuzz
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-20}
+seconds=${1:-15}
+shift || true
 build=build-fuzz
-targets=(wav_fuzz mp3_fuzz bmp_fuzz region_fuzz)
-# The build folder of each target.
-declare -A folders=([wav_fuzz]=audio/codec/fuzz [mp3_fuzz]=audio/codec/fuzz [bmp_fuzz]=gui/skin/fuzz
-                    [region_fuzz]=gui/skin/fuzz)
+all_targets=(wav_fuzz mp3_fuzz ini_fuzz config_ini_fuzz voiceeffects_ini_fuzz bmp_fuzz region_fuzz)
+targets=("$@")
+[ "${#targets[@]}" -gt 0 ] || targets=("${all_targets[@]}")
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOCILEX_FUZZ=ON \
+  -DVOCILEX_TESTING=OFF \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link $sanitizers" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
-# Small seeds made on the spot, so that the fuzzers start from real files.
+# Small seeds made on the spot, so that the fuzzers start from real files. A sound file's
+# first byte holds the options (bit 0 loop, bit 1 restart halfway).
 seeds=$(mktemp -d /tmp/vocilex-fuzz.XXXXXX)
 trap 'rm -rf "$seeds"' EXIT
-mkdir -p "$seeds/wav_fuzz" "$seeds/mp3_fuzz" "$seeds/bmp_fuzz" "$seeds/region_fuzz"
-sox -n -r 22050 -c 2 -b 16 "$seeds/wav_fuzz/stereo16.wav" synth 0.05 sine 440
-sox -n -r 8000 -c 1 -b 8 "$seeds/wav_fuzz/mono8.wav" synth 0.05 sine 440
-sox -n -r 44100 -c 1 -b 16 "$seeds/wav_fuzz/engine.wav" synth 0.05 sine 440
-sox -n -r 22050 -c 1 -b 16 "$seeds/mono22.wav" synth 0.2 sine 440
-lame --quiet -b 32 "$seeds/mono22.wav" "$seeds/mp3_fuzz/mono22.mp3"
+mkdir -p "$seeds"/{wav_fuzz,mp3_fuzz,ini_fuzz,config_ini_fuzz,voiceeffects_ini_fuzz,bmp_fuzz,region_fuzz,raw}
+with_options() { # options file target
+  { printf "\\x$1"; cat "$2"; } > "$3"
+}
+sox -n -r 22050 -c 2 -b 16 "$seeds/raw/stereo16.wav" synth 0.05 sine 440
+sox -n -r 8000 -c 1 -b 8 "$seeds/raw/mono8.wav" synth 0.05 sine 440
+sox -n -r 44100 -c 1 -b 16 "$seeds/raw/engine.wav" synth 0.05 sine 440
+with_options 00 "$seeds/raw/stereo16.wav" "$seeds/wav_fuzz/stereo16.wav"
+with_options 01 "$seeds/raw/mono8.wav" "$seeds/wav_fuzz/mono8-loop.wav"
+with_options 02 "$seeds/raw/engine.wav" "$seeds/wav_fuzz/engine-restart.wav"
+sox -n -r 22050 -c 1 -b 16 "$seeds/raw/mono22.wav" synth 0.2 sine 440
+lame --quiet -b 32 "$seeds/raw/mono22.wav" "$seeds/raw/mono22.mp3"
 # Two rates joined in one file: the decoder changes its converter at the join.
-sox -n -r 48000 -c 2 -b 16 "$seeds/stereo48.wav" synth 0.1 sine 440
-lame --quiet -b 64 "$seeds/stereo48.wav" "$seeds/stereo48.mp3"
-cat "$seeds/mp3_fuzz/mono22.mp3" "$seeds/stereo48.mp3" > "$seeds/mp3_fuzz/joined.mp3"
+sox -n -r 48000 -c 2 -b 16 "$seeds/raw/stereo48.wav" synth 0.1 sine 440
+lame --quiet -b 64 "$seeds/raw/stereo48.wav" "$seeds/raw/stereo48.mp3"
+cat "$seeds/raw/mono22.mp3" "$seeds/raw/stereo48.mp3" > "$seeds/raw/joined.mp3"
+with_options 00 "$seeds/raw/mono22.mp3" "$seeds/mp3_fuzz/mono22.mp3"
+with_options 03 "$seeds/raw/joined.mp3" "$seeds/mp3_fuzz/joined-loop-restart.mp3"
+printf '[sys]\nactiveEffect=1\nlang=en\npicSize=64x32\n[stream]\nbuffSizeMs=20\nbuffsN=10\n[effects]\neff_0=Robot\n[backsound_0]\nfile=rain.wav\nvolume=80\n[emotics]\nnum=1\nname_0=Laugh\nfile_0=fun\\laugh.wav\n[monitors]\nmonitorOn=1\nlisten=always\n[Shortcuts]\nkey_0=Ctrl+Alt+1\n' \
+  > "$seeds/config_ini_fuzz/config.ini"
+printf '[sys]\nnumEffects=2\n[veff_0]\nname=Robot\npic=robot\n[veff_0_effect]\nvst=Bravulon\nnumParams=3\nparam_0=0.5\nparam_2=1\n[veff_1]\nname="Deep voice"\n[veff_1_filter]\nvst=DELAY\nnumParams=1\nparam_0=0.25\n' \
+  > "$seeds/voiceeffects_ini_fuzz/voiceeffects.ini"
+cp "$seeds/config_ini_fuzz/config.ini" "$seeds/voiceeffects_ini_fuzz/voiceeffects.ini" "$seeds/ini_fuzz/"
+
 # Pictures of each depth with a colour table or bit fields, and a region of three rectangles.
 python3 - "$seeds" <<'PY'
 import struct, sys
@@ -60,13 +78,14 @@ for target in "${targets[@]}"; do
   echo "== $target (${seconds} s)"
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
-  if ! "$build/${folders[$target]}/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$build/$target-" "$corpus" "$seeds/$target" \
       >"$build/$target.log" 2>&1; then
     tail -n 60 "$build/$target.log"
     status=1
   else
-    grep -E '^(stat::number_of_executed_units|Done)' "$build/$target.log" || true
+    awk '/^stat::number_of_executed_units/ { runs = $2 } /^Done/ { print } END {
+      if (runs) printf "%d executions, %d per second\n", runs, runs / '"$seconds"' }' "$build/$target.log"
   fi
 done
 exit $status

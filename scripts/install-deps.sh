@@ -5,15 +5,16 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake ninja-build pkg-config
-  libpulse-dev libdbus-1-dev qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6svg6
+  libpulse-dev libdbus-1-dev qt6-base-dev qt6-base-dev-tools libqt6dbus6
   libmad0-dev libsoxr-dev libfftw3-dev
-  libx11-dev libcairo2-dev libxcb1-dev libxcb-keysyms1-dev
+  libx11-dev libcairo2-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev libxfixes-dev
   fonts-dejavu-core
+  sox espeak-ng
 )
 run_packages=(pulseaudio dbus dbus-x11 pulseaudio-utils)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth sox lame pipewire pipewire-pulse wireplumber
+  xvfb xauth xdotool imagemagick lame pipewire pipewire-pulse wireplumber
 )
 
 wanted=("${build_packages[@]}" "${run_packages[@]}")

@@ -104,10 +104,16 @@ void ComposeAndWrite(LineKind kind, const char* text) {
   LogWriteLine(line, length, true);
 }
 
+// Cuts a formatted text in place to the characters a message holds.
+void CutToLineCharacters(char* text) {
+  text[Utf8CharactersLength(text, std::strlen(text), kLogLineCharacters)] = '\0';
+}
+
 void WriteMessage(LineKind kind, const char* fmt, va_list args) {
   if (!Enabled(kind)) return;
   char message[kLogBufferSize];
   FormatTextV(message, sizeof message, fmt, args);
+  CutToLineCharacters(message);
   ComposeAndWrite(kind, message);
 }
 
@@ -118,7 +124,10 @@ void WriteTrace(LineKind kind, const char* function, const char* fmt, va_list* a
   char message[kLogBufferSize];
   message[0] = '\0';
   bool hasMessage = fmt != nullptr && args != nullptr;
-  if (hasMessage) FormatTextV(message, sizeof message, fmt, *args);
+  if (hasMessage) {
+    FormatTextV(message, sizeof message, fmt, *args);
+    CutToLineCharacters(message);
+  }
   char text[kLogBufferSize];
   switch (kind) {
     case LineKind::Enter:
@@ -139,6 +148,7 @@ void WriteTrace(LineKind kind, const char* function, const char* fmt, va_list* a
       }
       break;
   }
+  CutToLineCharacters(text);
   ComposeAndWrite(kind, text);
 }
 
@@ -208,7 +218,7 @@ bool LogWriteLine(const char* text, size_t length, bool withLineEnd) {
   std::lock_guard<std::mutex> lock(WriteMutex());
   bool ok = true;
   OpenFileIfNeeded();
-  length = Utf8CutLength(text, length, kLogBufferSize - 1);
+  length = Utf8CharactersLength(text, Utf8CutLength(text, length, kLogBufferSize - 1), kLogLineCharacters);
   if (g_file >= 0) {
     char line[kLogBufferSize + 2];
     std::memcpy(line, text, length);

@@ -17,8 +17,10 @@
 
 namespace vocilex {
 
-// Size of the message and line buffers; a line holds at most kLogBufferSize - 1 bytes.
-constexpr size_t kLogBufferSize = 1024;
+// A message and a whole line hold at most kLogLineCharacters characters (not bytes: a line of
+// non-ASCII text is as long as an ASCII one); the buffers hold that many in UTF-8.
+constexpr size_t kLogLineCharacters = 1023;
+constexpr size_t kLogBufferSize = 4 * kLogLineCharacters + 1;
 
 enum LogLevel : unsigned {
   kLogOff = 0,

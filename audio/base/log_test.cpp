@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -149,7 +150,7 @@ TEST_F(LogTest, StartWritesTheTimeFieldAndSetsTheCaption) {
   EXPECT_EQ(match[1].length(), 9);
 }
 
-TEST_F(LogTest, LongLinesAreCutTo1023Bytes) {
+TEST_F(LogTest, LongLinesAreCutTo1023Characters) {
   std::string path = StartPlain(kLogErrors);
   std::string longText(5000, 'x');
   LogError("%s", longText.c_str());
@@ -158,14 +159,21 @@ TEST_F(LogTest, LongLinesAreCutTo1023Bytes) {
   EXPECT_EQ(text.substr(0, 11), "    Error: ");
   EXPECT_EQ(text.substr(1023), "\r\n");
 
-  // A cut never splits a character.
-  std::string wide;
-  for (int i = 0; i < 1000; ++i) wide += "\xC3\xA4";  // "ä"
-  std::string widePath = folder_.File("wide.log");
-  LogInit(widePath, false, false, false, 0, false);
-  LogError("z%s", wide.c_str());
-  std::string line = ReadWholeFile(widePath);
-  EXPECT_EQ(line.size(), 11u + 1 + 1010 + 2);  // 1023 would end inside a character
+  // Characters, not bytes: a line of two- or four-byte characters is as long as one of ASCII.
+  struct Case {
+    const char* character;
+    int count;
+    size_t kept;  // characters of the message in the line
+  } cases[] = {{"\xC3\xA4", 700, 700}, {"\xC3\xA4", 1100, 1012}, {"\xF0\x9F\x98\x80", 1100, 1012}};
+  for (const Case& c : cases) {
+    std::string wide;
+    for (int i = 0; i < c.count; ++i) wide += c.character;
+    std::string widePath = folder_.File("wide" + std::to_string(c.count) + "_" + std::to_string(std::strlen(c.character)) + ".log");
+    LogInit(widePath, false, false, false, 0, false);
+    LogError("%s", wide.c_str());
+    std::string line = ReadWholeFile(widePath);
+    EXPECT_EQ(line, "    Error: " + wide.substr(0, c.kept * std::strlen(c.character)) + "\r\n") << c.count;
+  }
 }
 
 TEST_F(LogTest, ForkedWritersNeverInterleave) {

@@ -76,6 +76,18 @@ const std::string& GetResString(unsigned id) {
   return *cached->second;
 }
 
+std::string FillResString(unsigned id, std::initializer_list<std::string> values) {
+  std::string text = GetResString(id);
+  size_t from = 0;
+  for (const std::string& value : values) {
+    const size_t at = text.find("%s", from);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return text;
+}
+
 bool LoadResStrings() {
   for (unsigned id = 100; id <= 400; ++id) LoadResString(id);
   return true;

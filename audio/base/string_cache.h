@@ -2,6 +2,7 @@
 // The process-wide cache of string-table texts. Filled once on the main thread at start
 // (LoadResStrings, ids 100 to 400) and read without a lock afterwards; emptied at exit.
 
+#include <initializer_list>
 #include <string>
 
 #include "resources/strings/string_table.h"
@@ -22,6 +23,9 @@ StringLanguage DesktopStringLanguage();
 bool LoadResString(unsigned id);
 // The cached text, or kStringNotFound. Never loads by itself.
 const std::string& GetResString(unsigned id);
+// The cached text with its "%s" places filled with values, in order. The values are inserted as
+// they are, never read as formats; places beyond the values stay.
+std::string FillResString(unsigned id, std::initializer_list<std::string> values);
 // LoadResString for every id from 100 to 400; returns true.
 bool LoadResStrings();
 void ClearResStrings();

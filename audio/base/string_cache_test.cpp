@@ -37,6 +37,15 @@ TEST_F(StringCacheTest, CacheHoldsLoadedIdsOnly) {
   EXPECT_EQ(GetResString(131), kStringNotFound);
 }
 
+TEST_F(StringCacheTest, FilledTextsTakeValuesInOrderAndNeverAsFormats) {
+  LoadResStrings();
+  EXPECT_EQ(FillResString(193, {"Playback", "50%s off"}),
+            "Playback sound device name error.\nName: \"50%s off\"\nYou can change sound devices in "
+            "\"Options > General\".");
+  EXPECT_EQ(FillResString(205, {}), "Error opening test stream : %s");
+  EXPECT_EQ(FillResString(194, {"unused"}), "Recording");
+}
+
 TEST_F(StringCacheTest, GermanTableFallsBackToEnglish) {
   SetStringLanguage(StringLanguage::German);
   LoadResStrings();

@@ -29,14 +29,18 @@ void Utf8Cut(std::string& text, size_t maxBytes) {
   text.resize(Utf8CutLength(text.data(), text.size(), maxBytes));
 }
 
-void Utf8CutCharacters(std::string& text, size_t maxCharacters) {
+size_t Utf8CharactersLength(const char* text, size_t length, size_t maxCharacters) {
   size_t at = 0;
-  for (size_t characters = 0; at < text.size() && characters < maxCharacters; ++characters) {
+  for (size_t characters = 0; at < length && characters < maxCharacters; ++characters) {
     // Step over the lead byte and the continuation bytes that follow it.
     ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    while (at < length && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
   }
-  text.resize(at);
+  return at;
+}
+
+void Utf8CutCharacters(std::string& text, size_t maxCharacters) {
+  text.resize(Utf8CharactersLength(text.data(), text.size(), maxCharacters));
 }
 
 namespace {

@@ -16,6 +16,10 @@ size_t Utf8CutLength(const char* text, size_t length, size_t maxBytes);
 // Cuts text to at most maxBytes bytes on a character boundary.
 void Utf8Cut(std::string& text, size_t maxBytes);
 
+// Length in bytes of the first maxCharacters characters of text[0..length) (code points; a
+// byte that starts no valid sequence counts as one character).
+size_t Utf8CharactersLength(const char* text, size_t length, size_t maxCharacters);
+
 // Cuts text to its first maxCharacters characters (code points; a byte that starts no valid
 // sequence counts as one character).
 void Utf8CutCharacters(std::string& text, size_t maxCharacters);

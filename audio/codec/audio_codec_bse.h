@@ -29,7 +29,9 @@ class AudioCodecBse {
   // set up afresh (the owner's thread restarts a sound, not the audio thread).
   virtual void Reset() = 0;
   // Fills bytes (whole samples) of samples; bytesRead tells how many were decoded, the
-  // rest is zeroed. Real-time safe once the decoder is open.
+  // rest is zeroed.
+  // Audio thread once the decoder is open. Real-time safe, but for the one error line a WAV
+  // decoder logs when its sample-rate converter fails.
   virtual ACErrorNum Read(int16_t* samples, uint32_t bytes, uint32_t& bytesRead) = 0;
   // Decode ahead / decode one block; real-time safe like Read.
   virtual bool Prefetch() = 0;

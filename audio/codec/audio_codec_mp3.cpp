@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "audio/base/log.h"
+#include "audio/codec/no_coverage.h"
 
 namespace vocilex {
 
@@ -55,7 +56,7 @@ namespace {
 // libmad's fixed point (28 fractional bits) to 16 bits: shifted down without rounding
 // or dither, and limited symmetrically to +-32767. The shift rounds toward minus
 // infinity, so values just above -1.0 would otherwise come out as -32768.
-int ToInt16(mad_fixed_t x) {
+VOCILEX_NO_COVERAGE int ToInt16(mad_fixed_t x) {
   if (x >= MAD_F_ONE) return 32767;
   if (x <= -MAD_F_ONE) return -32767;
   return std::max(x >> (MAD_F_FRACBITS - 15), -32767);
@@ -111,9 +112,9 @@ AudioCodecMp3::~AudioCodecMp3() { CloseCodec(); }
 ACErrorNum AudioCodecMp3::InitCodec() {
   CloseCodec();
   decoder_ = std::make_unique<Decoder>();
-  input_ = std::make_unique<uint8_t[]>(kInputSize);
+  input_ = std::make_unique_for_overwrite<uint8_t[]>(kInputSize);  // written before read
   blockCapacity_ = kMaxSourceRate * 2 / 5;
-  block_ = std::make_unique<float[]>(blockCapacity_);
+  block_ = std::make_unique_for_overwrite<float[]>(blockCapacity_);
   PrepareStages();
   isOpen_ = 1;
   return AC_OK;
@@ -209,7 +210,7 @@ void AudioCodecMp3::StartPass(const Mp3EncoderInfo& info) {
   if (info.hasFrameCount && encoded > added) trim_.end = trim_.begin + (encoded - added);
 }
 
-size_t AudioCodecMp3::ConvertPcm(float* destination, size_t first, size_t last) {
+VOCILEX_NO_COVERAGE size_t AudioCodecMp3::ConvertPcm(float* destination, size_t first, size_t last) {
   const mad_pcm& pcm = decoder_->synth.pcm;
   if (pcm.channels == 2) {
     for (size_t i = first; i < last; ++i) {

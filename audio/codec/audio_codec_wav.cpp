@@ -63,8 +63,10 @@ ACErrorNum AudioCodecWav::InitCodec() {
 
   ACErrorNum result = AC_OK;
   CheckNeedConvert();
+  // A sound shorter than a block never fills one: its room follows its length, so that many
+  // short sounds do not each hold the room of 400 ms blocks.
   if (!needsConversion_) {
-    ReserveQueue(kBlockLength);
+    ReserveQueue(std::clamp<size_t>(dataSize_ / 2, 1, kBlockLength));
   } else {
     const WaveFormatEx& f = sourceFormat_;
     if (!IsSupportedPcmLayout(f.channels, f.bitsPerSample) || f.samplesPerSec < kMinSampleRate ||
@@ -78,9 +80,10 @@ ACErrorNum AudioCodecWav::InitCodec() {
       const uint32_t slice = static_cast<uint32_t>(
           std::lround(static_cast<float>(f.avgBytesPerSec) *
                       (static_cast<float>(kBlockLength * 2) / 88200.0f)));
-      sourceLength_ = std::max<uint32_t>(slice - slice % f.blockAlign, f.blockAlign);
+      const uint32_t length = std::min(slice, dataSize_);
+      sourceLength_ = std::max<uint32_t>(length - length % f.blockAlign, f.blockAlign);
       const size_t frames = sourceLength_ / f.blockAlign;
-      mono_ = std::make_unique<float[]>(frames);
+      mono_ = std::make_unique_for_overwrite<float[]>(frames);  // written before read
       if (!rateStage_.Open(f.samplesPerSec, frames)) {
         LogError("ACM open error: %u. Convert params: %s", kConversionFailed, params.c_str());
         result = AC_ERR_CONVERT;

@@ -8,7 +8,7 @@ namespace vocilex {
 void DecodedBlockQueue::Reserve(size_t samples) {
   Release();
   if (samples == 0) return;
-  ring_ = std::make_unique<int16_t[]>(samples);
+  ring_ = std::make_unique_for_overwrite<int16_t[]>(samples);  // written before it is read
   capacity_ = samples;
 }
 

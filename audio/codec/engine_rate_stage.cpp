@@ -40,8 +40,8 @@ bool EngineRateStage::Open(uint32_t sourceRate, size_t maxSliceLength) {
   } else {
     capacity_ = maxSliceLength;
   }
-  converted_ = std::make_unique<float[]>(capacity_);
-  output_ = std::make_unique<int16_t[]>(capacity_);
+  converted_ = std::make_unique_for_overwrite<float[]>(capacity_);  // both written before read
+  output_ = std::make_unique_for_overwrite<int16_t[]>(capacity_);
   sourceRate_ = sourceRate;
   maxSliceLength_ = maxSliceLength;
   Prime();

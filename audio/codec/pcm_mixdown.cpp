@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "audio/codec/no_coverage.h"
+
 namespace vocilex {
 
 namespace {
@@ -35,7 +37,7 @@ struct Signed32 {
 };
 
 template <typename Sample>
-void Mix(const uint8_t* frames, size_t frameCount, uint16_t channels, float* mono) {
+VOCILEX_NO_COVERAGE void Mix(const uint8_t* frames, size_t frameCount, uint16_t channels, float* mono) {
   if (channels == 1) {
     for (size_t i = 0; i < frameCount; ++i) mono[i] = Sample::Read(frames + i * Sample::kBytes);
     return;
@@ -69,7 +71,7 @@ void MixPcmToMono(const uint8_t* frames, size_t frameCount, uint16_t channels,
   }
 }
 
-void QuantizeToInt16(const float* input, size_t count, int16_t* output) {
+VOCILEX_NO_COVERAGE void QuantizeToInt16(const float* input, size_t count, int16_t* output) {
   for (size_t i = 0; i < count; ++i) {
     const float scaled = std::nearbyint(input[i] * 32768.0f);
     // Written so that a NaN, should one ever arrive, also ends up limited.

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "audio/codec/allocation_counter.h"
+#include "audio/base/testing/allocation_counter.h"
 #include "audio/codec/audio_file_stream.h"
 #include "audio/codec/test_support.h"
 
 namespace vocilex {
 namespace {
 
-using codec_test::AllocationCounter;
+using testing::AllocationCounter;
 using codec_test::PcmLayout;
 using codec_test::SinePcm;
 using testing::TempFolder;

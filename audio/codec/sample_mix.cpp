@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "audio/codec/no_coverage.h"
+
 namespace vocilex {
 
-void ScaleVolume(int16_t* samples, size_t count, unsigned percent) {
+VOCILEX_NO_COVERAGE void ScaleVolume(int16_t* samples, size_t count, unsigned percent) {
   if (percent >= 100) return;  // above 100 a product could leave the 16-bit range
   const float factor = static_cast<float>(percent / 100.0);
   for (size_t i = 0; i < count; ++i) {
@@ -12,7 +14,7 @@ void ScaleVolume(int16_t* samples, size_t count, unsigned percent) {
   }
 }
 
-void MixAddSaturated(int16_t* destination, const int16_t* source, size_t count) {
+VOCILEX_NO_COVERAGE void MixAddSaturated(int16_t* destination, const int16_t* source, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const int sum = destination[i] + source[i];
     destination[i] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));

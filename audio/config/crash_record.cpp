@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "audio/base/file_helpers.h"
 #include "audio/base/paths.h"
@@ -20,6 +23,13 @@ namespace vocilex {
 namespace {
 
 constexpr const char* kCrashInfoFile = "exceptinfo";
+// Written whole beside "exceptinfo", then renamed over it: a full disk or a failed write
+// leaves the previous record (or none), never a cut one.
+constexpr const char* kCrashInfoTemporary = ".exceptinfo.crash";
+
+// Space held from the start for the record: freed on the fault path just before it writes,
+// so that a data folder filled up meanwhile still takes the record and the flag.
+constexpr off_t kReserveBaseBytes = 128 * 1024;
 
 // Everything the writer touches, reserved before any fault.
 struct CrashWriterState {
@@ -27,6 +37,7 @@ struct CrashWriterState {
   char configPath[PATH_MAX];
   char lockPath[PATH_MAX];
   char temporaryPath[PATH_MAX];
+  int reserve[2] = {-1, -1};  // unnamed files in the config folder and the current folder
   char in[ini::kMaxIniFileBytes + 1];
   char out[ini::kMaxIniFileBytes + 64];
   uint8_t info[kCrashInfoBytes];
@@ -159,6 +170,42 @@ void WriteCrashFlagRaw() {
   if (lock >= 0) ::close(lock);
 }
 
+// An unnamed file of `bytes` allocated bytes in `folder`; -1 when none could be made.
+int ReserveSpace(const std::string& folder, off_t bytes) {
+  int file = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (file < 0) {  // a file system without unnamed files
+    std::string name = folder + "/.crash-reserve-XXXXXX";
+    file = ::mkostemp(name.data(), O_CLOEXEC);
+    if (file < 0) return -1;
+    ::unlink(name.c_str());
+  }
+  if (::posix_fallocate(file, 0, bytes) != 0) {
+    ::close(file);
+    return -1;
+  }
+  return file;
+}
+
+void ReleaseReserve() {
+  for (int& file : g_crash.reserve) {
+    if (file < 0) continue;
+    [[maybe_unused]] const int freed = ::ftruncate(file, 0);
+    ::close(file);
+    file = -1;
+  }
+}
+
+// The UTF-16 text into "exceptinfo", whole or not at all.
+bool WriteCrashInfoRaw() {
+  int file = ::open(kCrashInfoTemporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) return false;
+  bool ok = WriteFileAll(file, g_crash.info, sizeof g_crash.info) && ::fsync(file) == 0;
+  ok = ::close(file) == 0 && ok;
+  if (ok && ::rename(kCrashInfoTemporary, kCrashInfoFile) == 0) return true;
+  ::unlink(kCrashInfoTemporary);
+  return false;
+}
+
 // One code point from UTF-8; invalid or cut sequences yield U+FFFD and consume one byte.
 uint32_t NextCodePoint(const unsigned char*& text) {
   unsigned char lead = *text++;
@@ -279,6 +326,19 @@ void PrepareCrashRecord() {
   std::string temporary = config.substr(0, slash + 1) + ".config.ini.crash";
   g_crash.prepared = CopyPath(g_crash.configPath, config) && CopyPath(g_crash.lockPath, ini::LockPathFor(config)) &&
                      CopyPath(g_crash.temporaryPath, temporary);
+
+  // Room for a config.ini of today's size rewritten in full, and for "exceptinfo".
+  ReleaseReserve();
+  struct stat status {};
+  const off_t configBytes = ::stat(config.c_str(), &status) == 0 ? status.st_size : 0;
+  const off_t bytes = std::min<off_t>(kReserveBaseBytes + configBytes, ini::kMaxIniFileBytes + kReserveBaseBytes);
+  const std::string configFolder = config.substr(0, slash == std::string::npos ? 0 : slash);
+  g_crash.reserve[0] = ReserveSpace(configFolder.empty() ? "." : configFolder, bytes);
+  struct stat configFolderStatus {};
+  struct stat currentStatus {};
+  if (::stat(configFolder.empty() ? "." : configFolder.c_str(), &configFolderStatus) != 0 ||
+      ::stat(".", &currentStatus) != 0 || configFolderStatus.st_dev != currentStatus.st_dev)
+    g_crash.reserve[1] = ReserveSpace(".", kReserveBaseBytes);
 }
 
 void WriteCrashInfoAndExit(const char* text) {
@@ -286,14 +346,15 @@ void WriteCrashInfoAndExit(const char* text) {
   // waits here until the process is gone.
   WriterTurn turn;
   if (!g_crash.prepared) PrepareCrashRecord();
+  ReleaseReserve();
+  // The text first: once the flag is set, the record it points to is complete. The flag is
+  // set even when the text could not be written, so the effect is still switched off.
+  if (text != nullptr) {
+    Utf8ToUtf16Le(text, g_crash.info, sizeof g_crash.info, kCrashTextUnits);
+    WriteCrashInfoRaw();
+  }
   if (g_crash.prepared) WriteCrashFlagRaw();
   if (text == nullptr) return;
-  Utf8ToUtf16Le(text, g_crash.info, sizeof g_crash.info, kCrashTextUnits);
-  int file = ::open(kCrashInfoFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file >= 0) {
-    WriteFileAll(file, g_crash.info, sizeof g_crash.info);
-    ::close(file);
-  }
   ::_exit(1);
 }
 

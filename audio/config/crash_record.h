@@ -18,13 +18,17 @@ struct CrashRecord {
 constexpr size_t kCrashInfoBytes = 2048;
 constexpr size_t kCrashTextUnits = kCrashInfoBytes / 2 - 1;
 
-// Fixes the paths the writer needs. Call at start, once the program folder is known; the
-// writer prepares itself otherwise, which allocates.
+// Fixes the paths the writer needs and sets disk space aside for the record (an unnamed file
+// in the config folder, and in the current folder when that is on another file system), so
+// that a disk that fills up later still takes it. Call at start, once the program folder is
+// known; the writer prepares itself otherwise, which allocates.
 void PrepareCrashRecord();
 
 // Records a crash and ends the process with exit code 1. Usable after a fault: it works in
 // prepared static buffers with plain system calls and runs no destructor. Without a text only
 // the flag is set and the call returns. Texts longer than 1023 UTF-16 units are cut.
+// "exceptinfo" is replaced whole (temporary file and rename) before the flag is set: a write
+// that fails leaves the previous record, or none, never a cut one.
 void WriteCrashInfoAndExit(const char* text);
 
 // The GUI's side, after the crashed process has gone.

@@ -1,8 +1,15 @@
 #include "audio/config/crash_record.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
 
 #include <climits>
 #include <cstring>
@@ -31,10 +38,12 @@ class CrashRecordTest : public ::testing::Test {
   void TearDown() override { ASSERT_EQ(chdir(previous_), 0); }
 
   // Runs the writer in a child, as a faulting program would; returns its exit status.
-  int CrashChild(const char* text) {
+  // `beforeFault` runs in the child between the start and the fault.
+  int CrashChild(const char* text, const std::function<void()>& beforeFault = {}) {
     pid_t child = fork();
     if (child == 0) {
       PrepareCrashRecord();
+      if (beforeFault) beforeFault();
       WriteCrashInfoAndExit(text);
       _exit(42);  // only without a text
     }
@@ -85,6 +94,47 @@ TEST_F(CrashRecordTest, WithoutATextOnlyTheFlagIsSet) {
   CrashRecord record = ReadCrashRecord();
   EXPECT_TRUE(record.crashed);
   EXPECT_EQ(record.text, "");
+}
+
+// A write that fails half-way (here: a file size limit) keeps the previous record whole.
+TEST_F(CrashRecordTest, AFailedWriteLeavesThePreviousRecordWhole) {
+  ASSERT_EQ(CrashChild("previous"), 1);
+  const std::string previous = ReadWholeFile(folder_.File("exceptinfo"));
+  EXPECT_EQ(CrashChild("next", [] {
+              ::signal(SIGXFSZ, SIG_IGN);
+              const rlimit limit{1024, 1024};
+              ::setrlimit(RLIMIT_FSIZE, &limit);
+            }),
+            1);
+  EXPECT_EQ(ReadWholeFile(folder_.File("exceptinfo")), previous);
+  EXPECT_EQ(ReadCrashRecord().text, "previous");
+  EXPECT_FALSE(std::filesystem::exists(folder_.File(".exceptinfo.crash")));
+}
+
+// A data folder that fills up while the program runs still takes the whole record, in the
+// space set aside at start. Needs a small file system of its own: a tmpfs mounted as root.
+TEST_F(CrashRecordTest, AFullDiskStillTakesTheRecordAndTheFlag) {
+  const std::string disk = folder_.File("disk");
+  std::filesystem::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  WriteWholeFile(disk + "/config.ini", "[sys]\nlang=de\n");
+  ASSERT_EQ(chdir(disk.c_str()), 0);
+  InitDataFolders(disk);
+  const int status = CrashChild("the record", [&] {
+    const std::string filler = disk + "/filler";
+    int file = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0644);
+    static char block[4096];
+    while (::write(file, block, sizeof block) > 0) {
+    }
+    ::close(file);
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ReadWholeFile(disk + "/exceptinfo").size(), kCrashInfoBytes);
+  EXPECT_EQ(ReadWholeFile(disk + "/config.ini"), "[sys]\nlang=de\ncrash=1\n");
+  EXPECT_EQ(ReadCrashRecord().text, "the record");
+  ASSERT_EQ(chdir(folder_.Path().c_str()), 0);
+  InitDataFolders(folder_.Path());
+  EXPECT_EQ(::umount(disk.c_str()), 0);
 }
 
 TEST_F(CrashRecordTest, LeftoverFileWithoutFlagIsNotRead) {

@@ -89,7 +89,7 @@ void IniConfig::LoadSysFrom(const ini::IniDocument& config) {
   }
   logLevelCli = IniReadInt(config, "sys", "logLevelCli", 0);
   logLevelTst = IniReadInt(config, "sys", "logLevelTst", 0);
-  logLevelSrv = IniReadInt(config, "sys", "logLevelSrv", 0);
+  logLevelSrv = IniReadInt(config, "sys", "logLevelSrv", kDefaultServiceLogLevel);
   logRings = IniReadString(config, "sys", "logRings", "0", 11).starts_with('1');
   logStretch = IniReadString(config, "sys", "logStretch", "0", 11).starts_with('1');
 }

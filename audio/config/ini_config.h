@@ -43,6 +43,10 @@ constexpr int kHotKeyActions = 17;
 // The [Shortcuts] key of each hot-key action, in action order.
 extern const std::array<const char*, kHotKeyActions> kShortcutKeyNames;
 
+// The service logs errors and warnings unless told otherwise: it runs unseen, and its log is
+// where a user finds out why it stopped.
+constexpr int32_t kDefaultServiceLogLevel = 2;
+
 // The most parameter values kept for one plug-in of a voice effect.
 constexpr uint32_t kMaxVstParams = 4096;
 
@@ -125,7 +129,7 @@ class IniConfig {
   uint32_t picHeight = 48;
   int32_t logLevelCli = 0;
   int32_t logLevelTst = 0;
-  int32_t logLevelSrv = 0;
+  int32_t logLevelSrv = kDefaultServiceLogLevel;
   bool logRings = false;
   bool logStretch = false;
   std::array<HotKey, kHotKeyActions> hotKeys{};

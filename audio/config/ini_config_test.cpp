@@ -51,7 +51,8 @@ TEST_F(IniConfigTest, MissingFilesGiveTheDefaults) {
   for (const HotKey& hotKey : record.hotKeys) EXPECT_EQ(hotKey, HotKey{});
   EXPECT_EQ(record.picWidth, 48u);
   EXPECT_EQ(record.picHeight, 48u);
-  EXPECT_EQ(record.logLevelCli + record.logLevelSrv + record.logLevelTst, 0);
+  EXPECT_EQ(record.logLevelCli + record.logLevelTst, 0);
+  EXPECT_EQ(record.logLevelSrv, 2) << "the service logs errors and warnings";
   EXPECT_FALSE(record.wizard);
   EXPECT_EQ(record.lang, "en");
   EXPECT_EQ(record.helpFile, "vocilex_en.chm");

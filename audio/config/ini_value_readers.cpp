@@ -58,12 +58,15 @@ float IniReadFloat(const ini::IniDocument& file, std::string_view section, std::
   return number ? *number : defaultValue;
 }
 
-std::vector<uint32_t> IniIndexedKeys(const ini::IniDocument& file, std::string_view section, std::string_view prefix,
-                                     uint64_t limit) {
+namespace {
+
+// The indices N of the names "<prefix>N", N written as "%u" would write it and below `limit`,
+// ascending and without repeats.
+std::vector<uint32_t> IndexedNames(const std::vector<std::string>& names, std::string_view prefix, uint64_t limit) {
   std::vector<uint32_t> indices;
   std::string lowerPrefix = ini::LowerAscii(prefix);
-  for (const std::string& key : file.Keys(section)) {
-    std::string lower = ini::LowerAscii(key);
+  for (const std::string& name : names) {
+    std::string lower = ini::LowerAscii(name);
     if (lower.size() <= lowerPrefix.size() || lower.compare(0, lowerPrefix.size(), lowerPrefix) != 0) continue;
     std::string_view digits = std::string_view(lower).substr(lowerPrefix.size());
     if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
@@ -75,6 +78,17 @@ std::vector<uint32_t> IniIndexedKeys(const ini::IniDocument& file, std::string_v
   std::sort(indices.begin(), indices.end());
   indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
   return indices;
+}
+
+}  // namespace
+
+std::vector<uint32_t> IniIndexedKeys(const ini::IniDocument& file, std::string_view section, std::string_view prefix,
+                                     uint64_t limit) {
+  return IndexedNames(file.Keys(section), prefix, limit);
+}
+
+std::vector<uint32_t> IniIndexedSections(const ini::IniDocument& file, std::string_view prefix, uint64_t limit) {
+  return IndexedNames(file.SectionNames(), prefix, limit);
 }
 
 }  // namespace vocilex

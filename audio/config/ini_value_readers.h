@@ -27,5 +27,7 @@ float IniReadFloat(const ini::IniDocument& file, std::string_view section, std::
 // below `limit`, ascending and without repeats.
 std::vector<uint32_t> IniIndexedKeys(const ini::IniDocument& file, std::string_view section, std::string_view prefix,
                                      uint64_t limit);
+// The indices N of the sections "<prefix>N", the same way.
+std::vector<uint32_t> IniIndexedSections(const ini::IniDocument& file, std::string_view prefix, uint64_t limit);
 
 }  // namespace vocilex

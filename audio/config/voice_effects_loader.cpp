@@ -53,7 +53,8 @@ void IniConfig::LoadEffectsFrom(const ini::IniDocument& config, const ini::IniDo
   uint16_t count = IniReadU16(voiceEffectsFile, "sys", "numEffects", 0);
   voiceEffects.clear();
   fillBudget_ = kParamFillBudget;
-  for (uint16_t n = 0; n < count; ++n) {
+  // Only a section that is present can hold a voice effect, so a huge numEffects costs nothing.
+  for (uint32_t n : IniIndexedSections(voiceEffectsFile, "veff_", count)) {
     VoiceEffectInfo effect;
     if (LoadVoiceEffectFrom(voiceEffectsFile, effect, n)) voiceEffects.push_back(std::move(effect));
   }

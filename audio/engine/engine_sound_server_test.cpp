@@ -11,7 +11,7 @@
 #include <numbers>
 #include <thread>
 
-#include "audio/engine/allocation_watch.h"
+#include "audio/base/testing/allocation_counter.h"
 #include "audio/engine/probe/loopback_engine.h"
 #include "audio/engine/probe/monitor_recorder.h"
 #include "audio/engine/probe/signal_analysis.h"
@@ -213,17 +213,29 @@ bool DefaultBecomes(int kind, const std::string& name) {
   return false;
 }
 
+// A monitor as the default recording device (a machine without a microphone, or after desktop
+// sound was recorded) is not in the device lists: it is just not the target and is switched too.
 TEST(EngineOnSoundServer, DefaultRecordingDeviceSwitchesToTheVirtualMicrophoneAndBack) {
   ASSERT_TRUE(EnsureVirtualSoundCard());
-  ASSERT_TRUE(pulse::SetPulseDefaultSink(pulse::kVirtualMicrophoneSink));
-  ASSERT_TRUE(DefaultBecomes(CSoundDevices::kRender, "Vocilex Microphone"));
+  struct Case {
+    const char* defaultSource;
+    const char* userDefault;  // what RealDefaultDeviceName sees before the switch
+  } cases[] = {{"test_microphone", "Test Microphone"}, {"test_speaker.monitor", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defaultSource);
+    ASSERT_TRUE(pulse::SetPulseDefaultSource(c.defaultSource));
+    ASSERT_TRUE(pulse::SetPulseDefaultSink(pulse::kVirtualMicrophoneSink));
+    ASSERT_TRUE(DefaultBecomes(CSoundDevices::kRender, "Vocilex Microphone"));
+    const std::string previous = RealDefaultDeviceName(CSoundDevices::kCapture);
+    EXPECT_EQ(previous, c.userDefault);
 
-  EXPECT_TRUE(SelectDefSndc());
-  EXPECT_TRUE(DefaultBecomes(CSoundDevices::kCapture, "Vocilex Microphone"));
-  EXPECT_TRUE(DefaultBecomes(CSoundDevices::kRender, "Test Speaker")) << "the card's playback side is not the default";
+    EXPECT_TRUE(SelectDefSndc());
+    EXPECT_TRUE(DefaultBecomes(CSoundDevices::kCapture, "Vocilex Microphone"));
+    EXPECT_TRUE(DefaultBecomes(CSoundDevices::kRender, "Test Speaker")) << "the card's playback side is not the default";
 
-  RestoreDefaultRecordingDevice();
-  EXPECT_TRUE(DefaultBecomes(CSoundDevices::kCapture, "Test Microphone"));
+    RestoreDefaultRecordingDevice(previous);
+    EXPECT_TRUE(DefaultBecomes(CSoundDevices::kCapture, "Test Microphone"));
+  }
 }
 
 TEST(EngineOnSoundServer, MissingServerGivesClearErrorsWithoutHanging) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/base/testing/eventually.h"
 #include "audio/engine/port_audio.h"
 #include "audio/engine/wave_driver_select.h"
 #include "platform/wave/memory_wave_driver.h"
@@ -24,14 +25,6 @@ class MemoryDriverTest : public ::testing::Test {
   wave::MemoryWaveDriver driver;
 };
 
-// Polls until done() or about five seconds passed.
-inline bool Eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 1000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
 
 struct Call {
   uint32_t message;

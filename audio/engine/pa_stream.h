@@ -67,7 +67,7 @@ class PaStream {
 
   bool IsStarted() const { return started_.load(std::memory_order_acquire); }
   bool OwnsBuffer(const PaBufferInfo* info) const { return info && info->stream == this; }
-  // Real-time safe (takes only this stream's lock).
+  // Any thread. No allocation; waits for the stream's lock (held while starting, stopping, resetting).
   void GetQueueInfo(PaQueueInfo& info);
 
   uint32_t GetType() const { return type_; }

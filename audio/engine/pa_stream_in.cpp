@@ -14,7 +14,6 @@ int PaStreamIn::Open(int device, uint32_t bits, uint32_t rate, uint32_t bufferMs
                      PortAudio* engine) {
   const int error = _Open(kPaStreamInput, device, bits, rate, bufferMs, bufferCount, engine);
   if (error != kPaSuccess) return error;
-  handleCopy_ = handle_.get();
   engine->AddStream(this);
   return kPaSuccess;
 }
@@ -90,7 +89,6 @@ int PaStreamIn::Stop() {
 void PaStreamIn::Close() {
   Stop();
   _Close(kPaStreamInput);
-  handleCopy_ = nullptr;
 }
 
 }  // namespace vocilex

@@ -15,13 +15,9 @@ class PaStreamIn : public PaStream {
   int Start();
   int Stop();
   void Close();
-  // Queues one buffer with the driver; the driver's result. Engine thread (real-time safe).
+  // Queues one buffer with the driver; the driver's result.
+  // Engine thread. No allocation; waits for the stream's lock (see PaStream) and logs errors.
   wave::WaveResult AddBuffer(wave::WaveHeader* header);
-  // The open driver stream, for the mixer; none when closed.
-  wave::WaveStream* GetHandleCopy() const { return handleCopy_; }
-
- private:
-  wave::WaveStream* handleCopy_ = nullptr;
 };
 
 }  // namespace vocilex

@@ -18,7 +18,6 @@ int PaStreamOut::Open(int device, uint32_t bits, uint32_t rate, uint32_t bufferM
   const int error = _Open(kPaStreamOutput, device, bits, rate, bufferMs, bufferCount, engine);
   nextIndex_ = 0;
   if (error != kPaSuccess) return error;
-  handleCopy_ = handle_.get();
   // The stretch is tuned for 8000 Hz blocks; it is given that rate whatever the stream's.
   stretchEnabled_ = stretch_.Init(8000, 1, static_cast<uint32_t>(minBlock_), static_cast<uint32_t>(maxBlock_),
                                   bufferSamples_ * bufferCount_);
@@ -62,7 +61,6 @@ int PaStreamOut::Stop() {
 void PaStreamOut::Close() {
   Stop();
   _Close(kPaStreamOutput);
-  handleCopy_ = nullptr;
   nextIndex_ = 0;
   forcedCount_ = 0;
 }

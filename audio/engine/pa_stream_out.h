@@ -2,6 +2,12 @@
 // A playback stream: blocks go in through Write, one per free buffer; playing begins with
 // the first written buffer. Ring control keeps the queue of written, unplayed audio
 // between two limits by time stretching each block before it is written, or dropping it.
+//
+// Write and RingControl run on the engine thread and never allocate, but they are not
+// strictly real-time safe: they wait for the stream's lock, which the controlling thread
+// holds while it starts, stops or resets the stream (a reset waits for the driver); Write
+// logs a refused block or a driver error, and RingControl logs each change of a block at the
+// trace level (file output, a debugging aid off at every other level).
 
 #include <memory>
 #include <string>
@@ -28,28 +34,32 @@ class PaStreamOut : public PaStream {
   void Start();
   int Stop();
   void Close();
-  // Copies the block into the next free buffer and queues it. Real-time safe.
+  // Copies the block into the next free buffer and queues it.
+  // Engine thread. No allocation; waits for the stream's lock (see PaStream) and logs errors.
   int Write(const void* data, uint32_t bytes, uint32_t userValue);
   // Index of the next free buffer (and moves on), or -1 when the ring is full.
+  // Engine thread, under the stream's lock. Real-time safe.
   int NextFreeBuffer();
+  // Hands one filled buffer to the driver.
+  // Engine thread. No allocation; waits for the stream's lock (see PaStream) and logs errors.
   wave::WaveResult WriteBuffer(wave::WaveHeader& header);
-  wave::WaveStream* GetHandleCopy() const { return handleCopy_; }
   // Times the device ran out of data since the stream was opened. Real-time safe.
-  uint32_t GetUnderflows() const { return handleCopy_ ? handleCopy_->Underflows() : 0; }
+  uint32_t GetUnderflows() const { return handle_ ? handle_->Underflows() : 0; }
 
   // Ring control. Limits and target in samples; the name labels trace notes (empty: none).
   void SetRing(uint32_t ringMin, uint32_t ringMax, const char* name);
   // Changes the block (in place; the buffer must hold twice the samples) for the queue
-  // it is about to join; returns the samples to write. Real-time safe.
+  // it is about to join; returns the samples to write.
+  // Engine thread. No allocation; waits for the stream's lock; logs each change at trace level.
   int RingControl(int16_t* data, int samples, int* action);
+  // Time stretches the block towards target queued samples.
+  // Engine thread. Real-time safe.
   int Stretch(int16_t* data, int samples, int target, int current);
 
-  uint32_t GetRingMin() const { return ringMin_; }
   uint32_t GetRingMax() const { return ringMax_; }
   bool IsStretchEnabled() const { return stretchEnabled_; }
 
  private:
-  wave::WaveStream* handleCopy_ = nullptr;
   uint32_t nextIndex_ = 0;
   uint32_t ringMax_ = 0;
   uint32_t ringMin_ = 0;

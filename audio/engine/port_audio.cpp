@@ -45,7 +45,11 @@ void PortAudio::OnCallbackException(uint32_t) {}
 bool PortAudio::IsRunning() const { return ValidMode(mode_) && thread_.joinable(); }
 
 int PortAudio::StartEngine(uint32_t mode) {
-  StopEngine();
+  if (StopEngine() == kPaTimeout) {
+    // The old thread still runs and uses this object's handles; a second one must not replace it.
+    LogError("Start mme engine error: the previous engine thread is still running");
+    return kPaInvalidParam;
+  }
   if (!ValidMode(mode)) return kPaInvalidParam;
   mode_ = mode;
   if (mode == kPaEventMode) {
@@ -72,7 +76,6 @@ int PortAudio::StartEngine(uint32_t mode) {
     ReleaseHandles();
     return kPaThreadError;
   }
-  callbackThreadId_ = mode == kPaThreadMode ? static_cast<uint32_t>(std::hash<std::thread::id>{}(thread_.get_id())) : 0;
   RaiseThreadPriority();
   return kPaSuccess;
 }
@@ -129,8 +132,6 @@ void PortAudio::ReleaseHandles() {
     retiredEvents_.clear();
   }
   mode_ = 0;
-  callbackThreadId_ = 0;
-  threadId_ = 0;
 }
 
 void PortAudio::CloseAllStreams() {
@@ -198,6 +199,7 @@ void PortAudio::ThreadProc() {
   }
   exitSignal_.notify_all();  // the starting thread raises this thread's priority
   LogPoint("PortAudio::ThreadProc", "Enter thread");
+  OnEngineThreadStart();
   PrepareFaultGuardThread();
   if (mode_ == kPaEventMode) {
     EventLoop();

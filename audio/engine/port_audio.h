@@ -42,21 +42,24 @@ class PortAudio {
   PortAudio(const PortAudio&) = delete;
   PortAudio& operator=(const PortAudio&) = delete;
 
-  // Engine thread, stream lock held; the buffer is queued again after the call.
+  // The buffer is queued again after the call.
+  // Engine thread, stream lock held. Must be real-time safe: no allocation, blocking or I/O.
   virtual void OnInputData(PaBufferInfo* buffer);
-  // Engine thread, stream lock held.
+  // Engine thread, stream lock held. Must be real-time safe: no allocation, blocking or I/O.
   virtual void OnOutputDone(PaBufferInfo* buffer);
   // Engine thread, just before the process ends after a fault in a callback.
   virtual void OnCallbackException(uint32_t message);
+  // Engine thread, first thing when it starts (no lock held); nothing in the engine itself.
+  virtual void OnEngineThreadStart() {}
 
   int StartEngine(uint32_t mode);
   int StopEngine();
+  // How long StopEngine waits for the engine thread (tests shorten it). Not while it runs.
+  void SetStopTimeoutMs(uint32_t ms) { stopTimeoutMs_ = ms; }
   void CloseAllStreams();
 
   bool IsRunning() const;
   uint32_t GetMode() const { return mode_; }
-  uint32_t GetCallbackThreadId() const { return callbackThreadId_; }
-  void SetStopTimeoutMs(uint32_t ms) { stopTimeoutMs_ = ms; }
 
   // Called by the streams' Open and _Close.
   void AddStream(PaStream* stream);
@@ -92,7 +95,6 @@ class PortAudio {
   std::unique_ptr<EngineMessageQueue> messages_;
   uint32_t stopTimeoutMs_ = 800;
   uint32_t mode_ = 0;
-  uint32_t callbackThreadId_ = 0;
 
   // The stream list is changed by the controlling thread and read by the engine thread.
   // The engine thread holds this lock while it serves a stream, so a stream cannot be

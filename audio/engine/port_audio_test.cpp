@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "audio/base/log.h"
 #include "audio/engine/engine_test_support.h"
@@ -151,6 +153,30 @@ TEST_F(PortAudioTest, CallbackMayCloseItsOwnStream) {
   EXPECT_EQ(engine.StopEngine(), kPaSuccess);
 }
 
+// A thread that is slow to come up (or to go) outlives the stop's time-out: a start must refuse
+// instead of replacing a thread that still runs.
+TEST_F(PortAudioTest, StartIsRefusedWhileAThreadThatTimedOutStillRuns) {
+  class SlowEngine : public PortAudio {
+   public:
+    ~SlowEngine() override { StopEngine(); }
+    void OnEngineThreadStart() override {
+      if (starts++ > 0) return;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<int> starts{0};
+    std::atomic<bool> release{false};
+  } engine;
+  engine.SetStopTimeoutMs(20);
+  ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  EXPECT_EQ(engine.StopEngine(), kPaTimeout);
+  EXPECT_EQ(engine.StartEngine(kPaEventMode), kPaInvalidParam);
+  EXPECT_TRUE(engine.IsRunning()) << "the old thread is still the engine's";
+  engine.release = true;
+  engine.SetStopTimeoutMs(5000);
+  EXPECT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
+  EXPECT_TRUE(Eventually([&] { return engine.starts == 2; })) << "a new thread runs";
+}
+
 TEST_F(PortAudioTest, StoppedStreamGetsItsBuffersBackWithoutCallbacks) {
   RecordingEngine engine;
   ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
@@ -167,7 +193,6 @@ TEST_F(PortAudioTest, StoppedStreamGetsItsBuffersBackWithoutCallbacks) {
 TEST_F(PortAudioTest, ThreadModeDeliversBuffersInOrder) {
   RecordingEngine engine;
   ASSERT_EQ(engine.StartEngine(kPaThreadMode), kPaSuccess);
-  EXPECT_NE(engine.GetCallbackThreadId(), 0u);
   PaStreamIn in;
   ASSERT_EQ(in.Open(0, 16, 44100, 20, 3, &engine), kPaSuccess);
   ASSERT_EQ(in.Start(), kPaSuccess);

@@ -88,7 +88,7 @@ bool PortMixer::InitInput(const wave::MixerState& state) {
                 static_cast<unsigned>(wave::kWaveInvalidParam), static_cast<unsigned>(i + 1));
       }
     }
-    DefineRecVol(state);
+    // With a selector the recording volume is always the selected source's own.
     found = true;
   }
   LogLeaveBool("PortMixer::InitInput", found);

@@ -56,6 +56,15 @@ TEST_F(PortMixerTest, SourcesAreThePortsAndSelectingIsExactAndBounded) {
   EXPECT_EQ(volume, 30000u);
   EXPECT_TRUE(mixer.SetRecVolume(40000));
   EXPECT_EQ(driver.Mixer("card").volume, 40000u);
+
+  // A selector with nothing selected: there is no separate recording volume to fall back on.
+  driver.SetMixer("card", {"Card", {"Microphone", "Line In", "Mic"}, -1, true, 30000});
+  ASSERT_TRUE(mixer.Open(MixerId("Card"), kMixerObjectMixer));
+  EXPECT_FALSE(mixer.GetRecVolume(volume));
+  EXPECT_FALSE(mixer.SetRecVolume(1000));
+  EXPECT_EQ(driver.Mixer("card").volume, 30000u);
+  mixer.GetSelectedSourceName(name);
+  EXPECT_EQ(name, "No sources");
 }
 
 TEST_F(PortMixerTest, DeviceWithoutSelectorOrVolume) {
@@ -88,9 +97,9 @@ TEST_F(PortMixerTest, OpensOnAStreamReopensCleanlyAndReportsChanges) {
   ASSERT_EQ(engine.StartEngine(kPaEventMode), kPaSuccess);
   PaStreamIn in;
   ASSERT_EQ(in.Open(0, 16, 44100, 20, 2, &engine), kPaSuccess);
-  EXPECT_FALSE(mixer.Open(in.GetHandleCopy(), kMixerObjectWaveOut)) << "the flag must match the stream";
+  EXPECT_FALSE(mixer.Open(in.GetHandle(), kMixerObjectWaveOut)) << "the flag must match the stream";
   std::atomic<int> changes{0};
-  ASSERT_TRUE(mixer.Open(in.GetHandleCopy(), kMixerObjectWaveIn, [&] { ++changes; }));
+  ASSERT_TRUE(mixer.Open(in.GetHandle(), kMixerObjectWaveIn, [&] { ++changes; }));
   EXPECT_EQ(mixer.GetSelectedSource(), 1);
   EXPECT_TRUE(mixer.SetRecVolume(100));
   EXPECT_EQ(changes.load(), 1);

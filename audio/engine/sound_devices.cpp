@@ -94,17 +94,22 @@ bool SetDefaultDevice(int kind, const std::string& name, int* previous) {
   const int i = devices.FindByName(name);
   if (i == -1) {
     LogError("Could not find device %s", name.c_str());
-  } else if (devices.defaultIndex == -1) {
-    LogError("Could not get default device");
   } else {
+    // A default outside the list (a monitor, or none at all) is simply not the target.
+    const bool listed = devices.defaultIndex != -1;
     const std::string oldName = devices.GetName(devices.defaultIndex);
-    LogPoint("SetDefaultDevice", "Dafault now: %s (idx=%u)", oldName.c_str(), static_cast<unsigned>(devices.defaultIndex));
+    if (listed) {
+      LogPoint("SetDefaultDevice", "Dafault now: %s (idx=%u)", oldName.c_str(),
+               static_cast<unsigned>(devices.defaultIndex));
+    } else {
+      LogPoint("SetDefaultDevice", "%s", "Dafault now: a device outside the list");
+    }
     if (i != devices.defaultIndex && !devices.SetDefault(i)) {
       LogError("Could not set default device to %s (idx=%u)", name.c_str(), static_cast<unsigned>(i));
     } else if (!previous) {
       result = true;
     } else {
-      const int old = devices.FindByName(oldName);
+      const int old = listed ? devices.FindByName(oldName) : -1;
       if (old == -1) {
         LogError("Could not get old device \"%s\"", oldName.c_str());
       } else {
@@ -137,9 +142,24 @@ void _ResetRenderVocilex() {
   LogLeave("_ResetRenderVocilex");
 }
 
-void RestoreDefaultRecordingDevice() {
+void RestoreDefaultRecordingDevice(const std::string& previous) {
   CSoundDevices devices(CSoundDevices::kCapture);
+  if (devices.defaultIndex < 0 || devices.GetName(devices.defaultIndex).find(kVirtualMicrophone) == std::string::npos) {
+    return;  // the user chose another default meanwhile: theirs stays
+  }
+  for (int i = 0; i < devices.GetCount(); ++i) {
+    if (!previous.empty() && devices.GetName(i) == previous) {
+      if (devices.SetDefault(i)) return;
+      break;
+    }
+  }
   MoveDefaultOffVirtualMicrophone(devices);
+}
+
+std::string RealDefaultDeviceName(int kind) {
+  CSoundDevices devices(kind);
+  const std::string name = devices.GetName(devices.defaultIndex);
+  return IsVirtualCardDeviceName(name) ? std::string() : name;
 }
 
 int PaGetDevNByName(const std::string& name, int type, int* device) {

@@ -57,7 +57,12 @@ bool IsVirtualCardDeviceName(const std::string& name);
 bool SetDefaultDevice(int kind, const std::string& name, int* previous);
 bool SelectDefSndc();
 void _ResetRenderVocilex();
-void RestoreDefaultRecordingDevice();
+// When the virtual microphone is still the default recording device, makes `previous` (a
+// device name) the default again, or else the first device that is not the virtual card's.
+void RestoreDefaultRecordingDevice(const std::string& previous = {});
+// The name of the default device of the kind unless it is one of the virtual card's; empty
+// also when the default is not listed (a monitor) or there is none.
+std::string RealDefaultDeviceName(int kind);
 
 // type 1 recording, 2 playback.
 int PaGetDevNByName(const std::string& name, int type, int* device);

@@ -87,6 +87,35 @@ TEST_F(SoundDevicesTest, SelectDefSndcAlsoMovesPlaybackOffTheVirtualCard) {
   EXPECT_EQ(Default(Direction::Output), 1);
 }
 
+// The sound server's default may be a device outside the lists (a monitor) or none at all.
+TEST_F(SoundDevicesTest, ADefaultOutsideTheListIsSwitchedAndNamesNoUserDevice) {
+  Inputs({"Headset", "Vocilex Microphone"}, -1);
+  EXPECT_EQ(RealDefaultDeviceName(CSoundDevices::kCapture), "");
+  EXPECT_TRUE(SelectDefSndc());
+  EXPECT_EQ(Default(Direction::Input), 1);
+  int previous = 7;
+  EXPECT_TRUE(SetDefaultDevice(CSoundDevices::kCapture, "Vocilex Microphone", &previous));
+  driver.SetDefaultIndex(Direction::Input, -1);
+  EXPECT_FALSE(SetDefaultDevice(CSoundDevices::kCapture, "Vocilex Microphone", &previous))
+      << "switched, but there is no previous device to report";
+  EXPECT_EQ(previous, 1);
+}
+
+TEST_F(SoundDevicesTest, TheUsersPreviousDefaultComesBackOnlyWhileTheVirtualMicrophoneIsTheDefault) {
+  Inputs({"Vocilex Microphone", "Webcam", "Headset"}, 2);
+  EXPECT_EQ(RealDefaultDeviceName(CSoundDevices::kCapture), "Headset");
+  driver.SetDefaultIndex(Direction::Input, 0);
+  EXPECT_EQ(RealDefaultDeviceName(CSoundDevices::kCapture), "");
+  RestoreDefaultRecordingDevice("Headset");
+  EXPECT_EQ(Default(Direction::Input), 2);
+  driver.SetDefaultIndex(Direction::Input, 1);
+  RestoreDefaultRecordingDevice("Headset");
+  EXPECT_EQ(Default(Direction::Input), 1) << "the user's own choice stays";
+  driver.SetDefaultIndex(Direction::Input, 0);
+  RestoreDefaultRecordingDevice("Gone");
+  EXPECT_EQ(Default(Direction::Input), 1) << "the first device that is not the card's";
+}
+
 TEST_F(SoundDevicesTest, DefaultMovesToTheFirstDeviceThatIsNotTheVirtualCards) {
   struct Case {
     std::initializer_list<const char*> devices;

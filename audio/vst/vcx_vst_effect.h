@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/base/error_box_owner.h"
 #include "audio/base/error_texts.h"
 #include "audio/config/voice_effect_info.h"  // VstParam
 #include "platform/faultguard/fault_guard.h"
@@ -32,7 +33,12 @@ class VcxVstEditorWindow {
  public:
   virtual ~VcxVstEditorWindow() = default;
   virtual void Close() = 0;
+  // The dialog's native window while it is open; 0 otherwise.
+  virtual WindowHandle NativeWindow() const = 0;
 };
+
+// Removes leading and trailing blanks (0x20 only) in place.
+void TrimBlanks(std::string& text);
 
 class VcxVstEffect {
  public:
@@ -83,6 +89,29 @@ class VcxVstEffect {
 
   // The plug-in's effect name (effGetEffectName); empty when it gives none.
   std::string GetEffectName();
+
+  // Editor support of the test server (main thread). The editor opcodes go through Dispatch.
+  VstIntPtr EditGetRect(ERect** rect);
+  VstIntPtr EditOpen(void* window);  // marks the editor open whatever the plug-in answers
+  VstIntPtr EditClose();
+  VstIntPtr EditIdle();              // only while the editor is open
+  // setParameter under the host's lock; nothing without a plug-in. Guarded like SetParams.
+  void SetParameter(int index, float value);
+  // getParameter without the lock; 0 without a plug-in.
+  float GetParameter(int index);
+  int32_t GetFlags() const;
+  uint16_t GetNumParams() const;
+  WindowHandle GetConfigHwnd() const { return editor ? editor->NativeWindow() : 0; }
+  bool IsChanged() const { return changed; }
+  // The plug-in's own parameter name, at most 255 characters.
+  std::string GetParamName(int index);
+  // The name as the generic panel shows it: trimmed, "Undefined parameter <i>" when empty.
+  std::string GetParamTitle(uint16_t index);
+  // Value and untrimmed name of every parameter.
+  std::vector<VstParam> GetParams();
+  // The editor dialog's timer step: a pending automation mark becomes the changed flag (and
+  // reaches the parameters-changed callback when one is set).
+  void TakeAutomation();
 
   // The host callback handed to every plug-in.
   static VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,

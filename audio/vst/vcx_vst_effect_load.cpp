@@ -10,6 +10,7 @@
 
 #include "audio/base/log.h"
 #include "audio/base/text_format.h"
+#include "audio/vst/plugin_watchdog.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "audio/vst/vst_fault_report.h"
 #include "audio/vst/vst_host_settings.h"
@@ -61,6 +62,12 @@ bool fileExists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
+// Folders, FIFOs and devices are no plug-ins; opening a FIFO would wait for a writer for ever.
+bool isRegularFile(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 VcxVstEffect::VcxVstEffect() = default;
@@ -70,6 +77,8 @@ VcxVstEffect::~VcxVstEffect() { UnLoad(); }
 VcxVstErrorNum VcxVstEffect::Load(const std::string& path) {
   FaultRecord fault;
   VcxVstErrorNum result = VST_ERR_EXCEPTION;
+  // Outside the guard, whose jump back after a fault would skip the mark's end.
+  WatchedPluginCall watch(WatchedPluginCall::kOtherThread, baseNameOf(fileNameOf(path)).c_str(), "load");
   const bool completed = RunGuarded([&] { result = _SecureLoad(path); }, fault);
   loading_ = false;
   if (completed) return result;
@@ -99,6 +108,17 @@ VcxVstErrorNum VcxVstEffect::_SecureLoad(const std::string& path) {
   VcxVstErrorNum result = VST_OK;
   [&] {
     LogPoint(kFunction, "Loading library...");
+    // dlopen of an empty name hands back the program itself.
+    if (path.empty()) {
+      LogError("Error of load vst plug-in: no path");
+      result = VST_ERR_NOT_FOUND;
+      return;
+    }
+    if (fileExists(path) && !isRegularFile(path)) {
+      LogError("Error of load vst plug-in. \"%s\" is not a file", path.c_str());
+      result = VST_ERR_LOAD;
+      return;
+    }
     if (fileExists(path)) {
       const LoadProbeResult probe = ProbeLibraryLoad(path);
       if (probe.hasFault) {
@@ -133,7 +153,11 @@ VcxVstErrorNum VcxVstEffect::_SecureLoad(const std::string& path) {
       result = VST_ERR_FORMAT;
       return;
     }
-    AEffect* effect = entry(HostCallback);
+    AEffect* effect = nullptr;
+    {
+      WatchedPluginCall watch(WatchedPluginCall::kOtherThread, "", "VSTPluginMain");
+      effect = entry(HostCallback);
+    }
     if (effect == nullptr || effect->magic != kEffectMagic || effect->dispatcher == nullptr ||
         effect->setParameter == nullptr || effect->getParameter == nullptr) {
       LogError("VST plug-in \"%s\" returned no effect", path.c_str());
@@ -234,6 +258,7 @@ void VcxVstEffect::Terminate() {
 
 VstIntPtr VcxVstEffect::Dispatch(int opcode, int index, VstIntPtr value, void* ptr, float opt) {
   if (effect_ == nullptr) return 0;
+  WatchedPluginCall watch(WatchedPluginCall::kOtherThread, baseName_.c_str(), VstOpcodeName(opcode));
   // While loading, Load's own guard catches faults and lets the process live on.
   if (loading_) return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
   VstIntPtr result = 0;
@@ -273,6 +298,7 @@ void VcxVstEffect::SetParams(const std::vector<VstParam>& params) {
     FaultRecord fault;
     const auto index = static_cast<VstInt32>(i);
     const float value = params[i].value;
+    WatchedPluginCall watch(WatchedPluginCall::kOtherThread, baseName_.c_str(), "setParameter");
     if (!RunGuarded([&] { effect_->setParameter(effect_, index, value); }, fault)) {
       char faultText[kFaultTextSize];
       FormatExceptionText(fault, faultText, sizeof faultText);

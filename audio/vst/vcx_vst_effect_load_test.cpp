@@ -32,6 +32,8 @@ TEST_F(VcxVstEffectLoad, EveryLoadResult) {
       {FixturePlugin("gain"), VST_OK},
       {folder.File("missing.so"), VST_ERR_NOT_FOUND},
       {notALibrary, VST_ERR_LOAD},
+      {folder.Path(), VST_ERR_LOAD},  // a folder is no plug-in
+      {"", VST_ERR_NOT_FOUND},        // dlopen would hand back the program itself
       {FixturePlugin("no_entry"), VST_ERR_FORMAT},
       {FixturePlugin("null_effect"), VST_ERR_FORMAT},
       {FixturePlugin("broken_record"), VST_ERR_FORMAT},
@@ -202,6 +204,43 @@ TEST_F(VcxVstEffectLoad, ParametersStopAtThePluginsCountAndAutomationReachesTheO
   EXPECT_EQ(seen.calls, 1);
   EXPECT_EQ(seen.index, 1);
   EXPECT_EQ(seen.value, 0.75f);
+}
+
+TEST_F(VcxVstEffectLoad, EditorSupportNamesValuesAndTheChangedFlag) {
+  VcxVstEffect host;
+  EXPECT_EQ(host.GetNumParams(), 0);
+  EXPECT_TRUE(host.GetParams().empty());
+  EXPECT_EQ(host.GetConfigHwnd(), 0u);
+  ASSERT_EQ(host.Load(FixturePlugin("gain")), VST_OK);
+  EXPECT_EQ(host.GetNumParams(), 9);
+  // The fixture names no parameter: the panel's title says which one it is.
+  EXPECT_EQ(host.GetParamTitle(3), "Undefined parameter 3");
+  const std::vector<VstParam> params = host.GetParams();
+  ASSERT_EQ(params.size(), 9u);
+  EXPECT_TRUE(params[3].name.empty());
+  host.SetParameter(0, 0.5f);
+  EXPECT_EQ(host.GetParameter(0), 0.5f);
+  EXPECT_EQ(host.EditIdle(), 0);  // no editor open: not passed on
+
+  // An automation mark becomes the changed flag at the dialog's next tick; a new load clears it.
+  EXPECT_FALSE(host.IsChanged());
+  host.SetParameter(1, 0.75f);  // the fixture reports this as automation
+  EXPECT_TRUE(host.automated);
+  host.TakeAutomation();
+  EXPECT_TRUE(host.IsChanged());
+  EXPECT_FALSE(host.automated);
+  ASSERT_EQ(host.Load(FixturePlugin("gain")), VST_OK);
+  EXPECT_FALSE(host.IsChanged());
+
+  const struct {
+    const char* text;
+    const char* trimmed;
+  } blanks[] = {{"  Gain  ", "Gain"}, {"   ", ""}, {"", ""}, {"\tTab ", "\tTab"}, {"a b", "a b"}};
+  for (const auto& b : blanks) {
+    std::string text = b.text;
+    TrimBlanks(text);
+    EXPECT_EQ(text, b.trimmed) << b.text;
+  }
 }
 
 TEST_F(VcxVstEffectLoad, ChainKinds) {

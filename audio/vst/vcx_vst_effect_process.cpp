@@ -4,6 +4,7 @@
 
 #include "audio/base/log.h"
 #include "audio/base/text_format.h"
+#include "audio/vst/plugin_watchdog.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "audio/vst/vst_fault_report.h"
 #include "audio/vst/vst_sample_convert.h"
@@ -59,6 +60,7 @@ bool VcxVstEffect::EffProcessReplacing(float** inputs, float** outputs, uint32_t
   FaultRecord fault;
   AEffect* effect = effect_;
   const auto count = static_cast<VstInt32>(frames);
+  WatchedPluginCall watch(WatchedPluginCall::kEngineThread, baseName_.c_str(), "processReplacing");
   if (RunGuarded([&] { effect->processReplacing(effect, inputs, outputs, count); }, fault))
     return true;
   char faultText[kProcessFaultTextSize];

@@ -11,6 +11,7 @@
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
 #include "audio/base/testing/temp_folder.h"
+#include "audio/vst/plugin_watchdog.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "audio/vst/vst_test_support.h"
 
@@ -148,39 +149,78 @@ class VcxVstEffectFault : public VcxVstEffectProcess {
   std::string Log() { return testing::ReadWholeFile(folder.File("vcx_test.log")); }
 
   // The crash record names the plug-in and advises another effect.
-  void ExpectCrashRecord() {
+  // Returns the record's text.
+  std::string ExpectCrashRecord(const std::string& baseName = "Vst_fixture_fault_process") {
     const std::string config = testing::ReadWholeFile(folder.File("config.ini"));
     EXPECT_NE(config.find("crash=1"), std::string::npos) << config;
     const std::string info = testing::ReadWholeFile(folder.File("exceptinfo"));
-    ASSERT_EQ(info.size(), 2048u);
+    EXPECT_EQ(info.size(), 2048u);
     std::string ascii;  // the UTF-16 text of a plain ASCII message, one byte of each unit
     for (size_t i = 0; i + 1 < info.size() && info[i] != 0; i += 2) ascii += info[i];
-    EXPECT_EQ(ascii,
-              "Vocilex detected that the effect plugin \"Vst_fixture_fault_process\" is not "
-              "working correctly.\nPlease consider using another effect");
+    EXPECT_EQ(ascii.substr(0, ascii.find("\n\n")),
+              "Vocilex detected that the effect plugin \"" + baseName +
+                  "\" is not working correctly.\nPlease consider using another effect");
+    return ascii;
   }
 
   testing::TempFolder folder;
 };
 
+// A crash and an abort() in processReplacing end the process alike.
 TEST_F(VcxVstEffectFault, FaultWhileProcessingEndsTheProcess) {
-  EXPECT_EXIT(
-      {
-        StartLog();
-        VcxVstEffect host;
-        if (host.Load(FixturePlugin("fault_process")) != VST_OK) _exit(3);
-        std::vector<int16_t> block(64, 1);
-        host.Process(block.data(), 128);
-        _exit(4);
-      },
-      ::testing::ExitedWithCode(1), "");
-  ExpectCrashRecord();
-  const std::string log = Log();
-  EXPECT_NE(log.find("Exception: VcxVstEffect::EffProcessReplacing(): Unhandled exeption. "
-                     "Access violation writing location 0x0 by address 0x"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find(". Module: " + FixturePlugin("fault_process")), std::string::npos) << log;
+  const struct {
+    const char* kind;
+    const char* exception;
+  } cases[] = {{"fault_process", "Unhandled exeption. Access violation writing location 0x0 by address 0x"},
+               {"abort_process", "Unhandled exeption by address 0x"}};
+  for (const auto& faulting : cases) {
+    EXPECT_EXIT(
+        {
+          StartLog();
+          VcxVstEffect host;
+          if (host.Load(FixturePlugin(faulting.kind)) != VST_OK) _exit(3);
+          std::vector<int16_t> block(64, 1);
+          host.Process(block.data(), 128);
+          _exit(4);
+        },
+        ::testing::ExitedWithCode(1), "")
+        << faulting.kind;
+    ExpectCrashRecord(std::string("Vst_fixture_") + faulting.kind);
+    const std::string log = Log();
+    EXPECT_NE(log.find(std::string("Exception: VcxVstEffect::EffProcessReplacing(): ") + faulting.exception),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(". Module: " + FixturePlugin(faulting.kind)), std::string::npos) << log;
+  }
+}
+
+// A plug-in that never returns: the watchdog writes the crash record naming the plug-in and
+// the operation, and ends the process with exit code 1 (here with short limits).
+TEST_F(VcxVstEffectFault, AHangingPluginIsEndedByTheWatchdog) {
+  const struct {
+    const char* kind;
+    const char* operation;
+  } cases[] = {{"hang_open", "effOpen"}, {"hang_process", "processReplacing"}, {"hang_close", "effClose"}};
+  for (const auto& hanging : cases) {
+    EXPECT_EXIT(
+        {
+          StartLog();
+          StartPluginWatchdog({std::chrono::milliseconds(200), std::chrono::milliseconds(300)});
+          VcxVstEffect host;
+          if (host.Load(FixturePlugin(hanging.kind)) != VST_OK) _exit(3);
+          std::vector<int16_t> block(64, 1);
+          host.Process(block.data(), 128);
+          host.UnLoad();
+          _exit(4);
+        },
+        ::testing::ExitedWithCode(1), "")
+        << hanging.kind;
+    const std::string text = ExpectCrashRecord(std::string("Vst_fixture_") + hanging.kind);
+    EXPECT_NE(text.find(std::string("\n\nEffect operation: ") + hanging.operation + " (no answer within 1 s)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(Log().find(std::string("did not return from ") + hanging.operation), std::string::npos) << Log();
+  }
 }
 
 TEST_F(VcxVstEffectFault, FaultInTheDispatcherEndsTheProcess) {

@@ -17,7 +17,8 @@
 namespace vocilex {
 namespace {
 
-constexpr int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// SIGABRT too: a plug-in that calls abort() or fails an assertion is a fault like a crash.
+constexpr int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // The innermost guard of a thread.
 struct GuardFrame {
@@ -91,6 +92,8 @@ std::uint32_t exceptionCodeOf(int signal, const siginfo_t* info) {
       return info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG
                  ? 0xC0000096   // privileged instruction
                  : 0xC000001D;  // EXCEPTION_ILLEGAL_INSTRUCTION
+    case SIGABRT:
+      return kExceptionAbort;
     default:
       return 0;
   }
@@ -126,9 +129,15 @@ void passOn(int signal, siginfo_t* info) {
   if (info->si_code <= 0) raise(signal);
 }
 
+// abort() raises SIGABRT on its own thread; one sent by another process (kill -ABRT) is a
+// request to end, not a fault of the code that happens to run.
+bool raisedBySelf(int signal, const siginfo_t* info) {
+  return signal != SIGABRT || (info->si_code == SI_TKILL && info->si_pid == getpid());
+}
+
 void onFault(int signal, siginfo_t* info, void* context) {
   GuardFrame* frame = threadState.innermost;
-  if (frame == nullptr) {
+  if (frame == nullptr || !raisedBySelf(signal, info)) {
     passOn(signal, info);
     return;
   }

@@ -1,5 +1,6 @@
 // Fault guard: runs a piece of code (a call into a plug-in, an engine callback) so that a
-// hardware fault inside it (SIGSEGV, SIGBUS, SIGFPE, SIGILL) comes back to the caller as a
+// hardware fault inside it (SIGSEGV, SIGBUS, SIGFPE, SIGILL) or an abort() (SIGABRT raised
+// by the thread itself) comes back to the caller as a
 // FaultRecord instead of killing the process at once. The caller then decides: log, write
 // the crash record and _exit(1), or report an error and live on.
 //
@@ -37,7 +38,7 @@ namespace vocilex {
 
 // What a caught fault looked like, in the terms of the Windows exception it stands for.
 struct FaultRecord {
-  int signal = 0;                       // SIGSEGV, SIGBUS, SIGFPE, SIGILL
+  int signal = 0;                       // SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT
   int signalCode = 0;                   // siginfo_t::si_code
   std::uint32_t exceptionCode = 0;      // 0xC0000005 access violation, 0xC0000094, ...
   std::uintptr_t faultAddress = 0;      // the instruction that faulted
@@ -48,6 +49,8 @@ struct FaultRecord {
 // Windows exception codes that faults are reported as.
 inline constexpr std::uint32_t kExceptionAccessViolation = 0xC0000005;
 inline constexpr std::uint32_t kExceptionStackOverflow = 0xC00000FD;
+// abort(): the status a program that aborts ends with (STATUS_FATAL_APP_EXIT).
+inline constexpr std::uint32_t kExceptionAbort = 0x40000015;
 // A C++ exception thrown out of the guarded code (the code such exceptions are raised with
 // on Windows); faultAddress stays 0.
 inline constexpr std::uint32_t kExceptionCppThrow = 0xE06D7363;

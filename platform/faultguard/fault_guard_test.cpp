@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -49,6 +51,8 @@ FAULTING int recurseForever(int depth) {
 
 void overflowStack() { (void)recurseForever(0); }
 
+void callAbort() { std::abort(); }
+
 std::string textOf(const FaultRecord& fault) {
   char text[321];
   FormatExceptionText(fault, text, sizeof text);
@@ -74,9 +78,10 @@ TEST(FaultGuard, EachFaultComesBackAsItsException) {
        "Unhandled exeption. Access violation writing location 0x10 by address 0x"},
       {divideByZero, SIGFPE, "Unhandled exeption by address 0x"},
       {illegalInstruction, SIGILL, "Unhandled exeption by address 0x"},
+      {callAbort, SIGABRT, "Unhandled exeption by address 0x"},
   };
   const char* names[] = {nullptr, nullptr, "EXCEPTION_INT_DIVIDE_BY_ZERO",
-                         "EXCEPTION_ILLEGAL_INSTRUCTION"};
+                         "EXCEPTION_ILLEGAL_INSTRUCTION", nullptr};
   // Twice round: a caught signal must not stay blocked for the next guard.
   for (int round = 0; round < 2; ++round) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -167,6 +172,18 @@ TEST(FaultGuard, GuardsEveryThreadOnItsOwn) {
 TEST(FaultGuardDeathTest, FaultOutsideEveryGuardStillKills) {
   PrepareFaultGuardThread();
   EXPECT_DEATH(readNull(), "");
+  EXPECT_DEATH(callAbort(), "");
+}
+
+// Another process's SIGABRT is no fault of the guarded code: it ends the process as before.
+TEST(FaultGuardDeathTest, AnAbortSentFromOutsideIsNotCaught) {
+  EXPECT_EXIT(
+      {
+        FaultRecord fault;
+        RunGuarded([] { ::kill(::getpid(), SIGABRT); }, fault);
+        _exit(0);
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
 }
 
 TEST(ExceptionText, UnnamedCodesInHexAndCutToTheBuffer) {

@@ -1,12 +1,13 @@
 #include "platform/fftw/real_fft.h"
 
-#include <dlfcn.h>
 #include <fftw3.h>
 
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <stdexcept>
+
+#include "platform/loader/keep_library_loaded.h"
 
 namespace vocilex::fftw {
 namespace {
@@ -16,11 +17,7 @@ namespace {
 // is lost on every reload; kept loaded for the rest of the process, FFTW reuses it instead.
 void KeepFftwLoaded() {
     for (void* symbol : {reinterpret_cast<void*>(&fftw_execute), reinterpret_cast<void*>(&fftw_make_planner_thread_safe)}) {
-        Dl_info library;
-        if (dladdr(symbol, &library) != 0 && library.dli_fname != nullptr) {
-            // Only marks the loaded library; the handle is deliberately never closed.
-            dlopen(library.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
+        KeepLibraryLoaded(symbol);
     }
 }
 

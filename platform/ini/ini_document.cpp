@@ -124,6 +124,12 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
 
 bool IniDocument::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
 
+std::vector<std::string> IniDocument::SectionNames() const {
+  std::vector<std::string> names;
+  for (size_t i = 1; i < sections_.size(); ++i) names.push_back(sections_[i].name);
+  return names;
+}
+
 std::vector<std::string> IniDocument::Keys(std::string_view section) const {
   std::vector<std::string> keys;
   const Section* found = FindSection(section);

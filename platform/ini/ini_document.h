@@ -24,6 +24,8 @@ class IniDocument {
   bool HasSection(std::string_view section) const;
   // The key names of the first section `section`, in file order.
   std::vector<std::string> Keys(std::string_view section) const;
+  // The names of all sections (lower case), in file order.
+  std::vector<std::string> SectionNames() const;
 
   // Replaces the first such key's value, or appends the key to the first such section, or
   // appends the section. Line breaks in the value become blanks, so a value cannot add lines;

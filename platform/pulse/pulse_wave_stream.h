@@ -37,6 +37,7 @@ class PulseWaveStream final : public wave::WaveStream {
   wave::WaveResult Reset() override;
   wave::WaveResult Close() override;
   std::string DeviceId() const override { return deviceId_; }
+  bool DeviceLost() const override { return failed_.load(std::memory_order_acquire); }
 
   // Diagnostics: times the server ran out of playback data, and recorded bytes lost
   // because no buffer was queued.

@@ -63,6 +63,9 @@ class WaveStream {
 
   // The sound server's name of the device this stream runs on.
   virtual std::string DeviceId() const = 0;
+  // True once the stream's device has gone away (the stream failed); a lost stream stays lost
+  // until it is closed and opened again. Any thread.
+  virtual bool DeviceLost() const { return false; }
 
   // Playback: how often the device ran out of data so far (a gap the listener hears);
   // 0 where the driver cannot tell. Real-time safe.

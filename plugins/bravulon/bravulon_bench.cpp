@@ -1,5 +1,5 @@
 // Real-time factor of Bravulon, as a band-pass with a held note.
-#include "plugins/testing/plugin_bench.h"
+#include "plugins/support/testing/plugin_bench.h"
 
 static void BM_Bravulon(benchmark::State& state) {
   plugintest::BenchmarkPlugin(state, "Bravulon", [](plugintest::PluginHarness& plugin) {

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugins/common/program_name.h"
-#include "plugins/common/unit_value.h"
+#include "plugins/bravulon/bravulon_editor.h"
+#include "plugins/support/common/program_name.h"
+#include "plugins/support/common/unit_value.h"
 
 namespace bravulon {
 
@@ -43,6 +44,16 @@ constexpr ParameterText kParameterTexts[kParameterCount] = {
     {"Note amount", "amt"},  {"Note on/off", "on/off"}, {"Hang on/off", "on/off"},
 };
 
+// Tells the editor of a parameter call once the call is done, whatever it stored.
+struct TellEditorWhenDone {
+  AEffEditor* editor;
+  VstInt32 index;
+  float value;
+  ~TellEditorWhenDone() {
+    if (editor != nullptr) static_cast<BravulonEditor*>(editor)->setParameter(index, value);
+  }
+};
+
 constexpr const char* kTypeNames[] = {"LP", "HP", "BP", "Notch"};
 
 constexpr const char* kCapabilities[] = {"plugAsChannelInsert", "receiveVstMidiEvent",
@@ -58,6 +69,7 @@ BravulonEffect::BravulonEffect(audioMasterCallback audioMaster)
   canProcessReplacing();
   canMono();
   setUniqueID(VstFourCharCode('K', 'm', 'T', 'w'));
+  new BravulonEditor(this);  // registers itself; the base class deletes it
   BravulonCurveTableInit(&curve_, kCurveEntries);
   BravulonCurveTableBuild(&curve_, kCurveExponential, 200.0f, 3700.0f);
   BravulonBiquadReset(&left_);
@@ -102,6 +114,7 @@ void BravulonEffect::SetFilters(std::int32_t identifier, float value) {
 }
 
 void BravulonEffect::setParameter(VstInt32 index, float value) {
+  const TellEditorWhenDone tell{editor, index, ClampUnit(value)};
   if (!IsParameter(index)) return;
   const float v = ClampUnit(value);
   programs_[curProgram].values[kRecordSlot[index]] = v;
@@ -176,11 +189,21 @@ void BravulonEffect::Run(float** inputs, float** outputs, VstInt32 frames) {
   const float* in1 = inputs[1];
   float* out0 = outputs[0];
   float* out1 = outputs[1];
+  float last0 = 0.0f;  // what the editor's meters show of this block
+  float last1 = 0.0f;
   const VstInt32 faded = crossfadeFrames_ > 0 ? RunCrossfade<Replacing>(inputs, outputs, frames) : 0;
   filtersHaveHistory_ = true;
+  if constexpr (Replacing) {
+    if (faded > 0) {
+      last0 = out0[faded - 1];
+      last1 = out1[faded - 1];
+    }
+  }
   for (VstInt32 i = faded; i < frames; ++i) {
     const float y0 = BravulonBiquadProcess(&left_, in0[i]);
     const float y1 = BravulonBiquadProcess(&right_, in1[i]);
+    last0 = y0;
+    last1 = y1;
     if constexpr (Replacing) {
       out0[i] = y0;
       out1[i] = y1;
@@ -188,6 +211,10 @@ void BravulonEffect::Run(float** inputs, float** outputs, VstInt32 frames) {
       out0[i] += y0;
       out1[i] += y1;
     }
+  }
+  if (editor != nullptr) {
+    static_cast<BravulonEditor*>(editor)->PostDisplayValues(
+        last0, last1, heldNote_, velocity_, static_cast<std::int32_t>(baseFrequency_));
   }
 }
 

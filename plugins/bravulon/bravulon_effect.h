@@ -1,7 +1,7 @@
 #pragma once
 // Bravulon: a multimode filter per channel (low-pass, high-pass, band-pass, notch) whose
 // frequency and resonance the user sets and whose frequency a held MIDI note can raise.
-// Five programs of six parameters; no editor yet.
+// Five programs of six parameters; its editor is BravulonEditor.
 //
 // Threads: parameters, programs, MIDI events and resume on the host's control thread,
 // processing on its audio thread; the host serialises them. The filters' sample rate is

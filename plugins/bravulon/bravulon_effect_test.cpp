@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "plugins/testing/plugin_record.h"
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_record.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 namespace bravulon {
 namespace {
@@ -27,7 +27,8 @@ TEST(BravulonEffect, RecordAndHostAnswers) {
                                      .params = 6,
                                      .inputs = 2,
                                      .outputs = 2,
-                                     .flags = effFlagsHasVu | effFlagsCanMono | effFlagsCanReplacing});
+                                     .flags = effFlagsHasEditor | effFlagsHasVu | effFlagsCanMono |
+                                              effFlagsCanReplacing});
   EXPECT_EQ(plugin->effectName(), "Bravulon");
   EXPECT_EQ(plugin->productString(), "Bravulon");
   EXPECT_EQ(plugin->vendorString(), "Tindlebrook");

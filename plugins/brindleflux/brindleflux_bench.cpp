@@ -1,7 +1,7 @@
 // Real-time factor of the plug-in (seconds of audio processed per second of CPU) for each
 // factory program and for the heaviest source, the band-limited oscillator.
 #include "plugins/brindleflux/brindleflux_program.h"
-#include "plugins/testing/plugin_bench.h"
+#include "plugins/support/testing/plugin_bench.h"
 
 namespace {
 

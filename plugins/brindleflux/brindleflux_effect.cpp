@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "platform/vst/aeff_editor.h"
-#include "plugins/common/program_name.h"
-#include "plugins/common/unit_value.h"
+#include "plugins/brindleflux/brindleflux_editor.h"
+#include "plugins/support/common/program_name.h"
+#include "plugins/support/common/unit_value.h"
 
 namespace brindleflux {
 
@@ -64,7 +65,7 @@ BrindlefluxEffect::BrindlefluxEffect(audioMasterCallback audioMaster)
   setUniqueID(VstFourCharCode('B', 'F', 'X', '0'));
   setInitialDelay(kInitialDelay);
   programsAreChunks(true);
-  // The editor is not built yet: the plug-in reports none.
+  new BrindlefluxEditor(this);  // registers itself; the base class deletes it
 }
 
 BrindlefluxEffect::~BrindlefluxEffect() = default;
@@ -75,7 +76,8 @@ void BrindlefluxEffect::setParameter(VstInt32 index, float value) {
     live_[index].store(value, std::memory_order_relaxed);
     Current().values[index] = value;
   }
-  if (editor != nullptr) editor->postUpdate();
+  // The editor only marks the index (any thread); its controls follow at its next idle.
+  if (editor != nullptr) static_cast<BrindlefluxEditor*>(editor)->setParameter(index, value);
 }
 
 float BrindlefluxEffect::getParameter(VstInt32 index) {

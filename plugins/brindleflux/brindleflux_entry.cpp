@@ -1,7 +1,7 @@
 // The plug-in's entry point.
 #include "platform/vst/plugin_entry.h"
 #include "plugins/brindleflux/brindleflux_effect.h"
-#include "plugins/common/create_effect.h"
+#include "plugins/support/common/create_effect.h"
 
 namespace {
 

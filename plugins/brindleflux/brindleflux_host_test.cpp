@@ -9,9 +9,9 @@
 #include "audio/base/string_cache.h"
 #include "audio/vst/vcx_vst_effect.h"
 #include "plugins/brindleflux/brindleflux_program.h"
-#include "plugins/testing/plugin_path.h"
-#include "plugins/testing/signal_measure.h"
-#include "plugins/testing/system_host_runner.h"
+#include "plugins/support/testing/plugin_path.h"
+#include "plugins/support/testing/signal_measure.h"
+#include "plugins/support/testing/system_host_runner.h"
 
 namespace brindleflux {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plugins/brindleflux/test_support/effect_fixture.h"
-#include "plugins/testing/plugin_fixture.h"
+#include "plugins/support/testing/plugin_fixture.h"
 
 namespace brindleflux {
 namespace {
@@ -35,7 +35,7 @@ TEST_F(BrindlefluxRecord, FreshInstanceIdentifiesItself) {
   EXPECT_NE(e->flags & effFlagsCanMono, 0);
   EXPECT_EQ(e->flags & effFlagsIsSynth, 0);
   EXPECT_EQ(e->flags & effFlagsHasVu, 0);
-  EXPECT_EQ(e->flags & effFlagsHasEditor, 0);
+  EXPECT_NE(e->flags & effFlagsHasEditor, 0);
   EXPECT_EQ(plugin.dispatch(effEditGetRect), 0);
   EXPECT_EQ(plugin.dispatch(effGetVendorVersion), 106);
   EXPECT_EQ(plugin.dispatch(effGetPlugCategory), kPlugCategEffect);

@@ -14,7 +14,7 @@
 #include "plugins/brindleflux/test_support/direct_host.h"
 #include "plugins/brindleflux/test_support/effect_fixture.h"
 #include "plugins/brindleflux/test_support/wave_fixture.h"
-#include "plugins/testing/signal_measure.h"
+#include "plugins/support/testing/signal_measure.h"
 
 namespace brindleflux {
 namespace {

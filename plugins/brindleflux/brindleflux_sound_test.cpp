@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "plugins/brindleflux/test_support/effect_fixture.h"
-#include "plugins/testing/plugin_fixture.h"
-#include "plugins/testing/signal_measure.h"
+#include "plugins/support/testing/plugin_fixture.h"
+#include "plugins/support/testing/signal_measure.h"
 
 namespace brindleflux {
 namespace {

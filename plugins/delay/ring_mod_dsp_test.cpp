@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "plugins/testing/signal_measure.h"
+#include "plugins/support/testing/signal_measure.h"
 
 namespace ringmod {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugins/common/program_name.h"
-#include "plugins/common/unit_value.h"
+#include "plugins/support/common/program_name.h"
+#include "plugins/support/common/unit_value.h"
 
 namespace ringmod {
 

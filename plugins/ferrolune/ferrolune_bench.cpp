@@ -1,7 +1,7 @@
 // Real-time factor of Ferrolune with its default program ("Robotz") and with "Giggle", whose
 // sweep, modulator and smoothing are all at work (the cost is one analysis and one synthesis
 // frame per 256 samples either way).
-#include "plugins/testing/plugin_bench.h"
+#include "plugins/support/testing/plugin_bench.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "plugins/ferrolune/ferrolune_effect.h"
 
-#include "plugins/common/unit_value.h"
+#include "plugins/support/common/unit_value.h"
+#include "plugins/ferrolune/ferrolune_editor.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@ FerroluneEffect::FerroluneEffect(audioMasterCallback audioMaster)
     canMono();
     canProcessReplacing();
     setUniqueID(0x00514838);
+    new FerroluneEditor(this);  // registers itself (the has-editor flag); the base deletes it
     // The host is asked for its rate, but the processor is set up with the rate the base holds
     // now (44100): hosts set theirs only after the effect exists.
     callHost(audioMasterGetSampleRate);
@@ -60,6 +62,7 @@ void FerroluneEffect::setParameter(VstInt32 index, float value) {
     if (index < 0 || index >= kNumParams) return;
     programs_[curProgram].values[index] = value;
     live_[index] = value;
+    if (editor != nullptr) static_cast<FerroluneEditor*>(editor)->setParameter(index, value);
 }
 
 float FerroluneEffect::getParameter(VstInt32 index) {

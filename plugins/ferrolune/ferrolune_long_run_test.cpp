@@ -1,7 +1,7 @@
 // Twenty minutes of audio through Ferrolune (faster than real time): with an input that repeats
 // every hop, "Robotz" must give the same output block at the end as near the start. Phase sums
 // that lose precision over a long call would detune and reshape the output long before that.
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
 

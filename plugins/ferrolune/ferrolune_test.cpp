@@ -1,8 +1,8 @@
 // Ferrolune as a host sees it: the built shared object loaded through the VST test harness.
 #include "platform/vst/harness/plugin_harness.h"
-#include "plugins/testing/plugin_fixture.h"
-#include "plugins/testing/plugin_record.h"
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_fixture.h"
+#include "plugins/support/testing/plugin_record.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +28,13 @@ protected:
 
 TEST_F(Ferrolune, ReportsItsRecordAndRefusesAHostWithoutVersion) {
     AEffect* effect = plugin.effect();
-    // No editor yet.
     plugintest::ExpectRecord(*effect, {.uniqueID = 0x00514838,
                                        .programs = 5,
                                        .params = 5,
                                        .inputs = 1,
                                        .outputs = 2,
-                                       .flags = effFlagsHasVu | effFlagsCanMono | effFlagsCanReplacing});
+                                       .flags = effFlagsHasEditor | effFlagsHasVu | effFlagsCanMono |
+                                                effFlagsCanReplacing});
     EXPECT_EQ(plugin.dispatch(effEditGetRect), 0);
     EXPECT_FALSE(PluginHarness(kPath, 0).isLoaded());
 }

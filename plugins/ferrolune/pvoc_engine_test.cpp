@@ -1,6 +1,6 @@
 #include "plugins/ferrolune/pvoc_engine.h"
 
-#include "plugins/testing/signal_measure.h"
+#include "plugins/support/testing/signal_measure.h"
 
 #include <gtest/gtest.h>
 

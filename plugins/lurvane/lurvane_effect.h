@@ -2,8 +2,9 @@
 // Lurvane, the spectral pitch shifter: pitch in semitones (-24..+24), a gate that always
 // drops bin 0, and a pause that forgets the audio held in the frames.
 
-#include "plugins/spectral/shifter_policies.h"
-#include "plugins/spectral/spectral_shifter_effect.h"
+#include "plugins/lurvane/lurvane_editor.h"
+#include "plugins/support/spectral/shifter_policies.h"
+#include "plugins/support/spectral/spectral_shifter_effect.h"
 
 namespace lurvane {
 
@@ -14,12 +15,18 @@ public:
     using SpectralShifterEffect::SpectralShifterEffect;
 };
 
-// The class the entry point creates. Its editor comes with the editor layer; until then the
-// plug-in reports none.
+// The class the entry point creates: the effect with its editor, which hears of every
+// parameter change.
 class LurvanePlugin : public LurvaneEffect {
 public:
     explicit LurvanePlugin(audioMasterCallback audioMaster) : LurvaneEffect(audioMaster) {
         setUniqueID(VstFourCharCode('A', 'D', 'l', 'E'));
+        new LurvaneEditor(this);  // registers itself (the has-editor flag); the base deletes it
+    }
+
+    void setParameter(VstInt32 index, float value) override {
+        LurvaneEffect::setParameter(index, value);
+        if (editor != nullptr) static_cast<LurvaneEditor*>(editor)->setParameter(index, value);
     }
 };
 

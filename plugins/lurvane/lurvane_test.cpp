@@ -1,8 +1,8 @@
 // Lurvane as a host sees it: the built shared object loaded through the VST test harness.
 #include "platform/vst/harness/plugin_harness.h"
-#include "plugins/testing/plugin_fixture.h"
-#include "plugins/testing/plugin_record.h"
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_fixture.h"
+#include "plugins/support/testing/plugin_record.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +33,12 @@ protected:
 
 TEST_F(Lurvane, ReportsItsRecordAndRefusesAHostWithoutVersion) {
     AEffect* effect = plugin.effect();
-    // No editor yet.
     plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('A', 'D', 'l', 'E'),
                                        .programs = 16,
                                        .params = 6,
                                        .inputs = 1,
                                        .outputs = 2,
-                                       .flags = effFlagsHasVu | effFlagsCanReplacing});
+                                       .flags = effFlagsHasEditor | effFlagsHasVu | effFlagsCanReplacing});
     EXPECT_EQ(plugin.dispatch(effEditGetRect), 0);
 
     PluginHarness refused(kPath, 0);

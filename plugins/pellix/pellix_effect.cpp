@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "platform/vst/aeff_editor.h"
-#include "platform/vst/plugin_entry.h"
-#include "plugins/common/create_effect.h"
+#include "plugins/pellix/pellix_editor.h"
 #include "plugins/pellix/pellix_text.h"
 
 namespace pellix {
@@ -118,6 +117,12 @@ bool PellixEffect::QueryTransport(int requestMask, PellixTransport& transport) {
 
 PellixPlugin::PellixPlugin(audioMasterCallback audioMaster) : PellixEffect(audioMaster) {
   setUniqueID(VstFourCharCode('K', 'p', 'L', 'z'));
+  guiEditor = new PellixEditor(this);  // registers itself; the base class deletes it
+}
+
+void PellixPlugin::setParameter(VstInt32 index, float value) {
+  PellixEffect::setParameter(index, value);
+  if (index >= 73 && guiEditor != nullptr) guiEditor->setParameter(index, value);
 }
 
 bool PellixPlugin::getEffectName(char* name) {
@@ -126,14 +131,4 @@ bool PellixPlugin::getEffectName(char* name) {
 
 bool PellixPlugin::getProductString(char* text) { return WriteName(text, kVstMaxProductStrLen, "Pellix VST"); }
 
-namespace {
-
-AEffect* CreatePellix(audioMasterCallback audioMaster) {
-  return plugincommon::CreateEffect<PellixPlugin>(
-      audioMaster, [](const PellixPlugin& plugin) { return plugin.Ready(); });
-}
-
-}  // namespace
 }  // namespace pellix
-
-VOCILEX_VST_ENTRY_POINT(pellix::CreatePellix)

@@ -54,11 +54,18 @@ class PellixEffect : public AudioEffectX, protected PellixEngineHost {
   PellixEngine engine;
 };
 
+class PellixEditor;
+
 class PellixPlugin : public PellixEffect {
  public:
   explicit PellixPlugin(audioMasterCallback audioMaster);
+  // Editor-channel changes (73 and up) also go to the editor, which only stores them.
+  void setParameter(VstInt32 index, float value) override;
   bool getEffectName(char* name) override;
   bool getProductString(char* text) override;
+
+ private:
+  PellixEditor* guiEditor = nullptr;
 };
 
 }  // namespace pellix

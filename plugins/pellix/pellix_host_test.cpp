@@ -9,7 +9,7 @@
 
 #include "audio/base/string_cache.h"
 #include "audio/vst/vcx_vst_effect.h"
-#include "plugins/testing/plugin_path.h"
+#include "plugins/support/testing/plugin_path.h"
 
 namespace pellix {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "plugins/pellix/pellix_test_reference.h"
-#include "plugins/testing/plugin_record.h"
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_record.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 namespace pellix {
 namespace {
@@ -46,15 +46,18 @@ TEST(PellixPlugin, RecordNamesAndCapabilities) {
   ASSERT_TRUE(plugin->isLoaded());
   AEffect* effect = plugin->effect();
   EXPECT_EQ(plugin->entryName(), "VSTPluginMain");
-  // Replacing processing and a VU meter; no editor yet, no chunks, no mono or synth flags.
+  // Replacing processing, a VU meter and an editor; no chunks, no mono or synth flags.
   plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('K', 'p', 'L', 'z'),
                                      .programs = 54,
                                      .params = 71,
                                      .inputs = 2,
                                      .outputs = 2,
-                                     .flags = effFlagsCanReplacing | effFlagsHasVu});
+                                     .flags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsHasVu});
   ERect* rect = nullptr;
-  EXPECT_EQ(plugin->dispatch(effEditGetRect, 0, 0, &rect), 0);
+  EXPECT_EQ(plugin->dispatch(effEditGetRect, 0, 0, &rect), 1);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->right - rect->left, 435);
+  EXPECT_EQ(rect->bottom - rect->top, 323);
   EXPECT_EQ(plugin->effectName(), "Ostrawick Pellix");
   EXPECT_EQ(plugin->vendorString(), "Ostrawick");
   EXPECT_EQ(plugin->productString(), "Pellix VST");

@@ -10,7 +10,7 @@
 
 #include "plugins/pellix/pellix_test_host.h"
 #include "plugins/pellix/pellix_test_reference.h"
-#include "plugins/testing/signal_measure.h"
+#include "plugins/support/testing/signal_measure.h"
 
 namespace pellix {
 namespace {

@@ -1,5 +1,5 @@
 // Real-time factor of Quenbrook_Skelmire_Stereo with its first factory program.
-#include "plugins/testing/plugin_bench.h"
+#include "plugins/support/testing/plugin_bench.h"
 
 static void BM_Skelmire(benchmark::State& state) {
   plugintest::BenchmarkPlugin(state, "Quenbrook_Skelmire_Stereo", [](plugintest::PluginHarness&) {});

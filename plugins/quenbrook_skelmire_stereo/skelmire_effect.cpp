@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugins/common/unit_value.h"
+#include "plugins/support/common/unit_value.h"
 
 namespace skelmire {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "plugins/testing/plugin_record.h"
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_record.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 namespace skelmire {
 namespace {

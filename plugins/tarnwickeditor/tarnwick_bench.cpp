@@ -1,5 +1,5 @@
 // Real-time factor of TarnwickEditor in each of its two modes.
-#include "plugins/testing/plugin_bench.h"
+#include "plugins/support/testing/plugin_bench.h"
 
 static void BM_TarnwickLowPass(benchmark::State& state) {
   plugintest::BenchmarkPlugin(state, "TarnwickEditor", [](plugintest::PluginHarness&) {});

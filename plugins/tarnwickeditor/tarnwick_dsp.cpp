@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plugins/common/unit_value.h"
+#include "plugins/support/common/unit_value.h"
 
 namespace tarnwick {
 

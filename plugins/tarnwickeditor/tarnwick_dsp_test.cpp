@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugins/testing/signal_measure.h"
+#include "plugins/support/testing/signal_measure.h"
 
 namespace tarnwick {
 namespace {

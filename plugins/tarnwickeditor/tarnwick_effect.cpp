@@ -6,7 +6,7 @@
 #include <new>
 
 #include "plugins/tarnwickeditor/dispatch_guard.h"
-#include "plugins/common/unit_value.h"
+#include "plugins/support/common/unit_value.h"
 
 namespace tarnwick {
 
@@ -78,9 +78,20 @@ TarnwickEffect::~TarnwickEffect() { std::free(state_); }
 
 VstIntPtr TarnwickEffect::GuardedDispatch(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                           VstIntPtr value, void* ptr, float opt) {
-  const DispatchGuard guard(effect);
-  if (!guard.Entered()) return RefusedDispatch(opcode, ptr);
-  return dispatchEffectClass(effect, opcode, index, value, ptr, opt);
+  VstIntPtr result = 0;
+  {
+    const DispatchGuard guard(effect);
+    if (!guard.Entered()) return RefusedDispatch(opcode, ptr);
+    result = dispatchEffectClass(effect, opcode, index, value, ptr, opt);
+  }
+  if (opcode == effClose) return result;  // the effect is gone
+  auto* self = static_cast<TarnwickEffect*>(static_cast<AudioEffect*>(effect->object));
+  TarnwickEditorEvent event;
+  while (self->editorLink_ != nullptr && self->editorLink_->NextWindowEvent(event)) {
+    GuardedDispatch(effect, event.opcode, event.index, event.value,
+                    event.opcode == effEditDraw ? &event.area : nullptr, 0.0f);
+  }
+  return result;
 }
 
 void TarnwickEffect::setParameter(VstInt32 index, float value) {
@@ -89,6 +100,7 @@ void TarnwickEffect::setParameter(VstInt32 index, float value) {
   live_[index] = v;
   programs_[curProgram].Set(index, v);
   UpdateDsp();
+  if (editorLink_ != nullptr) editorLink_->SetParameter(index, v);
 }
 
 float TarnwickEffect::getParameter(VstInt32 index) {

@@ -4,7 +4,8 @@
 // the kernel's mode on every call: exactly 0 the low-pass mode, anything else the
 // band-pass mode; both modes share one kernel state.
 //
-// The editor is not built yet, so the plug-in reports none.
+// The plug-in's editor (tarnwick_editor.h) is attached by the entry point through
+// TarnwickEditorLink, so the effect builds and tests without a window system.
 //
 // Threads: parameters and programs on the host's control thread, processing on its audio
 // thread; the host serialises setParameter (which rewrites the kernel's coefficients)
@@ -22,6 +23,26 @@ namespace tarnwick {
 constexpr VstInt32 kProgramCount = 64;
 constexpr VstInt32 kParameterCount = 10;
 constexpr VstInt32 kModeParameter = 7;
+
+// A window event of the editor waiting to be dispatched.
+struct TarnwickEditorEvent {
+  VstInt32 opcode = 0;
+  VstInt32 index = 0;
+  VstIntPtr value = 0;
+  ERect area{};
+};
+
+// What the effect needs of its editor.
+class TarnwickEditorLink {
+ public:
+  // Any thread: a value the effect stored.
+  virtual void SetParameter(long index, float value) = 0;
+  // The next window event that arrived while an opcode ran; false when none waits.
+  virtual bool NextWindowEvent(TarnwickEditorEvent& event) = 0;
+
+ protected:
+  ~TarnwickEditorLink() = default;
+};
 
 struct TarnwickProgram {
   std::array<float, kParameterCount> values{0.51f, 0.91f, 0.91f, 0.0f,  0.21f,
@@ -57,11 +78,15 @@ class TarnwickEffect : public AudioEffect {
 
   // Hands the live values to the kernel for the mode in force.
   void UpdateDsp();
+  // The editor created for this effect (owned through the kit's editor pointer).
+  void SetEditorLink(TarnwickEditorLink* link) { editorLink_ = link; }
+
   // The editor's controls pass each value through here; values are used as they are.
   float MapControlValue(VstInt32 index, float value);
 
   // The AEffect dispatcher entry: refuses a nested dispatch on the same instance and
-  // thread, and deletes the effect on effClose.
+  // thread, and deletes the effect on effClose. Window events of the editor that arrived
+  // during a dispatch are dispatched, in order, once it has returned.
   static VstIntPtr GuardedDispatch(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                    VstIntPtr value, void* ptr, float opt);
 
@@ -69,6 +94,7 @@ class TarnwickEffect : public AudioEffect {
   bool LowPassMode() const { return live_[kModeParameter] == 0.0f; }
 
   bool outOfMemory_ = false;
+  TarnwickEditorLink* editorLink_ = nullptr;
   TarnwickDspState* state_ = nullptr;  // zero-filled, TarnwickDspStateSize() bytes
   std::unique_ptr<TarnwickProgram[]> programs_;
   std::array<float, kParameterCount> live_{};

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugins/testing/plugin_record.h"
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_record.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 namespace tarnwick {
 namespace {
@@ -32,13 +32,19 @@ TEST(TarnwickEffect, RecordAndHostAnswers) {
                                      .params = 10,
                                      .inputs = 2,
                                      .outputs = 2,
-                                     .flags = effFlagsCanMono | effFlagsCanReplacing});
+                                     .flags = effFlagsHasEditor | effFlagsCanMono | effFlagsCanReplacing});
   EXPECT_EQ(plugin->dispatch(effIdentify), VstFourCharCode('N', 'v', 'E', 'f'));
   EXPECT_EQ(plugin->dispatch(effGetVu), 0);
   EXPECT_EQ(plugin->dispatch(effGetEffectName), 0);
   EXPECT_EQ(plugin->dispatch(effGetVstVersion), 0);  // the VST 1 level
   EXPECT_EQ(plugin->effectName(), "");
-  EXPECT_EQ(plugin->dispatch(effEditGetRect), 0);
+  ERect* rect = nullptr;
+  EXPECT_EQ(plugin->dispatch(effEditGetRect, 0, 0, &rect), 1);  // before any open
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->top, 0);
+  EXPECT_EQ(rect->left, 0);
+  EXPECT_EQ(rect->bottom, 330);
+  EXPECT_EQ(rect->right, 500);
 
   PluginHarness oldHost(kTarnwick, 0);
   EXPECT_FALSE(oldHost.isLoaded());

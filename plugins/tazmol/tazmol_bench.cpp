@@ -1,6 +1,6 @@
 // Real-time factor of Tazmol at its defaults (N = 1024, four frames) and at its most expensive
 // settings (N = 8192, eight frames).
-#include "plugins/testing/plugin_bench.h"
+#include "plugins/support/testing/plugin_bench.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // a milder gate that leaves bin 0 alone while it is off, frames that keep their audio over a
 // pause, and no editor.
 
-#include "plugins/spectral/shifter_policies.h"
-#include "plugins/spectral/spectral_shifter_effect.h"
+#include "plugins/support/spectral/shifter_policies.h"
+#include "plugins/support/spectral/spectral_shifter_effect.h"
 
 namespace tazmol {
 

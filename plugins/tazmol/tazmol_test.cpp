@@ -1,8 +1,8 @@
 // Tazmol as a host sees it, and where it differs from Lurvane: the built shared objects loaded
 // through the VST test harness. What the two share is tested with Lurvane.
 #include "platform/vst/harness/plugin_harness.h"
-#include "plugins/testing/plugin_record.h"
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_record.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include <QDBusMessage>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vocilex {
@@ -25,5 +26,11 @@ const char* ControlErrorName(uint32_t code);
 
 // The error reply to `call` for a failure code with a short explanation.
 QDBusMessage ControlErrorReply(const QDBusMessage& call, uint32_t code, const std::string& text);
+
+// Runs one call's operation and answers what it returns; a ControlFailure, an exhausted memory
+// or any other exception becomes the matching error reply and a log line under
+// "<objectName>::<member>".
+QDBusMessage GuardedCallReply(const QDBusMessage& call, const char* objectName,
+                              const std::function<QDBusMessage()>& run);
 
 }  // namespace vocilex

@@ -1,6 +1,8 @@
 #pragma once
-// What the control object asks of the voice server. Slot numbers and volumes reaching these
-// calls are already checked against the ranges below; strings are the caller's, unchanged.
+// What the control object asks of the voice server: one operation per method of
+// org.vocilex.IVocilexControl, under the method's own name and with its argument types. Values
+// arrive as the caller sent them; the server checks slot numbers and limits volumes, and an
+// operation that refuses its arguments throws ControlFailure (control_errors.h).
 //
 // Service thread only: the control object calls them from the bus's event loop, one at a time.
 
@@ -10,10 +12,7 @@
 
 namespace vocilex {
 
-inline constexpr int kControlEffectSlots = 3;
-inline constexpr int kControlBackSoundSlots = 3;
 inline constexpr int kControlEmoticSlots = 60;
-inline constexpr unsigned kControlMaxVolume = 100;
 
 class ControlOperations {
  public:
@@ -23,20 +22,20 @@ class ControlOperations {
   // Hands over and clears the collected error texts.
   virtual std::vector<std::string> SrvGetErrors() = 0;
   virtual void MonitorSet(bool on) = 0;
-  virtual void MonitorSetVolume(unsigned percent) = 0;
+  virtual void MonitorSetVol(unsigned percent) = 0;
   virtual void CliStart() = 0;
   virtual void CliClose() = 0;
   // -1 = no active slot.
-  virtual void EffectSetActive(int slot) = 0;
-  virtual void EffectSelect(int slot, const std::string& effectName) = 0;
+  virtual void EffectSetActive(int32_t slot) = 0;
+  virtual void EffectSelect(uint32_t slot, const std::string& effectName) = 0;
   // -1 = no active background sound.
-  virtual void BackSetActive(int slot) = 0;
+  virtual void BackSetActive(int32_t slot) = 0;
   // An empty file name unloads the slot.
-  virtual void BackSelect(int slot, const std::string& fileName) = 0;
-  virtual void BackSetVolume(int slot, unsigned percent) = 0;
-  virtual void EmoticPlay(int slot) = 0;
-  virtual void EmoticStop(int slot) = 0;
-  virtual void EmoticSelect(int slot, const std::string& relativePath) = 0;
+  virtual void BackSelect(uint32_t slot, const std::string& fileName) = 0;
+  virtual void BackSetVolume(uint32_t slot, unsigned percent) = 0;
+  virtual void EmoticPlay(uint32_t slot) = 0;
+  virtual void EmoticStop(uint32_t slot) = 0;
+  virtual void EmoticSelect(uint32_t slot, const std::string& relativePath) = 0;
   virtual void EmoticStopAll() = 0;
   // One entry per fun-sound slot: 1 playing, 0 not.
   virtual std::vector<int32_t> EmoticsStatus() = 0;

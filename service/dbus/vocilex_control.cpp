@@ -4,9 +4,7 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
-#include <exception>
 #include <functional>
-#include <new>
 #include <string>
 
 #include "audio/base/log.h"
@@ -14,6 +12,7 @@
 #include "service/dbus/bus_names.h"
 #include "service/dbus/control_errors.h"
 #include "service/dbus/control_introspection.h"
+#include "service/dbus/introspection_element.h"
 
 namespace vocilex {
 namespace {
@@ -30,27 +29,6 @@ struct Call {
   QDBusMessage Ok(const QVariant& out) const { return message.createReply(out); }
 };
 
-// Slot numbers come from any caller on the bus: only the ranges the server has may pass.
-int CheckedSlot(unsigned slot, int count, const char* what) {
-  if (slot >= static_cast<unsigned>(count)) {
-    throw ControlFailure{kControlInvalidArg, std::string(what) + " slot " + std::to_string(slot) +
-                                          " is outside 0.." + std::to_string(count - 1)};
-  }
-  return static_cast<int>(slot);
-}
-
-// As above, with -1 meaning "none".
-int CheckedActiveSlot(int slot, int count, const char* what) {
-  if (slot == -1) return -1;
-  if (slot < 0) {
-    throw ControlFailure{kControlInvalidArg, std::string(what) + " slot " + std::to_string(slot) +
-                                          " is outside -1.." + std::to_string(count - 1)};
-  }
-  return CheckedSlot(static_cast<unsigned>(slot), count, what);
-}
-
-unsigned ClampedVolume(unsigned percent) { return std::min(percent, kControlMaxVolume); }
-
 // A sound name must stay inside its data folder; empty passes (it means "none" or fails to load
 // with the server's own error).
 std::string CheckedSoundName(const std::string& name) {
@@ -66,6 +44,8 @@ struct Method {
   std::function<QDBusMessage(const Call&)> run;
 };
 
+// The dispatch table: one entry per method of resources/dbus/org.vocilex.IVocilexControl.xml,
+// with its name and in-signature, forwarded to the operation of the same name.
 const std::vector<Method>& Methods() {
   static const std::vector<Method> methods = {
       {"IsOpen", "", [](const Call& c) { return c.Ok(); }},
@@ -77,53 +57,19 @@ const std::vector<Method>& Methods() {
          return c.Ok(QVariant::fromValue(texts));
        }},
       {"MonitorSet", "b", [](const Call& c) { c.server.MonitorSet(c.Bool(0)); return c.Ok(); }},
-      {"MonitorSetVol", "q",
-       [](const Call& c) { c.server.MonitorSetVolume(ClampedVolume(c.UInt(0))); return c.Ok(); }},
+      {"MonitorSetVol", "q", [](const Call& c) { c.server.MonitorSetVol(c.UInt(0)); return c.Ok(); }},
       {"CliStart", "", [](const Call& c) { c.server.CliStart(); return c.Ok(); }},
       {"CliClose", "", [](const Call& c) { c.server.CliClose(); return c.Ok(); }},
-      {"EffectSetActive", "i",
-       [](const Call& c) {
-         c.server.EffectSetActive(CheckedActiveSlot(c.Int(0), kControlEffectSlots, "effect"));
-         return c.Ok();
-       }},
-      {"EffectSelect", "us",
-       [](const Call& c) {
-         c.server.EffectSelect(CheckedSlot(c.UInt(0), kControlEffectSlots, "effect"), c.Text(1));
-         return c.Ok();
-       }},
-      {"BackSetActive", "i",
-       [](const Call& c) {
-         c.server.BackSetActive(CheckedActiveSlot(c.Int(0), kControlBackSoundSlots, "background sound"));
-         return c.Ok();
-       }},
+      {"EffectSetActive", "i", [](const Call& c) { c.server.EffectSetActive(c.Int(0)); return c.Ok(); }},
+      {"EffectSelect", "us", [](const Call& c) { c.server.EffectSelect(c.UInt(0), c.Text(1)); return c.Ok(); }},
+      {"BackSetActive", "i", [](const Call& c) { c.server.BackSetActive(c.Int(0)); return c.Ok(); }},
       {"BackSelect", "us",
-       [](const Call& c) {
-         const int slot = CheckedSlot(c.UInt(0), kControlBackSoundSlots, "background sound");
-         c.server.BackSelect(slot, CheckedSoundName(c.Text(1)));
-         return c.Ok();
-       }},
-      {"BackSetVolume", "uq",
-       [](const Call& c) {
-         const int slot = CheckedSlot(c.UInt(0), kControlBackSoundSlots, "background sound");
-         c.server.BackSetVolume(slot, ClampedVolume(c.UInt(1)));
-         return c.Ok();
-       }},
-      {"EmoticPlay", "u",
-       [](const Call& c) {
-         c.server.EmoticPlay(CheckedSlot(c.UInt(0), kControlEmoticSlots, "fun sound"));
-         return c.Ok();
-       }},
-      {"EmoticStop", "u",
-       [](const Call& c) {
-         c.server.EmoticStop(CheckedSlot(c.UInt(0), kControlEmoticSlots, "fun sound"));
-         return c.Ok();
-       }},
+       [](const Call& c) { c.server.BackSelect(c.UInt(0), CheckedSoundName(c.Text(1))); return c.Ok(); }},
+      {"BackSetVolume", "uq", [](const Call& c) { c.server.BackSetVolume(c.UInt(0), c.UInt(1)); return c.Ok(); }},
+      {"EmoticPlay", "u", [](const Call& c) { c.server.EmoticPlay(c.UInt(0)); return c.Ok(); }},
+      {"EmoticStop", "u", [](const Call& c) { c.server.EmoticStop(c.UInt(0)); return c.Ok(); }},
       {"EmoticSelect", "us",
-       [](const Call& c) {
-         const int slot = CheckedSlot(c.UInt(0), kControlEmoticSlots, "fun sound");
-         c.server.EmoticSelect(slot, CheckedSoundName(c.Text(1)));
-         return c.Ok();
-       }},
+       [](const Call& c) { c.server.EmoticSelect(c.UInt(0), CheckedSoundName(c.Text(1))); return c.Ok(); }},
       {"EmoticStopAll", "", [](const Call& c) { c.server.EmoticStopAll(); return c.Ok(); }},
       {"EmoticsStatus", "",
        [](const Call& c) {
@@ -146,17 +92,13 @@ const std::vector<Method>& Methods() {
   return methods;
 }
 
-// The <interface> element of the introspection document (Qt adds the node around it).
-QString InterfaceIntrospection() {
-  const QString document = QString::fromUtf8(ControlIntrospectionDocument());
-  const qsizetype begin = document.indexOf(QLatin1String("<interface"));
-  const QLatin1String endTag("</interface>");
-  const qsizetype end = document.indexOf(endTag);
-  if (begin < 0 || end < begin) return {};
-  return document.mid(begin, end + endTag.size() - begin) + QLatin1Char('\n');
-}
-
 }  // namespace
+
+std::vector<ControlMethod> ControlMethods() {
+  std::vector<ControlMethod> methods;
+  for (const Method& method : Methods()) methods.push_back({method.name, method.signature});
+  return methods;
+}
 
 CVocilexControl::CVocilexControl(ControlOperations& server)
     : server_(server), connection_(QString()) {}
@@ -188,7 +130,7 @@ void CVocilexControl::EmitSignal(const char* name) {
 
 QString CVocilexControl::introspect(const QString& path) const {
   if (path != QLatin1String(kControlObjectPath)) return {};
-  static const QString text = InterfaceIntrospection();
+  static const QString text = IntrospectionInterfaceElement(ControlIntrospectionDocument());
   return text;
 }
 
@@ -206,28 +148,19 @@ QDBusMessage CVocilexControl::Dispatch(const QDBusMessage& message) {
   const auto& methods = Methods();
   const auto method = std::find_if(methods.begin(), methods.end(),
                                    [&](const Method& m) { return member == QLatin1String(m.name); });
-  if (method == methods.end()) return {};
+  if (method == methods.end()) {
+    // A call without an interface may be meant for the standard ones the bus library serves.
+    if (message.interface().isEmpty()) return {};
+    return message.createErrorReply(QDBusError::UnknownMethod,
+                                    QStringLiteral("No such method \"%1\" with signature \"%2\" in interface %3")
+                                        .arg(member, message.signature(), QLatin1String(kControlInterface)));
+  }
   if (message.signature() != QLatin1String(method->signature)) {
     return message.createErrorReply(QDBusError::InvalidArgs,
                                     QStringLiteral("%1 takes the arguments \"%2\", not \"%3\"")
                                         .arg(member, QLatin1String(method->signature), message.signature()));
   }
-  const std::string name = member.toStdString();
-  try {
-    return method->run(Call{message, server_});
-  } catch (const ControlFailure& failure) {
-    LogWarning("CVocilexControl::%s refused: %s", name.c_str(), failure.text.c_str());
-    return ControlErrorReply(message, failure.code, failure.text);
-  } catch (const std::bad_alloc&) {
-    LogError("CVocilexControl::%s: out of memory", name.c_str());
-    return ControlErrorReply(message, kControlOutOfMemory, "out of memory");
-  } catch (const std::exception& e) {
-    LogError("CVocilexControl::%s failed: %s", name.c_str(), e.what());
-    return ControlErrorReply(message, kControlUnexpected, e.what());
-  } catch (...) {
-    LogError("CVocilexControl::%s failed", name.c_str());
-    return ControlErrorReply(message, kControlUnexpected, "internal fault");
-  }
+  return GuardedCallReply(message, "CVocilexControl", [&] { return method->run(Call{message, server_}); });
 }
 
 }  // namespace vocilex

@@ -1,8 +1,9 @@
 #pragma once
 // CVocilexControl: the voice service's control object, org.vocilex.IVocilexControl on
-// /VocilexControl. It keeps no state of its own: every call is checked and forwarded to the
-// voice server. Out-of-range slot numbers are refused with an InvalidArg error reply and never
-// reach the server; volumes are limited to 0..100.
+// /VocilexControl. It keeps no state of its own: every call is forwarded to the voice server's
+// operation of the same name (the server checks slot numbers and volumes; a refusal becomes an
+// InvalidArg error reply). Only sound names that would leave their folder are refused here. An
+// unknown method of the interface answers org.freedesktop.DBus.Error.UnknownMethod.
 //
 // Service thread (but for the signals): calls arrive on the event loop of the thread the object
 // lives in.
@@ -10,10 +11,19 @@
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "service/dbus/control_operations.h"
 
 namespace vocilex {
+
+// One method of the dispatch table: its name and the signature of its in arguments.
+struct ControlMethod {
+  std::string name;
+  std::string signature;
+};
+std::vector<ControlMethod> ControlMethods();
 
 class CVocilexControl : public QDBusVirtualObject {
  public:

@@ -5,6 +5,8 @@
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QObject>
+#include <QXmlStreamReader>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,6 +16,7 @@
 
 #include "service/dbus/bus_names.h"
 #include "service/dbus/control_errors.h"
+#include "service/dbus/control_introspection.h"
 #include "service/dbus/testing/bus_test_support.h"
 
 namespace vocilex {
@@ -39,22 +42,27 @@ class RecordingOperations : public ControlOperations {
   }
   std::vector<std::string> SrvGetErrors() override { return std::exchange(errors, {}); }
   void MonitorSet(bool on) override { Add("MonitorSet " + std::to_string(on)); }
-  void MonitorSetVolume(unsigned v) override { Add("MonitorSetVolume " + std::to_string(v)); }
+  void MonitorSetVol(unsigned v) override { Add("MonitorSetVol " + std::to_string(v)); }
   void CliStart() override {
     callThread = std::this_thread::get_id();
     Add("CliStart");
   }
   void CliClose() override { Add("CliClose"); }
-  void EffectSetActive(int s) override { Add("EffectSetActive " + std::to_string(s)); }
-  void EffectSelect(int s, const std::string& n) override { Add("EffectSelect " + std::to_string(s) + " " + n); }
-  void BackSetActive(int s) override { Add("BackSetActive " + std::to_string(s)); }
-  void BackSelect(int s, const std::string& f) override { Add("BackSelect " + std::to_string(s) + " " + f); }
-  void BackSetVolume(int s, unsigned v) override {
+  void EffectSetActive(int32_t s) override { Add("EffectSetActive " + std::to_string(s)); }
+  void EffectSelect(uint32_t s, const std::string& n) override {
+    Refuse(s);
+    Add("EffectSelect " + std::to_string(s) + " " + n);
+  }
+  void BackSetActive(int32_t s) override { Add("BackSetActive " + std::to_string(s)); }
+  void BackSelect(uint32_t s, const std::string& f) override { Add("BackSelect " + std::to_string(s) + " " + f); }
+  void BackSetVolume(uint32_t s, unsigned v) override {
     Add("BackSetVolume " + std::to_string(s) + " " + std::to_string(v));
   }
-  void EmoticPlay(int s) override { Add("EmoticPlay " + std::to_string(s)); }
-  void EmoticStop(int s) override { Add("EmoticStop " + std::to_string(s)); }
-  void EmoticSelect(int s, const std::string& p) override { Add("EmoticSelect " + std::to_string(s) + " " + p); }
+  void EmoticPlay(uint32_t s) override { Add("EmoticPlay " + std::to_string(s)); }
+  void EmoticStop(uint32_t s) override { Add("EmoticStop " + std::to_string(s)); }
+  void EmoticSelect(uint32_t s, const std::string& p) override {
+    Add("EmoticSelect " + std::to_string(s) + " " + p);
+  }
   void EmoticStopAll() override { Add("EmoticStopAll"); }
   std::vector<int32_t> EmoticsStatus() override {
     std::vector<int32_t> states(kControlEmoticSlots, 0);
@@ -71,6 +79,10 @@ class RecordingOperations : public ControlOperations {
 
  private:
   void Add(std::string line) { calls.push_back(std::move(line)); }
+  // The server's own refusal of a slot it does not have.
+  static void Refuse(uint32_t slot) {
+    if (slot > 2) throw ControlFailure{kControlInvalidArg, "slot " + std::to_string(slot)};
+  }
 };
 
 class VocilexControlTest : public ::testing::Test {
@@ -96,46 +108,32 @@ class VocilexControlTest : public ::testing::Test {
   QDBusConnection client_{QString()};
 };
 
-struct SlotCase {
-  const char* method;
-  QVariantList arguments;
-  const char* forwarded;  // nullptr: refused with InvalidArg
-};
-
-TEST_F(VocilexControlTest, SlotNumbersOutsideTheServersSlotsAreRefused) {
-  const QString sound = QStringLiteral("rain.wav");
-  const std::vector<SlotCase> cases = {
-      {"EffectSetActive", {-1}, "EffectSetActive -1"},
-      {"EffectSetActive", {2}, "EffectSetActive 2"},
-      {"EffectSetActive", {3}, nullptr},
-      {"EffectSetActive", {-2}, nullptr},
+// Slot numbers and volumes are the server's to check: they arrive as sent, and the server's
+// refusal is an InvalidArg reply.
+TEST_F(VocilexControlTest, ArgumentsReachTheServerAsSentAndItsRefusalIsAnErrorReply) {
+  const struct {
+    const char* method;
+    QVariantList arguments;
+    const char* forwarded;
+  } cases[] = {
+      {"EffectSetActive", {-2}, "EffectSetActive -2"},
       {"EffectSelect", {2u, QStringLiteral("Robot")}, "EffectSelect 2 Robot"},
-      {"EffectSelect", {3u, QStringLiteral("Robot")}, nullptr},
       {"BackSetActive", {-1}, "BackSetActive -1"},
-      {"BackSetActive", {3}, nullptr},
-      {"BackSelect", {0u, sound}, "BackSelect 0 rain.wav"},
-      {"BackSelect", {0xFFFFFFFFu, sound}, nullptr},
-      {"BackSetVolume", {2u, QVariant::fromValue<ushort>(40)}, "BackSetVolume 2 40"},
-      {"BackSetVolume", {3u, QVariant::fromValue<ushort>(40)}, nullptr},
-      {"EmoticPlay", {59u}, "EmoticPlay 59"},
-      {"EmoticPlay", {60u}, nullptr},
-      {"EmoticStop", {60u}, nullptr},
+      {"BackSelect", {0xFFFFFFFFu, QStringLiteral("rain.wav")}, "BackSelect 4294967295 rain.wav"},
+      {"BackSetVolume", {2u, QVariant::fromValue<ushort>(65535)}, "BackSetVolume 2 65535"},
+      {"MonitorSetVol", {QVariant::fromValue<ushort>(150)}, "MonitorSetVol 150"},
+      {"EmoticPlay", {60u}, "EmoticPlay 60"},
       {"EmoticSelect", {59u, QStringLiteral("fun\\laugh.mp3")}, "EmoticSelect 59 fun\\laugh.mp3"},
-      {"EmoticSelect", {60u, sound}, nullptr},
   };
-  for (const SlotCase& c : cases) {
+  for (const auto& c : cases) {
     server_.calls.clear();
     const QDBusMessage reply = Call(QLatin1String(c.method), c.arguments);
-    const std::string label = std::string(c.method) + " " + c.arguments.first().toString().toStdString();
-    if (c.forwarded) {
-      EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << label << ": " << reply.errorMessage().toStdString();
-      EXPECT_EQ(server_.calls, std::vector<std::string>{c.forwarded}) << label;
-    } else {
-      EXPECT_EQ(reply.errorName(), QStringLiteral("org.vocilex.Error.InvalidArg")) << label;
-      EXPECT_TRUE(reply.errorMessage().startsWith(QStringLiteral("0x80070057"))) << label;
-      EXPECT_TRUE(server_.calls.empty()) << label << " reached the server";
-    }
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << c.method << ": " << reply.errorMessage().toStdString();
+    EXPECT_EQ(server_.calls, std::vector<std::string>{c.forwarded}) << c.method;
   }
+  const QDBusMessage refused = Call(QStringLiteral("EffectSelect"), {3u, QStringLiteral("Robot")});
+  EXPECT_EQ(refused.errorName(), QStringLiteral("org.vocilex.Error.InvalidArg"));
+  EXPECT_TRUE(refused.errorMessage().startsWith(QStringLiteral("0x80070057")));
 }
 
 TEST_F(VocilexControlTest, SoundNamesThatLeaveTheirFolderAreRefused) {
@@ -156,14 +154,6 @@ TEST_F(VocilexControlTest, SoundNamesThatLeaveTheirFolderAreRefused) {
 TEST_F(VocilexControlTest, CallsRunOnTheThreadOfTheObject) {
   ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
   EXPECT_EQ(server_.callThread, std::this_thread::get_id());
-}
-
-TEST_F(VocilexControlTest, VolumesAboveOneHundredAreClamped) {
-  Call(QStringLiteral("MonitorSetVol"), {QVariant::fromValue<ushort>(150)});
-  Call(QStringLiteral("BackSetVolume"), {0u, QVariant::fromValue<ushort>(65535)});
-  Call(QStringLiteral("MonitorSetVol"), {QVariant::fromValue<ushort>(0)});
-  EXPECT_EQ(server_.calls,
-            (std::vector<std::string>{"MonitorSetVolume 100", "BackSetVolume 0 100", "MonitorSetVolume 0"}));
 }
 
 TEST_F(VocilexControlTest, ResultsTravelAsTypedArrays) {
@@ -208,8 +198,59 @@ TEST_F(VocilexControlTest, FailuresBecomeErrorReplies) {
             QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
   EXPECT_EQ(Call(QStringLiteral("MonitorSetVol"), {70u}).errorName(),
             QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
-  EXPECT_EQ(Call(QStringLiteral("FormatDisk")).type(), QDBusMessage::ErrorMessage);
+  EXPECT_EQ(Call(QStringLiteral("FormatDisk")).errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
   EXPECT_TRUE(server_.calls.empty());
+}
+
+// The introspection document is what clients are built from: every method it declares is in
+// the dispatch table with the same in-signature (and no other), and answers with the declared
+// out-signature.
+TEST_F(VocilexControlTest, TheDispatchTableMatchesTheIntrospectionDocument) {
+  struct Declared {
+    QString in, out;
+  };
+  std::map<QString, Declared> declared;
+  QXmlStreamReader xml(QString::fromUtf8(ControlIntrospectionDocument()));
+  QString method;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    if (xml.name() == QLatin1String("method")) {
+      method = xml.attributes().value(QLatin1String("name")).toString();
+      EXPECT_FALSE(declared.count(method)) << method.toStdString() << " declared twice";
+      declared[method];
+    } else if (xml.name() == QLatin1String("arg") && !method.isEmpty()) {
+      const bool out = xml.attributes().value(QLatin1String("direction")) == QLatin1String("out");
+      (out ? declared[method].out : declared[method].in) += xml.attributes().value(QLatin1String("type"));
+    } else if (xml.name() == QLatin1String("signal")) {
+      method.clear();
+    }
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  ASSERT_EQ(declared.size(), 21u);
+
+  const std::vector<ControlMethod> table = ControlMethods();
+  EXPECT_EQ(table.size(), declared.size());
+  for (const ControlMethod& entry : table) {
+    const QString name = QString::fromStdString(entry.name);
+    ASSERT_TRUE(declared.count(name)) << entry.name << " is not in the interface";
+    EXPECT_EQ(QString::fromStdString(entry.signature), declared[name].in) << entry.name;
+  }
+  for (const auto& [name, signature] : declared) {
+    QVariantList arguments;
+    for (const QChar type : signature.in) {
+      switch (type.toLatin1()) {
+        case 'b': arguments << false; break;
+        case 'i': arguments << 0; break;
+        case 'u': arguments << 0u; break;
+        case 'q': arguments << QVariant::fromValue<ushort>(0); break;
+        case 's': arguments << QString(); break;
+        default: ADD_FAILURE() << "type " << type.toLatin1() << " of " << name.toStdString();
+      }
+    }
+    const QDBusMessage reply = Call(name, arguments);
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << name.toStdString() << ": " << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.signature(), signature.out) << name.toStdString();
+  }
 }
 
 TEST_F(VocilexControlTest, IntrospectionDescribesTheInterface) {

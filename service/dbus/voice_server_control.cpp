@@ -14,7 +14,7 @@ VoiceServer& Server() {
 
 void Check(ServerResult result) {
   if (result == kServerOk) return;
-  if (result == kServerInvalidArg) throw ControlFailure{kControlInvalidArg, "argument out of range"};
+  if (result == kServerInvalidArg) throw ControlFailure{kControlInvalidArg, "a slot number outside the service's slots"};
   throw ControlFailure{result, "the voice server refused the call"};
 }
 
@@ -23,30 +23,30 @@ void Check(ServerResult result) {
 void VoiceServerControl::SrvUpdate() { Server().SrvUpdate(); }
 std::vector<std::string> VoiceServerControl::SrvGetErrors() { return Server().SrvGetErrors(); }
 void VoiceServerControl::MonitorSet(bool on) { Server().MonitorSet(on); }
-void VoiceServerControl::MonitorSetVolume(unsigned percent) { Server().MonitorSetVol(percent); }
-void VoiceServerControl::CliStart() { Server().CliOnStart(); }
-void VoiceServerControl::CliClose() { Server().CliOnStop(); }
-void VoiceServerControl::EffectSetActive(int slot) { Check(Server().EffectSetActive(slot)); }
-void VoiceServerControl::EffectSelect(int slot, const std::string& effectName) {
-  Check(Server().EffectSelect(static_cast<uint32_t>(slot), effectName));
+void VoiceServerControl::MonitorSetVol(unsigned percent) { Server().MonitorSetVol(percent); }
+void VoiceServerControl::CliStart() { Server().CliStart(); }
+void VoiceServerControl::CliClose() { Server().CliClose(); }
+void VoiceServerControl::EffectSetActive(int32_t slot) { Check(Server().EffectSetActive(slot)); }
+void VoiceServerControl::EffectSelect(uint32_t slot, const std::string& effectName) {
+  Check(Server().EffectSelect(slot, effectName));
 }
-void VoiceServerControl::BackSetActive(int slot) { Check(Server().BackSetActive(slot)); }
-void VoiceServerControl::BackSelect(int slot, const std::string& fileName) {
-  Check(Server().BackSoundSelect(static_cast<uint32_t>(slot), fileName));
+void VoiceServerControl::BackSetActive(int32_t slot) { Check(Server().BackSetActive(slot)); }
+void VoiceServerControl::BackSelect(uint32_t slot, const std::string& fileName) {
+  Check(Server().BackSelect(slot, fileName));
 }
-void VoiceServerControl::BackSetVolume(int slot, unsigned percent) {
-  Check(Server().BackSetVolume(static_cast<uint32_t>(slot), percent));
+void VoiceServerControl::BackSetVolume(uint32_t slot, unsigned percent) {
+  Check(Server().BackSetVolume(slot, percent));
 }
-void VoiceServerControl::EmoticPlay(int slot) { Check(Server().EmoticPlay(static_cast<uint32_t>(slot))); }
-void VoiceServerControl::EmoticStop(int slot) { Check(Server().EmoticStop(static_cast<uint32_t>(slot))); }
-void VoiceServerControl::EmoticSelect(int slot, const std::string& relativePath) {
-  Check(Server().EmoticSelect(static_cast<uint32_t>(slot), relativePath));
+void VoiceServerControl::EmoticPlay(uint32_t slot) { Check(Server().EmoticPlay(slot)); }
+void VoiceServerControl::EmoticStop(uint32_t slot) { Check(Server().EmoticStop(slot)); }
+void VoiceServerControl::EmoticSelect(uint32_t slot, const std::string& relativePath) {
+  Check(Server().EmoticSelect(slot, relativePath));
 }
 void VoiceServerControl::EmoticStopAll() { Server().EmoticStopAll(); }
 std::vector<int32_t> VoiceServerControl::EmoticsStatus() { return Server().EmoticsStatus(); }
-std::vector<int16_t> VoiceServerControl::OsciData() { return Server().TakeOsciData(); }
-void VoiceServerControl::RecStart() { Server().RecordStart(); }
-void VoiceServerControl::RecStop() { Server().RecordStop(); }
-bool VoiceServerControl::RecSave(const std::string& path) { return Server().RecordSave(path) == kServerOk; }
+std::vector<int16_t> VoiceServerControl::OsciData() { return Server().OsciData(); }
+void VoiceServerControl::RecStart() { Server().RecStart(); }
+void VoiceServerControl::RecStop() { Server().RecStop(); }
+bool VoiceServerControl::RecSave(const std::string& path) { return Server().RecSave(path) == kServerOk; }
 
 }  // namespace vocilex

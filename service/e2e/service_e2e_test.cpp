@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -27,35 +28,6 @@ namespace vocilex::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A tone's level once it is steady: the loudest 100 ms of the recording, which leaves out the
-// moments before the tone arrives (sound servers differ in latency, most on their first stream).
-double SteadyAmplitude(const std::vector<int16_t>& samples, double frequency) {
-  double loudest = 0;
-  for (size_t from = 0; from + kRate / 10 <= samples.size(); from += kRate / 20) {
-    loudest = std::max(loudest, ToneAmplitude(samples, frequency, from, from + kRate / 10));
-  }
-  return loudest;
-}
-
-// The level of a tone recorded from `source` while it plays into the test microphone, relative
-// to what was played.
-double GainTo(const char* source, double playedAmplitude) {
-  return SteadyAmplitude(RecordWhilePlaying(source, 440, playedAmplitude, 1500, 1700), 440) / playedAmplitude;
-}
-
-// The voice's gain through the service, in units of an unchanged voice: the virtual
-// microphone's level over the test microphone's, both recorded the same way (our own mono
-// capture of a stereo device has the sound server's mixdown gain, which differs between
-// servers; the service mixes down to the microphone's level itself).
-double CaptureGain() {
-  static const double capture = GainTo("test_microphone", 0.3);
-  return capture;
-}
-
-double VoiceGain(double playedAmplitude) {
-  return GainTo("vocilex_microphone_input", playedAmplitude) / CaptureGain();
-}
 
 // The sound server's default recording device.
 std::string DefaultSource() {
@@ -124,8 +96,7 @@ TEST_F(ServiceTest, TheActiveVoiceEffectChangesTheVoiceAndASelectionOnItSwitches
 
   // The GUI ends without CliClose: the effect stops, the plain voice still reaches the card.
   testing::CloseBusConnection(gui);
-  std::this_thread::sleep_for(600ms);
-  EXPECT_NEAR(VoiceGain(0.4), 1.0, 0.2);
+  EXPECT_TRUE(Eventually([] { return std::abs(VoiceGain(0.4) - 1.0) < 0.2; }, 10s));
 }
 
 // Counts EmoticsChanged as the GUI's monitoring thread would see it.
@@ -210,19 +181,41 @@ TEST_F(ServiceTest, TheRecordingIsSavedAsWaveAndAFailedSaveIsAnError) {
   EXPECT_GT(ToneAmplitude(samples, 660, from, to), 0.05);
 }
 
-TEST_F(ServiceTest, ASecondInstanceGivesUpWhileTheFirstHoldsTheName) {
-  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
-  const int first = ServicePid();
-  EXPECT_EQ(RunServerProgram({}, home_.Path(), 20000), 1);
-  EXPECT_NE(Log().find("Timeout exired. Cannot start service"), std::string::npos);
-  EXPECT_NE(Log().find("Service started failed. Error: 0x800705B4"), std::string::npos);
-  EXPECT_EQ(ServicePid(), first);
+// Services started at once (a login and a GUI activating together): the first to take the
+// instance lock runs, the others wait without touching a device and then give up, each with
+// the code that its log names (0x800700B7: 183).
+TEST_F(ServiceTest, FiveServicesStartedAtOnceGiveOneVoiceAndFourCleanExits) {
+  std::vector<pid_t> started;
+  for (int i = 0; i < 5; ++i) started.push_back(StartServerProgram({}, home_.Path()));
+  ASSERT_TRUE(testing::WaitUntil([&] { return ServicePid() > 0; }, 20000)) << Log();
+  const pid_t winner = ServicePid();
+  ASSERT_NE(std::find(started.begin(), started.end(), winner), started.end());
+  // The others still wait for the lock: a doubled voice would show here.
+  EXPECT_NEAR(VoiceGain(0.3), 1.0, 0.2) << Log();
+
+  for (const pid_t pid : started) {
+    if (pid != winner) {
+      EXPECT_EQ(WaitForExit(pid, 20000), 183);
+    }
+  }
+  const std::string log = Log();
+  size_t refused = 0;
+  for (size_t at = log.find("Service started failed. Error: 0x800700B7"); at != std::string::npos;
+       at = log.find("Service started failed. Error: 0x800700B7", at + 1)) {
+    ++refused;
+  }
+  EXPECT_EQ(refused, 4u) << log;
+  EXPECT_NE(log.find("Another VocilexServer is running"), std::string::npos);
+  EXPECT_EQ(ServicePid(), winner);
   EXPECT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(StopService());
+  EXPECT_EQ(WaitForExit(winner, 5000), 0);
 }
 
 TEST_F(ServiceTest, WithoutTheVirtualCardTheStartFailsAndTheNameIsNeverOwned) {
   // No sound server to create the card on.
-  EXPECT_EQ(RunServerProgram({}, home_.Path(), 20000, {"PULSE_SERVER=unix:" + home_.File("no-such-socket")}), 1);
+  EXPECT_EQ(RunServerProgram({}, home_.Path(), 20000, {"PULSE_SERVER=unix:" + home_.File("no-such-socket")}), 0x25)
+      << "the low byte of the code that the log names";
   EXPECT_NE(Log().find("Virtual sound card driver \"Vocilex Microphone\" did not found."), std::string::npos) << Log();
   EXPECT_NE(Log().find("Service started failed. Error: 0x800F0225"), std::string::npos);
   EXPECT_EQ(ServicePid(), 0);
@@ -246,6 +239,52 @@ TEST_F(ServiceTest, ACrashingPlugInLeavesItsRecordAndTheNextCallStartsAFreshServ
   EXPECT_GT(ServicePid(), 0);
 }
 
+// The text of "exceptinfo" where it is plain ASCII (one byte of each UTF-16 unit).
+std::string CrashInfoAscii(const std::string& info) {
+  std::string ascii;
+  for (size_t i = 0; i + 1 < info.size() && info[i] != 0; i += 2) ascii += info[i];
+  return ascii;
+}
+
+class HangingPluginTest : public ServiceTest {
+ protected:
+  void UseEffect(const std::string& kind) {
+    InstallEffect(std::string(VST_FIXTURE_DIR) + "/vst_fixture_" + kind + ".so", "Hang");
+    WriteConfig("[effects]\neff_0=Hang\n",
+                "[sys]\nnumEffects=1\n[veff_0]\nname=Hang\n[veff_0_effect]\nvst=Hang\nnumParams=0\n");
+  }
+};
+
+// A plug-in stuck in processReplacing silences the voice: 2 s later the watchdog leaves the
+// crash record (naming the plug-in and the operation) and ends the service.
+TEST_F(HangingPluginTest, AHangWhileProcessingEndsTheServiceWithACrashRecord) {
+  UseEffect("hang_process");
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  Call(QStringLiteral("EffectSetActive"), {0});
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServicePid() == 0; }, 6000));
+  EXPECT_NE(testing::ReadWholeFile(home_.File("config.ini")).find("crash=1"), std::string::npos);
+  const std::string text = CrashInfoAscii(testing::ReadWholeFile(home_.File("exceptinfo")));
+  EXPECT_NE(text.find("\"Hang\" is not working correctly"), std::string::npos) << text;
+  EXPECT_NE(text.find("Effect operation: processReplacing (no answer within 2 s)"), std::string::npos) << text;
+}
+
+// A stop request ends the service within 2 s whatever a plug-in does: hanging in effOpen
+// (the call that loads it never returns) or in effClose (met by the orderly stop).
+TEST_F(HangingPluginTest, SigtermEndsTheServiceWithin2sWhileAPluginHangs) {
+  for (const char* kind : {"hang_open", "hang_close"}) {
+    UseEffect(kind);
+    const QDBusMessage started = Call(QStringLiteral("CliStart"));
+    ASSERT_EQ(started.type(), QDBusMessage::ReplyMessage) << kind << " " << started.errorMessage().toStdString() << Log();
+    QDBusMessage select = QDBusMessage::createMethodCall(QLatin1String(kServerBusName), QLatin1String(kControlObjectPath),
+                                                         QLatin1String(kControlInterface), QStringLiteral("EffectSetActive"));
+    select.setArguments({0});
+    client_.send(select);  // no waiting for an answer that may never come
+    std::this_thread::sleep_for(1500ms);  // loaded, or stuck in effOpen
+    EXPECT_TRUE(StopService(2000)) << kind;
+    EXPECT_NE(Log().find("The service did not stop within 1500 ms"), std::string::npos) << kind;
+  }
+}
+
 TEST_F(ServiceTest, ServiceSwitchInstallsTheUnitAndUnregServerRemovesIt) {
   const std::string config = std::getenv("XDG_CONFIG_HOME");
   const std::string data = std::getenv("XDG_DATA_HOME");
@@ -254,10 +293,14 @@ TEST_F(ServiceTest, ServiceSwitchInstallsTheUnitAndUnregServerRemovesIt) {
   ASSERT_EQ(RunServerProgram({"-SERVICE"}, home_.Path()), 0);
   EXPECT_NE(testing::ReadWholeFile(unit).find("Type=dbus"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(activation));
-  // The bus still starts the service on a call; the service makes its card the default microphone.
+  // The bus still starts the service on a call; the service makes its card the default
+  // microphone while it runs and gives the user's back when it stops.
   ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
-  ASSERT_TRUE(StopService());
   EXPECT_EQ(DefaultSource(), "vocilex_microphone_input");
+  ASSERT_TRUE(StopService());
+  EXPECT_EQ(DefaultSource(), "test_microphone");
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(DefaultSource(), "vocilex_microphone_input") << "the next start selects it again";
 
   ASSERT_EQ(RunServerProgram({"/unregserver"}, home_.Path()), 0);
   EXPECT_FALSE(std::filesystem::exists(unit));
@@ -267,113 +310,122 @@ TEST_F(ServiceTest, ServiceSwitchInstallsTheUnitAndUnregServerRemovesIt) {
   EXPECT_FALSE(DefaultSource().empty());
 }
 
-// Runs a program from PATH and waits for it; its exit code, or -1.
-int RunCommand(std::vector<std::string> words, const std::vector<std::string>& extraEnvironment = {}) {
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// The program installed in folders whose names each reader of the registration files treats
+// specially. Paths that systemd cannot name as an executable (a quote or a backslash) are
+// refused by -SERVICE with a log line and nothing written; the bus's activation file names
+// every one of them, and the bus starts the program from there.
+TEST_F(ServiceTest, UnusualProgramPathsAreRegisteredOrRefused) {
+  const struct {
+    const char* folder;
+    bool unitCanNameIt;
+  } cases[] = {{"with blank", true},   {"100%", true},      {"$HOME", true},        {"o'neil", false},
+               {"say \"hi\"", false}, {"back\\slash", false}, {"B\xC3\xBC" "cher \xE5\xA3\xB0", true}};
+  const bool canVerify = std::system("systemd-analyze --version > /dev/null 2>&1") == 0;
+  const std::string unit = std::string(std::getenv("XDG_CONFIG_HOME")) + "/systemd/user/vocilex-server.service";
+  for (const auto& test : cases) {
+    const std::string folder = home_.File(test.folder);
+    const std::string program = folder + "/VocilexServer";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_hard_link(std::string(VOCILEX_STAGE_DIR) + "/VocilexServer", program);
+    std::filesystem::remove(unit);
 
-bool SoundServerAnswers() { return RunCommand({"pactl", "info"}) == 0; }
-
-// The recording side of the virtual card exists (the service creates it when it restarts).
-bool VirtualMicrophoneListed() {
-  return RunCommand({"pactl", "get-source-volume", "vocilex_microphone_input"}) == 0;
-}
-
-bool UnderPipeWire() {
-  const char* server = std::getenv("VOCILEX_TEST_SOUND_SERVER");
-  return server && std::string(server) == "pipewire";
-}
-
-// Ends the sound server that scripts/with-test-servers.sh started. PipeWire's pulse server
-// refuses "pactl exit": it is ended through its pid file.
-bool EndTestSoundServer() {
-  if (!UnderPipeWire()) return RunCommand({"pactl", "exit"}) == 0;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  int pid = 0;
-  if (!runtime || !(std::ifstream(std::string(runtime) + "/pulse/pid") >> pid) || pid <= 0) return false;
-  return ::kill(pid, SIGTERM) == 0;
-}
-
-// Starts a sound server laid out as scripts/with-test-servers.sh lays out its own (under
-// PipeWire only its pulse server, which owns the test devices); its pid.
-pid_t StartTestSoundServer(const std::string& folder) {
-  const std::string script = folder + "/default.pa";
-  std::ofstream(script) << "load-module module-native-protocol-unix\nload-module module-always-sink\n";
-  std::vector<std::string> words = {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1",
-                                    "--use-pid-file=no", "--log-target=file:" + folder + "/pulse.log"};
-  if (UnderPipeWire()) words = {"pipewire-pulse"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t server = 0;
-  if (posix_spawnp(&server, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
-  for (int i = 0; i < 150 && !SoundServerAnswers(); ++i) std::this_thread::sleep_for(100ms);
-  RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_speaker",
-              "sink_properties=\"device.description='Test Speaker'\""});
-  RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_microphone_feed",
-              "sink_properties=\"device.description='Test Microphone Feed'\""});
-  RunCommand({"pactl", "load-module", "module-remap-source", "source_name=test_microphone",
-              "master=test_microphone_feed.monitor", "source_properties=\"device.description='Test Microphone'\""});
-  RunCommand({"pactl", "set-default-sink", "test_speaker"});
-  RunCommand({"pactl", "set-default-source", "test_microphone"});
-  return server;
-}
-
-// Runs in a private bus and sound server of its own (started by the test below), because it
-// ends the sound server under everything else.
-TEST_F(ServiceTest, SoundServerRestartInner) {
-  if (!std::getenv("VOCILEX_E2E_NESTED")) GTEST_SKIP() << "runs inside SoundServerRestartTest only";
-  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
-  const int service = ServicePid();
-  ASSERT_NEAR(VoiceGain(0.3), 1.0, 0.2);
-
-  ASSERT_TRUE(EndTestSoundServer());
-  for (int i = 0; i < 50 && SoundServerAnswers(); ++i) std::this_thread::sleep_for(50ms);
-  const pid_t server = StartTestSoundServer(home_.Path());
-  ASSERT_GT(server, 0);
-
-  // The service notices the silent microphone within about a second, then restarts once the
-  // server lists devices again; until its card is back there is nothing to record from.
-  bool flowing = false;
-  const auto deadline = std::chrono::steady_clock::now() + 15s;
-  while (!flowing && std::chrono::steady_clock::now() < deadline) {
-    if (!VirtualMicrophoneListed()) {
-      std::this_thread::sleep_for(200ms);
-      continue;
+    EXPECT_EQ(RunServerProgram({"-SERVICE"}, home_.Path(), 20000, {}, program), test.unitCanNameIt ? 0 : 1) << folder;
+    EXPECT_EQ(std::filesystem::exists(unit), test.unitCanNameIt) << folder;
+    if (test.unitCanNameIt && canVerify) {
+      const std::string verify = "systemd-analyze --user verify '" + unit + "' 2>&1";
+      EXPECT_EQ(std::system(verify.c_str()), 0) << folder;
     }
-    flowing = std::abs(VoiceGain(0.3) - 1.0) < 0.2;
+    if (!test.unitCanNameIt) {
+      EXPECT_NE(Log().find("Registration: the program path \"" + program + "\" cannot be registered as a systemd user unit"),
+                std::string::npos)
+          << folder;
+      ASSERT_EQ(RunServerProgram({"/RegServer"}, home_.Path(), 20000, {}, program), 0) << folder;
+    }
+    ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage) << folder;
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(ServicePid()) + "/exe").string(), program);
+    EXPECT_TRUE(StopService()) << folder;
   }
-  EXPECT_TRUE(flowing) << Log();
-  EXPECT_EQ(ServicePid(), service);
-  EXPECT_NE(Log().find("restarting driver OK"), std::string::npos);
-
-  EXPECT_TRUE(StopService());
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
 }
+
+
+// "Test Microphone", as scripts/with-test-servers.sh loads it.
+int LoadTestMicrophone() {
+  return RunCommand({"pactl", "load-module", "module-remap-source", "source_name=test_microphone",
+                     "master=test_microphone_feed.monitor", "source_properties=\"device.description='Test Microphone'\""});
+}
+
+// "Test Speaker", as scripts/with-test-servers.sh loads it.
+int LoadTestSpeaker() {
+  return RunCommand({"pactl", "load-module", "module-null-sink", "sink_name=test_speaker",
+                     "sink_properties=\"device.description='Test Speaker'\""});
+}
+
+// The first word of the last line of `pactl list short <what>` that holds `text`; empty when
+// none does.
+std::string ShortListIndex(const std::string& what, const std::string& text) {
+  std::string line;
+  if (FILE* pipe = ::popen(("pactl list short " + what).c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+      if (std::strstr(buffer, text.c_str()) != nullptr) line = buffer;
+    }
+    ::pclose(pipe);
+  }
+  return line.substr(0, line.find_first_of(" \t"));
+}
+
+// A playback stream plays on the sink `sink` (its name).
+bool SinkPlays(const std::string& sink) {
+  const std::string index = ShortListIndex("sinks", "\t" + sink + "\t");
+  return !index.empty() && !ShortListIndex("sink-inputs", "\t" + index + "\t").empty();
+}
+
+// A microphone unplugged and plugged in again (here its module unloaded and loaded 2 s later,
+// as a USB headset would come and go): the loss is reported once and the voice is back within
+// 2 s of the device's return, without a new service.
+TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  const int service = ServicePid();
+  ASSERT_GT(VoiceGain(0.3), 0.5);  // the voice flows before
+  const std::string module = ShortListIndex("modules", "source_name=test_microphone ");
+  ASSERT_FALSE(module.empty());
+  const std::string defaultSource = DefaultSource();
+  ASSERT_EQ(RunCommand({"pactl", "unload-module", module}), 0);
+  std::this_thread::sleep_for(2s);
+  ASSERT_EQ(LoadTestMicrophone(), 0);
+  RunCommand({"pactl", "set-default-source", defaultSource});  // as the other tests expect it
+
+  // Recorded from the device's return on: the voice must be there within 2 s.
+  const std::vector<int16_t> samples = RecordWhilePlaying("vocilex_microphone_input", 440, 0.3, 2500, 2000);
+  EXPECT_NEAR(SteadyAmplitude(samples, 440) / 0.3 / CaptureGain(), 1.0, 0.2) << Log();
+  EXPECT_EQ(ServicePid(), service);
+
+  const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
+  EXPECT_EQ(errors.count(QStringLiteral("Sound device \"Test Microphone\" not found")), 1) << errors.join('|').toStdString();
+  const std::string log = Log();
+  EXPECT_NE(log.find("The sound device \"Test Microphone\" of stream 2 went away (no driver). Error: 11"), std::string::npos) << log;
+  EXPECT_NE(log.find("restarting driver OK"), std::string::npos);
+
+  // The same for the monitor device: the service plays on it again once it is back.
+  ASSERT_TRUE(SinkPlays("test_speaker"));
+  const std::string speaker = ShortListIndex("modules", "sink_name=test_speaker ");
+  ASSERT_FALSE(speaker.empty());
+  ASSERT_EQ(RunCommand({"pactl", "unload-module", speaker}), 0);
+  std::this_thread::sleep_for(2s);
+  ASSERT_EQ(LoadTestSpeaker(), 0);
+  RunCommand({"pactl", "set-default-sink", "test_speaker"});
+  EXPECT_TRUE(testing::WaitUntil([] { return SinkPlays("test_speaker"); }, 2000)) << Log();
+  EXPECT_NE(Log().find("The sound device \"Test Speaker\" of stream 0 went away (no driver). Error: 11"), std::string::npos);
+}
+
 
 // With the whole sound server gone no block arrives from the microphone and no write fails:
 // the service notices the silent microphone, waits for the server and restarts its streams.
 TEST(SoundServerRestartTest, TheServiceRecreatesTheVirtualCardAndTheVoiceFlowsAgain) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::vector<std::string> command = {std::string(VOCILEX_SOURCE_DIR) + "/scripts/with-test-servers.sh", self,
-                                      "--gtest_filter=ServiceTest.SoundServerRestartInner"};
+  std::vector<std::string> command = {std::string(VOCILEX_SOURCE_DIR) + "/scripts/with-test-servers.sh",
+                                      SOUND_SERVER_RESTART_SCENARIO};
   if (UnderPipeWire()) command.insert(command.begin() + 1, "--pipewire");
-  EXPECT_EQ(RunCommand(command, {"VOCILEX_E2E_NESTED=1"}), 0);
+  EXPECT_EQ(RunCommand(command), 0);
 }
 
 }  // namespace

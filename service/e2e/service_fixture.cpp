@@ -50,7 +50,8 @@ pa_simple* OpenSimple(pa_stream_direction_t direction, const char* device) {
   return pa_simple_new(nullptr, "vocilex-e2e", direction, device, "e2e", &spec, nullptr, &attributes, &error);
 }
 
-// Alive and not merely waiting to be reaped by the bus daemon that started it.
+}  // namespace
+
 bool ProcessAlive(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -58,11 +59,9 @@ bool ProcessAlive(int pid) {
   return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
 }
 
-}  // namespace
-
-int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs,
-                     const std::vector<std::string>& extraEnvironment) {
-  std::vector<std::string> words = {ServerProgram()};
+pid_t StartServerProgram(const std::vector<std::string>& arguments, const std::string& home,
+                         const std::vector<std::string>& extraEnvironment, const std::string& program) {
+  std::vector<std::string> words = {program.empty() ? ServerProgram() : program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -77,17 +76,33 @@ int RunServerProgram(const std::vector<std::string>& arguments, const std::strin
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   pid_t child = 0;
-  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return 0;
+  return child;
+}
+
+int WaitForExit(pid_t child, int timeoutMs) {
   int status = 0;
   for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; waited += 20) {
-    if (waited > timeoutMs) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return -1;
-    }
+    if (waited > timeoutMs) return kStillRunning;
     std::this_thread::sleep_for(20ms);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs,
+                     const std::vector<std::string>& extraEnvironment, const std::string& program) {
+  const pid_t child = StartServerProgram(arguments, home, extraEnvironment, program);
+  if (child <= 0) return -1;
+  const int exitCode = WaitForExit(child, timeoutMs);
+  if (exitCode != kStillRunning) return exitCode;
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return -1;
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
+               int timeoutMs, const std::vector<std::string>& extraEnvironment) {
+  return RunServerProgram(arguments, home, timeoutMs, extraEnvironment, program);
 }
 
 void WriteToneWav(const std::string& path, double frequency, double amplitude, int milliseconds) {
@@ -233,11 +248,11 @@ int ServiceTest::ServicePid() {
   return pid.isValid() ? static_cast<int>(pid.value()) : 0;
 }
 
-bool ServiceTest::StopService() {
+bool ServiceTest::StopService(int timeoutMs) {
   const int pid = ServicePid();
   if (pid <= 0) return true;
   ::kill(pid, SIGTERM);
-  for (int waited = 0; waited < 10000; waited += 20) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
     if (!ProcessAlive(pid)) return true;
     std::this_thread::sleep_for(20ms);
   }
@@ -246,5 +261,64 @@ bool ServiceTest::StopService() {
 }
 
 std::string ServiceTest::Log() { return testing::ReadWholeFile(home_.File("vcx_srv.log")); }
+
+// A tone's level once it is steady: the loudest 100 ms of the recording, which leaves out the
+// moments before the tone arrives (sound servers differ in latency, most on their first stream).
+double SteadyAmplitude(const std::vector<int16_t>& samples, double frequency) {
+  double loudest = 0;
+  for (size_t from = 0; from + kRate / 10 <= samples.size(); from += kRate / 20) {
+    loudest = std::max(loudest, ToneAmplitude(samples, frequency, from, from + kRate / 10));
+  }
+  return loudest;
+}
+
+// The level of a tone recorded from `source` while it plays into the test microphone, relative
+// to what was played.
+double GainTo(const char* source, double playedAmplitude) {
+  return SteadyAmplitude(RecordWhilePlaying(source, 440, playedAmplitude, 1500, 1700), 440) / playedAmplitude;
+}
+
+// The voice's gain through the service, in units of an unchanged voice. The tone crosses two
+// mono captures of stereo devices (the service's of the test microphone, ours of the virtual
+// one); sound servers mix stereo down differently (PipeWire keeps the power, not the level), so
+// an unchanged voice arrives with the square of one capture's gain.
+double CaptureGain() {
+  static const double capture = GainTo("test_microphone", 0.3);
+  return capture;
+}
+
+double VoiceGain(double playedAmplitude) {
+  return GainTo("vocilex_microphone_input", playedAmplitude) / CaptureGain();
+}
+
+
+int RunCommand(std::vector<std::string> words, const std::vector<std::string>& extraEnvironment) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool SoundServerAnswers() { return RunCommand({"pactl", "info"}) == 0; }
+
+bool VirtualMicrophoneListed() {
+  return RunCommand({"pactl", "get-source-volume", "vocilex_microphone_input"}) == 0;
+}
+
+bool UnderPipeWire() {
+  const char* server = std::getenv("VOCILEX_TEST_SOUND_SERVER");
+  return server && std::string(server) == "pipewire";
+}
 
 }  // namespace vocilex::e2e

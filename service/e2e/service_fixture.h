@@ -8,20 +8,42 @@
 #include <QDBusMessage>
 #include <QString>
 #include <QVariantList>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "audio/base/testing/eventually.h"
 #include "audio/base/testing/temp_folder.h"
 
 namespace vocilex::e2e {
 
+using testing::Eventually;
+
 inline constexpr int kRate = 44100;
 
-// Runs the staged VocilexServer with arguments and the program folder; returns its exit code.
+// Runs a program with arguments and the program folder as $VOCILEX_HOME; returns its exit code
+// (-1 when it did not end within timeoutMs and was killed).
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& home,
+               int timeoutMs = 20000, const std::vector<std::string>& extraEnvironment = {});
+
+// Alive and not merely waiting to be reaped by the bus daemon that started it.
+bool ProcessAlive(int pid);
+
+// Starts the staged VocilexServer (or `program`) with arguments and the program folder; its pid,
+// 0 on failure.
+pid_t StartServerProgram(const std::vector<std::string>& arguments, const std::string& home,
+                         const std::vector<std::string>& extraEnvironment = {}, const std::string& program = {});
+// Waits for a started program to end: its exit code, -1 when it did not exit normally, or
+// kStillRunning after the time-out.
+inline constexpr int kStillRunning = -2;
+int WaitForExit(pid_t child, int timeoutMs);
+
+// Runs the staged VocilexServer (or `program`) with arguments and the program folder; returns its
+// exit code.
 int RunServerProgram(const std::vector<std::string>& arguments, const std::string& home, int timeoutMs = 20000,
-                     const std::vector<std::string>& extraEnvironment = {});
+                     const std::vector<std::string>& extraEnvironment = {}, const std::string& program = {});
 
 // A mono 16-bit 44100 Hz WAV file of a sine.
 void WriteToneWav(const std::string& path, double frequency, double amplitude, int milliseconds);
@@ -42,6 +64,28 @@ std::vector<int16_t> WavSamples(const std::string& wave);
 // The amplitude (0..1 of full scale) of one frequency in samples[from, to).
 double ToneAmplitude(const std::vector<int16_t>& samples, double frequency, size_t from, size_t to);
 
+// A tone's level once it is steady: the loudest 100 ms of the recording.
+double SteadyAmplitude(const std::vector<int16_t>& samples, double frequency);
+// The level of a tone recorded from `source` while it plays into the test microphone, relative
+// to what was played.
+double GainTo(const char* source, double playedAmplitude);
+// The gain of one mono capture of a stereo device of the sound server (its mixdown gain, which
+// differs between servers).
+double CaptureGain();
+// The voice's gain through the service, in units of an unchanged voice, for a tone of that
+// amplitude played into the test microphone: the virtual microphone's level over the test
+// microphone's, both recorded the same way (the service mixes down to the microphone's level
+// itself).
+double VoiceGain(double playedAmplitude);
+
+// Runs a program from PATH and waits for it; its exit code, or -1.
+int RunCommand(std::vector<std::string> words, const std::vector<std::string>& extraEnvironment = {});
+bool SoundServerAnswers();
+// The recording side of the virtual card exists (the service creates it when it restarts).
+bool VirtualMicrophoneListed();
+// The tests run beside PipeWire's pulse server (scripts/with-test-servers.sh --pipewire).
+bool UnderPipeWire();
+
 class ServiceTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -60,7 +104,7 @@ class ServiceTest : public ::testing::Test {
   // Process id of the service owning org.vocilex.Server; 0 when none.
   int ServicePid();
   // Sends SIGTERM and waits for the process to end; false when it did not end in time.
-  bool StopService();
+  bool StopService(int timeoutMs = 10000);
   std::string Log();
 
   testing::TempFolder home_;

@@ -24,9 +24,24 @@ struct RegistrationPaths {
 // nullopt when neither those nor $HOME are set.
 std::optional<RegistrationPaths> UserRegistrationPaths();
 
-// The file texts for the program at programPath (an absolute path). nullopt when the path
-// cannot be written into the file safely (a control character such as a line break).
+// The file texts for the program at programPath (an absolute path). nullopt when the file's
+// format cannot name that program: a path that is not UTF-8 or holds a control character
+// (such as a line break) for both, and for the unit also a quote or a backslash, which
+// systemd refuses in an executable's path.
 std::optional<std::string> ActivationFileText(const std::string& programPath, bool viaSystemdUnit);
 std::optional<std::string> ServiceUnitText(const std::string& programPath);
+
+// The activation file of any of our bus names: busName started by programPath, handed to the
+// systemd unit systemdService when one is given. nullopt as for ActivationFileText.
+std::optional<std::string> DbusActivationFileText(const char* busName, const std::string& programPath,
+                                                  const char* systemdService);
+// $XDG_DATA_HOME/dbus-1/services/<busName>.service (else below $HOME); empty when unknown.
+std::string UserActivationFilePath(const char* busName);
+
+// Writes the whole text to a temporary file beside path and renames it over path, so a reader
+// never sees half a file; creates the folder. RemoveRegistrationFile: a missing file is no
+// error. Both log the cause of a failure.
+bool WriteRegistrationFile(const std::string& path, const std::string& text);
+bool RemoveRegistrationFile(const std::string& path);
 
 }  // namespace vocilex

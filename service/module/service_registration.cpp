@@ -1,6 +1,5 @@
 #include "service/module/service_registration.h"
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,11 +7,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 
-#include "audio/base/file_helpers.h"
 #include "audio/base/log.h"
 #include "audio/base/paths.h"
 
@@ -22,38 +19,6 @@ namespace vocilex {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Writes the whole text to a temporary file beside path and renames it over path, so a reader
-// never sees half a file.
-bool WriteFileReplacing(const std::string& path, const std::string& text) {
-  std::error_code error;
-  fs::create_directories(fs::path(path).parent_path(), error);
-  if (error) {
-    LogError("Registration: cannot create the folder of \"%s\": %s", path.c_str(), error.message().c_str());
-    return false;
-  }
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    LogError("Registration: cannot write \"%s\": %s", temporary.c_str(), std::strerror(errno));
-    return false;
-  }
-  const bool written = WriteFileAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    LogError("Registration: cannot write \"%s\": %s", path.c_str(), std::strerror(errno));
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool RemoveFile(const std::string& path) {
-  std::error_code error;
-  fs::remove(path, error);  // a missing file is no error
-  if (error) LogError("Registration: cannot remove \"%s\": %s", path.c_str(), error.message().c_str());
-  return !error;
-}
 
 bool UnitInstalled(const RegistrationContext& context) {
   std::error_code error;
@@ -65,7 +30,7 @@ bool UnitInstalled(const RegistrationContext& context) {
 bool RemoveServiceUnit(const RegistrationContext& context) {
   if (!UnitInstalled(context)) return true;
   if (context.systemdUserManager) context.systemctl({"stop", kServiceUnitName});
-  const bool removed = RemoveFile(context.paths.unitWantsLink) && RemoveFile(context.paths.unitFile);
+  const bool removed = RemoveRegistrationFile(context.paths.unitWantsLink) && RemoveRegistrationFile(context.paths.unitFile);
   if (context.systemdUserManager) context.systemctl({"daemon-reload"});
   return removed;
 }
@@ -73,10 +38,11 @@ bool RemoveServiceUnit(const RegistrationContext& context) {
 bool WriteActivationFile(const RegistrationContext& context, bool viaSystemdUnit) {
   const std::optional<std::string> text = ActivationFileText(context.programPath, viaSystemdUnit);
   if (!text) {
-    LogError("Registration: the program path \"%s\" cannot be registered", context.programPath.c_str());
+    LogError("Registration: the program path \"%s\" cannot be registered as a D-Bus service",
+             context.programPath.c_str());
     return false;
   }
-  return WriteFileReplacing(context.paths.activationFile, *text);
+  return WriteRegistrationFile(context.paths.activationFile, *text);
 }
 
 // Enables the unit for the user's login the way systemctl enable does, so it also works while
@@ -140,10 +106,16 @@ bool RegisterLocalServer(const RegistrationContext& context) {
 bool RegisterService(const RegistrationContext& context) {
   LogEnter("CVocilexService::Service", "%s", context.programPath.c_str());
   const std::optional<std::string> unit = ServiceUnitText(context.programPath);
+  // Nothing is written for a path that either file cannot name.
+  if (!unit || !ActivationFileText(context.programPath, false)) {
+    LogError("Registration: the program path \"%s\" cannot be registered as a %s", context.programPath.c_str(),
+             unit ? "D-Bus service" : "systemd user unit (its path holds a quote, a backslash or a control character)");
+    LogLeaveBool("CVocilexService::Service", false);
+    return false;
+  }
   // An installed service is stopped and removed first, so the new unit and program take over
   // on the next start instead of a service still running the old ones.
-  bool ok = unit && RemoveServiceUnit(context) && WriteFileReplacing(context.paths.unitFile, *unit) && EnableUnit(context);
-  if (!unit) LogError("Registration: the program path \"%s\" cannot be registered", context.programPath.c_str());
+  bool ok = RemoveServiceUnit(context) && WriteRegistrationFile(context.paths.unitFile, *unit) && EnableUnit(context);
   if (ok && context.systemdUserManager) context.systemctl({"daemon-reload"});
   ok = ok && WriteActivationFile(context, context.systemdUserManager);
   LogLeaveBool("CVocilexService::Service", ok);
@@ -152,7 +124,7 @@ bool RegisterService(const RegistrationContext& context) {
 
 bool UnregisterServer(const RegistrationContext& context) {
   LogEnter("CVocilexService::UnregServer");
-  const bool activationRemoved = RemoveFile(context.paths.activationFile);
+  const bool activationRemoved = RemoveRegistrationFile(context.paths.activationFile);
   const bool unitRemoved = RemoveServiceUnit(context);
   const bool ok = activationRemoved && unitRemoved;
   LogLeaveBool("CVocilexService::UnregServer", ok);

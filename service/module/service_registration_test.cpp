@@ -82,18 +82,30 @@ TEST_F(ServiceRegistrationTest, WithoutAUserManagerTheBusStartsTheProgram) {
 
 TEST_F(ServiceRegistrationTest, ProgramPathsAreQuotedForEachReader) {
   context_.programPath = "/home/o'neil/100% $HOME/Vocilex \"x\"\\VocilexServer";
-  ASSERT_TRUE(RegisterService(context_));
+  ASSERT_TRUE(RegisterLocalServer(context_));
   EXPECT_NE(ReadWholeFile(context_.paths.activationFile)
-                .find("Exec='/home/o'\\''neil/100% $HOME/Vocilex \"x\"\\VocilexServer'\n"),
-            std::string::npos);
-  EXPECT_NE(ReadWholeFile(context_.paths.unitFile)
-                .find("ExecStart=\"/home/o'neil/100%% $$HOME/Vocilex \\\"x\\\"\\\\VocilexServer\"\n"),
-            std::string::npos);
-
-  // A line break would start a new key in either file: such a path is not registered.
-  context_.programPath = "/tmp/x\nExec=/bin/evil";
-  EXPECT_FALSE(RegisterLocalServer(context_));
+                .find("Exec='/home/o'\"'\"'neil/100% $HOME/Vocilex \"x\"\\\\VocilexServer'\n"),
+            std::string::npos)
+      << ReadWholeFile(context_.paths.activationFile);
+  // systemd cannot name an executable with a quote or a backslash: nothing is written.
+  ASSERT_TRUE(UnregisterServer(context_));
   EXPECT_FALSE(RegisterService(context_));
+  EXPECT_FALSE(Exists(context_.paths.unitFile));
+  EXPECT_FALSE(Exists(context_.paths.activationFile));
+
+  context_.programPath = "/home/neil/100% $HOME/Vocilex\xC3\xBC/VocilexServer";
+  ASSERT_TRUE(RegisterService(context_));
+  EXPECT_NE(ReadWholeFile(context_.paths.unitFile).find("ExecStart=\"/home/neil/100%% $HOME/Vocilex\xC3\xBC/VocilexServer\"\n"),
+            std::string::npos)
+      << ReadWholeFile(context_.paths.unitFile);
+
+  // A line break would start a new key in either file, and neither file holds other bytes
+  // than UTF-8: such paths are not registered.
+  for (const char* path : {"/tmp/x\nExec=/bin/evil", "/tmp/\xFF/VocilexServer"}) {
+    context_.programPath = path;
+    EXPECT_FALSE(RegisterLocalServer(context_)) << path;
+    EXPECT_FALSE(RegisterService(context_)) << path;
+  }
 }
 
 TEST_F(ServiceRegistrationTest, AnUnwritableFolderFails) {

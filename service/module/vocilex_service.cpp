@@ -4,8 +4,10 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <thread>
 
 #include "audio/base/file_helpers.h"
 #include "audio/base/log.h"
@@ -14,11 +16,13 @@
 #include "audio/config/crash_record.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/sound_devices.h"
+#include "audio/vst/plugin_watchdog.h"
 #include "service/dbus/dbus_server_bus.h"
 #include "service/dbus/vocilex_control.h"
 #include "service/dbus/voice_server_control.h"
 #include "service/module/command_line.h"
 #include "service/module/service_registration.h"
+#include "service/module/single_instance_lock.h"
 #include "service/module/termination_signals.h"
 #include "service/server/voice_server.h"
 
@@ -26,6 +30,17 @@ namespace vocilex {
 namespace {
 
 constexpr uint32_t kNoSessionBus = 0x80004005;  // the generic failure: nothing to serve on
+constexpr uint32_t kAlreadyRunning = 0x800700B7;  // ERROR_ALREADY_EXISTS: another service runs
+
+constexpr int kLockAttempts = 40;
+constexpr int kLockRetryMs = 200;
+
+// A failed start's exit code: the low byte of its failure code (0x800700B7 exits with 183),
+// never 0.
+int StartFailureExitCode(uint32_t failure) {
+  const int code = static_cast<int>(failure & 0xFF);
+  return code != 0 ? code : 1;
+}
 
 int Registration(ServiceCommand command) {
   RegistrationContext context;
@@ -68,12 +83,15 @@ int CVocilexService::Main(int argc, char** argv) {
 int CVocilexService::Run(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   TerminationSignals termination;
+  StartPluginWatchdog();
   const uint32_t started = PreMessageLoop();
   if (started != 0) {
     LogError("Service started failed. Error: 0x%X", started);
+    const int exitCode = StartFailureExitCode(started);
+    LogInfo("VocilexServer exits with %d (0x%X)", exitCode, started);
     // A half-started server is not stopped step by step; deleting it ends what it started.
     PostMessageLoop(false);
-    return 1;
+    return exitCode;
   }
   LogInfo("Service started");
   // A session service ends with its session: once the bus has gone nobody can reach it.
@@ -94,6 +112,23 @@ int CVocilexService::Run(int argc, char** argv) {
 uint32_t CVocilexService::PreMessageLoop() {
   LogVersion("Service");
   LoadResStrings();
+
+  // Before anything touches a device: a second service must never play into the virtual card.
+  // A previous service that is still stopping holds the lock for a moment: it is given the same
+  // 40 x 200 ms as the bus name.
+  const std::string lockPath = SingleInstanceLock::DefaultPath();
+  SingleInstanceLock::Result locked = SingleInstanceLock::Result::kHeldByOther;
+  for (int attempt = 0; attempt < kLockAttempts && locked == SingleInstanceLock::Result::kHeldByOther; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kLockRetryMs));
+    locked = instanceLock_.Take(lockPath);
+  }
+  if (locked == SingleInstanceLock::Result::kHeldByOther) {
+    LogError("Another VocilexServer is running (%s is locked). Cannot start service", lockPath.c_str());
+    return kAlreadyRunning;
+  }
+  if (locked == SingleInstanceLock::Result::kFailed) {
+    LogWarning("Running without the single-instance lock; the bus name still keeps a second service out");
+  }
 
   QDBusConnection connection = QDBusConnection::sessionBus();
   if (!connection.isConnected()) {

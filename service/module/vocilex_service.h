@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "service/module/single_instance_lock.h"
+
 namespace vocilex {
 
 class CVocilexControl;
@@ -21,7 +23,8 @@ class CVocilexService {
   CVocilexService();
   ~CVocilexService();
 
-  // The program's exit code: 0 when the switch or the run succeeded, 1 otherwise.
+  // The program's exit code: 0 when the switch or the run succeeded, 1 when a switch failed;
+  // a failed start exits with the low byte of the failure code that the log names.
   int Main(int argc, char** argv);
 
  private:
@@ -32,6 +35,7 @@ class CVocilexService {
   // deletes the voice server.
   void PostMessageLoop(bool started);
 
+  SingleInstanceLock instanceLock_;  // held until the process ends
   std::unique_ptr<VoiceServerControl> operations_;
   std::unique_ptr<CVocilexControl> control_;
   std::unique_ptr<DbusServerBus> bus_;

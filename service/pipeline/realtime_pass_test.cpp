@@ -12,7 +12,7 @@
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
 #include "audio/base/testing/temp_folder.h"
-#include "audio/codec/allocation_counter.h"
+#include "audio/base/testing/allocation_counter.h"
 #include "service/pipeline/pipeline_test_support.h"
 #include "service/pipeline/vcx_io_stream.h"
 
@@ -25,7 +25,7 @@ constexpr size_t kBlock = 882;  // 20 ms at 44100 Hz
 const std::string kGainPlugin = std::string(VOCILEX_BINARY_DIR) + "/audio/vst/fixtures/vst_fixture_gain.so";
 
 // The counter of the block under way on this thread, and what the driver allocated inside it.
-thread_local const codec_test::AllocationCounter* blockCounter = nullptr;
+thread_local const testing::AllocationCounter* blockCounter = nullptr;
 thread_local size_t driverAllocations = 0;
 
 // Counts what a driver call allocates on the engine thread, so the block's count can leave it out.
@@ -97,7 +97,7 @@ class ExcludingDriver : public wave::WaveDriver {
 class CountingPipeline : public VcxIOStream {
  public:
   void OnInputData(PaBufferInfo* buffer) override {
-    codec_test::AllocationCounter counter;
+    testing::AllocationCounter counter;
     blockCounter = &counter;
     driverAllocations = 0;
     VcxIOStream::OnInputData(buffer);

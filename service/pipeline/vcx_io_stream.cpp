@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "audio/base/log.h"
 #include "audio/engine/pa_error.h"
@@ -194,6 +195,20 @@ wave::WaveStream* VcxIOStream::GetStreamHandle(int type) {
     case kStreamInput: return input_.GetHandle();
     default: return nullptr;
   }
+}
+
+std::vector<int> VcxIOStream::LostStreams() {
+  const std::pair<int, const PaStream*> streams[] = {{kStreamMonitor, &monitorOut_},
+                                                     {kStreamVirtual, &virtualOut_},
+                                                     {kStreamInput, &input_},
+                                                     {kStreamRecordingIn, &recordingIn_},
+                                                     {kStreamRecordingOut, &recordingOut_}};
+  std::vector<int> lost;
+  for (const auto& [type, stream] : streams) {
+    const wave::WaveStream* handle = stream->GetHandle();
+    if (handle != nullptr && handle->DeviceLost()) lost.push_back(type);
+  }
+  return lost;
 }
 
 void VcxIOStream::OnInputData(PaBufferInfo* buffer) {

@@ -93,6 +93,8 @@ class VcxIOStream : public PortAudio {
   int GetStreamDevice(int type);
   // Driver stream of an open stream of type 0..2 (what mixers are opened on); null otherwise.
   wave::WaveStream* GetStreamHandle(int type);
+  // The types (VcxStreamType) of the open streams whose device has gone away.
+  std::vector<int> LostStreams();
 
   // --- background sounds (service thread; slots outside 0..2 do nothing) ---
   ACErrorNum BsLoad(int slot, const std::string& path);

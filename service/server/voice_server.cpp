@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "audio/base/log.h"
+#include "audio/config/crash_record.h"
 #include "audio/engine/sound_devices.h"
 #include "platform/pulse/pulse_connection.h"
 #include "platform/pulse/virtual_card.h"
@@ -56,6 +57,7 @@ ServerResult VoiceServer::ServerRun() {
   ServerResult result = kServerOk;
   PaLogSoundDevices();
   if (!EnsureVirtualCard()) LogWarning("The virtual sound card could not be created");
+  UserRecordingDevice();  // the user's own default, before the virtual microphone replaces it
   if (!SelectDefSndc()) LogError("Error of select default soundcard");
 
   knownLosses_ = SoundServerLosses();  // a loss before the start is no reason to restart
@@ -120,6 +122,12 @@ void VoiceServer::ServerStop() {
     std::lock_guard lock(serverLock_);
     if (guiWatched_) bus_.StopWatchingGui();
     guiWatched_ = false;
+  }
+  // Nothing feeds the virtual microphone any more: chat programs get the user's own device
+  // back. Not after a crash record: the restart that follows selects the virtual one again.
+  if (!ReadCrashRecord().crashed) {
+    std::lock_guard lock(userDefaultLock_);
+    RestoreDefaultRecordingDevice(userRecordingDevice_);
   }
   LogLeave("VoiceServer::ServerStop");
 }

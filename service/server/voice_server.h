@@ -12,11 +12,12 @@
 //   RestartDriverIfPending, the GUI's presence).
 // - event thread: relays the pipeline's fun-sound and oscilloscope events to the bus.
 //
-// The streams are restarted after a write to an output failed with the device gone, and after
-// the connection to the sound server was lost (then the microphone just falls silent). A
-// restart that cannot open the microphone or the virtual card (the sound server is away, or is
-// back without those devices yet) stays pending and is tried again whenever the sound server's
-// device list changes; a reload that opens them meanwhile ends it.
+// The streams are restarted after the device of any stream went away (error 11, "no driver":
+// the microphone, the monitor device, either side of the virtual card), and after the
+// connection to the sound server was lost (then the microphone just falls silent). A
+// restart that cannot open the microphone, the virtual card or the monitor device (the sound
+// server is away, or is back without those devices yet) stays pending and is tried again
+// whenever the sound server's device list changes; a reload that opens them meanwhile ends it.
 //
 // Operations that take a caller's slot number check it and return kServerInvalidArg
 // (nothing changed) when it is out of range; the bus side turns that into an error reply.
@@ -60,12 +61,12 @@ class VoiceServer : public VcxIOStream {
   std::vector<std::string> SrvGetErrors();
   void MonitorSet(bool on);
   void MonitorSetVol(unsigned percent);  // clamped to 0..100
-  void CliOnStart();
-  void CliOnStop();
+  void CliStart();
+  void CliClose();
   ServerResult EffectSetActive(int32_t slot);                         // -1..2
   ServerResult EffectSelect(uint32_t slot, const std::string& name);  // 0..2
   ServerResult BackSetActive(int32_t slot);                           // -1..2
-  ServerResult BackSoundSelect(uint32_t slot, const std::string& file);
+  ServerResult BackSelect(uint32_t slot, const std::string& file);
   ServerResult BackSetVolume(uint32_t slot, unsigned percent);        // clamped to 0..100
   ServerResult EmoticPlay(uint32_t slot);                             // 0..59
   ServerResult EmoticStop(uint32_t slot);
@@ -74,11 +75,11 @@ class VoiceServer : public VcxIOStream {
   // One element per fun-sound slot (60): 1 playing, 0 not.
   std::vector<int32_t> EmoticsStatus();
   // The oscilloscope samples collected since the last call; empty when there are none.
-  std::vector<int16_t> TakeOsciData();
-  void RecordStart();
-  void RecordStop();
+  std::vector<int16_t> OsciData();
+  void RecStart();
+  void RecStop();
   // kServerOk, or kServerRecSaveFailed when the file could not be written.
-  ServerResult RecordSave(const std::string& path);
+  ServerResult RecSave(const std::string& path);
 
   // Adds a printf-formatted text to the error list (and the log) unless it is there already.
   void AddError(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -93,12 +94,19 @@ class VoiceServer : public VcxIOStream {
   bool LpEffect(int kind, int slot, const VoiceEffectInfo& effect);
   void LpBackSounds(const IniConfig& config);
   void LpEmoticSounds(const IniConfig& config);
+  // The recording device an empty input name stands for: the sound server's default unless it
+  // is the virtual card's, else the one that was the default before; empty when there is none.
+  std::string UserRecordingDevice();
 
   // --- monitor thread ---
   void CopyRecVolume();
   // Marks the restart when the connection to the sound server was lost since the last look:
   // then the microphone delivers no block, so no failed write would ever mark it.
   void MarkRestartIfSoundServerLost();
+  // Marks the restart when the device of an open stream went away (a microphone or headset
+  // unplugged, a module unloaded): the microphone then delivers no block, or a write fails.
+  // Each loss goes once into the error list and the log.
+  void MarkRestartIfStreamLost();
   // False when the engine could not be started again.
   bool RestartDriverIfPending();
 
@@ -127,6 +135,10 @@ class VoiceServer : public VcxIOStream {
   void AddErrorText(const std::string& text);
   void AddFailedList(unsigned headStringId, const std::vector<std::string>& failed);
   bool VoiceStreamsOpen();
+  // Loads a background sound by its configured name and remembers that name for the slot.
+  ACErrorNum LoadBackSound(int slot, const std::string& file);
+  // The configured name the slot's sound was loaded for; empty when the slot is empty.
+  std::string BackSoundLoadedAs(int slot);
 
   ServerBus& bus_;
   std::array<PortMixer, 3> mixers_;  // input, virtual, monitor
@@ -148,6 +160,15 @@ class VoiceServer : public VcxIOStream {
   // from the one it met (serverLock_).
   bool awaitingDevices_ = false;
   std::vector<std::string> awaitedDevices_;
+
+  struct LoadedName {
+    std::string configured;
+    std::string file;  // the file name the slot reported right after loading it
+  };
+  std::array<LoadedName, kBackSoundSlotCount> backSoundNames_;  // serverLock_
+
+  std::mutex userDefaultLock_;
+  std::string userRecordingDevice_;
 
   std::thread monitorThread_;
   std::atomic<bool> monitorRunning_{false};

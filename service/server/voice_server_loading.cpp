@@ -21,6 +21,7 @@ constexpr unsigned kStringDeviceNotFound = 163;
 constexpr unsigned kStringFunSoundsFailed = 164;
 constexpr unsigned kStringBackSoundsFailed = 165;
 constexpr unsigned kStringEffectNotLoaded = 166;
+constexpr unsigned kStringNoDefaultMicrophone = 300;
 
 // Stream settings used where the configuration holds 0 (which would give no buffers at all).
 constexpr uint32_t kDefaultBufferMs = 20;
@@ -71,13 +72,14 @@ void VoiceServer::LoadParams() {
 void VoiceServer::LpSoundCards(const IniConfig& config) {
   LogEnter("VoiceServer::LpSoundCards");
   std::lock_guard lock(serverLock_);
-  const int in = DeviceByName(config.input, 1);
+  const int in = DeviceByName(config.input.empty() ? UserRecordingDevice() : config.input, 1);
   const int mon = DeviceByName(config.monitor, 2);
   const int vsc = DeviceByName(kVirtualMicrophone, 2);
   const int recIn = DeviceByName(kVirtualOutput, 1);
   const int recOut = DeviceByName(kVirtualOutput, 2);
 
   if (!config.input.empty() && in == kPaNoDevice) AddErrorText(TextWithName(kStringDeviceNotFound, config.input));
+  if (config.input.empty() && in == kPaNoDevice) AddErrorText(GetResString(kStringNoDefaultMicrophone));
   if (!config.monitor.empty() && mon == kPaNoDevice) AddErrorText(TextWithName(kStringDeviceNotFound, config.monitor));
   if (vsc == kPaNoDevice) AddErrorText(TextWithName(kStringDeviceNotFound, kVirtualMicrophone));
   if (recIn == kPaNoDevice || recOut == kPaNoDevice) AddErrorText(TextWithName(kStringDeviceNotFound, kVirtualOutput));
@@ -113,6 +115,16 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
     if (inputMixer_.IsOpen() && !config.mixInSrc.empty()) inputMixer_.SelectSourceByName(config.mixInSrc);
   }
   LogLeave("VoiceServer::LpSoundCards");
+}
+
+std::string VoiceServer::UserRecordingDevice() {
+  // Whenever a device of the user's is the default (they may have picked another one while the
+  // service runs), it is the one to record; while the virtual microphone is the default, the
+  // one that was the default before.
+  const std::string current = RealDefaultDeviceName(CSoundDevices::kCapture);
+  std::lock_guard lock(userDefaultLock_);
+  if (!current.empty()) userRecordingDevice_ = current;
+  return userRecordingDevice_;
 }
 
 void VoiceServer::LpVoiceEffect(int slot, const IniConfig& config) {
@@ -176,9 +188,9 @@ void VoiceServer::LpBackSounds(const IniConfig& config) {
     const BackSound& sound = config.backSounds[slot];
     if (sound.file.empty()) {
       BsUnLoad(slot);
-    } else if (sound.file != BsGetFileName(slot)) {
+    } else if (sound.file != BackSoundLoadedAs(slot)) {
       // A name that would leave backsounds/ gives no path and fails like a missing file.
-      if (BsLoad(slot, GetBackSoundPath(sound.file)) == AC_OK) {
+      if (LoadBackSound(slot, sound.file) == AC_OK) {
         BsSetVolume(slot, std::min<unsigned>(sound.volume, 100));
       } else if (std::find(failed.begin(), failed.end(), sound.descr) == failed.end()) {
         failed.push_back(sound.descr);
@@ -188,6 +200,20 @@ void VoiceServer::LpBackSounds(const IniConfig& config) {
   BsSetActive(config.activeBackSound);
   AddFailedList(kStringBackSoundsFailed, failed);
   LogLeave("VoiceServer::LpBackSounds");
+}
+
+ACErrorNum VoiceServer::LoadBackSound(int slot, const std::string& file) {
+  const ACErrorNum result = BsLoad(slot, GetBackSoundPath(file));
+  backSoundNames_[slot] = result == AC_OK ? LoadedName{file, BsGetFileName(slot)} : LoadedName{};
+  return result;
+}
+
+std::string VoiceServer::BackSoundLoadedAs(int slot) {
+  // The file found may differ in case from the configured name (OK.wav for ok.wav): the
+  // configured name it was loaded for is what a reload compares with.
+  const std::string loaded = BsGetFileName(slot);
+  const LoadedName& name = backSoundNames_[slot];
+  return !loaded.empty() && loaded == name.file ? name.configured : loaded;
 }
 
 void VoiceServer::LpEmoticSounds(const IniConfig& config) {

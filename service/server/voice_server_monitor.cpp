@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "audio/base/log.h"
+#include "audio/base/string_cache.h"
+#include "audio/config/ini_config.h"
+#include "audio/engine/pa_error.h"
 #include "audio/engine/sound_devices.h"
 #include "service/server/voice_server.h"
 
@@ -29,6 +32,7 @@ void VoiceServer::MonitorPass() {
     std::lock_guard lock(serverLock_);
     CopyRecVolume();
     MarkRestartIfSoundServerLost();
+    MarkRestartIfStreamLost();
     if (!RestartDriverIfPending()) {
       LogError("restarting driver failed");
       EndProcess(1);
@@ -39,7 +43,7 @@ void VoiceServer::MonitorPass() {
   // The GUI's name gone (released, or its process ended) means the GUI has gone. Checked
   // under the lock so that a CliStart on the service thread is not undone by a stale answer.
   std::lock_guard lock(serverLock_);
-  if (guiWatched_ && !bus_.GuiStillPresent()) CliOnStop();
+  if (guiWatched_ && !bus_.GuiStillPresent()) CliClose();
 }
 
 void VoiceServer::CopyRecVolume() {
@@ -60,6 +64,23 @@ void VoiceServer::MarkRestartIfSoundServerLost() {
 
 namespace {
 
+constexpr unsigned kStringDeviceNotFound = 163;
+
+// The name the user knows a stream's device by: the configured one, or the server's.
+std::string LostDeviceName(int type, const IniConfig& config, const wave::WaveStream* stream) {
+  std::string name;
+  switch (type) {
+    case kStreamInput: name = config.input; break;
+    case kStreamMonitor:
+    case kStreamRecordingOut: name = config.monitor; break;
+    case kStreamVirtual: name = kVirtualMicrophone; break;
+    case kStreamRecordingIn: name = kVirtualOutput; break;
+    default: break;
+  }
+  if (name.empty() && stream != nullptr) name = stream->DeviceId();
+  return name;
+}
+
 // Every device the sound server lists, recording devices first; empty while it is away.
 std::vector<std::string> ListedDevices() {
   std::vector<std::string> devices;
@@ -74,8 +95,27 @@ std::vector<std::string> ListedDevices() {
 
 }  // namespace
 
+void VoiceServer::MarkRestartIfStreamLost() {
+  std::lock_guard lock(serverLock_);
+  const std::vector<int> lost = LostStreams();
+  if (lost.empty()) return;
+  IniConfig config;
+  config.LoadSoundCards();
+  for (const int type : lost) {
+    const wave::WaveStream* stream = type <= kStreamInput ? GetStreamHandle(type) : nullptr;
+    const std::string name = LostDeviceName(type, config, stream);
+    LogError("The sound device \"%s\" of stream %d went away (no driver). Error: %d", name.c_str(), type, kPaNoDriver);
+    // The same text as the reload's, so that the loss and the failed reopening are one entry.
+    AddError(GetResString(kStringDeviceNotFound).c_str(), name.c_str());
+  }
+  // The restart closes the lost streams, so each loss is reported once.
+  restartPending = true;
+}
+
 bool VoiceServer::VoiceStreamsOpen() {
-  return GetStreamHandle(kStreamInput) != nullptr && GetStreamHandle(kStreamVirtual) != nullptr;
+  // The monitor's too: a headset that comes back must be heard again, not only spoken into.
+  return GetStreamHandle(kStreamInput) != nullptr && GetStreamHandle(kStreamVirtual) != nullptr &&
+         GetStreamHandle(kStreamMonitor) != nullptr;
 }
 
 bool VoiceServer::RestartDriverIfPending() {
@@ -107,7 +147,7 @@ bool VoiceServer::RestartDriverIfPending() {
     LoadParams();
   }
   if (!VoiceStreamsOpen()) {
-    LogWarning("restarting driver: the microphone or the virtual card cannot be opened yet; "
+    LogWarning("restarting driver: the microphone, the virtual card or the monitor device cannot be opened yet; "
                "trying again when the sound devices change");
     awaitingDevices_ = true;
     awaitedDevices_ = devices;

@@ -60,23 +60,23 @@ void VoiceServer::MonitorSet(bool on) { monitorOn = on; }
 
 void VoiceServer::MonitorSetVol(unsigned percent) { SetMonitorVolume(percent); }
 
-void VoiceServer::CliOnStart() {
-  LogEnter("VoiceServer::CliOnStart");
+void VoiceServer::CliStart() {
+  LogEnter("VoiceServer::CliStart");
   std::lock_guard lock(serverLock_);
   if (guiWatched_) bus_.StopWatchingGui();
   guiWatched_ = bus_.WatchGui();
   clientConnected = true;
-  LogLeave("VoiceServer::CliOnStart");
+  LogLeave("VoiceServer::CliStart");
 }
 
-void VoiceServer::CliOnStop() {
-  LogEnter("VoiceServer::CliOnStop");
+void VoiceServer::CliClose() {
+  LogEnter("VoiceServer::CliClose");
   std::lock_guard lock(serverLock_);
   clientConnected = false;
   EmsStopAll();
   if (guiWatched_) bus_.StopWatchingGui();
   guiWatched_ = false;
-  LogLeave("VoiceServer::CliOnStop");
+  LogLeave("VoiceServer::CliClose");
 }
 
 ServerResult VoiceServer::EffectSetActive(int32_t slot) {
@@ -107,8 +107,11 @@ ServerResult VoiceServer::EffectSelect(uint32_t slot, const std::string& name) {
     config.effectNames[slot] = name;
     // The newly selected voice effect is heard as it is defined: kinds it does not use are
     // emptied rather than left over from the previous one.
+    // A voice effect without an effect plug-in (a plain voice) empties the slot.
     const int index = name.empty() ? -1 : config.FindVoiceEffect(name);
-    if (index >= 0 && !config.voiceEffects[index].effect.vst.empty()) {
+    if (index >= 0 && config.voiceEffects[index].effect.vst.empty()) {
+      EffUnLoad(static_cast<int>(slot));
+    } else if (index >= 0) {
       for (int kind = 1; kind < kVstKindCount; ++kind) {
         if (config.voiceEffects[index].Slot(kind)->vst.empty()) EffUnLoadKind(kind, static_cast<int>(slot));
       }
@@ -126,18 +129,18 @@ ServerResult VoiceServer::BackSetActive(int32_t slot) {
   return kServerOk;
 }
 
-ServerResult VoiceServer::BackSoundSelect(uint32_t slot, const std::string& file) {
+ServerResult VoiceServer::BackSelect(uint32_t slot, const std::string& file) {
   if (!IsBackSoundSlot(slot)) return kServerInvalidArg;
-  LogEnter("VoiceServer::BackSoundSelect", "slot=%u, file=%s", slot, file.c_str());
+  LogEnter("VoiceServer::BackSelect", "slot=%u, file=%s", slot, file.c_str());
   std::lock_guard lock(serverLock_);
   if (file.empty()) {
     BsUnLoad(static_cast<int>(slot));
   } else {
     // A name that would leave backsounds/ gives no path and fails like a missing file.
-    const ACErrorNum result = BsLoad(static_cast<int>(slot), GetBackSoundPath(file));
+    const ACErrorNum result = LoadBackSound(static_cast<int>(slot), file);
     if (result != AC_OK) AddErrorText(AudioCodecErrorText(result));
   }
-  LogLeave("VoiceServer::BackSoundSelect");
+  LogLeave("VoiceServer::BackSelect");
   return kServerOk;
 }
 
@@ -184,21 +187,22 @@ std::vector<int32_t> VoiceServer::EmoticsStatus() {
   return std::vector<int32_t>(status.begin(), status.end());
 }
 
-std::vector<int16_t> VoiceServer::TakeOsciData() {
-  const uint32_t samples = OsciData().Total() / 2;
+std::vector<int16_t> VoiceServer::OsciData() {
+  ListMem& collected = VcxIOStream::OsciData();
+  const uint32_t samples = collected.Total() / 2;
   if (samples == 0) return {};
   std::vector<int16_t> data(samples);
-  const uint32_t taken = OsciData().Get(data.data(), samples * 2);
+  const uint32_t taken = collected.Get(data.data(), samples * 2);
   data.resize(taken / 2);
   return data;
 }
 
-void VoiceServer::RecordStart() { RecStart(); }
+void VoiceServer::RecStart() { VcxIOStream::RecStart(); }
 
-void VoiceServer::RecordStop() { RecStop(); }
+void VoiceServer::RecStop() { VcxIOStream::RecStop(); }
 
-ServerResult VoiceServer::RecordSave(const std::string& path) {
-  return RecSave(path) ? kServerOk : kServerRecSaveFailed;
+ServerResult VoiceServer::RecSave(const std::string& path) {
+  return VcxIOStream::RecSave(path) ? kServerOk : kServerRecSaveFailed;
 }
 
 }  // namespace vocilex

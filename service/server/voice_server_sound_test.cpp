@@ -151,7 +151,7 @@ TEST_F(VoiceServerSoundTest, TheToneReachesTheVirtualMicrophoneAndTheEffectAppli
   // the whole road by 6 dB, so only the lower bound is the pipeline's.
   EXPECT_GT(plainLevel, 0.9 * 8192 / std::sqrt(2.0)) << "unchanged without a client";
 
-  server.CliOnStart();
+  server.CliStart();
   const auto changed = Capture("changed.raw");
   ASSERT_GE(changed.size(), end);
   EXPECT_NEAR(ZeroCrossingHz(changed, begin, end), kToneHz, 5.0);

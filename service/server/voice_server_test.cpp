@@ -121,15 +121,15 @@ TEST_F(VoiceServerTest, StartLoadsEverythingAndTheClientBringsTheEffectAndSounds
   EXPECT_EQ(server->GetStreamDevice(kStreamMonitor), testing::kSpeakerDevice);
 
   EXPECT_EQ(VirtualMiddle(1000), 1000) << "no client: the plain microphone";
-  server->CliOnStart();
+  server->CliStart();
   ASSERT_EQ(server->EmoticPlay(0), kServerOk);
   EXPECT_NEAR(VirtualMiddle(1000), 500 + 1000 + 300, 1) << "effect, background at 50 %, fun sound";
   EXPECT_TRUE(testing::Eventually([&] { return bus.osciReady > 0; })) << "the event reaches the bus";
-  EXPECT_FALSE(server->TakeOsciData().empty());
-  EXPECT_TRUE(server->TakeOsciData().empty()) << "taken once";
+  EXPECT_FALSE(server->OsciData().empty());
+  EXPECT_TRUE(server->OsciData().empty()) << "taken once";
 
   // An empty background-sound choice empties the slot; which slot plays stays as it was.
-  ASSERT_EQ(server->BackSoundSelect(0, ""), kServerOk);
+  ASSERT_EQ(server->BackSelect(0, ""), kServerOk);
   EXPECT_EQ(server->BsGetFileName(0), "");
   EXPECT_EQ(server->BsGetActive(), 0);
 
@@ -172,6 +172,67 @@ TEST_F(VoiceServerTest, SelectingAnotherEffectForTheActiveSlotLeavesNothingOfThe
   ASSERT_EQ(server->EffectSelect(0, "Plain Robot"), kServerOk);
   EXPECT_EQ(server->EffGetPath(kVstEffect, 0), folder.File("Effects/gain.so")) << "kept: same plug-in";
   EXPECT_EQ(server->EffGetPath(kVstFilter, 0), "") << "the new effect has no filter";
+}
+
+// A "Plain" voice effect has no effect-kind plug-in: selected on the active slot, it is what
+// plays, not the previous effect.
+TEST_F(VoiceServerTest, SelectingAPlainVoiceOnTheActiveSlotUnloadsThePreviousEffect) {
+  testing::AddDesktopDevices(driver);
+  WriteConfig([&](IniConfig& config) {
+    AddRobot(config, 0);
+    VoiceEffectInfo plain;
+    plain.name = "Plain";
+    config.voiceEffects.push_back(plain);
+    config.activeEffect = 0;
+  });
+  ASSERT_EQ(Run(), kServerOk);
+  server->CliStart();
+  EXPECT_NEAR(VirtualMiddle(1000), 500, 1);
+  ASSERT_EQ(server->EffectSelect(0, "Plain"), kServerOk);
+  EXPECT_EQ(server->EffGetPath(kVstEffect, 0), "");
+  EXPECT_EQ(VirtualMiddle(1000), 1000);
+}
+
+// Without a configured microphone (every fresh install) the voice comes from the recording
+// device the user had as the default; an orderly stop gives it back to the chat programs.
+TEST_F(VoiceServerTest, WithoutAConfiguredMicrophoneTheUsersDefaultIsRecordedAndComesBackAtTheStop) {
+  testing::AddDesktopDevices(driver);
+  driver.AddDevice(wave::Direction::Input, "Vocilex Microphone", "vmic_in");  // recording 2
+  const auto defaultInput = [&] {
+    std::vector<wave::WaveDeviceInfo> devices;
+    int index = -1;
+    driver.ListDevices(wave::Direction::Input, devices, index);
+    return index;
+  };
+  struct Case {
+    const char* what;
+    bool crashRecorded;
+  } cases[] = {{"orderly stop", false}, {"stop after a crash record", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver.SetDefaultIndex(wave::Direction::Input, testing::kMicDevice);
+    WriteConfig([](IniConfig& config) { config.input.clear(); });
+    ASSERT_EQ(Run(), kServerOk);
+    EXPECT_EQ(defaultInput(), 2) << "the virtual microphone is the default";
+    EXPECT_EQ(server->GetStreamDevice(kStreamInput), testing::kMicDevice);
+    server->SrvUpdate();
+    EXPECT_EQ(server->GetStreamDevice(kStreamInput), testing::kMicDevice) << "still known after the switch";
+    EXPECT_EQ(VirtualMiddle(1000), 1000);
+    EXPECT_TRUE(server->SrvGetErrors().empty());
+    if (c.crashRecorded) {
+      IniConfig config;
+      ASSERT_TRUE(config.SetCrashFlag());
+    }
+    server->ServerStop();
+    EXPECT_EQ(defaultInput(), c.crashRecorded ? 2 : testing::kMicDevice);
+    server.reset();
+  }
+
+  // The default is a monitor (outside the lists) and nothing was the user's before: said so.
+  driver.SetDefaultIndex(wave::Direction::Input, -1);
+  ASSERT_EQ(Run(), kServerOk);
+  EXPECT_EQ(server->GetStreamHandle(kStreamInput), nullptr);
+  EXPECT_EQ(server->SrvGetErrors().front(), GetResString(300));
 }
 
 TEST_F(VoiceServerTest, AReloadReopensTheStreamsOnlyWhenADeviceChangedAndThenInTheirOrder) {
@@ -261,8 +322,7 @@ TEST_F(VoiceServerTest, LoadingErrorsAreListedOnceAndHandedOverOnce) {
   ASSERT_EQ(server->EffectSetActive(1), kServerOk);
   const std::vector<std::string> expected = {
       "Sound device \"USB Headset\" not found",
-      GetResString(162).substr(0, GetResString(162).find("%s")) + "missing" +
-          GetResString(162).substr(GetResString(162).find("%s") + 2),
+      "Plug-in \"missing\" could not be loaded.\n",
       GetResString(165) + "\n1. Nothing\n2. Gone\n",
       "Effect \"Unknown\" could not be loaded.\n",
       GetResString(135),
@@ -292,7 +352,7 @@ TEST_F(VoiceServerTest, NamesThatLeaveTheirFolderLoadNothing) {
   EXPECT_EQ(server->EmsGetPath(0), "");
   EXPECT_EQ(server->EmsGetPath(1), "");
 
-  EXPECT_EQ(server->BackSoundSelect(1, "../secret.wav"), kServerOk);
+  EXPECT_EQ(server->BackSelect(1, "../secret.wav"), kServerOk);
   EXPECT_EQ(server->EmoticSelect(2, "../../secret.wav"), kServerOk);
   EXPECT_EQ(server->BsGetFileName(1), "");
   EXPECT_EQ(server->EmsGetPath(2), "");
@@ -308,7 +368,7 @@ TEST_F(VoiceServerTest, CallersSlotsAreCheckedAndVolumesClamped) {
   const std::function<ServerResult()> outOfRange[] = {
       [&] { return server->EffectSetActive(3); },     [&] { return server->EffectSetActive(-2); },
       [&] { return server->EffectSelect(3, "x"); },   [&] { return server->BackSetActive(3); },
-      [&] { return server->BackSetActive(-2); },      [&] { return server->BackSoundSelect(3, "a.wav"); },
+      [&] { return server->BackSetActive(-2); },      [&] { return server->BackSelect(3, "a.wav"); },
       [&] { return server->BackSetVolume(3, 10); },   [&] { return server->EmoticPlay(60); },
       [&] { return server->EmoticStop(60); },         [&] { return server->EmoticSelect(60, "a.wav"); },
       [&] { return server->EmoticPlay(UINT32_MAX); },
@@ -320,7 +380,33 @@ TEST_F(VoiceServerTest, CallersSlotsAreCheckedAndVolumesClamped) {
   server->MonitorSetVol(150);
   EXPECT_EQ(server->monitorVolume, 100);
   EXPECT_EQ(server->EmoticsStatus().size(), 60u);
-  EXPECT_EQ(server->RecordSave(folder.File("no/such/folder.wav")), kServerRecSaveFailed);
+  EXPECT_EQ(server->RecSave(folder.File("no/such/folder.wav")), kServerRecSaveFailed);
+}
+
+// The file found may differ in case from the configured name: a reload must not take that for
+// another sound (it would restart the sound at every update).
+TEST_F(VoiceServerTest, ABackgroundSoundNamedInAnotherCaseIsNotReloaded) {
+  testing::AddDesktopDevices(driver);
+  Sound("backsounds/ok.wav", 44100, 2000);
+  WriteConfig([](IniConfig& config) {
+    config.backSounds[0] = {"OK.wav", "Okay", 100};
+    config.activeBackSound = 0;
+  });
+  ASSERT_EQ(Run(), kServerOk);
+  ASSERT_EQ(server->BsGetFileName(0), "ok.wav");
+  server->CliStart();
+  ASSERT_EQ(VirtualMiddle(0), 2000);
+  // Another file under the same name: only a reload would play it.
+  const std::string louder = Sound("louder.wav", 44100, 4000);
+  std::filesystem::rename(louder, folder.File("backsounds/ok.wav"));
+  server->SrvUpdate();
+  EXPECT_EQ(VirtualMiddle(0), 2000);
+  WriteConfig([](IniConfig& config) {
+    config.backSounds[0] = {"ok.wav", "Okay", 100};
+    config.activeBackSound = 0;
+  });
+  server->SrvUpdate();
+  EXPECT_EQ(VirtualMiddle(0), 4000) << "another configured name is another sound";
 }
 
 TEST_F(VoiceServerTest, MoreFunSoundsThanSlotsAndZeroStreamValues) {
@@ -349,12 +435,12 @@ TEST_F(VoiceServerTest, TheGuiLeavingEndsTheClientStateAndItsFunSounds) {
   });
   ASSERT_EQ(Run(), kServerOk);
 
-  server->CliOnStart();  // no GUI on the bus: connected until CliClose
+  server->CliStart();  // no GUI on the bus: connected until CliClose
   EXPECT_FALSE(server->ClientWatched());
   EXPECT_TRUE(server->clientConnected);
 
   bus.guiPresent = true;
-  server->CliOnStart();
+  server->CliStart();
   EXPECT_TRUE(server->ClientWatched());
   server->EmoticPlay(0);
   EXPECT_EQ(server->EmoticsStatus()[0], 1);
@@ -395,7 +481,7 @@ TEST_F(VoiceServerTest, ALostDeviceRestartsTheStreamsAndTheVoiceFlowsAgain) {
   EXPECT_EQ(VirtualMiddle(1000), 1000);
 
   // A fun sound's end reaches the bus from the event thread.
-  server->CliOnStart();
+  server->CliStart();
   server->EmoticPlay(0);
   VirtualMiddle(0);
   EXPECT_TRUE(testing::Eventually([&] { return bus.emoticsChanged == 1; }));

@@ -6,12 +6,14 @@
 namespace vocilex::vsthost {
 
 const char* const kUsage =
-    "usage: vsthost (--input FILE | --signal sine|noise|impulse|silence)\n"
+    "usage: vsthost --help\n"
+    "       vsthost (--input FILE | --signal sine|noise|impulse|silence)\n"
     "               [--frequency HZ] [--amplitude 0..1] [--seconds S] [--block FRAMES]\n"
     "               --plugin FILE.so [--params V0,V1,...]   (one to three plug-ins, in order)\n"
     "               --output FILE.wav\n"
     "Runs the sound through the plug-ins as the voice service does (16-bit mono, 44100 Hz,\n"
-    "blocks of 882 frames unless --block says otherwise) and writes the result.\n"
+    "blocks of 882 frames unless --block says otherwise) and writes the result. --seconds is the\n"
+    "signal's length (default 1), or with --input the most of the file that is run.\n"
     "Exit codes: 0 done, 1 a plug-in faulted, 2 wrong command line, 3 a file or plug-in failed.\n";
 
 namespace {
@@ -49,6 +51,12 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& argument
                                         std::string& error) {
   Options options;
   bool generated = false;
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+      return options;
+    }
+  }
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& name = arguments[i];
     if (i + 1 >= arguments.size()) {
@@ -73,7 +81,10 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& argument
       }
       if (name == "--frequency") options.frequency = number;
       if (name == "--amplitude") options.amplitude = std::min(number, 1.0);
-      if (name == "--seconds") options.seconds = number;
+      if (name == "--seconds") {
+        options.seconds = number;
+        options.secondsGiven = true;
+      }
       if (name == "--block") {
         if (number < 1.0 || number > 65536.0 || number != std::floor(number)) {
           error = "--block needs a whole number of frames from 1 to 65536";

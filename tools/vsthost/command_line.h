@@ -14,10 +14,12 @@ struct Options {
   SignalKind signal = SignalKind::kSine;
   double frequency = 440.0;
   double amplitude = 0.5;
-  double seconds = 1.0;
+  double seconds = 1.0;     // the generated signal's length, or the most of the input run
+  bool secondsGiven = false;
   uint32_t blockFrames = kEngineBlockFrames;
   std::vector<ChainPlugin> plugins;
   std::string output;
+  bool help = false;  // --help or -h: print kUsage and do nothing else
 };
 
 extern const char* const kUsage;

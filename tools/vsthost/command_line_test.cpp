@@ -34,6 +34,15 @@ TEST(VsthostCommandLine, AChainWithItsParameters) {
   EXPECT_EQ(options->output, "out.wav");
 }
 
+TEST(VsthostCommandLine, HelpWinsOverEverythingElse) {
+  for (const char* arguments : {"--help", "-h", "--signal sine --help", "--volume 3 -h"}) {
+    std::string error;
+    const auto options = ParseCommandLine(split(arguments), error);
+    ASSERT_TRUE(options) << arguments << " -> " << error;
+    EXPECT_TRUE(options->help) << arguments;
+  }
+}
+
 TEST(VsthostCommandLine, WrongCommandLines) {
   const struct {
     const char* arguments;

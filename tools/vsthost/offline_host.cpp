@@ -24,9 +24,11 @@ int16_t toSample(double value) {
 
 }  // namespace
 
+size_t SamplesFor(double seconds) { return static_cast<size_t>(std::max(0.0, seconds) * kEngineSampleRate); }
+
 std::vector<int16_t> GenerateSignal(SignalKind kind, double frequency, double amplitude,
                                     double seconds) {
-  const auto count = static_cast<size_t>(std::max(0.0, seconds) * kEngineSampleRate);
+  const size_t count = SamplesFor(seconds);
   std::vector<int16_t> samples(count, 0);
   std::mt19937 random(12345);
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);

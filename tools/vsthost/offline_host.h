@@ -22,6 +22,9 @@ struct ChainPlugin {
 
 enum class SignalKind { kSine, kNoise, kImpulse, kSilence };
 
+// Samples in `seconds` of engine-format sound (none for a negative length).
+size_t SamplesFor(double seconds);
+
 // A test signal: amplitude is the peak, 0..1 of full scale; noise is uniform and repeatable.
 std::vector<int16_t> GenerateSignal(SignalKind kind, double frequency, double amplitude,
                                     double seconds);

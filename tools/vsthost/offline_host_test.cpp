@@ -91,6 +91,15 @@ TEST(VsthostProgram, ExitCodes) {
   ASSERT_EQ(ReadSoundFile(folder.File("out.wav"), written), "");
   expectScaled(GenerateSignal(SignalKind::kSine, 440.0, 0.5, 0.2), written, 2.0);
 
+  // --seconds limits an input file too.
+  ASSERT_EQ(runProgram(folder, "--input '" + folder.File("out.wav") + "' --seconds 0.1 " + gain + " --params 0.5 " +
+                                   "--output '" + folder.File("short.wav") + "'"),
+            0);
+  std::vector<int16_t> shortened;
+  ASSERT_EQ(ReadSoundFile(folder.File("short.wav"), shortened), "");
+  EXPECT_EQ(shortened.size(), SamplesFor(0.1));
+
+  EXPECT_EQ(runProgram(folder, "--help"), 0);
   EXPECT_EQ(runProgram(folder, "--signal sine " + gain), 2);  // no output
   EXPECT_EQ(runProgram(folder, "--signal sine --plugin /nonexistent.so " + out), 3);
   EXPECT_EQ(runProgram(folder, "--input '" + folder.File("missing.wav") + "' " + gain + " " + out), 3);

@@ -1,5 +1,6 @@
 // vsthost: runs a sound file or a generated signal through up to three VST 2 plug-ins with
 // the system's own host and writes the result as a WAV file. See kUsage.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,9 +17,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vsthost: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
+  if (options->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   std::vector<int16_t> samples;
   if (!options->input.empty()) {
     error = ReadSoundFile(options->input, samples);
+    if (options->secondsGiven) samples.resize(std::min(samples.size(), SamplesFor(options->seconds)));
   } else {
     samples = GenerateSignal(options->signal, options->frequency, options->amplitude,
                              options->seconds);

@@ -1,6 +1,6 @@
 #pragma once
-// Drives a decoder the way the mixer does, with a bound on the samples taken so that a
-// looping or strongly upsampled input cannot run a fuzz case for long.
+// Drives a decoder the way the mixer does, in one pass whose cost follows the input's size:
+// the first byte chooses looping and a restart midway, the rest is the sound file.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,23 +9,47 @@
 
 namespace vocilex::fuzz {
 
-inline void ReadLikeTheMixer(AudioCodecBse& codec, const uint8_t* data, size_t size, bool loop) {
-  if (codec.Attach(data, static_cast<uint32_t>(size)) != 0) return;
+struct FuzzSound {
+  bool loop = false;
+  bool restart = false;  // Reset once, halfway through the samples taken
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+
+// Splits off the option byte; false for an empty input.
+inline bool SplitInput(const uint8_t* data, size_t size, FuzzSound& sound) {
+  if (size == 0) return false;
+  sound.loop = (data[0] & 1) != 0;
+  sound.restart = (data[0] & 2) != 0;
+  sound.data = data + 1;
+  sound.size = size - 1;
+  return true;
+}
+
+inline void ReadLikeTheMixer(AudioCodecBse& codec, const FuzzSound& sound) {
+  if (codec.Attach(sound.data, static_cast<uint32_t>(sound.size)) != 0) return;
   codec.Reset();
   if (codec.InitCodec() != 0) return;
-  codec.SetLoop(loop);
+  codec.SetLoop(sound.loop);
   if (!codec.Prefetch()) return;
+  // One pass over the data and a little beyond, so that a looping sound crosses its loop
+  // point once: no source sample becomes more than six engine samples (8 kHz, 8 bits, mono),
+  // and the converter's tail is short.
+  const size_t bound = 6 * sound.size + 8192;
   int16_t buffer[3528];
   size_t taken = 0;
-  for (int round = 0; round < 64 && !codec.IsFinished(); ++round) {
+  bool restarted = !sound.restart;
+  for (int round = 0; taken < bound && !codec.IsFinished(); ++round) {
     uint32_t bytesRead = 0;
     // Alternate buffer sizes, odd byte counts included.
     const uint32_t bytes = (round % 3 == 0) ? 1764 : (round % 3 == 1) ? 7055 : 2;
     if (codec.Read(buffer, bytes, bytesRead) != 0) break;
-    taken += bytesRead / 2;
-    if (round == 40) codec.Reset();
+    taken += bytes / 2;  // silence after the end counts too, or an ended sound would spin
+    if (!restarted && taken >= bound / 2) {
+      codec.Reset();
+      restarted = true;
+    }
   }
-  (void)taken;
   codec.CloseCodec();
   codec.Detach();
 }

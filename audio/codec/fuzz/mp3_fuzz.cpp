@@ -6,10 +6,9 @@
 #include "audio/codec/fuzz/fuzz_reading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 20)) return 0;
-  for (bool loop : {false, true}) {
-    vocilex::AudioCodecMp3 codec;
-    vocilex::fuzz::ReadLikeTheMixer(codec, data, size, loop);
-  }
+  vocilex::fuzz::FuzzSound sound;
+  if (size > (1u << 20) || !vocilex::fuzz::SplitInput(data, size, sound)) return 0;
+  vocilex::AudioCodecMp3 codec;
+  vocilex::fuzz::ReadLikeTheMixer(codec, sound);
   return 0;
 }

@@ -7,11 +7,10 @@
 #include "audio/codec/riff_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 20)) return 0;
-  (void)vocilex::ParseWavHeader(data, size);
-  for (bool loop : {false, true}) {
-    vocilex::AudioCodecWav codec;
-    vocilex::fuzz::ReadLikeTheMixer(codec, data, size, loop);
-  }
+  vocilex::fuzz::FuzzSound sound;
+  if (size > (1u << 20) || !vocilex::fuzz::SplitInput(data, size, sound)) return 0;
+  (void)vocilex::ParseWavHeader(sound.data, sound.size);
+  vocilex::AudioCodecWav codec;
+  vocilex::fuzz::ReadLikeTheMixer(codec, sound);
   return 0;
 }

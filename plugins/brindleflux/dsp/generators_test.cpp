@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plugins/brindleflux/dsp/oscillator.h"
-#include "plugins/testing/signal_measure.h"
+#include "plugins/support/testing/signal_measure.h"
 
 namespace brindleflux {
 namespace {

@@ -8,7 +8,7 @@
 #include "plugins/brindleflux/dsp/output_filter.h"
 #include "plugins/brindleflux/dsp/pitch_shifter.h"
 #include "plugins/brindleflux/dsp/speed_ratio.h"
-#include "plugins/testing/signal_measure.h"
+#include "plugins/support/testing/signal_measure.h"
 
 namespace brindleflux {
 namespace {

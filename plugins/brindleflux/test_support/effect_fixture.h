@@ -12,7 +12,7 @@
 
 #include "plugins/brindleflux/brindleflux_effect.h"
 #include "plugins/brindleflux/brindleflux_program.h"
-#include "plugins/testing/plugin_runner.h"
+#include "plugins/support/testing/plugin_runner.h"
 
 namespace brindleflux::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/testing/temp_folder.h"
+#include "plugins/support/testing/temp_folder.h"
 
 namespace brindleflux::test {
 

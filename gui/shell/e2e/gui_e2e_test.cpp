@@ -1,0 +1,270 @@
+// The whole road, black box: the staged Vocilex and VocilexServer beside the private session
+// bus and sound server, on an X server of its own (Xvfb), driven by synthetic input at the
+// positions the default skin gives the controls.
+#include <QDBusConnectionInterface>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "service/dbus/bus_names.h"
+#include "service/dbus/testing/bus_test_support.h"
+#include "service/e2e/service_fixture.h"
+
+namespace vocilex::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kStage = VOCILEX_STAGE_DIR;
+const std::string kStarter = STARTER_DIR;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A section's rectangle in the default skin.
+QRect SkinRect(const std::string& section) {
+  const std::string skin = ReadText(kStage + "/skins/english/Default.sdf");
+  const size_t at = skin.find("[" + section + "]");
+  if (at == std::string::npos) return {};
+  const std::string body = skin.substr(at, skin.find("\n[", at + 1) - at);
+  std::smatch p, s;
+  std::regex_search(body, p, std::regex(R"(position\s*=\s*(-?\d+)\s*,\s*(-?\d+))"));
+  std::regex_search(body, s, std::regex(R"(size\s*=\s*(\d+)\s*,\s*(\d+))"));
+  if (p.empty() || s.empty()) return {};
+  return QRect(std::stoi(p[1]), std::stoi(p[2]), std::stoi(s[1]), std::stoi(s[2]));
+}
+
+std::string RunTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  process.waitForFinished(10000);
+  return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+double Rms(const std::vector<int16_t>& samples, size_t from) {
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = from; i < samples.size(); ++i, ++n) sum += double(samples[i]) * samples[i];
+  return n == 0 ? 0 : std::sqrt(sum / n) / 32768.0;
+}
+
+class GuiRoadTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    // The staged program folder's content, with the starter files.
+    for (const char* folder : {"skins", "pictures", "Effects", "backsounds", "emoticsounds", "help"}) {
+      fs::copy(kStage + "/" + folder, home_.File(folder), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    fs::copy_file(VST_FAULT_PROCESS_FIXTURE, home_.File("Effects/Crash.so"), fs::copy_options::overwrite_existing);
+    fs::copy_file(kStarter + "/voiceeffects.ini", home_.File("voiceeffects.ini"), fs::copy_options::overwrite_existing);
+    std::string effects = ReadText(home_.File("voiceeffects.ini"));
+    effects.replace(effects.find("numEffects=8"), 12, "numEffects=9");
+    effects += "\n[veff_8]\nname=Crash\n[veff_8_effect]\nvst=Crash\nnumParams=0\n";
+    std::ofstream(home_.File("voiceeffects.ini")) << effects;
+    std::ofstream(home_.File("config.ini"))
+        << ReadText(kStarter + "/config.ini")
+        << "\n[sys]\nwizard=1\nlogLevelSrv=4\nlogLevelCli=4\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n"
+           "[Shortcuts]\nVoiceEffect1=Ctrl+Shift+F9\n";
+    // The third effect slot holds the crashing plug-in.
+    std::string config = ReadText(home_.File("config.ini"));
+    config.replace(config.find("eff_2=Robot"), 11, "eff_2=Crash");
+    std::ofstream(home_.File("config.ini")) << config;
+
+    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(xvfb_.waitForReadyRead(10000));
+    display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed();
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert("DISPLAY", display_);
+    environment_.insert("VOCILEX_HOME", QString::fromStdString(home_.Path()));
+    environment_.insert("QT_QPA_PLATFORM", "xcb");
+  }
+
+  void TearDown() override {
+    if (gui_.state() != QProcess::NotRunning) {
+      gui_.kill();
+      gui_.waitForFinished(5000);
+    }
+    xvfb_.terminate();
+    xvfb_.waitForFinished(5000);
+    if (HasFailure()) {
+      for (const char* log : {"vcx_cli.log", "vcx_srv.log"}) {
+        const std::string text = ReadText(home_.File(log));
+        std::printf("--- %s (end)\n%s\n", log, text.substr(text.size() > 6000 ? text.size() - 6000 : 0).c_str());
+      }
+    }
+    ServiceTest::TearDown();
+  }
+
+  bool GuiRuns() { return client_.interface()->isServiceRegistered(QLatin1String(kGuiBusName)).value(); }
+  bool ServiceRuns() { return client_.interface()->isServiceRegistered(QLatin1String(kServerBusName)).value(); }
+
+  void StartGui() {
+    gui_.setProcessEnvironment(environment_);
+    gui_.start(QString::fromStdString(kStage + "/Vocilex"), {});
+    ASSERT_TRUE(gui_.waitForStarted(5000));
+    ASSERT_TRUE(testing::WaitUntil([&] { return GuiRuns() && ServiceRuns(); }, 20000));
+    ASSERT_TRUE(testing::WaitUntil([&] { return !WindowId().empty(); }, 5000));
+    // The service loaded the configuration and the GUI connected.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  }
+
+  std::string WindowId() {
+    const std::string ids = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Vocilex$"}, environment_);
+    return ids.substr(0, ids.find('\n'));
+  }
+
+  QPoint WindowOrigin() {
+    const std::string shell = RunTool("xdotool", {"getwindowgeometry", "--shell", QString::fromStdString(WindowId())}, environment_);
+    std::smatch x, y;
+    std::regex_search(shell, x, std::regex(R"(X=(\d+))"));
+    std::regex_search(shell, y, std::regex(R"(Y=(\d+))"));
+    return QPoint(std::stoi(x[1]), std::stoi(y[1]));
+  }
+
+  void ClickAt(const QPoint& inWindow) {
+    const QPoint at = WindowOrigin() + inWindow;
+    RunTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}, environment_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  void Click(const std::string& section) { ClickAt(SkinRect(section).center()); }
+
+  std::string ConfigValue(const std::string& key) {
+    std::smatch m;
+    const std::string text = ReadText(home_.File("config.ini"));
+    return std::regex_search(text, m, std::regex("\n" + key + "=([^\r\n]*)")) ? m[1].str() : std::string();
+  }
+
+  // Answers the save dialog of a finished recording with the path.
+  void SaveAs(const std::string& path) {
+    ASSERT_TRUE(testing::WaitUntil(
+        [&] { return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "Save"}, environment_).empty(); }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RunTool("xdotool", {"key", "ctrl+a"}, environment_);
+    RunTool("xdotool", {"type", "--delay", "40", QString::fromStdString(path)}, environment_);
+    // Let the file name completer settle: a Return while it shows picks a completion.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RunTool("xdotool", {"key", "Return"}, environment_);
+    EXPECT_TRUE(testing::WaitUntil([&] { return fs::exists(path); }, 5000)) << path;
+  }
+
+  std::string DefaultSink() { return RunTool("pactl", {"get-default-sink"}, environment_); }
+
+  QImage Shot() {
+    const std::string path = home_.File("shot.png");
+    RunTool("import", {"-window", QString::fromStdString(WindowId()), QString::fromStdString(path)}, environment_);
+    return QImage(QString::fromStdString(path));
+  }
+
+  QProcess xvfb_;
+  QProcess gui_;
+  QString display_;
+  QProcessEnvironment environment_;
+};
+
+TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
+  ASSERT_NO_FATAL_FAILURE(StartGui());
+  // Nobody records the virtual microphone yet: the on-air light is off.
+  const QRect led = SkinRect("DevLed");
+  const QPoint ledDot(led.left() + led.height() / 2 + 2, led.center().y());
+  const QRgb ledOff = Shot().pixel(ledDot);
+
+  // The first effect slot (an octave up) changes a 440 Hz tone into 880 Hz.
+  Click("ERadio1");
+  EXPECT_EQ(ConfigValue("activeEffect"), "0");
+  std::vector<int16_t> voice = RecordVirtualMicrophoneWhilePlaying(440, 0.3, 2500, 2000);
+  const size_t settled = voice.size() / 2;
+  EXPECT_GT(ToneAmplitude(voice, 880, settled, voice.size()), 3 * ToneAmplitude(voice, 440, settled, voice.size()));
+
+  // The on-air light glows while a program records the virtual microphone, and goes out after.
+  ASSERT_TRUE(testing::WaitUntil([&] { return Shot().pixel(ledDot) == ledOff; }, 6000));
+  QRgb ledOn = ledOff;
+  std::thread listener([] { RecordVirtualMicrophoneWhilePlaying(440, 0.1, 1500, 1500); });
+  testing::WaitUntil([&] { return (ledOn = Shot().pixel(ledDot)) != ledOff; }, 1500);
+  listener.join();
+  EXPECT_NE(ledOn, ledOff);
+  EXPECT_TRUE(testing::WaitUntil([&] { return Shot().pixel(ledDot) == ledOff; }, 6000));
+
+  // Stop all: no effect, no background.
+  Click("StopAll");
+  EXPECT_EQ(ConfigValue("activeEffect"), "-1");
+
+  // The first background sound plays; its slider at the bottom silences it.
+  Click("SRadio1");
+  EXPECT_EQ(ConfigValue("activeBackSound"), "0");
+  std::vector<int16_t> loud = RecordVirtualMicrophoneWhilePlaying(440, 0.0, 1500, 1500);
+  const QRect slider = SkinRect("SSlider1");
+  ClickAt(QPoint(slider.center().x(), slider.bottom() - 2));
+  std::vector<int16_t> quiet = RecordVirtualMicrophoneWhilePlaying(440, 0.0, 1500, 1500);
+  EXPECT_GT(Rms(loud, loud.size() / 2), 0.005);
+  EXPECT_LT(Rms(quiet, quiet.size() / 2), Rms(loud, loud.size() / 2) / 4);
+  Click("StopAll");
+
+  // A fun sound plays and, once it ended, its list item loses its selection.
+  const QRect list = SkinRect("EmList");
+  const QImage before = Shot();
+  const QPoint item(list.left() + 40, list.top() + 14);
+  ClickAt(item);
+  const QImage playing = Shot();
+  EXPECT_NE(playing.pixel(item + QPoint(60, 0)), before.pixel(item + QPoint(60, 0)));
+  RunTool("xdotool", {"mousemove", "1000", "700"}, environment_);
+  // The sound lasts 2.5 s; the service's signal deselects it without user action.
+  EXPECT_TRUE(testing::WaitUntil(
+      [&] { return Shot().pixel(item + QPoint(60, 0)) == before.pixel(item + QPoint(60, 0)); }, 8000))
+      << (Shot().save("/tmp/gui_e2e_after.png"), before.save("/tmp/gui_e2e_before.png"), "");
+
+  // Monitoring switches off and on.
+  Click("Monitor");
+  EXPECT_EQ(ConfigValue("monitorOn"), "0");
+  Click("Monitor");
+  EXPECT_EQ(ConfigValue("monitorOn"), "1");
+
+  // A hot key switches the first effect on while another window could have the focus.
+  RunTool("xdotool", {"key", "ctrl+shift+F9"}, environment_);
+  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "0"; }, 2000));
+  Click("StopAll");
+
+  // Recording: the card's second device plays the other side meanwhile; the save dialog
+  // takes the file name.
+  Click("Record");
+  EXPECT_EQ(DefaultSink(), "vocilex_output");
+  RecordVirtualMicrophoneWhilePlaying(440, 0.3, 800, 800);
+  Click("Record");
+  ASSERT_NO_FATAL_FAILURE(SaveAs(home_.File("call.wav")));
+  EXPECT_EQ(DefaultSink(), "test_speaker");
+
+  // Exit while recording gives the configured monitor device back.
+  Click("Record");
+  EXPECT_EQ(DefaultSink(), "vocilex_output");
+  Click("Exit");
+  ASSERT_NO_FATAL_FAILURE(SaveAs(home_.File("last.wav")));
+  EXPECT_TRUE(gui_.waitForFinished(5000));
+  EXPECT_EQ(DefaultSink(), "test_speaker");
+
+  // A GUI killed outright leaves nothing behind that keeps the next one out.
+  ASSERT_NO_FATAL_FAILURE(StartGui());
+  gui_.kill();
+  gui_.waitForFinished(5000);
+  ASSERT_NO_FATAL_FAILURE(StartGui());
+
+  // A plug-in fault ends the service: the effect is switched off and the service comes back.
+  const int first = ServicePid();
+  Click("ERadio3");
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServicePid() != first && ServicePid() != 0; }, 10000));
+  EXPECT_EQ(ConfigValue("activeEffect"), "-1");
+  EXPECT_FALSE(fs::exists(home_.File("exceptinfo")));
+  EXPECT_EQ(ConfigValue("crash"), "0");
+}
+
+}  // namespace
+}  // namespace vocilex::e2e

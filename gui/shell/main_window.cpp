@@ -1,0 +1,353 @@
+#include "gui/shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDBusConnection>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "audio/base/log.h"
+#include "audio/base/my_error.h"
+#include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
+#include "audio/config/crash_record.h"
+#include "audio/config/ini_config.h"
+#include "audio/engine/virtual_sound_card.h"
+#include "gui/shell/global_hot_keys.h"
+#include "gui/shell/vocilex_server_client.h"
+#include "gui/skin/dyn_bitmap.h"
+#include "service/dbus/bus_names.h"
+
+namespace vocilex {
+namespace {
+
+constexpr int kTimerMs = 200;
+constexpr unsigned kTitleId = 801;
+constexpr unsigned kSkinOpenErrorId = 146;
+constexpr unsigned kSkinErrorCaptionId = 202;
+
+// The skin file is named relative to the program folder and must stay inside it.
+bool SkinFileStaysInside(const std::string& stored) {
+  std::string path = ToSystemPath(stored);
+  while (path.starts_with("./")) path.erase(0, 2);
+  return IsContainedRelativeName(path);
+}
+
+// Fun-sound items that follow the service's states.
+constexpr int kMaxFollowedItems = 60;
+
+}  // namespace
+
+int SliderVolume(int position, bool vertical) {
+  const int clamped = std::clamp(position, 0, 100);
+  return vertical ? 100 - clamped : clamped;
+}
+
+int SliderPosition(int volume, bool vertical) { return SliderVolume(volume, vertical); }
+
+int SelectionFromMessage(int slot) { return slot >= -1 && slot <= 2 ? slot : -1; }
+
+std::string ProposeRecordingName(const std::string& recFolder) {
+  std::string folder = recFolder;
+  while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  for (int n = 1;; ++n) {
+    const std::string name = folder + "/recording" + std::to_string(n) + ".wav";
+    std::error_code error;
+    if (!std::filesystem::exists(name, error)) return name;
+  }
+}
+
+CVocilexDlg::CVocilexDlg(CVocilexServer& server)
+    : server_(server),
+      skin_(this),
+      serviceWatcher_(QString::fromLatin1(kServerBusName), QDBusConnection::sessionBus(),
+                      QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration) {
+  setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAcceptDrops(true);
+  setWindowIcon(QIcon(QString::fromStdString(GetExeFolder() + "pictures/vocilex.png")));
+  ConnectControls();
+}
+
+CVocilexDlg::~CVocilexDlg() { OnDestroy(); }
+
+bool CVocilexDlg::OnInitDialog() {
+  LogEnter("CVocilexDlg::OnInitDialog");
+  IniConfig config;
+  config.LoadSys();
+  if (!SkinFileStaysInside(config.skinFile)) {
+    std::string text = TableText(kSkinOpenErrorId);
+    char message[1024];
+    std::snprintf(message, sizeof message, text.c_str(), config.skinFile.c_str());
+    PresentMessageBox(WindowHandle(winId()), TableText(kSkinErrorCaptionId), message, mb::kIconError);
+    emit finished();
+    return false;
+  }
+  if (!skin_.LoadAndReport(config.skinFile)) {
+    emit finished();
+    return false;
+  }
+  lastActivity_ = ReadVirtualCardActivity();
+  connect(&serviceWatcher_, &QDBusServiceWatcher::serviceRegistered, this, &CVocilexDlg::OnStartServ);
+  connect(&serviceWatcher_, &QDBusServiceWatcher::serviceUnregistered, this, &CVocilexDlg::OnStopServ);
+  // The signals only say "fetch now": they are taken from whoever owns the service's object
+  // path, since a sender filter on the well-known name misses the signals of a service that
+  // started after this window.
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  bus.connect(QString(), kControlObjectPath, kControlInterface, "EmoticsChanged", this, SLOT(OnEmoticsSignal()));
+  bus.connect(QString(), kControlObjectPath, kControlInterface, "OsciReady", this, SLOT(OnOsciSignal()));
+  for (auto* slider : Controls().soundSliders) slider->SetRange(0, 100);
+  Controls().monitorLevel->SetRange(0, 100);
+  if (server_.IsConnected()) {
+    OnStartServ();
+  } else {
+    server_.Open(WindowHandle(winId()));
+    InitializeControls();
+  }
+  connect(&timer_, &QTimer::timeout, this, &CVocilexDlg::OnTimer);
+  timer_.start(kTimerMs);
+  setWindowTitle(QString::fromStdString(TableText(kTitleId)));
+  LogLeave("CVocilexDlg::OnInitDialog");
+  return true;
+}
+
+void CVocilexDlg::ConnectControls() {
+  MainWindowControls& c = Controls();
+  for (int i = 0; i < 3; ++i) {
+    connect(c.effectRadios[i], &CFFButton::clicked, this, [this, i] { OnBnClickedEffect(i); });
+    connect(c.effectConfigs[i], &CFFButton::clicked, this, [this, i] { ConfigEffect(i); });
+    connect(c.soundRadios[i], &CFFButton::clicked, this, [this, i] { OnBnClickedSound(i); });
+    connect(c.soundConfigs[i], &CFFButton::clicked, this, [this, i] { ConfigSound(i); });
+    connect(c.soundSliders[i], &CFFSliderCtrl::positionChanged, this, [this, i](int p) { OnSliderMoved(i, p); });
+  }
+  connect(c.monitorLevel, &CFFSliderCtrl::positionChanged, this, &CVocilexDlg::OnMonitorSliderMoved);
+  connect(c.funSounds, &CDvListBox::itemClicked, this, &CVocilexDlg::OnPlayEmotic);
+  connect(c.funSounds, &CDvListBox::configClicked, this, &CVocilexDlg::ConfigEmotic);
+  connect(c.monitor, &CFFButton::clicked, this, &CVocilexDlg::OnBnClickedMonitor);
+  connect(c.stopAll, &CFFButton::clicked, this, &CVocilexDlg::OnBnClickedStopallBtn);
+  connect(c.record, &CFFButton::clicked, this, &CVocilexDlg::OnBnClickedRecord);
+  connect(c.minimize, &CFFButton::clicked, this, &CVocilexDlg::OnMinimize);
+  connect(c.exit, &CFFButton::clicked, this, &CVocilexDlg::OnExit);
+  connect(c.help, &CFFButton::clicked, this, [this] { ShowHelp(); });
+  connect(c.options, &CFFButton::clicked, this, [this] { OnOptions(); });
+  connect(c.about, &CFFButton::clicked, this, [this] { OnBnClickedAbout(); });
+}
+
+void CVocilexDlg::ShowEffectPicture(int slot, const std::string& effectName) {
+  IniConfig& config = server_.Config();
+  QImage picture;
+  const int found = effectName.empty() ? -1 : config.FindVoiceEffect(effectName);
+  if (found >= 0) {
+    const std::string& pic = config.voiceEffects[found].pic;
+    CDynBitmap bitmap;
+    // Picture names come from the file: only plain names inside the pictures folder.
+    if (!pic.empty() && IsContainedRelativeName(pic) && pic.find_first_of("/\\") == std::string::npos &&
+        bitmap.Load(GetPicturesFolder() + pic + ".bmp")) {
+      const int width = static_cast<int>(std::clamp<uint32_t>(config.picWidth, 1, 512));
+      const int height = static_cast<int>(std::clamp<uint32_t>(config.picHeight, 1, 512));
+      picture = bitmap.Image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+  }
+  Controls().effectPictures[slot]->SetPicture(picture);
+}
+
+void CVocilexDlg::InitializeControls() {
+  LogEnter("CVocilexDlg::InitializeControls");
+  server_.ReloadConfig();
+  IniConfig& config = server_.Config();
+  MainWindowControls& c = Controls();
+  LogPoint("CVocilexDlg::InitializeControls", "effects and sounds");
+  for (int i = 0; i < 3; ++i) {
+    c.effectRadios[i]->SetCaption(QString::fromStdString(config.effectNames[i]));
+    ShowEffectPicture(i, config.effectNames[i]);
+    LogPoint("CtrlSetBackSndLvl");
+    c.soundSliders[i]->SetPos(SliderPosition(config.backSounds[i].volume, c.soundSliders[i]->IsVertical()));
+    c.soundRadios[i]->SetCaption(QString::fromStdString(config.backSounds[i].descr));
+  }
+  if (config.activeEffect >= 0 && config.activeEffect <= 2 && !config.effectNames[config.activeEffect].empty()) {
+    CtrlSetSelEffect(config.activeEffect);
+  }
+  if (config.activeBackSound >= 0 && config.activeBackSound <= 2 &&
+      !config.backSounds[config.activeBackSound].descr.empty()) {
+    CtrlSetSelBackSound(config.activeBackSound);
+  }
+  LogPoint("CVocilexDlg::InitializeControls", "emotic sounds");
+  c.funSounds->ResetContent();
+  int n = static_cast<int>(config.funSounds.size());
+  if (c.funSounds->MaxItems() != -1 && c.funSounds->MaxItems() <= n) n = c.funSounds->MaxItems();
+  for (int i = 0; i < n; ++i) c.funSounds->InsertItem(i, QString::fromStdString(config.funSounds[i].name));
+  LogPoint("CVocilexDlg::InitializeControls", "HK & listen");
+  if (hotKeys_ == nullptr) hotKeys_ = new GlobalHotKeys(this, [this](int action) { OnShortCut(action); });
+  hotKeys_->Register(config.hotKeys);
+  c.monitor->SetCheck(config.monitorOn ? 1 : 0);
+  c.monitorLevel->Enable(config.monitorOn);
+  c.monitorLevel->SetPos(std::clamp<int>(config.monitorVol, 0, 100));
+  EnableControls(server_.IsConnected());
+  RefreshRadios();
+  LogLeave("CVocilexDlg::InitializeControls");
+}
+
+void CVocilexDlg::EnableControls(bool enable) {
+  IniConfig config;
+  config.LoadAll();
+  MainWindowControls& c = Controls();
+  for (int i = 0; i < 3; ++i) {
+    c.effectRadios[i]->Enable(enable && !config.effectNames[i].empty());
+    c.effectConfigs[i]->Enable(true);
+    c.soundRadios[i]->Enable(enable && !config.backSounds[i].descr.empty());
+    c.soundConfigs[i]->Enable(true);
+    c.soundSliders[i]->Enable(true);
+  }
+  c.monitor->Enable(enable);
+  c.monitorLevel->Enable(enable);
+  c.funSounds->setEnabled(enable);
+  c.stopAll->Enable(enable);
+  c.record->Enable(enable);
+}
+
+void CVocilexDlg::CtrlSetSelEffect(int slot) {
+  selectedEffect_ = slot;
+  QMetaObject::invokeMethod(this, [this, slot] {
+    selectedEffect_ = SelectionFromMessage(slot);
+    RefreshRadios();
+  }, Qt::QueuedConnection);
+}
+
+void CVocilexDlg::CtrlSetSelBackSound(int slot) {
+  selectedBackSound_ = slot;
+  QMetaObject::invokeMethod(this, [this, slot] {
+    selectedBackSound_ = SelectionFromMessage(slot);
+    RefreshRadios();
+  }, Qt::QueuedConnection);
+}
+
+void CVocilexDlg::RefreshRadios() {
+  for (int i = 0; i < 3; ++i) {
+    Controls().effectRadios[i]->SetCheck(selectedEffect_ == i ? 1 : 0);
+    Controls().soundRadios[i]->SetCheck(selectedBackSound_ == i ? 1 : 0);
+  }
+}
+
+void CVocilexDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (!skin_.PaintBackground(painter)) painter.fillRect(rect(), palette().window());
+}
+
+// The window has no caption: a drag anywhere on its background moves it.
+void CVocilexDlg::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) dragStart_ = event->position().toPoint();
+  QWidget::mousePressEvent(event);
+}
+
+void CVocilexDlg::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton) || dragStart_ == QPoint(-1, -1)) {
+    dragStart_ = QPoint(-1, -1);
+    return QWidget::mouseMoveEvent(event);
+  }
+  move(pos() + event->position().toPoint() - dragStart_);
+}
+
+void CVocilexDlg::mouseReleaseEvent(QMouseEvent* event) {
+  dragStart_ = QPoint(-1, -1);
+  QWidget::mouseReleaseEvent(event);
+}
+
+// Enter and Escape never close the window.
+void CVocilexDlg::keyPressEvent(QKeyEvent* event) { event->accept(); }
+
+void CVocilexDlg::closeEvent(QCloseEvent* event) {
+  event->accept();
+  OnExit();
+}
+
+void CVocilexDlg::OnTimer() {
+  if (inTimerBox_) return;
+  const uint32_t counter = ReadVirtualCardActivity();
+  onAir_ = counter != lastActivity_;
+  lastActivity_ = counter;
+  if (Controls().onAirLed->GetCheck() != (onAir_ ? 1 : 0)) Controls().onAirLed->SetCheck(onAir_ ? 1 : 0);
+  if (reconnectPending_) {
+    inTimerBox_ = true;
+    server_.SrvEnsureWorking(WindowHandle(winId()));
+    inTimerBox_ = false;
+    reconnectPending_ = false;
+  }
+}
+
+void CVocilexDlg::OnStartServ() {
+  LogEnter("CVocilexDlg::OnStartServ");
+  serviceAbsent_ = false;
+  server_.CliStart();
+  InitializeControls();
+  inTimerBox_ = true;
+  server_.ShowServiceErrors(WindowHandle(winId()));
+  inTimerBox_ = false;
+  LogLeave("CVocilexDlg::OnStartServ");
+}
+
+void CVocilexDlg::OnStopServ() {
+  LogEnter("CVocilexDlg::OnStopServ");
+  serviceAbsent_ = true;
+  EnableControls(false);
+  const CrashRecord crash = ReadCrashRecord();
+  if (crash.crashed) {
+    ClearCrashRecord();
+    CtrlSetSelEffect(-1);
+    // Written before the service comes back, so it loads no voice effect.
+    server_.Config().activeEffect = -1;
+    server_.Config().SaveSys();
+    reconnectPending_ = true;
+    // Tell the user which plug-in failed; the service comes back meanwhile.
+    if (!crash.text.empty()) {
+      QTimer::singleShot(0, this, [this, text = crash.text] {
+        PresentMessageBox(WindowHandle(winId()), TableText(kTitleId), text, mb::kIconError);
+      });
+    }
+  }
+  LogLeave("CVocilexDlg::OnStopServ");
+}
+
+void CVocilexDlg::OnEmoticsSignal() { OnEmotics(); }
+
+void CVocilexDlg::OnEmotics() {
+  std::vector<bool> playing;
+  server_.EmoticsStatus(playing);
+  CtrlSetSelEmotic(playing);
+}
+
+void CVocilexDlg::OnOsciSignal() {
+  // Signals arrive faster than a slow service answers: one fetch at a time.
+  if (osciPending_) return;
+  osciPending_ = true;
+  const std::vector<int16_t> samples = server_.OsciData();
+  if (!samples.empty()) {
+    Controls().oscilloscope->Add(samples.data(), static_cast<uint32_t>(samples.size() * sizeof(int16_t)));
+  }
+  osciPending_ = false;
+}
+
+void CVocilexDlg::CtrlSetSelEmotic(const std::vector<bool>& playing) {
+  CDvListBox* list = Controls().funSounds;
+  const int current = list->CurrentItem();
+  const int n = std::min({list->GetCount(), static_cast<int>(playing.size()), kMaxFollowedItems});
+  for (int i = 0; i < n; ++i) list->SetItemSel(i, playing[i]);
+  list->SetCurrentItem(current);
+}
+
+void CVocilexDlg::OnDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  LogEnter("CVocilexDlg::OnDestroy");
+  timer_.stop();
+  server_.CliClose();
+  delete tray_;
+  tray_ = nullptr;
+  LogLeave("CVocilexDlg::OnDestroy");
+}
+
+}  // namespace vocilex

@@ -1,0 +1,132 @@
+#pragma once
+// The main window: a frameless window whose whole look comes from the skin. It shows the three
+// voice-effect slots, the three background slots with their volumes, the fun-sound list, the
+// monitor and record switches, the oscilloscope and the on-air light; it follows the service
+// on the bus and sends every command through the process-wide service client. GUI thread only.
+
+#include <QDBusServiceWatcher>
+#include <QPoint>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/skin/main_window_skin.h"
+
+class QSystemTrayIcon;
+
+namespace vocilex {
+
+class CVocilexServer;
+class GlobalHotKeys;
+
+// Volume of a slider position: vertical sliders have their minimum at the top, so a vertical
+// slider's volume is counted from the bottom. The one mapping, both ways.
+int SliderVolume(int position, bool vertical);
+int SliderPosition(int volume, bool vertical);
+// The selection carried by a selection message: the slot when it lies in -1..2, else -1.
+int SelectionFromMessage(int slot);
+// The first "<folder>/recording<n>.wav" that names no file (folder without trailing separators).
+std::string ProposeRecordingName(const std::string& recFolder);
+
+class CVocilexDlg : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CVocilexDlg(CVocilexServer& server);
+  ~CVocilexDlg() override;
+
+  // Applies the skin, connects, fills the controls and starts the timer; false after the skin
+  // error (the window then ends).
+  bool OnInitDialog();
+
+  MainWindowControls& Controls() { return skin_.Controls(); }
+  int SelectedEffect() const { return selectedEffect_; }
+  int SelectedBackSound() const { return selectedBackSound_; }
+  bool OnAir() const { return onAir_; }
+
+  // Commands, as the controls and the hot keys run them.
+  void OnBnClickedEffect(int slot);
+  void OnShcVoiceEffect(int slot);
+  void OnBnClickedSound(int slot);
+  void OnShcBackSound(int slot);
+  void OnSliderMoved(int slot, int position);
+  void OnMonitorSliderMoved(int position);
+  void CtrlSetBackSndLvl(int slot, bool up);
+  void OnPlayEmotic(int index);
+  void CtrlDeselectEmotics();
+  void OnBnClickedMonitor();
+  void OnBnClickedStopallBtn();
+  void OnBnClickedRecord();
+  void OnShortCut(int action);
+  // Copies a dropped sound into the own-sounds group and plays it; false when not imported.
+  bool ImportOwnSound(const std::string& path);
+  void OnMinimize();
+  void OnExit();
+  void OnOptions();
+  void OnBnClickedAbout();
+  void ShowHelp();
+
+  void InitializeControls();
+  void EnableControls(bool enable);
+  void CtrlSetSelEffect(int slot);
+  void CtrlSetSelBackSound(int slot);
+  void CtrlSetSelEmotic(const std::vector<bool>& playing);
+  void OnEmotics();
+
+ signals:
+  // The window has ended (Exit, or the skin could not be applied).
+  void finished();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private slots:
+  void OnTimer();
+  void OnStartServ();
+  void OnStopServ();
+  void OnEmoticsSignal();
+  void OnOsciSignal();
+
+ private:
+  void ConnectControls();
+  void ConfigEffect(int slot);
+  void ConfigSound(int slot);
+  void ConfigEmotic(int index, const QPoint& at);
+  void ShowEffectPicture(int slot, const std::string& effectName);
+  void RefreshRadios();
+  void SaveRecording();
+  void StopRecording();
+  void OnDestroy();
+
+  CVocilexServer& server_;
+  MainWindowSkin skin_;
+  QTimer timer_;
+  QDBusServiceWatcher serviceWatcher_;
+  QSystemTrayIcon* tray_ = nullptr;
+  GlobalHotKeys* hotKeys_ = nullptr;
+  int selectedEffect_ = -1;
+  int selectedBackSound_ = -1;
+  QPoint dragStart_{-1, -1};
+  bool onAir_ = false;
+  uint32_t lastActivity_ = 0;
+  bool serviceAbsent_ = true;
+  bool reconnectPending_ = false;
+  // A box raised from a timer tick runs its own event loop, in which further ticks arrive.
+  bool inTimerBox_ = false;
+  bool osciPending_ = false;
+  bool recording_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace vocilex

@@ -1,0 +1,422 @@
+// What the user does in the main window and with the hot keys.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QSystemTrayIcon>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "audio/base/log.h"
+#include "audio/base/my_error.h"
+#include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
+#include "audio/engine/sound_devices.h"
+#include "gui/common/help.h"
+#include "gui/common/last_error_text.h"
+#include "gui/common/list_files.h"
+#include "gui/common/message_boxes.h"
+#include "gui/skin/main_window_skin.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/own_sound_import.h"
+#include "gui/shell/vocilex_server_client.h"
+
+namespace vocilex {
+namespace {
+
+constexpr unsigned kCancelItemId = 187;
+constexpr unsigned kRecordWhileOnAirId = 172;
+constexpr unsigned kDiscardRecordingId = 173;
+constexpr unsigned kWavFilterId = 148;
+constexpr unsigned kTitleId = 801;
+constexpr int kMainWindowHelpId = 103;
+constexpr char kRecordingDevice[] = "Vocilex Output";
+constexpr int kEmptyItem = 1;
+constexpr int kFirstItem = 2;
+
+bool HasSoundExtension(const std::string& name) {
+  std::string extension = std::filesystem::path(name).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+  return extension == ".wav" || extension == ".mp3";
+}
+
+// Runs the menu below the button; the chosen item's id, 0 when dismissed.
+int RunMenu(QMenu& menu, const QPoint& at) {
+  const QAction* chosen = menu.exec(at);
+  return chosen == nullptr ? 0 : chosen->data().toInt();
+}
+
+void AddItem(QMenu& menu, const QString& text, int id, const QIcon& icon = {}) {
+  QAction* action = menu.addAction(icon, text);
+  action->setData(id);
+}
+
+// The fun-sounds folder as a menu: groups as sub-menus, sounds as items numbered from 2; the
+// paths relative to the folder, "\\" separated as the files store them.
+bool BuildSoundMenu(const std::filesystem::path& folder, const std::string& prefix, QMenu& menu,
+                    std::vector<std::string>& paths) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  if (error) return false;
+  bool found = false;
+  for (const auto& entry : it) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory(error)) {
+      auto* sub = new QMenu(QString::fromStdString(name), &menu);
+      if (BuildSoundMenu(entry.path(), prefix + name + "\\", *sub, paths)) {
+        menu.addMenu(sub);
+        found = true;
+      } else {
+        delete sub;
+      }
+    } else if (HasSoundExtension(name)) {
+      AddItem(menu, QString::fromStdString(entry.path().stem().string()), static_cast<int>(paths.size()) + kFirstItem);
+      paths.push_back(prefix + name);
+      found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+void CVocilexDlg::OnBnClickedEffect(int slot) {
+  LogPoint("CVocilexDlg::OnBnClickedEffect");
+  const int old = selectedEffect_;
+  selectedEffect_ = slot;
+  if (old == slot) CtrlSetSelEffect(-1);
+  server_.EffectSetActive(selectedEffect_);
+}
+
+void CVocilexDlg::OnShcVoiceEffect(int slot) {
+  const int selection = selectedEffect_ == slot ? -1 : slot;
+  LogPoint("CVocilexDlg::CtrlSetSelEffect");
+  CtrlSetSelEffect(selection);
+  server_.EffectSetActive(selection);
+}
+
+void CVocilexDlg::OnBnClickedSound(int slot) {
+  LogPoint("CVocilexDlg::OnBnClickedSound");
+  const int old = selectedBackSound_;
+  selectedBackSound_ = slot;
+  if (old == slot) CtrlSetSelBackSound(-1);
+  server_.BackSetActive(selectedBackSound_);
+}
+
+void CVocilexDlg::OnShcBackSound(int slot) {
+  const int selection = selectedBackSound_ == slot ? -1 : slot;
+  CtrlSetSelBackSound(selection);
+  server_.BackSetActive(selection);
+}
+
+void CVocilexDlg::ConfigEffect(int slot) {
+  LogPoint("CVocilexDlg::ConfigEffect", "%d", slot);
+  IniConfig effects;
+  effects.LoadEffects();
+  QMenu menu(this);
+  for (size_t i = 0; i < effects.voiceEffects.size(); ++i) {
+    AddItem(menu, QString::fromStdString(effects.voiceEffects[i].name), static_cast<int>(i) + kFirstItem);
+  }
+  AddItem(menu, QString::fromStdString(TableText(kCancelItemId)), kEmptyItem);
+  CFFButton* button = Controls().effectConfigs[slot];
+  const int id = RunMenu(menu, button->mapToGlobal(QPoint(0, button->height())));
+  if (id == 0) return;
+  const std::string name = id == kEmptyItem ? std::string() : effects.voiceEffects[id - kFirstItem].name;
+  server_.EffectSelect(slot, name);
+  server_.ShowServiceErrors(WindowHandle(winId()));
+  Controls().effectRadios[slot]->SetCaption(QString::fromStdString(name));
+  ShowEffectPicture(slot, name);
+  EnableControls(server_.IsConnected());
+  if (name.empty() && slot == selectedEffect_) {
+    server_.EffectSetActive(-1);
+    CtrlSetSelEffect(-1);
+  }
+}
+
+void CVocilexDlg::ConfigSound(int slot) {
+  LogPoint("CVocilexDlg::ConfigSound", "%d", slot);
+  std::vector<std::string> files;
+  ListFiles(GetBackSoundsFolder(), "*.wav", files, false);
+  ListFiles(GetBackSoundsFolder(), "*.mp3", files, false);
+  QMenu menu(this);
+  for (size_t i = 0; i < files.size(); ++i) {
+    AddItem(menu, QString::fromStdString(std::filesystem::path(files[i]).stem().string()),
+            static_cast<int>(i) + kFirstItem);
+  }
+  AddItem(menu, QString::fromStdString(TableText(kCancelItemId)), kEmptyItem);
+  CFFButton* button = Controls().soundConfigs[slot];
+  const int id = RunMenu(menu, button->mapToGlobal(QPoint(0, button->height())));
+  if (id == 0) return;
+  const std::string file = id == kEmptyItem ? std::string() : files[id - kFirstItem];
+  const std::string shown = server_.BackSelect(slot, file);
+  server_.ShowServiceErrors(WindowHandle(winId()));
+  Controls().soundRadios[slot]->SetCaption(QString::fromStdString(shown));
+  EnableControls(server_.IsConnected());
+  if (file.empty() && slot == selectedBackSound_) {
+    server_.BackSetActive(-1);
+    CtrlSetSelBackSound(-1);
+  }
+}
+
+void CVocilexDlg::OnSliderMoved(int slot, int position) {
+  server_.BackSetVolume(slot, static_cast<uint16_t>(SliderVolume(position, Controls().soundSliders[slot]->IsVertical())));
+}
+
+void CVocilexDlg::OnMonitorSliderMoved(int position) {
+  server_.MonitorSetVol(static_cast<uint16_t>(SliderVolume(position, Controls().monitorLevel->IsVertical())));
+}
+
+void CVocilexDlg::CtrlSetBackSndLvl(int slot, bool up) {
+  CFFSliderCtrl* slider = Controls().soundSliders[slot];
+  const int volume = std::clamp(SliderVolume(slider->GetPos(), slider->IsVertical()) + (up ? 10 : -10), 0, 100);
+  LogPoint("CVocilexDlg::CtrlSetBackSndLvl");
+  slider->SetPos(SliderPosition(volume, slider->IsVertical()));
+  server_.BackSetVolume(slot, static_cast<uint16_t>(volume));
+}
+
+void CVocilexDlg::OnPlayEmotic(int index) {
+  LogEnter("CVocilexDlg::OnPlayEmotic", "slot=%d", index);
+  OnEmotics();
+  CDvListBox* list = Controls().funSounds;
+  const bool playing = index >= list->GetCount() || list->GetSel(index);
+  const int current = list->CurrentItem();
+  if (playing) {
+    list->SetItemSel(index, false);
+    server_.EmoticStop(static_cast<unsigned>(index));
+  } else {
+    list->SetItemSel(index, true);
+    server_.EmoticPlay(static_cast<unsigned>(index));
+  }
+  list->SetCurrentItem(current);
+}
+
+void CVocilexDlg::CtrlDeselectEmotics() {
+  LogPoint("CVocilexDlg::CtrlDeselectEmotics");
+  CDvListBox* list = Controls().funSounds;
+  for (int i = 0; i < list->GetCount(); ++i) list->SetItemSel(i, false);
+}
+
+void CVocilexDlg::ConfigEmotic(int index, const QPoint& at) {
+  LogPoint("CVocilexDlg::ConfigEmotic", "%d", index);
+  QMenu menu(this);
+  std::vector<std::string> paths;
+  BuildSoundMenu(GetEmoticSoundsFolder(), "", menu, paths);
+  AddItem(menu, QString::fromStdString(TableText(kCancelItemId)), kEmptyItem);
+  const int id = RunMenu(menu, at);
+  if (id < kFirstItem) return;
+  LogPoint("CVocilexDlg::ConfigEmotic", "nEmotic=%d", index);
+  const std::string name = server_.EmoticSelect(static_cast<unsigned>(index), paths[id - kFirstItem]);
+  CDvListBox* list = Controls().funSounds;
+  if (index < list->GetCount()) {
+    const bool selected = list->GetSel(index);
+    // Replace the item's text: remove and insert at the same place.
+    std::vector<QString> texts;
+    for (int i = 0; i < list->GetCount(); ++i) texts.push_back(list->ItemText(i));
+    texts[index] = QString::fromStdString(name);
+    list->ResetContent();
+    for (int i = 0; i < static_cast<int>(texts.size()); ++i) list->InsertItem(i, texts[i]);
+    list->SetItemSel(index, selected);
+    list->SetCurrentItem(index);
+  }
+  server_.ShowServiceErrors(WindowHandle(winId()));
+}
+
+void CVocilexDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CVocilexDlg::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!urls.isEmpty() && urls.first().isLocalFile()) ImportOwnSound(urls.first().toLocalFile().toStdString());
+  event->acceptProposedAction();
+}
+
+bool CVocilexDlg::ImportOwnSound(const std::string& path) {
+  LogEnter("CVocilexDlg::ImportOwnSound");
+  if (!HasSoundExtension(path)) {
+    PresentMessageBox(WindowHandle(winId()), "", "Format not supporting", 0);
+    return false;
+  }
+  std::string relative;
+  if (!ImportSoundIntoGroup(path, GetEmoticSoundsFolder(), kOwnSoundsGroup, relative)) {
+    PresentMessageBox(WindowHandle(winId()), TableText(kTitleId), GetLastErrorText(), mb::kIconError);
+    return false;
+  }
+  IniConfig config;
+  config.LoadEmotics();
+  if (!config.funSounds.empty()) {
+    server_.EmoticStop(static_cast<unsigned>(config.funSounds.size() - 1));
+    config.funSounds.pop_back();
+  }
+  config.funSounds.push_back({std::filesystem::path(path).stem().string(), relative});
+  config.SaveEmotics();
+  InitializeControls();
+  server_.SrvUpdate();
+  server_.EmoticPlay(static_cast<unsigned>(config.funSounds.size() - 1));
+  OnEmotics();
+  return true;
+}
+
+void CVocilexDlg::OnBnClickedMonitor() {
+  LogPoint("CVocilexDlg::OnBnClickedMonitor");
+  const bool on = Controls().monitor->GetCheck() != 0;
+  server_.MonitorSet(on);
+  Controls().monitorLevel->Enable(on);
+}
+
+void CVocilexDlg::OnBnClickedStopallBtn() {
+  LogPoint("CVocilexDlg::OnBnClickedStopallBtn");
+  CtrlSetSelEffect(-1);
+  CtrlSetSelBackSound(-1);
+  CtrlDeselectEmotics();
+  server_.EffectSetActive(-1);
+  server_.BackSetActive(-1);
+  server_.EmoticStopAll();
+}
+
+void CVocilexDlg::OnBnClickedRecord() {
+  CFFButton* record = Controls().record;
+  if (record->GetCheck() != 0) {
+    if (onAir_) VcxMessageBox(WindowHandle(winId()), mb::kIconInformation, "%s", TableText(kRecordWhileOnAirId).c_str());
+    // The conversation's other side plays into the card's second device while we record.
+    if (SetDefaultDevice(0, kRecordingDevice, nullptr)) {
+      server_.RecStart();
+      recording_ = true;
+    } else {
+      VcxMessageBox(WindowHandle(winId()), mb::kIconError, "Cannot start record, because cannot set default playback device to \"%s\"",
+                    kRecordingDevice);
+      record->SetCheck(0);
+    }
+    return;
+  }
+  StopRecording();
+  SaveRecording();
+}
+
+void CVocilexDlg::StopRecording() {
+  if (!recording_) return;
+  recording_ = false;
+  IniConfig config;
+  config.LoadAll();
+  server_.RecStop();
+  if (!SetDefaultDevice(0, config.monitor, nullptr)) {
+    VcxMessageBox(WindowHandle(winId()), mb::kIconError, "Cannot restore playback device to \"%s\"",
+                  config.monitor.c_str());
+  }
+}
+
+void CVocilexDlg::SaveRecording() {
+  IniConfig config;
+  config.LoadSys();
+  const QString proposed = QString::fromStdString(ProposeRecordingName(config.recFolder));
+  // "Name (*.wav)|*.wav||" in the table: the part before the first bar is the filter's name.
+  const QString filter = QString::fromStdString(TableText(kWavFilterId)).section('|', 0, 0);
+  for (;;) {
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, tr("Save recording"), proposed, filter, nullptr,
+                                                        QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty()) {
+      if (VcxMessageBox(WindowHandle(winId()), mb::kYesNo | mb::kIconQuestion, "%s",
+                        TableText(kDiscardRecordingId).c_str()) == mb::kIdYes) {
+        server_.RecSave("");  // discards; the service answers that nothing was written
+        return;
+      }
+      continue;
+    }
+    std::string path = chosen.toStdString();
+    if (std::filesystem::path(path).extension().empty()) path += ".wav";
+    if (server_.RecSave(path)) return;
+    // The recording is still held by the service: say why and let the user choose again.
+    VcxMessageBox(WindowHandle(winId()), mb::kIconError, "Could not save the recording to \"%s\".", path.c_str());
+  }
+}
+
+void CVocilexDlg::OnOptions() {
+  LogEnter("CVocilexDlg::OnOptions");
+  server_.ReloadConfig();
+  InitializeControls();
+  LogLeave("CVocilexDlg::OnOptions");
+}
+
+void CVocilexDlg::OnBnClickedAbout() {
+  LogPoint("CVocilexDlg::OnBnClickedAbout");
+  dragStart_ = QPoint(-1, -1);
+  VcxMessageBox(WindowHandle(winId()), mb::kIconInformation, "%s", TableText(kTitleId).c_str());
+}
+
+void CVocilexDlg::ShowHelp() { HelpShow(WindowHandle(winId()), kMainWindowHelpId); }
+
+void CVocilexDlg::OnMinimize() {
+  LogPoint("CVocilexDlg::OnMinimize");
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (tray_ == nullptr) {
+      tray_ = new QSystemTrayIcon(windowIcon(), this);
+      connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::DoubleClick && reason != QSystemTrayIcon::Trigger) return;
+        tray_->hide();
+        RefreshRadios();
+        showNormal();
+        raise();
+        activateWindow();
+      });
+      auto* menu = new QMenu(this);
+      menu->addAction(tr("&Exit"), this, &CVocilexDlg::OnExit);
+      tray_->setContextMenu(menu);
+    }
+    tray_->show();
+    hide();
+  } else {
+    // Without a tray the window must stay reachable: minimise it normally.
+    showMinimized();
+  }
+}
+
+void CVocilexDlg::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Minimising from the desktop hides into the tray as the Minimize button does.
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && QSystemTrayIcon::isSystemTrayAvailable()) {
+    QMetaObject::invokeMethod(this, &CVocilexDlg::OnMinimize, Qt::QueuedConnection);
+  }
+}
+
+void CVocilexDlg::OnExit() {
+  if (destroyed_) return;
+  // Leaving while recording must give the user's playback device back.
+  if (recording_) {
+    Controls().record->SetCheck(0);
+    StopRecording();
+    SaveRecording();
+  }
+  if (tray_ != nullptr) tray_->hide();
+  OnDestroy();
+  hide();
+  emit finished();
+}
+
+void CVocilexDlg::OnShortCut(int action) {
+  LogPoint("CVocilexDlg::OnShortCut", "key=%d", action);
+  switch (action) {
+    case 0: case 1: case 2: OnShcVoiceEffect(action); break;
+    case 3:
+      // The hot key switches monitoring, as a user pressing it expects.
+      Controls().monitor->SetCheck(Controls().monitor->GetCheck() ? 0 : 1);
+      OnBnClickedMonitor();
+      break;
+    case 4: case 5: case 6: OnPlayEmotic(action - 4); break;
+    case 7: OnShcBackSound(0); break;
+    case 8: CtrlSetBackSndLvl(0, true); break;
+    case 9: CtrlSetBackSndLvl(0, false); break;
+    case 10: OnShcBackSound(1); break;
+    case 11: CtrlSetBackSndLvl(1, true); break;
+    case 12: CtrlSetBackSndLvl(1, false); break;
+    case 13: OnShcBackSound(2); break;
+    case 14: CtrlSetBackSndLvl(2, true); break;
+    case 15: CtrlSetBackSndLvl(2, false); break;
+    case 16: OnBnClickedStopallBtn(); break;
+    default: break;
+  }
+}
+
+}  // namespace vocilex

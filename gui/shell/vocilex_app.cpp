@@ -1,0 +1,143 @@
+#include "gui/shell/vocilex_app.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QEventLoop>
+#include <algorithm>
+
+#include "audio/base/file_helpers.h"
+#include "audio/base/log.h"
+#include "audio/base/my_error.h"
+#include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
+#include "audio/config/crash_record.h"
+#include "audio/config/ini_config.h"
+#include "audio/engine/sound_devices.h"
+#include "audio/engine/virtual_sound_card.h"
+#include "gui/common/help.h"
+#include "gui/common/message_boxes.h"
+#include "gui/skin/main_window_skin.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/vocilex_server_client.h"
+#include "service/dbus/bus_names.h"
+
+namespace vocilex {
+namespace {
+
+constexpr unsigned kDriverMissingId = 157;
+constexpr unsigned kInitErrorId = 158;
+constexpr unsigned kAlreadyRunningId = 159;
+constexpr unsigned kDefaultDeviceId = 160;
+constexpr const char* kVirtualDevices[] = {"Vocilex Microphone", "Vocilex Output"};
+
+void InitProgramFolders() {
+  const std::string folder = SetCurrentDirToExeFolder();
+  InitDataFolders(folder);
+  PrepareCrashRecord();
+  IniConfig config;
+  config.LoadSys();
+  SetHelpFile(GetExeFolder() + config.helpFile);
+}
+
+// An installation switch as the only argument: true when the program must end.
+bool HandleCommandLine(const std::vector<std::string>& arguments, CVocilexServer& server) {
+  if (arguments.size() != 1) return false;
+  std::string argument = arguments[0];
+  std::transform(argument.begin(), argument.end(), argument.begin(), ::tolower);
+  if (argument == "install") {
+    server.Install();
+  } else if (argument == "uninstall") {
+    server.UnInstall();
+  }
+  return true;
+}
+
+enum class GuiName { kOwned, kTaken, kFailed };
+
+// The bus name is this GUI's presence: the service watches it, a second GUI finds it taken.
+GuiName AcquireGuiName() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || bus.interface() == nullptr) return GuiName::kFailed;
+  const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+      kGuiBusName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+  if (!reply.isValid()) return GuiName::kFailed;
+  return reply.value() == QDBusConnectionInterface::ServiceRegistered ? GuiName::kOwned : GuiName::kTaken;
+}
+
+bool CheckSoundDriver() {
+  LogPoint("CVocilexApp::InitInstance", "check virtual sound card driver...");
+  EnsureVirtualSoundCard();
+  for (const char* device : kVirtualDevices) {
+    if (PaGetDevNByName(device, 2, nullptr) != 0) {
+      VcxMessageBox(kNoOwnerWindow, mb::kIconError, TableText(kDriverMissingId).c_str(), device);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ShowWizard(const StartupHooks& hooks) {
+  LogPoint("CVocilexApp::InitInstance", "wizard pages...");
+  IniConfig config;
+  config.LoadAll();
+  if (config.wizard) return true;
+  if (!hooks.wizard(config)) return false;
+  config.wizard = true;
+  config.SaveSys();
+  config.SaveSoundCards();
+  return true;
+}
+
+int RunMainWindow(const StartupHooks& hooks) {
+  LogPoint("CVocilexApp::InitInstance", "Show main dialog...");
+  CVocilexDlg window(GetServer());
+  QEventLoop loop;
+  bool ended = false;
+  QObject::connect(&window, &CVocilexDlg::finished, &loop, [&] {
+    ended = true;
+    loop.quit();
+  });
+  if (!window.OnInitDialog()) return 1;
+  window.show();
+  if (hooks.runWindow) {
+    hooks.runWindow(window);
+  } else if (!ended) {
+    loop.exec();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunVocilex(const std::vector<std::string>& arguments, const StartupHooks& hooks) {
+  InitProgramFolders();
+  {
+    // Both files hold every key after the first start, even when start-up ends early.
+    IniConfig config;
+    config.LoadAll();
+    config.Save();
+    LogStart("vcx_cli.log", static_cast<unsigned>(std::max(0, config.logLevelCli)));
+  }
+  LogVersion("Vocilex");
+  SetStringLanguage(DesktopStringLanguage());
+  LoadResStrings();
+  CVocilexServer& server = GetServer();
+  server.ReloadConfig();
+  if (HandleCommandLine(arguments, server)) return 0;
+
+  int result = 1;
+  switch (AcquireGuiName()) {
+    case GuiName::kFailed: VcxInfoBox("%s", TableText(kInitErrorId).c_str()); return 1;
+    case GuiName::kTaken: VcxInfoBox("%s", TableText(kAlreadyRunningId).c_str()); return 1;
+    case GuiName::kOwned: break;
+  }
+  PaLogSoundDevices();
+  if (CheckSoundDriver()) {
+    if (!SelectDefSndc()) VcxInfoBox("%s", TableText(kDefaultDeviceId).c_str());
+    if (ShowWizard(hooks)) result = RunMainWindow(hooks);
+  }
+  QDBusConnection::sessionBus().interface()->unregisterService(kGuiBusName);
+  return result;
+}
+
+}  // namespace vocilex

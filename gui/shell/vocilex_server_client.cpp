@@ -1,0 +1,283 @@
+#include "gui/shell/vocilex_server_client.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QProcess>
+#include <QStringList>
+#include <filesystem>
+
+#include "audio/base/file_helpers.h"
+#include "audio/base/log.h"
+#include "audio/base/my_error.h"
+#include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
+#include "gui/common/message_boxes.h"
+#include "gui/skin/main_window_skin.h"
+#include "service/dbus/bus_names.h"
+
+namespace vocilex {
+namespace {
+
+constexpr unsigned kInstallErrorId = 167;
+constexpr unsigned kServiceNotFoundId = 168;
+constexpr unsigned kUninstallErrorId = 174;
+constexpr unsigned kComErrorId = 161;
+constexpr unsigned kApplicationTitleId = 801;
+constexpr char kServiceProgram[] = "VocilexServer";
+
+// The stem of a stored name: no folder (either separator), no extension.
+std::string Stem(const std::string& stored) {
+  const size_t slash = stored.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? stored : stored.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// Message 161: what failed, the code and the code's text.
+void ShowCallError(WindowHandle owner, const char* what, uint32_t code, const std::string& reason) {
+  VcxMessageBox(owner, mb::kIconError, TableText(kComErrorId).c_str(), what, code, reason.c_str());
+}
+
+// Runs the service program with one switch and waits for it; its exit code, or -1 after a box.
+int RunServiceProgram(const char* argument, const char* timeoutText) {
+  QProcess process;
+  process.setProgram(QString::fromStdString(GetExeFolder() + kServiceProgram));
+  process.setArguments({QString::fromLatin1(argument)});
+  process.start();
+  if (!process.waitForStarted(CVocilexServer::kInstallTimeoutMs)) {
+    ShowCallError(kNoOwnerWindow, "Could not run service process", 2, process.errorString().toStdString());
+    return -1;
+  }
+  if (!process.waitForFinished(CVocilexServer::kInstallTimeoutMs)) {
+    process.kill();
+    process.waitForFinished(1000);
+    VcxMessageBox(kNoOwnerWindow, mb::kIconError, "%s", timeoutText);
+    return -1;
+  }
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 1;
+}
+
+}  // namespace
+
+CVocilexServer::CVocilexServer(QDBusConnection connection) : connection_(std::move(connection)) {}
+
+QDBusMessage CVocilexServer::Call(const char* method, const QVariantList& arguments) {
+  QDBusMessage message = QDBusMessage::createMethodCall(kServerBusName, kControlObjectPath, kControlInterface,
+                                                        QString::fromLatin1(method));
+  message.setArguments(arguments);
+  // Never start the service as a side effect: Open decides that.
+  message.setAutoStartService(false);
+  QDBusMessage reply = connection_.call(message, QDBus::Block, kCallTimeoutMs);
+  if (reply.type() == QDBusMessage::ErrorMessage) {
+    LogPoint("CVocilexServer", "%s: %s %s", method, reply.errorName().toUtf8().constData(),
+             reply.errorMessage().toUtf8().constData());
+  } else {
+    LogPoint("CVocilexServer", "%s: 0x0", method);
+  }
+  return reply;
+}
+
+bool CVocilexServer::CallOk(const char* method, const QVariantList& arguments) {
+  if (!IsConnected()) return false;
+  return Call(method, arguments).type() == QDBusMessage::ReplyMessage;
+}
+
+bool CVocilexServer::IsConnected() const {
+  return connection_.isConnected() && connection_.interface() != nullptr &&
+         connection_.interface()->isServiceRegistered(kServerBusName).value();
+}
+
+bool CVocilexServer::SrvIsWorking() { return IsConnected() && CallOk("IsOpen"); }
+
+bool CVocilexServer::Open(WindowHandle owner) {
+  LogEnter("CVocilexServer::Open");
+  if (SrvIsWorking()) return true;
+  ReloadConfig();
+  // Activation answers at once; the service takes its bus name once it has loaded, which the
+  // window hears from its service watcher.
+  QDBusMessage start = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "StartServiceByName");
+  start.setArguments({QString::fromLatin1(kServerBusName), 0u});
+  const QDBusMessage reply = connection_.call(start, QDBus::Block, kCallTimeoutMs);
+  if (reply.type() == QDBusMessage::ErrorMessage) {
+    ShowCallError(owner, "Object: VocilexControl", 0x80004005, reply.errorMessage().toStdString());
+    LogLeave("CVocilexServer::Open", "not started");
+    return false;
+  }
+  LogLeave("CVocilexServer::Open");
+  return true;
+}
+
+bool CVocilexServer::SrvEnsureWorking(WindowHandle owner) {
+  if (SrvIsWorking()) return true;
+  Open(owner);
+  return SrvIsWorking();
+}
+
+bool CVocilexServer::IsServiceInstalled() {
+  // Installed = the bus knows how to start the service.
+  if (!connection_.isConnected() || connection_.interface() == nullptr) return false;
+  const QDBusReply<QStringList> names = connection_.interface()->activatableServiceNames();
+  return names.isValid() && names.value().contains(QString::fromLatin1(kServerBusName));
+}
+
+bool CVocilexServer::Install() {
+  LogEnter("CVocilexServer::Install");
+  const std::string folder = GetExeFolder();
+  if (!std::filesystem::exists(folder + kServiceProgram)) {
+    VcxMessageBox(kNoOwnerWindow, mb::kIconError, TableText(kServiceNotFoundId).c_str(), kServiceProgram, folder.c_str());
+    return false;
+  }
+  const int code = RunServiceProgram("/service", "Wait timeout on start service installing process expired");
+  if (code < 0) return false;
+  if (code != 0) {
+    ShowCallError(kNoOwnerWindow, TableText(kInstallErrorId).c_str(), static_cast<uint32_t>(code), "");
+    return false;
+  }
+  return true;
+}
+
+bool CVocilexServer::UnInstall() {
+  LogEnter("CVocilexServer::UnInstall");
+  if (!IsServiceInstalled()) return true;
+  const int code = RunServiceProgram("/unregserver", "Wait timeout on start service uninstalling process expired");
+  if (code < 0) return false;
+  if (code != 0) {
+    ShowCallError(kNoOwnerWindow, TableText(kUninstallErrorId).c_str(), static_cast<uint32_t>(code), "");
+    return false;
+  }
+  return true;
+}
+
+void CVocilexServer::SrvUpdate() { CallOk("SrvUpdate"); }
+
+void CVocilexServer::SrvGetErrors(std::vector<std::string>& errors) {
+  if (!IsConnected()) return;
+  const QDBusMessage reply = Call("SrvGetErrors");
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return;
+  const QVariant value = reply.arguments().first();
+  if (value.userType() != QMetaType::QStringList) return;
+  for (const QString& error : value.toStringList()) errors.push_back(error.toStdString());
+}
+
+void CVocilexServer::ShowServiceErrors(WindowHandle owner) {
+  std::vector<std::string> errors;
+  SrvGetErrors(errors);
+  if (errors.empty()) return;
+  std::string text;
+  for (const std::string& error : errors) text += (text.empty() ? "" : "\n") + error;
+  PresentMessageBox(owner, TableText(kApplicationTitleId), text, mb::kIconError);
+}
+
+void CVocilexServer::CliStart() { CallOk("CliStart"); }
+void CVocilexServer::CliClose() { CallOk("CliClose"); }
+
+void CVocilexServer::MonitorSet(bool on) {
+  if (!IsConnected()) return;
+  Call("MonitorSet", {on});
+  config_.monitorOn = on;
+  config_.SaveMonitors();
+}
+
+void CVocilexServer::MonitorSetVol(uint16_t volume) {
+  if (!IsConnected()) return;
+  Call("MonitorSetVol", {QVariant::fromValue<ushort>(volume)});
+  config_.monitorVol = volume;
+  config_.SaveMonitors();
+}
+
+void CVocilexServer::EffectSetActive(int32_t slot) {
+  if (!IsConnected()) return;
+  // The service reads the slot's effect from the files: they must hold it first.
+  config_.activeEffect = slot;
+  config_.SaveSys();
+  Call("EffectSetActive", {slot});
+}
+
+void CVocilexServer::EffectSelect(unsigned slot, const std::string& name) {
+  if (!IsConnected() || slot >= kEffectSlots) return;
+  Call("EffectSelect", {slot, QString::fromStdString(name)});
+  config_.effectNames[slot] = name;
+  config_.SaveEffects();
+}
+
+void CVocilexServer::BackSetActive(int32_t slot) {
+  if (!IsConnected()) return;
+  Call("BackSetActive", {slot});
+  config_.activeBackSound = slot;
+  config_.SaveSys();
+}
+
+std::string CVocilexServer::BackSelect(unsigned slot, const std::string& file) {
+  if (!IsConnected() || slot >= kBackSoundSlots) return {};
+  Call("BackSelect", {slot, QString::fromStdString(file)});
+  config_.backSounds[slot].file = file;
+  config_.backSounds[slot].descr = Stem(file);
+  config_.SaveBackSound(slot);
+  return config_.backSounds[slot].descr;
+}
+
+void CVocilexServer::BackSetVolume(unsigned slot, uint16_t volume) {
+  if (!IsConnected() || slot >= kBackSoundSlots) return;
+  Call("BackSetVolume", {slot, QVariant::fromValue<ushort>(volume)});
+  config_.backSounds[slot].volume = volume;
+  config_.SaveBackSound(slot);
+}
+
+std::string CVocilexServer::EmoticSelect(unsigned slot, const std::string& path) {
+  if (!IsConnected()) return {};
+  Call("EmoticSelect", {slot, QString::fromStdString(path)});
+  if (slot >= config_.funSounds.size()) return {};
+  config_.funSounds[slot].file = path;
+  config_.funSounds[slot].name = Stem(path);
+  config_.SaveEmotics();
+  return config_.funSounds[slot].name;
+}
+
+void CVocilexServer::EmoticPlay(unsigned slot) { CallOk("EmoticPlay", {slot}); }
+void CVocilexServer::EmoticStop(unsigned slot) { CallOk("EmoticStop", {slot}); }
+void CVocilexServer::EmoticStopAll() { CallOk("EmoticStopAll"); }
+void CVocilexServer::RecStart() { CallOk("RecStart"); }
+void CVocilexServer::RecStop() { CallOk("RecStop"); }
+bool CVocilexServer::RecSave(const std::string& path) { return CallOk("RecSave", {QString::fromStdString(path)}); }
+
+void CVocilexServer::EmoticsStatus(std::vector<bool>& playing) {
+  if (!IsConnected()) return;
+  const QDBusMessage reply = Call("EmoticsStatus");
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return;
+  const QDBusArgument argument = reply.arguments().first().value<QDBusArgument>();
+  if (argument.currentSignature() != QLatin1String("ai")) return;
+  QList<int> states;
+  argument >> states;
+  for (int state : states) playing.push_back(state != 0);
+}
+
+std::vector<int16_t> CVocilexServer::OsciData() {
+  std::vector<int16_t> samples;
+  if (!IsConnected()) return samples;
+  const QDBusMessage reply = Call("OsciData");
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return samples;
+  const QDBusArgument argument = reply.arguments().first().value<QDBusArgument>();
+  if (argument.currentSignature() != QLatin1String("an")) return samples;
+  QList<short> values;
+  argument >> values;
+  samples.assign(values.begin(), values.end());
+  return samples;
+}
+
+bool CVocilexServer::TestReloadObject(WindowHandle owner) {
+  if (owner != kNoOwnerWindow) ShowCallError(owner, "Object: TestStream", 0x80004005, "not available");
+  LogPoint("CVocilexServer::TestReloadObject", "CoCreateInstance() = 0x%x", 0x80004005u);
+  return false;
+}
+
+uint32_t CVocilexServer::TestVeLoad(int, const std::string&) { return TestReloadObject(kNoOwnerWindow) ? 0 : 1; }
+
+CVocilexServer& GetServer() {
+  static CVocilexServer server;
+  return server;
+}
+
+}  // namespace vocilex

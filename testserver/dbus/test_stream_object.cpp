@@ -1,0 +1,129 @@
+#include "testserver/dbus/test_stream_object.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QList>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "audio/base/log.h"
+#include "service/dbus/control_errors.h"
+#include "service/dbus/introspection_element.h"
+#include "testserver/dbus/client_lifetime.h"
+#include "testserver/dbus/test_stream.h"
+#include "testserver/dbus/test_stream_introspection.h"
+#include "testserver/dbus/test_stream_names.h"
+
+namespace vocilex {
+
+namespace {
+
+struct Call {
+  const QDBusMessage& message;
+  CTestStream& stream;
+
+  unsigned Kind() const { return message.arguments().at(0).toUInt(); }
+  QDBusMessage Ok() const { return message.createReply(); }
+  QDBusMessage Ok(const QVariant& out) const { return message.createReply(out); }
+};
+
+struct Method {
+  const char* name;
+  const char* signature;  // of the in arguments
+  QDBusMessage (*run)(const Call&);
+};
+
+// In the interface's order. Kill is answered by the object itself.
+constexpr Method kMethods[] = {
+    {"StreamInit", "", [](const Call& c) { c.stream.StreamInit(); return c.Ok(); }},
+    {"StreamRelease", "", [](const Call& c) { c.stream.StreamRelease(); return c.Ok(); }},
+    {"IsOpen", "", [](const Call& c) { return c.Ok(); }},
+    {"VeLoad", "qs",
+     [](const Call& c) {
+       const std::string path = c.message.arguments().at(1).toString().toStdString();
+       return c.Ok(QVariant::fromValue(c.stream.VeLoad(c.Kind(), path)));
+     }},
+    {"VeUnLoad", "q", [](const Call& c) { c.stream.VeUnLoad(c.Kind()); return c.Ok(); }},
+    {"Start", "", [](const Call& c) { c.stream.Start(); return c.Ok(); }},
+    {"Stop", "", [](const Call& c) { c.stream.Stop(); return c.Ok(); }},
+    {"VeSetParams", "qad",
+     [](const Call& c) {
+       const QList<double> values = qdbus_cast<QList<double>>(c.message.arguments().at(1));
+       c.stream.VeSetParams(c.Kind(), std::vector<double>(values.begin(), values.end()));
+       return c.Ok();
+     }},
+    {"VeGetParams", "q",
+     [](const Call& c) {
+       const std::vector<double> values = c.stream.VeGetParams(c.Kind());
+       return c.Ok(QVariant::fromValue(QList<double>(values.begin(), values.end())));
+     }},
+    {"VeShowConfig", "qu",
+     [](const Call& c) {
+       c.stream.VeShowConfig(c.Kind(), c.message.arguments().at(1).toUInt());
+       return c.Ok();
+     }},
+    {"VeCfgHWND", "q",
+     [](const Call& c) { return c.Ok(QVariant::fromValue(static_cast<uint>(c.stream.VeCfgHWND(c.Kind())))); }},
+    {"VeIsChanged", "q", [](const Call& c) { return c.Ok(QVariant::fromValue(c.stream.VeIsChanged(c.Kind()))); }},
+};
+
+}  // namespace
+
+TestStreamObject::TestStreamObject(CTestStream& stream, ClientLifetime& lifetime, std::function<void()> onKill)
+    : stream_(stream), lifetime_(lifetime), onKill_(std::move(onKill)), connection_(QString()) {}
+
+TestStreamObject::~TestStreamObject() { Unexport(); }
+
+bool TestStreamObject::Export(const QDBusConnection& connection) {
+  Unexport();
+  connection_ = connection;
+  exported_ = connection_.registerVirtualObject(QLatin1String(kTestStreamObjectPath), this);
+  if (!exported_) LogError("TestStreamObject::Export: the object path %s is taken", kTestStreamObjectPath);
+  return exported_;
+}
+
+void TestStreamObject::Unexport() {
+  if (!exported_) return;
+  connection_.unregisterObject(QLatin1String(kTestStreamObjectPath));
+  exported_ = false;
+}
+
+QString TestStreamObject::introspect(const QString& path) const {
+  if (path != QLatin1String(kTestStreamObjectPath)) return {};
+  static const QString text = IntrospectionInterfaceElement(TestStreamIntrospectionDocument());
+  return text;
+}
+
+bool TestStreamObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+  if (message.type() != QDBusMessage::MethodCallMessage) return false;
+  if (!message.interface().isEmpty() && message.interface() != QLatin1String(kTestStreamInterface)) return false;
+  if (message.member() == QLatin1String("Kill") && message.signature().isEmpty()) {
+    // Every client is cut off: the object and the name go, and the server ends.
+    if (message.isReplyRequired()) connection.send(message.createReply());
+    LogInfo("TestStreamObject: Kill");
+    lifetime_.ReleaseAll();
+    if (onKill_) QTimer::singleShot(0, onKill_);
+    return true;
+  }
+  QDBusMessage reply = Dispatch(message);
+  if (reply.type() == QDBusMessage::InvalidMessage) return false;
+  lifetime_.NoteCaller(message.service());
+  if (message.isReplyRequired()) connection.send(reply);
+  return true;
+}
+
+QDBusMessage TestStreamObject::Dispatch(const QDBusMessage& message) {
+  const QString member = message.member();
+  const auto method = std::find_if(std::begin(kMethods), std::end(kMethods),
+                                   [&](const Method& m) { return member == QLatin1String(m.name); });
+  if (method == std::end(kMethods)) return {};
+  if (message.signature() != QLatin1String(method->signature)) {
+    return message.createErrorReply(QDBusError::InvalidArgs,
+                                    QStringLiteral("%1 takes the arguments \"%2\", not \"%3\"")
+                                        .arg(member, QLatin1String(method->signature), message.signature()));
+  }
+  return GuardedCallReply(message, "CTestStream", [&] { return method->run(Call{message, stream_}); });
+}
+
+}  // namespace vocilex

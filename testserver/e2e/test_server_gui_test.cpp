@@ -1,0 +1,164 @@
+// The editor windows of VocilexTstSrv as the GUI opens them over the bus, on a private X
+// server that the bus hands to the activated server through its activation environment.
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QVariant>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "service/dbus/testing/bus_test_support.h"
+#include "service/e2e/service_fixture.h"
+#include "testserver/dbus/test_stream_names.h"
+#include "service/dbus/bus_names.h"
+#include "testserver/e2e/test_server_fixture.h"
+#include "testserver/testing/xvfb_display.h"
+
+namespace vocilex::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Fixture(const char* kind) { return std::string(TSTSRV_FIXTURE_DIR) + "/tstsrv_fixture_" + kind + ".so"; }
+QVariant Kind(unsigned kind) { return QVariant::fromValue(static_cast<ushort>(kind)); }
+
+// The output of a shell command (xdotool), without the last line break.
+std::string Shell(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    ::pclose(pipe);
+  }
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+// The first window whose title matches, waiting for it; empty when none appears.
+std::string WaitForWindow(const std::string& title, int timeoutMs = 5000) {
+  for (int waited = 0; waited < timeoutMs; waited += 100) {
+    const std::string found = Shell("xdotool search --name '" + title + "' 2>/dev/null | head -1");
+    if (!found.empty()) return found;
+    std::this_thread::sleep_for(100ms);
+  }
+  return {};
+}
+
+class TestServerGuiTest : public TestServerTest {
+ protected:
+  void SetUp() override {
+    xvfb_ = std::make_unique<testing::XvfbDisplay>();
+    ASSERT_FALSE(xvfb_->Name().empty()) << "Xvfb did not start";
+    TestServerTest::SetUp();
+    SetActivationVariable(QStringLiteral("DISPLAY"), QString::fromStdString(xvfb_->Name()));
+  }
+  void TearDown() override {
+    TestServerTest::TearDown();
+    xvfb_.reset();
+  }
+  QDBusPendingCall CallAsync(const QString& method, const QVariantList& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kTestServerBusName),
+                                                       QLatin1String(kTestStreamObjectPath),
+                                                       QLatin1String(kTestStreamInterface), method);
+    call.setArguments(arguments);
+    return client_.asyncCall(call, 20000);
+  }
+
+  std::unique_ptr<testing::XvfbDisplay> xvfb_;
+};
+
+TEST_F(TestServerGuiTest, APanelSliderMovedByTheUserChangesTheParameterAndMarksTheEffectChanged) {
+  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(1), QString::fromStdString(Fixture("panel"))}).arguments().value(0).toUInt(), 0u) << Log();
+  ASSERT_EQ(Call(QStringLiteral("VeShowConfig"), {Kind(1), QVariant::fromValue(0u)}).type(), QDBusMessage::ReplyMessage) << Log();
+  const uint window = Call(QStringLiteral("VeCfgHWND"), {Kind(1)}).arguments().value(0).toUInt();
+  ASSERT_NE(window, 0u);
+  const std::string id = std::to_string(window);
+  // The dialog is a real X11 window of that id.
+  EXPECT_NE(Shell("xdotool getwindowname " + id), "");
+  EXPECT_EQ(Doubles(Call(QStringLiteral("VeGetParams"), {Kind(1)})), (std::vector<double>{0.25, 0.5, 0.75}));
+
+  // A click on the first slider's track, near its right end.
+  const std::string width = Shell("xdotool getwindowgeometry --shell " + id + " | sed -n 's/^WIDTH=//p'");
+  ASSERT_FALSE(width.empty());
+  Shell("xdotool mousemove --window " + id + " " + std::to_string(std::stoi(width) - 40) + " 93 click 1");
+  ASSERT_TRUE(testing::WaitUntil([&] { return Doubles(Call(QStringLiteral("VeGetParams"), {Kind(1)})).at(0) > 0.25; }))
+      << Log();
+  ASSERT_TRUE(testing::WaitUntil([&] { return Call(QStringLiteral("VeIsChanged"), {Kind(1)}).arguments().value(0).toBool(); }));
+
+  // Unloading closes the dialog.
+  ASSERT_EQ(Call(QStringLiteral("VeUnLoad"), {Kind(1)}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(Call(QStringLiteral("VeCfgHWND"), {Kind(1)}).arguments().value(0).toUInt(), 0u);
+  EXPECT_EQ(Shell("xdotool getwindowname " + id + " 2>/dev/null"), "");
+}
+
+TEST_F(TestServerGuiTest, APluginEditorOpensAsAChildOfTheDialog) {
+  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromStdString(Fixture("editor"))}).arguments().value(0).toUInt(), 0u);
+  ASSERT_EQ(Call(QStringLiteral("VeShowConfig"), {Kind(0), QVariant::fromValue(0u)}).type(), QDBusMessage::ReplyMessage);
+  const uint window = Call(QStringLiteral("VeCfgHWND"), {Kind(0)}).arguments().value(0).toUInt();
+  ASSERT_NE(window, 0u);
+  const std::string editor = WaitForWindow("^FixtureEditor$");
+  ASSERT_FALSE(editor.empty());
+  // A click into the plug-in's own window reaches the plug-in, which reports it as automation.
+  Shell("xdotool mousemove --window " + editor + " 100 60 click 1");
+  ASSERT_TRUE(testing::WaitUntil([&] { return Call(QStringLiteral("VeIsChanged"), {Kind(0)}).arguments().value(0).toBool(); }, 3000));
+  EXPECT_EQ(Doubles(Call(QStringLiteral("VeGetParams"), {Kind(0)})).at(0), 1.0);
+}
+
+TEST_F(TestServerGuiTest, APluginWithoutParametersShowsItsWarningBox) {
+  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(2), QString::fromStdString(Fixture("no_params"))}).arguments().value(0).toUInt(), 0u);
+  QDBusPendingCall shown = CallAsync(QStringLiteral("VeShowConfig"), {Kind(2), QVariant::fromValue(0u)});
+  const std::string box = WaitForWindow("^Tstsrv_fixture_no_params$");
+  ASSERT_FALSE(box.empty()) << Log();
+  EXPECT_NE(Log().find("Effect has no configurable parameters."), std::string::npos);
+  Shell("xdotool key --window " + box + " Return");
+  shown.waitForFinished();
+  EXPECT_FALSE(shown.isError());
+  EXPECT_EQ(Call(QStringLiteral("VeCfgHWND"), {Kind(2)}).arguments().value(0).toUInt(), 0u);
+}
+
+TEST_F(TestServerGuiTest, AnEditorThatFaultsLeavesTheFaultRecordAndTheNextCallStartsAFreshServer) {
+  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromStdString(Fixture("fault_editor"))}).arguments().value(0).toUInt(), 0u);
+  const int pid = ServerPid();
+  QDBusPendingCall shown = CallAsync(QStringLiteral("VeShowConfig"), {Kind(0), QVariant::fromValue(0u)});
+  const std::string box = WaitForWindow("^Vocilex$");
+  ASSERT_FALSE(box.empty()) << Log();
+  Shell("xdotool key --window " + box + " Return");
+  shown.waitForFinished();
+  EXPECT_TRUE(shown.isError());
+  EXPECT_TRUE(WaitGone(pid, 5000));
+  EXPECT_TRUE(std::filesystem::exists(home_.File("exceptinfo"))) << Log();
+  // The bus notices the dead connection a moment after the process has gone.
+  ASSERT_TRUE(testing::WaitUntil([&] { return ServerPid() == 0; }, 5000));
+  EXPECT_NE(::vocilex::testing::ReadWholeFile(home_.File("config.ini")).find("crash=1"), std::string::npos);
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_NE(ServerPid(), pid);
+}
+
+TEST_F(TestServerGuiTest, APluginThatFaultsWhileProcessingShowsItsBoxAndLeavesTheFaultRecord) {
+  ASSERT_EQ(Call(QStringLiteral("StreamInit")).type(), QDBusMessage::ReplyMessage) << Log();
+  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromLatin1(VST_FAULT_PROCESS_FIXTURE)}).arguments().value(0).toUInt(), 0u);
+  const int pid = ServerPid();
+  ASSERT_EQ(Call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
+  std::thread speaking([] { PlayTone("test_microphone_feed", 440, 0.3, 3000); });
+  // The fault happens on the audio thread; the main thread shows its box.
+  const std::string box = WaitForWindow("^Vocilex$", 15000);
+  speaking.join();
+  ASSERT_FALSE(box.empty()) << Log();
+  Shell("xdotool key --window " + box + " Return");
+  EXPECT_TRUE(WaitGone(pid, 10000));
+  EXPECT_TRUE(std::filesystem::exists(home_.File("exceptinfo"))) << Log();
+  // The bus notices the dead connection a moment after the process has gone.
+  ASSERT_TRUE(testing::WaitUntil([&] { return ServerPid() == 0; }, 5000));
+  const QDBusMessage next = Call(QStringLiteral("IsOpen"));
+  ASSERT_EQ(next.type(), QDBusMessage::ReplyMessage) << next.errorName().toStdString() << ": "
+                                                     << next.errorMessage().toStdString() << "\n" << Log();
+  EXPECT_NE(ServerPid(), pid);
+}
+
+}  // namespace
+}  // namespace vocilex::e2e

@@ -1,0 +1,142 @@
+#include "testserver/editor/generic_panel.h"
+
+#include <QAbstractSlider>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "audio/base/string_cache.h"
+#include "audio/vst/vcx_vst_effect.h"
+#include "platform/faultguard/fault_guard.h"
+
+namespace vocilex {
+
+namespace {
+
+constexpr unsigned kStringEffectParameters = 264;
+constexpr int kSliderSteps = 1000;
+constexpr int kMaxEditCharacters = 8;
+
+QString ValueText(float value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+  return QString::fromLatin1(text);
+}
+
+int SliderPosition(float value) { return static_cast<int>(value * kSliderSteps); }
+
+}  // namespace
+
+GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
+                           std::function<void(const std::string&)> onFault, QWidget* parent)
+    : QWidget(parent), host_(&host), onFault_(std::move(onFault)) {
+  setObjectName(QStringLiteral("GenericPanel"));
+  auto* caption = new QLabel(QString::fromStdString(host.DisplayName()), this);
+  caption->setObjectName(QStringLiteral("PanelCaption"));
+  auto* group = new QGroupBox(QString::fromStdString(GetResString(kStringEffectParameters)), this);
+  // A section label: small capitals with a little spacing.
+  QFont sectionFont = group->font();
+  sectionFont.setCapitalization(QFont::AllUppercase);
+  sectionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+  sectionFont.setPixelSize(11);
+  sectionFont.setWeight(QFont::DemiBold);
+  group->setFont(sectionFont);
+  auto* grid = new QGridLayout(group);
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(6);
+  grid->setContentsMargins(14, 18, 14, 12);
+  const uint16_t count = host.GetNumParams();
+  for (uint16_t i = 0; i < count; ++i) {
+    const float value = host.GetParameter(i);
+    auto* label = new QLabel(QString::fromStdString(host.GetParamTitle(i)), group);
+    label->setFont(font());
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* edit = new QLineEdit(ValueText(value), group);
+    edit->setFont(font());
+    edit->setMaxLength(kMaxEditCharacters);
+    edit->setObjectName(QStringLiteral("value%1").arg(i));
+    edit->setFixedWidth(76);
+    auto* slider = new QSlider(Qt::Horizontal, group);
+    slider->setFont(font());
+    slider->setObjectName(QStringLiteral("slider%1").arg(i));
+    slider->setRange(0, kSliderSteps);
+    slider->setSingleStep(1);
+    slider->setPageStep(100);
+    slider->setValue(SliderPosition(value));
+    slider->setMinimumWidth(200);
+    grid->addWidget(label, i, 0);
+    grid->addWidget(edit, i, 1);
+    grid->addWidget(slider, i, 2);
+    const int row = i;
+    // Only what the user does: dragging, or a step by key, wheel or click on the track. The
+    // slider's value changes made below are no user action and set nothing.
+    connect(slider, &QSlider::sliderMoved, this, [this, row](int position) { OnSliderPosition(row, position); });
+    connect(slider, &QAbstractSlider::actionTriggered, this, [this, row, slider](int action) {
+      if (action != QAbstractSlider::SliderMove) OnSliderPosition(row, slider->sliderPosition());
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this, row](const QString& text) { OnEditChange(row, text); });
+    rows_.push_back(Row{edit, slider});
+  }
+  grid->setColumnStretch(2, 1);
+
+  ok_ = new QPushButton(QStringLiteral("Ok"), this);
+  ok_->setObjectName(QStringLiteral("okButton"));
+  ok_->setDefault(true);
+  ok_->setMinimumWidth(88);
+  connect(ok_, &QPushButton::clicked, this, [onOk = std::move(onOk)] { onOk(); });
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->setSpacing(12);
+  layout->addWidget(caption);
+  layout->addWidget(group);
+  layout->addLayout(buttons);
+}
+
+void GenericPanel::OnSliderPosition(int row, int position) {
+  const float value = static_cast<float>(position) / kSliderSteps;
+  if (!SetParameter(row, value)) return;
+  // The dialog's next timer tick turns the mark into the changed flag.
+  host_->automated = true;
+  rows_[static_cast<size_t>(row)].edit->setText(ValueText(value));
+}
+
+void GenericPanel::OnEditChange(int row, const QString& text) {
+  // Text that is no number counts as 0, as the C library reads it.
+  const std::string typed = text.left(kMaxEditCharacters).toStdString();
+  float value = static_cast<float>(std::strtod(typed.c_str(), nullptr));
+  value = std::clamp(value, 0.0f, 1.0f);
+  if (value != value) value = 0.0f;  // NaN
+  rows_[static_cast<size_t>(row)].slider->setValue(SliderPosition(value));
+  SetParameter(row, value);
+}
+
+bool GenericPanel::SetParameter(int row, float value) {
+  if (host_ == nullptr) return false;
+  // Guarded here rather than by the host: a plug-in that faults on a panel row is freed and
+  // the server goes on, with the dialog still open.
+  std::lock_guard<std::recursive_mutex> guard(host_->lock);
+  AEffect* effect = host_->Effect();
+  if (effect == nullptr) return false;
+  FaultRecord fault;
+  if (RunGuarded([&] { effect->setParameter(effect, row, value); }, fault)) return true;
+  char text[321];
+  FormatExceptionText(fault, text, sizeof text);
+  host_ = nullptr;
+  if (onFault_) onFault_(text);
+  return false;
+}
+
+}  // namespace vocilex

@@ -1,0 +1,276 @@
+// The editor dialog and the generic panel on a private X server, with fixture plug-ins loaded
+// through the real host.
+#include "testserver/editor/vcx_vst_edit_dialog.h"
+
+#include <signal.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/base/my_error.h"
+#include "audio/base/string_cache.h"
+#include "audio/vst/vcx_vst_effect.h"
+#include "testserver/editor/generic_panel.h"
+#include "testserver/testing/xvfb_display.h"
+
+namespace vocilex {
+namespace {
+
+std::string Fixture(const char* kind) { return std::string(TSTSRV_FIXTURE_DIR) + "/tstsrv_fixture_" + kind + ".so"; }
+
+// One X server and one application for the whole program: Qt binds to the display once.
+class EditorEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    xvfb_ = std::make_unique<testing::XvfbDisplay>();
+    ASSERT_FALSE(xvfb_->Name().empty()) << "Xvfb did not start";
+    static int argc = 1;
+    static char name[] = "vcx_vst_edit_dialog_test";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    application_ = std::make_unique<QApplication>(argc, argv);
+    LoadResStrings();
+  }
+  void TearDown() override {
+    application_.reset();
+    xvfb_.reset();
+  }
+
+ private:
+  std::unique_ptr<testing::XvfbDisplay> xvfb_;
+  std::unique_ptr<QApplication> application_;
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new EditorEnvironment);
+
+xcb_connection_t* X() { return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
+
+std::vector<xcb_window_t> ChildWindows(WId window) {
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(X(), xcb_query_tree(X(), static_cast<xcb_window_t>(window)), nullptr);
+  std::vector<xcb_window_t> children;
+  if (tree == nullptr) return children;
+  const xcb_window_t* first = xcb_query_tree_children(tree);
+  children.assign(first, first + xcb_query_tree_children_length(tree));
+  free(tree);
+  return children;
+}
+
+void Settle(int ms = 50) {
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QTest::qWait(ms);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct Box {
+  std::string caption, text;
+  unsigned flags;
+};
+
+class EditDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMessageBoxPresenter([this](WindowHandle, const std::string& caption, const std::string& text, unsigned flags) {
+      boxes_.push_back(Box{caption, text, flags});
+      return mb::kIdOk;
+    });
+  }
+  void TearDown() override {
+    host_.UnLoad();
+    Settle();
+    SetMessageBoxPresenter({});
+  }
+  VcxVstEditDialog& Dialog() { return *static_cast<VcxVstEditDialog*>(host_.editor.get()); }
+
+  VcxVstEffect host_;
+  std::vector<Box> boxes_;
+};
+
+TEST_F(EditDialogTest, GenericPanelFeedsThePluginFromUserActionsOnly) {
+  ASSERT_EQ(host_.Load(Fixture("panel")), VST_OK);
+  ASSERT_TRUE(VcxVstEditDialog::Config(host_, 0));
+  GenericPanel* panel = Dialog().Panel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->RowCount(), 3);
+  EXPECT_EQ(panel->Edit(0)->text(), QStringLiteral("0.250000"));
+  EXPECT_EQ(panel->Slider(0)->value(), 250);
+  EXPECT_NE(host_.GetConfigHwnd(), 0u);
+  EXPECT_EQ(host_.GetConfigHwnd(), static_cast<WindowHandle>(Dialog().Window()->winId()));
+
+  // A programmatic move is no user action: nothing reaches the plug-in.
+  panel->Slider(1)->setValue(900);
+  Settle(150);
+  EXPECT_EQ(host_.GetParameter(1), 0.5f);
+  EXPECT_FALSE(host_.IsChanged());
+
+  // A step by key sets the parameter and, after the timer, the changed flag.
+  panel->Slider(0)->setFocus();
+  QTest::keyClick(panel->Slider(0), Qt::Key_End);
+  EXPECT_EQ(host_.GetParameter(0), 1.0f);
+  EXPECT_EQ(panel->Edit(0)->text(), QStringLiteral("1.000000"));
+  Settle(150);
+  EXPECT_TRUE(host_.IsChanged());
+
+  // Typing sets the parameter, clamped, without a changed mark; the text stays as typed.
+  host_.changed = false;
+  panel->Edit(2)->setFocus();
+  panel->Edit(2)->selectAll();
+  QTest::keyClicks(panel->Edit(2), QStringLiteral("1.5"));
+  EXPECT_EQ(host_.GetParameter(2), 1.0f);
+  EXPECT_EQ(panel->Slider(2)->value(), 1000);
+  EXPECT_EQ(panel->Edit(2)->text(), QStringLiteral("1.5"));
+  Settle(150);
+  EXPECT_FALSE(host_.IsChanged());
+
+  // "Ok" closes the dialog and destroys its window.
+  QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(host_.GetConfigHwnd(), 0u);
+  EXPECT_EQ(Dialog().Window(), nullptr);
+}
+
+TEST_F(EditDialogTest, PluginEditorIsAnX11ChildOfTheDialogAndClosesBeforeItsWindowGoes) {
+  ASSERT_EQ(host_.Load(Fixture("editor")), VST_OK);
+  QWidget clientWindow;  // the client's window
+  clientWindow.show();
+  ASSERT_TRUE(VcxVstEditDialog::Config(host_, static_cast<WindowHandle>(clientWindow.winId())));
+  EXPECT_EQ(Dialog().Panel(), nullptr);
+  EXPECT_TRUE(host_.editorOpen);
+  QWidget* container = Dialog().Window()->findChild<QWidget*>(QStringLiteral("PluginEditorContainer"));
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container->size(), QSize(240, 120));
+  Settle(150);
+  EXPECT_EQ(ChildWindows(container->winId()).size(), 1u);
+
+  // The dialog stays above the client's window.
+  xcb_atom_t transient = XCB_ATOM_WM_TRANSIENT_FOR;
+  xcb_get_property_reply_t* property = xcb_get_property_reply(
+      X(), xcb_get_property(X(), 0, static_cast<xcb_window_t>(Dialog().Window()->winId()), transient, XCB_ATOM_WINDOW, 0, 1),
+      nullptr);
+  ASSERT_NE(property, nullptr);
+  ASSERT_EQ(xcb_get_property_value_length(property), 4);
+  EXPECT_EQ(*static_cast<xcb_window_t*>(xcb_get_property_value(property)), clientWindow.winId());
+  free(property);
+
+  // The editor reports a click as automation: the timer turns it into the changed flag.
+  host_.automated = true;
+  Settle(150);
+  EXPECT_TRUE(host_.IsChanged());
+
+  const WId containerId = container->winId();
+  Dialog().Close();
+  EXPECT_FALSE(host_.editorOpen);
+  Settle();
+  EXPECT_EQ(host_.GetConfigHwnd(), 0u);
+  // The plug-in destroyed its window while the container was still there.
+  EXPECT_TRUE(ChildWindows(containerId).empty());
+}
+
+TEST_F(EditDialogTest, APluginWithoutParametersShowsAWarningAndNoWindow) {
+  ASSERT_EQ(host_.Load(Fixture("no_params")), VST_OK);
+  EXPECT_FALSE(VcxVstEditDialog::Config(host_, 0));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Effect has no configurable parameters.");
+  EXPECT_EQ(boxes_[0].flags & 0xF0, mb::kIconWarning);
+  EXPECT_EQ(host_.GetConfigHwnd(), 0u);
+}
+
+TEST_F(EditDialogTest, TheNextDialogOpensWhereTheUserLeftTheLastOne) {
+  ASSERT_EQ(host_.Load(Fixture("panel")), VST_OK);
+  VcxVstEditDialog::SetLastPosition(QPoint(0, 0));
+  ASSERT_TRUE(VcxVstEditDialog::Config(host_, 0));
+  QWidget* window = Dialog().Window();
+  Settle();
+  // The first one has its centre at a quarter of the screen.
+  const QPoint centre = window->frameGeometry().center();
+  EXPECT_NEAR(centre.x(), 1280 / 4, 2);
+  EXPECT_NEAR(centre.y(), 800 / 4, 2);
+
+  window->move(600, 300);
+  Settle();
+  Dialog().Close();
+  ASSERT_TRUE(VcxVstEditDialog::Config(host_, 0));  // any kind's next dialog
+  Settle();
+  EXPECT_EQ(Dialog().Window()->pos(), QPoint(600, 300));
+
+  // A remembered place too close to an edge is not used.
+  Dialog().Close();
+  VcxVstEditDialog::SetLastPosition(QPoint(1260, 300));
+  ASSERT_TRUE(VcxVstEditDialog::Config(host_, 0));
+  Settle();
+  EXPECT_NEAR(Dialog().Window()->frameGeometry().center().x(), 1280 / 4, 2);
+}
+
+TEST_F(EditDialogTest, OpeningAndClosingAHundredTimesLeavesNoWindowBehind) {
+  ASSERT_EQ(host_.Load(Fixture("panel")), VST_OK);
+  Settle();
+  const qsizetype before = QApplication::topLevelWidgets().size();
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(VcxVstEditDialog::Config(host_, 0));
+    if (i % 2 == 0) Dialog().Close();  // else the next Config closes it
+  }
+  host_.CloseConfig();
+  Settle();
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+}
+
+TEST_F(EditDialogTest, APanelRowWhosePluginFaultsFreesThePluginUnderTheLockAndTheDialogStays) {
+  ASSERT_EQ(host_.Load(Fixture("panel")), VST_OK);
+  ASSERT_TRUE(VcxVstEditDialog::Config(host_, 0));
+  GenericPanel* panel = Dialog().Panel();
+  // The plug-in's setParameter turns into a fault.
+  host_.Effect()->setParameter = [](AEffect*, VstInt32, float) { raise(SIGSEGV); };
+  panel->Slider(0)->setFocus();
+  QTest::keyClick(panel->Slider(0), Qt::Key_End);
+  EXPECT_FALSE(host_.IsLoaded());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].text.find("Effect will be closed."), std::string::npos) << boxes_[0].text;
+  EXPECT_NE(Dialog().Window(), nullptr);
+  // Its rows change nothing any more.
+  QTest::keyClick(panel->Slider(1), Qt::Key_End);
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vocilex
+
+namespace vocilex {
+namespace {
+
+// Writes the screenshots of docs/screenshots when VOCILEX_SCREENSHOT_DIR names a folder.
+TEST_F(EditDialogTest, Screenshots) {
+  const char* folder = std::getenv("VOCILEX_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "VOCILEX_SCREENSHOT_DIR is not set";
+  const struct {
+    std::string plugin;
+    const char* file;
+  } shots[] = {
+      {std::string(VOCILEX_STAGE_DIR) + "/Effects/Lurvane.so", "testserver-generic-panel.png"},
+      {Fixture("editor"), "testserver-editor-dialog.png"},
+  };
+  for (const auto& shot : shots) {
+    ASSERT_EQ(host_.Load(shot.plugin), VST_OK) << shot.plugin;
+    ASSERT_TRUE(VcxVstEditDialog::Config(host_, 0));
+    Settle(300);
+    QWidget* window = Dialog().Window();
+    // Taken from the X server, so that the plug-in's own child window is in the picture.
+    const QPixmap picture = window->screen()->grabWindow(window->winId());
+    EXPECT_TRUE(picture.save(QString::fromLatin1(folder) + QLatin1Char('/') + QLatin1String(shot.file)));
+    host_.UnLoad();
+    Settle();
+  }
+}
+
+}  // namespace
+}  // namespace vocilex
