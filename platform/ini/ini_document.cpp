@@ -64,7 +64,9 @@ IniDocument IniDocument::Parse(std::string_view text) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Every carriage return before the line feed goes ("\r\r\n" too): one left behind would end a
+    // header's name and read differently once the file is written back.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start = end + 1;
     if (auto name = HeaderName(line)) {
       Section section;

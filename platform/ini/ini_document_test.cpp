@@ -105,6 +105,17 @@ TEST(IniDocumentTest, ValuesReadBackAsTheyWereSet) {
   }
 }
 
+// A header cut off by stray carriage returns ("[E\r\r\n") names the same section after a write
+// and a new parse, so a value set there reads back (found by the ini fuzz target).
+TEST(IniDocumentTest, StrayCarriageReturnsEndNoHeaderDifferentlyAfterAWrite) {
+  IniDocument document = IniDocument::Parse("[E\r\r\nx=1\r\r\n");
+  EXPECT_EQ(document.Get("E", "x"), "1");
+  document.Set("E", "k", "v");
+  const IniDocument reread = IniDocument::Parse(document.Serialize());
+  EXPECT_EQ(reread.Get("E", "k"), "v");
+  EXPECT_EQ(reread.Get("E", "x"), "1");
+}
+
 TEST(IniDocumentTest, BinaryAndHugeInputParses) {
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 7919) % 256));
