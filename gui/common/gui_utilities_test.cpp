@@ -14,6 +14,7 @@
 #include "gui/common/last_error_text.h"
 #include "gui/common/list_files.h"
 #include "gui/common/message_boxes.h"
+#include "gui/common/own_device_filter.h"
 #include "gui/common/worker_thread.h"
 
 namespace vocilex {
@@ -148,6 +149,16 @@ TEST(LastErrorText, KeepsTheLastText) {
   EXPECT_EQ(GetLastErrorText(), "copy failed");
   SetLastErrorText("");
   EXPECT_EQ(GetLastErrorText(), "");
+}
+
+TEST(OwnDeviceFilter, KeepsOnlyTheUsersDevicesInOrder) {
+  std::vector<std::string> names = {"Built-in Audio Analog Stereo", "Vocilex Microphone", "USB Headset",
+                                    "Vocilex Output", "monitor of vocilex_output", "Old RIVETONE card", "HDMI"};
+  RemoveOwnVirtualDevices(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"Built-in Audio Analog Stereo", "USB Headset", "HDMI"}));
+  std::vector<std::string> empty;
+  RemoveOwnVirtualDevices(empty);
+  EXPECT_TRUE(empty.empty());
 }
 
 }  // namespace
