@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -9,6 +11,10 @@
 
 namespace vocilex {
 namespace {
+
+QWidget* OwnerWidget(WindowHandle owner) {
+  return owner != kNoOwnerWindow ? QWidget::find(static_cast<WId>(owner)) : nullptr;
+}
 
 QMessageBox::Icon IconOf(unsigned flags) {
   switch (flags & 0xF0) {
@@ -23,7 +29,7 @@ QMessageBox::Icon IconOf(unsigned flags) {
 class DesktopSeam : public GuiSeam {
  public:
   int ShowMessageBox(WindowHandle owner, const std::string& caption, const std::string& text, unsigned flags) override {
-    QWidget* parent = owner != kNoOwnerWindow ? QWidget::find(static_cast<WId>(owner)) : nullptr;
+    QWidget* parent = OwnerWidget(owner);
     QMessageBox box(IconOf(flags), caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::NoButton, parent);
     const bool question = (flags & 0xF) == mb::kYesNo;
@@ -39,12 +45,51 @@ class DesktopSeam : public GuiSeam {
     return answer == QMessageBox::Yes ? mb::kIdYes : mb::kIdNo;
   }
   bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+
+  std::string GetOpenFileName(WindowHandle owner, const std::string& caption, const std::string& start,
+                              const std::string& filter) override {
+    return QFileDialog::getOpenFileName(OwnerWidget(owner), QString::fromStdString(caption),
+                                        QString::fromStdString(start), QString::fromStdString(filter))
+        .toStdString();
+  }
+  std::vector<std::string> GetOpenFileNames(WindowHandle owner, const std::string& caption, const std::string& start,
+                                            const std::string& filter) override {
+    std::vector<std::string> names;
+    for (const QString& name : QFileDialog::getOpenFileNames(OwnerWidget(owner), QString::fromStdString(caption),
+                                                             QString::fromStdString(start),
+                                                             QString::fromStdString(filter))) {
+      names.push_back(name.toStdString());
+    }
+    return names;
+  }
+  std::string GetSaveFileName(WindowHandle owner, const std::string& caption, const std::string& start,
+                              const std::string& filter) override {
+    return QFileDialog::getSaveFileName(OwnerWidget(owner), QString::fromStdString(caption),
+                                        QString::fromStdString(start), QString::fromStdString(filter))
+        .toStdString();
+  }
+  int RunPopupMenu(QMenu& menu, const QPoint& at) override {
+    const QAction* chosen = menu.exec(at);
+    return chosen == nullptr ? 0 : chosen->data().toInt();
+  }
 };
 
 DesktopSeam desktopSeam;
 GuiSeam* installed = nullptr;
 
 }  // namespace
+
+std::string GuiSeam::GetOpenFileName(WindowHandle, const std::string&, const std::string&, const std::string&) {
+  return {};
+}
+std::vector<std::string> GuiSeam::GetOpenFileNames(WindowHandle, const std::string&, const std::string&,
+                                                   const std::string&) {
+  return {};
+}
+std::string GuiSeam::GetSaveFileName(WindowHandle, const std::string&, const std::string&, const std::string&) {
+  return {};
+}
+int GuiSeam::RunPopupMenu(QMenu&, const QPoint&) { return 0; }
 
 GuiSeam& CurrentGuiSeam() { return installed != nullptr ? *installed : desktopSeam; }
 

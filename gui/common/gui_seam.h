@@ -1,14 +1,18 @@
 #pragma once
-// The one seam between the GUI and the desktop: message boxes and opening documents (help
-// pages). The program uses the Qt desktop (the default); tests install their own seam and
-// answer the boxes. Later dialogs (file dialogs, popup menus) join it here.
+// The one seam between the GUI and the desktop: message boxes, file dialogs, popup menus and
+// opening documents (help pages). The program uses the Qt desktop (the default); tests install
+// their own seam and answer the boxes and dialogs.
 //
 // GUI thread only; worker threads reach it through queued calls.
 
+#include <QPoint>
 #include <QUrl>
 #include <string>
+#include <vector>
 
 #include "audio/base/error_box_owner.h"
+
+class QMenu;
 
 namespace vocilex {
 
@@ -20,6 +24,18 @@ class GuiSeam {
                              unsigned flags) = 0;
   // Opens a document with the desktop's viewer; false when nothing could open it.
   virtual bool OpenUrl(const QUrl& url) = 0;
+
+  // File dialogs. `filter` is a Qt name filter ("Sounds (*.wav *.mp3)"); `start` a folder or a
+  // proposed file. An empty answer means cancelled. A seam that does not answer them cancels.
+  virtual std::string GetOpenFileName(WindowHandle owner, const std::string& caption, const std::string& start,
+                                      const std::string& filter);
+  virtual std::vector<std::string> GetOpenFileNames(WindowHandle owner, const std::string& caption,
+                                                    const std::string& start, const std::string& filter);
+  virtual std::string GetSaveFileName(WindowHandle owner, const std::string& caption, const std::string& start,
+                                      const std::string& filter);
+  // Runs a popup menu at a global position: the chosen action's data as an int, 0 when dismissed
+  // (menus number their items from 1). A seam that does not answer it dismisses the menu.
+  virtual int RunPopupMenu(QMenu& menu, const QPoint& at);
 };
 
 // The seam in use: the one installed, or the Qt desktop.

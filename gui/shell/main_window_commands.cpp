@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QSystemTrayIcon>
@@ -15,6 +14,7 @@
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
 #include "audio/engine/sound_devices.h"
+#include "gui/common/gui_seam.h"
 #include "gui/common/help.h"
 #include "gui/common/last_error_text.h"
 #include "gui/common/list_files.h"
@@ -44,10 +44,7 @@ bool HasSoundExtension(const std::string& name) {
 }
 
 // Runs the menu below the button; the chosen item's id, 0 when dismissed.
-int RunMenu(QMenu& menu, const QPoint& at) {
-  const QAction* chosen = menu.exec(at);
-  return chosen == nullptr ? 0 : chosen->data().toInt();
-}
+int RunMenu(QMenu& menu, const QPoint& at) { return CurrentGuiSeam().RunPopupMenu(menu, at); }
 
 void AddItem(QMenu& menu, const QString& text, int id, const QIcon& icon = {}) {
   QAction* action = menu.addAction(icon, text);
@@ -315,8 +312,8 @@ void CVocilexDlg::SaveRecording() {
   // "Name (*.wav)|*.wav||" in the table: the part before the first bar is the filter's name.
   const QString filter = QString::fromStdString(TableText(kWavFilterId)).section('|', 0, 0);
   for (;;) {
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, tr("Save recording"), proposed, filter, nullptr,
-                                                        QFileDialog::DontUseNativeDialog);
+    const QString chosen = QString::fromStdString(CurrentGuiSeam().GetSaveFileName(
+        WindowHandle(winId()), tr("Save recording").toStdString(), proposed.toStdString(), filter.toStdString()));
     if (chosen.isEmpty()) {
       if (VcxMessageBox(WindowHandle(winId()), mb::kYesNo | mb::kIconQuestion, "%s",
                         TableText(kDiscardRecordingId).c_str()) == mb::kIdYes) {
