@@ -126,6 +126,8 @@ class CVocilexDlg : public QWidget {
   bool inTimerBox_ = false;
   bool osciPending_ = false;
   bool recording_ = false;
+  // The default playback device before the recording switched it, when it was not the card's.
+  std::string playbackBeforeRecording_;
   bool destroyed_ = false;
 };
 

@@ -19,6 +19,7 @@
 #include "gui/common/last_error_text.h"
 #include "gui/common/list_files.h"
 #include "gui/common/message_boxes.h"
+#include "gui/common/own_device_filter.h"
 #include "gui/skin/main_window_skin.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/own_sound_import.h"
@@ -279,6 +280,7 @@ void CVocilexDlg::OnBnClickedRecord() {
   if (record->GetCheck() != 0) {
     if (onAir_) VcxMessageBox(WindowHandle(winId()), mb::kIconInformation, "%s", TableText(kRecordWhileOnAirId).c_str());
     // The conversation's other side plays into the card's second device while we record.
+    playbackBeforeRecording_ = RealDefaultDeviceName(CSoundDevices::kRender);
     if (SetDefaultDevice(0, kRecordingDevice, nullptr)) {
       server_.RecStart();
       recording_ = true;
@@ -299,9 +301,14 @@ void CVocilexDlg::StopRecording() {
   IniConfig config;
   config.LoadAll();
   server_.RecStop();
-  if (!SetDefaultDevice(0, config.monitor, nullptr)) {
+  // The configured monitor device gets the default back. No name, or one of the card's own
+  // devices, would leave the call playing into the card (an empty name matches the first
+  // device listed): the user's default from before the recording is taken then.
+  std::string playback = config.monitor;
+  if (playback.empty() || IsOwnVirtualDevice(playback)) playback = playbackBeforeRecording_;
+  if (playback.empty() || !SetDefaultDevice(0, playback, nullptr)) {
     VcxMessageBox(WindowHandle(winId()), mb::kIconError, "Cannot restore playback device to \"%s\"",
-                  config.monitor.c_str());
+                  (playback.empty() ? config.monitor : playback).c_str());
   }
 }
 
