@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
