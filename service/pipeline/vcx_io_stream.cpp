@@ -169,6 +169,17 @@ bool VcxIOStream::Restart(int type, int device) {
   return true;
 }
 
+void VcxIOStream::CloseStream(int type) {
+  switch (type) {
+    case kStreamMonitor: monitorOut_.Close(); break;
+    case kStreamVirtual: virtualOut_.Close(); break;
+    case kStreamInput: input_.Close(); break;
+    case kStreamRecordingIn: recordingIn_.Close(); break;
+    case kStreamRecordingOut: recordingOut_.Close(); break;
+    default: break;
+  }
+}
+
 void VcxIOStream::CloseAll() {
   LogPoint("VcxIOStream::CloseAll");
   monitorOut_.Close();

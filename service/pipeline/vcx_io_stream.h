@@ -88,6 +88,8 @@ class VcxIOStream : public PortAudio {
   void FreeWorkBuffers();
   // (Re)opens and starts one stream on a device number; false when it could not be opened.
   bool Restart(int type, int device);
+  // Closes one stream of type 0..4 (the others keep running).
+  void CloseStream(int type);
   void CloseAll();
   // Device number of an open stream of type 0..2; kPaNoDevice otherwise.
   int GetStreamDevice(int type);

@@ -135,6 +135,9 @@ class VoiceServer : public VcxIOStream {
   void AddErrorText(const std::string& text);
   void AddFailedList(unsigned headStringId, const std::vector<std::string>& failed);
   bool VoiceStreamsOpen();
+  // Opens the monitor playback while a client is connected and closes it otherwise
+  // (serverLock_).
+  void SyncMonitorStream();
   // Loads a background sound by its configured name and remembers that name for the slot.
   ACErrorNum LoadBackSound(int slot, const std::string& file);
   // The configured name the slot's sound was loaded for; empty when the slot is empty.
@@ -156,6 +159,9 @@ class VoiceServer : public VcxIOStream {
   std::atomic<bool> guiWatched_{false};
 
   uint64_t knownLosses_ = 0;  // serverLock_
+  // The monitor device the streams were opened for; the monitor playback itself is open
+  // only while a client is connected, as nothing is played on it otherwise (serverLock_).
+  int monitorDevice_ = kPaNoDevice;
   // A restart that could not open the voice's streams waits for the device list to differ
   // from the one it met (serverLock_).
   bool awaitingDevices_ = false;

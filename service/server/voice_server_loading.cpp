@@ -85,18 +85,19 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
   if (recIn == kPaNoDevice || recOut == kPaNoDevice) AddErrorText(TextWithName(kStringDeviceNotFound, kVirtualOutput));
 
   const int streamIn = GetStreamDevice(kStreamInput);
-  const int streamMon = GetStreamDevice(kStreamMonitor);
   const int streamVsc = GetStreamDevice(kStreamVirtual);
   LogInfo("Get:    in=%d, mon=%d, vsc=%d", in, mon, vsc);
-  LogInfo("Stream: in=%d, mon=%d, vsc=%d", streamIn, streamMon, streamVsc);
+  LogInfo("Stream: in=%d, mon=%d, vsc=%d", streamIn, monitorDevice_, streamVsc);
   // Unchanged devices keep their streams (and their settings) so the voice is not interrupted.
-  if (streamIn == in && streamVsc == vsc && streamMon == mon) {
+  if (streamIn == in && streamVsc == vsc && monitorDevice_ == mon) {
+    SyncMonitorStream();
     LogLeave("VoiceServer::LpSoundCards");
     return;
   }
 
   CloseMixers();
   CloseAll();
+  monitorDevice_ = kPaNoDevice;
   SetStreamParams(16, 44100, OrDefault(config.buffSizeMs, kDefaultBufferMs), OrDefault(config.buffsN, kDefaultBufferCount),
                   OrDefault(config.ringMinMs, kDefaultRingMinMs), OrDefault(config.ringMaxMs, kDefaultRingMaxMs),
                   config.logRings, config.logStretch);
@@ -109,9 +110,8 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
     if (Restart(kStreamVirtual, vsc) && !virtualMixer_.Open(GetStreamHandle(kStreamVirtual), kMixerObjectWaveOut)) {
       LogError("Erorr of open output mixer");
     }
-    if (Restart(kStreamMonitor, mon) && !monitorMixer_.Open(GetStreamHandle(kStreamMonitor), kMixerObjectWaveOut)) {
-      LogError("Erorr of open output mixer");
-    }
+    monitorDevice_ = mon;
+    SyncMonitorStream();
     if (inputMixer_.IsOpen() && !config.mixInSrc.empty()) inputMixer_.SelectSourceByName(config.mixInSrc);
   }
   LogLeave("VoiceServer::LpSoundCards");

@@ -114,8 +114,27 @@ void VoiceServer::MarkRestartIfStreamLost() {
 
 bool VoiceServer::VoiceStreamsOpen() {
   // The monitor's too: a headset that comes back must be heard again, not only spoken into.
-  return GetStreamHandle(kStreamInput) != nullptr && GetStreamHandle(kStreamVirtual) != nullptr &&
-         GetStreamHandle(kStreamMonitor) != nullptr;
+  // Without a client its playback is closed; its device was there when the streams opened.
+  const bool monitorReady = GetStreamHandle(kStreamMonitor) != nullptr ||
+                            (!clientConnected && monitorDevice_ != kPaNoDevice);
+  return GetStreamHandle(kStreamInput) != nullptr && GetStreamHandle(kStreamVirtual) != nullptr && monitorReady;
+}
+
+void VoiceServer::SyncMonitorStream() {
+  std::lock_guard lock(serverLock_);
+  // Nothing is written to the monitor without a client (no voice, no sounds); an open but
+  // silent playback would still cost the sound server a stream, its memory and its wake-ups.
+  const bool wanted = clientConnected && monitorDevice_ != kPaNoDevice && GetStreamHandle(kStreamInput) != nullptr;
+  const bool open = GetStreamHandle(kStreamMonitor) != nullptr;
+  if (wanted && !open) {
+    if (Restart(kStreamMonitor, monitorDevice_) &&
+        !monitorMixer_.Open(GetStreamHandle(kStreamMonitor), kMixerObjectWaveOut)) {
+      LogError("Erorr of open output mixer");
+    }
+  } else if (!wanted && open) {
+    monitorMixer_.Close();
+    CloseStream(kStreamMonitor);
+  }
 }
 
 bool VoiceServer::RestartDriverIfPending() {

@@ -66,6 +66,7 @@ void VoiceServer::CliStart() {
   if (guiWatched_) bus_.StopWatchingGui();
   guiWatched_ = bus_.WatchGui();
   clientConnected = true;
+  SyncMonitorStream();
   LogLeave("VoiceServer::CliStart");
 }
 
@@ -73,6 +74,7 @@ void VoiceServer::CliClose() {
   LogEnter("VoiceServer::CliClose");
   std::lock_guard lock(serverLock_);
   clientConnected = false;
+  SyncMonitorStream();
   EmsStopAll();
   if (guiWatched_) bus_.StopWatchingGui();
   guiWatched_ = false;

@@ -118,10 +118,11 @@ TEST_F(VoiceServerTest, StartLoadsEverythingAndTheClientBringsTheEffectAndSounds
   EXPECT_EQ(server->EmsGetPath(0), folder.File("emoticsounds/laugh.wav"));
   EXPECT_EQ(server->GetStreamDevice(kStreamInput), testing::kMicDevice);
   EXPECT_EQ(server->GetStreamDevice(kStreamVirtual), testing::kVirtualMicDevice);
-  EXPECT_EQ(server->GetStreamDevice(kStreamMonitor), testing::kSpeakerDevice);
+  EXPECT_EQ(server->GetStreamDevice(kStreamMonitor), kPaNoDevice) << "no client: nothing to play on the monitor";
 
   EXPECT_EQ(VirtualMiddle(1000), 1000) << "no client: the plain microphone";
   server->CliStart();
+  EXPECT_EQ(server->GetStreamDevice(kStreamMonitor), testing::kSpeakerDevice);
   ASSERT_EQ(server->EmoticPlay(0), kServerOk);
   EXPECT_NEAR(VirtualMiddle(1000), 500 + 1000 + 300, 1) << "effect, background at 50 %, fun sound";
   EXPECT_TRUE(testing::Eventually([&] { return bus.osciReady > 0; })) << "the event reaches the bus";
@@ -248,7 +249,7 @@ TEST_F(VoiceServerTest, AReloadReopensTheStreamsOnlyWhenADeviceChangedAndThenInT
   };
   using Ids = std::vector<std::string>;
   EXPECT_EQ(liveDevices(wave::Direction::Input), (Ids{testing::kOutputCaptureId, testing::kMicId}));
-  EXPECT_EQ(liveDevices(wave::Direction::Output), (Ids{testing::kSpeakerId, testing::kVirtualMicId, testing::kSpeakerId}));
+  EXPECT_EQ(liveDevices(wave::Direction::Output), (Ids{testing::kSpeakerId, testing::kVirtualMicId}));
   VirtualMiddle(1000);
   const size_t played = blocks.PlayedBytes(testing::kVirtualMicId);
   ASSERT_GT(played, 0u);
@@ -265,7 +266,7 @@ TEST_F(VoiceServerTest, AReloadReopensTheStreamsOnlyWhenADeviceChangedAndThenInT
   WriteConfig([](IniConfig& config) { config.monitor = "Vocilex Output"; });
   server->SrvUpdate();
   EXPECT_EQ(liveDevices(wave::Direction::Input), (Ids{testing::kOutputCaptureId, testing::kMicId}));
-  EXPECT_EQ(liveDevices(wave::Direction::Output), (Ids{testing::kOutputPlayId, testing::kVirtualMicId, testing::kOutputPlayId}));
+  EXPECT_EQ(liveDevices(wave::Direction::Output), (Ids{testing::kOutputPlayId, testing::kVirtualMicId}));
   EXPECT_EQ(blocks.PlayedBytes(testing::kVirtualMicId), 0u) << "a new virtual stream";
   EXPECT_EQ(VirtualMiddle(1000), 1000);
 }
@@ -450,6 +451,41 @@ TEST_F(VoiceServerTest, TheGuiLeavingEndsTheClientStateAndItsFunSounds) {
   EXPECT_EQ(server->EmoticsStatus()[0], 0);
   EXPECT_FALSE(bus.watching);
   EXPECT_EQ(VirtualMiddle(1000), 1000) << "the plain microphone: no effect, no fun sound";
+}
+
+// Nothing is played on the monitor without a client, so its playback is open only while one is
+// connected; it follows the client through a reload and a driver restart.
+TEST_F(VoiceServerTest, TheMonitorPlaybackIsOpenOnlyWhileAClientIsConnected) {
+  testing::AddDesktopDevices(driver);
+  WriteConfig([](IniConfig& config) { config.monitorVol = 100; });
+  ASSERT_EQ(Run(), kServerOk);
+  const auto speakerStreams = [&] {
+    int open = 0;
+    for (wave::MemoryWaveStream* stream : driver.Streams(wave::Direction::Output)) {
+      if (!stream->Closed() && stream->DeviceId() == testing::kSpeakerId) ++open;
+    }
+    return open;
+  };
+  EXPECT_EQ(speakerStreams(), 1) << "the chat partner's only";
+
+  server->CliStart();
+  ASSERT_EQ(speakerStreams(), 2);
+  std::vector<int16_t> heard;
+  ASSERT_TRUE(blocks.Feed(testing::kMicId, Constant(kBlock, 1000), testing::kSpeakerId, &heard));
+  EXPECT_EQ(heard[heard.size() / 2], 1000) << "monitoring on: the voice on the monitor";
+  server->SrvUpdate();
+  EXPECT_EQ(speakerStreams(), 2) << "a reload with the same devices keeps it";
+
+  testing::StreamOn(driver, wave::Direction::Output, testing::kVirtualMicId)->Vanish();
+  ASSERT_TRUE(testing::StreamOn(driver, wave::Direction::Input, testing::kMicId)->CompleteNext(Constant(kBlock, 1000).data(), kBlock * 2));
+  ASSERT_TRUE(testing::Eventually([&] { return server->virtualCardChecks == 2 && !server->restartPending; }));
+  server->EmoticsStatus();  // the restart has ended (it holds the operation lock)
+  EXPECT_EQ(speakerStreams(), 2) << "reopened after a driver restart while the client is there";
+
+  server->CliClose();
+  EXPECT_EQ(speakerStreams(), 1);
+  EXPECT_EQ(server->GetStreamDevice(kStreamMonitor), kPaNoDevice);
+  EXPECT_EQ(VirtualMiddle(1000), 1000) << "the voice still flows";
 }
 
 TEST_F(VoiceServerTest, TheMicrophoneFollowsTheVirtualMicrophonesRecordingVolume) {

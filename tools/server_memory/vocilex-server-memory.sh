@@ -5,9 +5,13 @@
 #
 #   scripts/with-test-servers.sh [--pipewire] tools/server_memory/vocilex-server-memory.sh \
 #     build/stage/VocilexServer [cycles] [seconds per cycle]
+#
+# With --plain-clients instead of the program, each cycle runs the sound server's own
+# command-line clients with the streams an idle service opens (two recordings, two
+# playbacks), so that a growth of the server's own can be told from one the service causes.
 set -euo pipefail
 
-server=${1:?usage: $0 path/to/VocilexServer [cycles] [seconds]}
+server=${1:?usage: $0 path/to/VocilexServer|--plain-clients [cycles] [seconds]}
 cycles=${2:-20}
 seconds=${3:-2}
 
@@ -36,14 +40,25 @@ resident() {
 echo "before: $(resident)"
 first=""
 for ((i = 1; i <= cycles; i++)); do
-  VOCILEX_HOME=$home "$server" >/dev/null 2>&1 &
-  pid=$!
-  sleep "$seconds"
-  if ! kill -TERM "$pid" 2>/dev/null; then
-    wait "$pid" && status=0 || status=$?
-    echo "cycle $i: the service had ended by itself (exit code $status)"
+  if [ "$server" = --plain-clients ]; then
+    clients=()
+    parecord -d test_microphone --rate=44100 --channels=1 --latency-msec=20 /dev/null & clients+=($!)
+    parecord -d test_speaker.monitor --rate=44100 --channels=1 --latency-msec=20 /dev/null & clients+=($!)
+    pacat -d test_speaker --rate=44100 --channels=1 --latency-msec=50 /dev/zero & clients+=($!)
+    pacat -d test_speaker --rate=44100 --channels=1 --latency-msec=50 /dev/zero & clients+=($!)
+    sleep "$seconds"
+    kill -TERM "${clients[@]}" 2>/dev/null || true
+    wait "${clients[@]}" 2>/dev/null || true
+  else
+    VOCILEX_HOME=$home "$server" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$seconds"
+    if ! kill -TERM "$pid" 2>/dev/null; then
+      wait "$pid" && status=0 || status=$?
+      echo "cycle $i: the service had ended by itself (exit code $status)"
+    fi
+    wait "$pid" || true
   fi
-  wait "$pid" || true
   sleep 0.5
   now=$(resident)
   echo "cycle $i: $now"
