@@ -106,6 +106,7 @@ WaveResult PulseWaveDriver::GetMixerState(const std::string& mixerId, wave::Mixe
   for (size_t i = 0; i < source->ports.size(); ++i) {
     const PulsePort& port = source->ports[i];
     state.sources.push_back(port.description.empty() ? port.name : port.description);
+    state.sourceIds.push_back(port.name);
     if (port.name == source->activePort) state.selected = static_cast<int>(i);
   }
   state.hasVolume = source->volume.channels > 0;
