@@ -146,6 +146,19 @@ bool SetPulseSourceVolume(const std::string& name, pa_volume_t volume) {
   });
 }
 
+bool SetPulseSinkVolume(const std::string& name, pa_volume_t volume) {
+  std::vector<PulseDevice> sinks;
+  if (!ListPulseSinks(sinks)) return false;
+  const PulseDevice* sink = FindPulseDevice(sinks, name);
+  if (!sink) return false;
+  pa_cvolume cv = sink->volume;
+  if (cv.channels == 0) cv.channels = 1;
+  pa_cvolume_set(&cv, cv.channels, volume);
+  return RunSuccess([&](pa_context* c, auto cb, void* ud) {
+    return pa_context_set_sink_volume_by_name(c, name.c_str(), &cv, cb, ud);
+  });
+}
+
 bool SetPulseSourcePort(const std::string& name, const std::string& port) {
   return RunSuccess([&](pa_context* c, auto cb, void* ud) {
     return pa_context_set_source_port_by_name(c, name.c_str(), port.c_str(), cb, ud);

@@ -82,6 +82,14 @@ void SaveScreenshot(QWidget& window, const char* name) {
   EXPECT_TRUE(window.grab().save(QString::fromStdString(std::string(folder) + "/" + name), "PNG")) << name;
 }
 
+// The test speaker's volume, 1 at the server's normal volume.
+double SpeakerVolume() {
+  std::vector<pulse::PulseDevice> sinks;
+  pulse::ListPulseSinks(sinks);
+  const pulse::PulseDevice* speaker = pulse::FindPulseDevice(sinks, "test_speaker");
+  return speaker ? static_cast<double>(pa_cvolume_avg(&speaker->volume)) / PA_VOLUME_NORM : -1.0;
+}
+
 // A second microphone like the test one: a null sink to play into and a source over its monitor.
 class SecondMicrophone {
  public:
@@ -143,15 +151,20 @@ class WizardSoundServerTest : public ::testing::Test {
     fs::copy_file(std::string(VOCILEX_STAGE_DIR) + "/test.wav", home_.File("test.wav"));
     LoadResStrings();
     InstallGuiSeam(&seam_);
+    // The start-up makes the virtual microphone the default; later tests expect the test devices.
+    pulse::GetPulseDefaults(defaultSink_, defaultSource_);
     ASSERT_TRUE(EnsureVirtualSoundCard());
   }
   void TearDown() override {
+    if (!defaultSink_.empty()) pulse::SetPulseDefaultSink(defaultSink_);
+    if (!defaultSource_.empty()) pulse::SetPulseDefaultSource(defaultSource_);
     InstallGuiSeam(nullptr);
     unsetenv("VOCILEX_HOME");
   }
 
   ::vocilex::testing::TempFolder home_;
   testing::RecordingSeam seam_;
+  std::string defaultSink_, defaultSource_;
 };
 
 TEST_F(WizardSoundServerTest, OneMicrophoneHeardAndChosenDevicesSavedOnlyWhenCompleted) {
@@ -191,6 +204,12 @@ TEST_F(WizardSoundServerTest, OneMicrophoneHeardAndChosenDevicesSavedOnlyWhenCom
       EXPECT_FALSE(input.IsRecording());
       EXPECT_EQ(monitor.DeviceList()->count(), 2);  // Test Speaker and the microphone's feed
       monitor.DeviceList()->setCurrentIndex(monitor.DeviceList()->findText("Test Speaker"));
+      // The slider is the speaker's own volume.
+      EXPECT_TRUE(monitor.VolumeSlider()->isEnabled());
+      monitor.VolumeSlider()->setValue(50);
+      EXPECT_NEAR(SpeakerVolume(), 0.5, 0.01);
+      pulse::SetPulseSinkVolume("test_speaker", PA_VOLUME_NORM);
+      EXPECT_TRUE(testing::PumpUntil([&] { return monitor.VolumeSlider()->value() == 100; }, 3s));
       probe::MonitorRecorder speaker;
       EXPECT_TRUE(speaker.Start("test_speaker.monitor", kRate, kRate * 10));
       monitor.TestButton()->click();
