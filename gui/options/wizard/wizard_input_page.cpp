@@ -57,7 +57,10 @@ CPgWzInput::CPgWzInput(IniConfig& config, QWidget* parent) : QWizardPage(parent)
   layout->addWidget(channelCaption_);
   layout->addWidget(channels_);
   layout->addSpacing(6);
-  layout->addWidget(level_);
+  auto* levelRow = new QHBoxLayout;
+  levelRow->addWidget(MakeLevelMark(LevelMark::kMicrophone, this));
+  levelRow->addWidget(level_, 1);
+  layout->addLayout(levelRow);
   layout->addWidget(osci_, 1);
 
   connect(devices_, &QComboBox::currentIndexChanged, this, [this] { OnCbnSelchangeSndc(); });

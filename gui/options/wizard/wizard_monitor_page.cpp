@@ -59,7 +59,8 @@ CPgWzMonitor::CPgWzMonitor(IniConfig& config, QWidget* parent) : QWizardPage(par
 
   auto* testRow = new QHBoxLayout;
   testRow->addWidget(test_);
-  testRow->addSpacing(8);
+  testRow->addSpacing(12);
+  testRow->addWidget(MakeLevelMark(LevelMark::kSpeaker, this));
   testRow->addWidget(volume_, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(explanation_);

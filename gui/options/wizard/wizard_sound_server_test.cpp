@@ -51,14 +51,13 @@ void Tone(int16_t* samples, uint32_t count, uint64_t block) {
   }
 }
 
-// How many pixel rows the trace spans in a fresh picture of the oscilloscope: 1 for a flat
-// line, more as the signal grows.
-int TraceRows(OSCI& osci) {
-  const QImage picture = osci.grab().toImage();
-  int top = picture.height(), bottom = -1;
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      if (picture.pixelColor(x, y) == osci.ForegroundColour()) {
+// How many pixel rows the oscilloscope's trace spans in a picture (the oscilloscope's own or
+// its window's): 1 for a flat line, more as the signal grows.
+int TraceRows(const QImage& picture, const QRect& area, const QColor& trace) {
+  int top = area.bottom() + 1, bottom = -1;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (picture.pixelColor(x, y) == trace) {
         top = std::min(top, y);
         bottom = std::max(bottom, y);
         break;
@@ -68,6 +67,11 @@ int TraceRows(OSCI& osci) {
   return bottom < 0 ? 0 : bottom - top + 1;
 }
 
+int TraceRows(OSCI& osci) {
+  const QImage picture = osci.grab().toImage();
+  return TraceRows(picture, picture.rect(), osci.ForegroundColour());
+}
+
 // The trace reaches beyond a few rows at least once within the time.
 bool TraceMoves(OSCI& osci) {
   int highest = 0;
@@ -75,11 +79,23 @@ bool TraceMoves(OSCI& osci) {
   return highest > 8;
 }
 
-void SaveScreenshot(QWidget& window, const char* name) {
+// Saves the window with the liveliest trace seen within a second and a half: each picture
+// shows only what arrived since the one before.
+void SaveScreenshot(QWidget& window, OSCI& osci, const char* name) {
   const char* folder = std::getenv("VOCILEX_SCREENSHOT_DIR");
   if (folder == nullptr || *folder == '\0') return;
-  testing::PumpUntil([] { return false; }, 300ms);  // let the oscilloscope draw a few frames
-  EXPECT_TRUE(window.grab().save(QString::fromStdString(std::string(folder) + "/" + name), "PNG")) << name;
+  const QRect area(osci.mapTo(&window, QPoint(0, 0)), osci.size());
+  QImage best;
+  int bestRows = -1;
+  testing::PumpUntil([&] {
+    const QImage picture = window.grab().toImage();
+    if (const int rows = TraceRows(picture, area, osci.ForegroundColour()); rows > bestRows) {
+      bestRows = rows;
+      best = picture;
+    }
+    return false;
+  }, 1500ms);
+  EXPECT_TRUE(best.save(QString::fromStdString(std::string(folder) + "/" + name), "PNG")) << name;
 }
 
 // The test speaker's volume, 1 at the server's normal volume.
@@ -197,7 +213,7 @@ TEST_F(WizardSoundServerTest, OneMicrophoneHeardAndChosenDevicesSavedOnlyWhenCom
       EXPECT_FALSE(input.DeviceList()->isEnabled());
       EXPECT_TRUE(input.IsRecording());
       EXPECT_TRUE(TraceMoves(*input.Oscilloscope())) << "the tone on the test microphone does not show";
-      SaveScreenshot(wizard, "wizard-microphone.png");
+      SaveScreenshot(wizard, *input.Oscilloscope(), "wizard-microphone.png");
 
       wizard.next();
       CPgWzMonitor& monitor = *wizard.MonitorPage();
@@ -211,15 +227,17 @@ TEST_F(WizardSoundServerTest, OneMicrophoneHeardAndChosenDevicesSavedOnlyWhenCom
       pulse::SetPulseSinkVolume("test_speaker", PA_VOLUME_NORM);
       EXPECT_TRUE(testing::PumpUntil([&] { return monitor.VolumeSlider()->value() == 100; }, 3s));
       probe::MonitorRecorder speaker;
-      EXPECT_TRUE(speaker.Start("test_speaker.monitor", kRate, kRate * 10));
+      EXPECT_TRUE(speaker.Start("test_speaker.monitor", kRate, kRate * 12));
       monitor.TestButton()->click();
       EXPECT_TRUE(monitor.IsTesting());
       EXPECT_TRUE(TraceMoves(*monitor.Oscilloscope())) << "the test sound does not show";
-      testing::PumpUntil([&] { return speaker.Count() > kRate * 3; }, 6s);
+      // The sound is longer than 5 s and loops: 6 to 8.5 s after the start it still plays.
+      testing::PumpUntil([&] { return speaker.Count() > kRate * 17 / 2; }, 12s);
+      SaveScreenshot(wizard, *monitor.Oscilloscope(), "wizard-playback.png");
       speaker.Stop();
-      const auto& heard = speaker.Samples();
-      EXPECT_GT(probe::Rms(heard.data(), 0, speaker.Count()), 300.0) << "the test sound is not heard on the speaker";
-      SaveScreenshot(wizard, "wizard-playback.png");
+      EXPECT_GT(speaker.Count(), kRate * 17 / 2);
+      EXPECT_GT(probe::Rms(speaker.Samples().data(), kRate * 6, std::min<size_t>(speaker.Count(), kRate * 17 / 2)), 100.0)
+          << "the test sound is not heard on the speaker after its first round";
       wizard.button(QWizard::FinishButton)->click();
       EXPECT_FALSE(monitor.IsTesting());
       return wizard.result();
@@ -248,7 +266,7 @@ TEST_F(WizardSoundServerTest, TwoMicrophonesLetTheUserChooseAndOneMayVanish) {
     input.DeviceList()->setCurrentIndex(input.DeviceList()->findText("Second Microphone"));
     EXPECT_TRUE(input.IsRecording());
     EXPECT_TRUE(wizard.button(QWizard::NextButton)->isEnabled());
-    SaveScreenshot(wizard, "wizard-microphone-choice.png");
+    SaveScreenshot(wizard, *input.Oscilloscope(), "wizard-microphone-choice.png");
 
     // Unplugged while the page listens: the page says so and offers what is left.
     second.Remove();

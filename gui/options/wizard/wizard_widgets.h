@@ -13,6 +13,9 @@ class OSCI;
 QLabel* MakeExplanation(QWidget* parent);
 // A horizontal 0..100 slider for a mixer volume.
 QSlider* MakeLevelSlider(QWidget* parent);
+// A small mark before a slider: what the slider sets.
+enum class LevelMark { kMicrophone, kSpeaker };
+QLabel* MakeLevelMark(LevelMark mark, QWidget* parent);
 // The oscilloscope of the page's signal, accent trace on the panel colour.
 OSCI* MakeOscilloscope(QWidget* parent);
 
