@@ -95,10 +95,10 @@ struct WaveDeviceInfo {
 struct MixerState {
   std::string lineName;              // the device's description
   std::vector<std::string> sources;  // selectable sources in the server's order
-  std::vector<std::string> sourceIds;  // the server's names of those sources ("analog-input-mic"); may be empty
   int selected = -1;                 // index into sources, -1 none
   bool hasVolume = false;
   uint32_t volume = 0;               // 0 .. 65535
+  std::vector<std::string> sourceIds = {};  // the server's names of the sources ("analog-input-mic"); may be empty
 };
 
 class WaveDriver {

@@ -9,10 +9,9 @@
 #include "audio/base/my_error.h"
 #include "audio/base/string_cache.h"
 #include "audio/config/ini_config.h"
-#include "audio/engine/sound_devices.h"
 #include "gui/common/message_boxes.h"
-#include "gui/common/own_device_filter.h"
 #include "gui/options/wizard/find_mic_line.h"
+#include "gui/options/wizard/wizard_device_list.h"
 #include "gui/options/wizard/wizard_input_page.h"
 #include "gui/options/wizard/wizard_look.h"
 #include "gui/options/wizard/wizard_monitor_page.h"
@@ -87,11 +86,8 @@ bool WizardStart(IniConfig& config, const WizardRunner& run) {
   LogPoint("WizardStart", "Soundcard enuminate...");
   // The virtual card's own devices are no choice: a desktop with one microphone and one
   // headset has exactly one of each here.
-  std::vector<std::string> recording, playback;
-  PaGetSoundDevList(recording, 1);
-  PaGetSoundDevList(playback, 2);
-  RemoveOwnVirtualDevices(recording);
-  RemoveOwnVirtualDevices(playback);
+  const std::vector<std::string> recording = ChoosableDevices(1);
+  const std::vector<std::string> playback = ChoosableDevices(2);
   if (recording.empty() || playback.empty()) {
     VcxMessageBox(kNoOwnerWindow, mb::kIconError, "%s", GetResString(kNoDevicesId).c_str());
     return false;

@@ -6,7 +6,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
@@ -16,9 +15,9 @@
 #include "audio/engine/sound_devices.h"
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
-#include "gui/common/own_device_filter.h"
 #include "gui/options/wizard/find_mic_line.h"
 #include "gui/options/wizard/mixer_slider.h"
+#include "gui/options/wizard/wizard_device_list.h"
 #include "gui/options/wizard/wizard_widgets.h"
 #include "gui/skin/osci.h"
 
@@ -78,29 +77,16 @@ CPgWzInput::~CPgWzInput() {
 }
 
 void CPgWzInput::FillDevices() {
-  PaGetSoundDevList(deviceNames_, 1);
-  RemoveOwnVirtualDevices(deviceNames_);
-  std::vector<std::string> sorted = deviceNames_;
-  std::sort(sorted.begin(), sorted.end());
-  const QSignalBlocker blocker(devices_);
-  devices_->clear();
-  for (const std::string& name : sorted) devices_->addItem(QString::fromStdString(name));
-  devices_->setEnabled(sorted.size() > 1);
-  if (sorted.empty()) {
-    explanation_->setText(QString::fromStdString(GetResString(kNoDeviceId)));
-  } else if (sorted.size() == 1) {
-    explanation_->setText(QString::fromStdString(GetResString(kOneDeviceId)));
-  } else {
-    explanation_->setText(QString::fromStdString(GetResString(kSeveralDevicesId)));
-  }
+  ShowDevices(*devices_, *explanation_, ChoosableDevices(1), {kNoDeviceId, kOneDeviceId, kSeveralDevicesId});
   // One device is the choice; among several the user chooses.
-  devices_->setCurrentIndex(sorted.size() == 1 ? 0 : -1);
+  if (devices_->count() == 1) {
+    const QSignalBlocker blocker(devices_);
+    devices_->setCurrentIndex(0);
+  }
   emit completeChanged();
 }
 
-std::string CPgWzInput::SelectedDevice() const {
-  return devices_->currentIndex() < 0 ? std::string() : devices_->currentText().toStdString();
-}
+std::string CPgWzInput::SelectedDevice() const { return SelectedName(*devices_); }
 
 void CPgWzInput::OnSetActive() {
   active_ = true;
@@ -255,10 +241,7 @@ void CPgWzInput::OnLevelMoved(int position) {
 
 bool CPgWzInput::SelectedDeviceVanished() {
   const std::string name = SelectedDevice();
-  if (name.empty()) return false;
-  std::vector<std::string> present;
-  PaGetSoundDevList(present, 1);
-  return std::find(present.begin(), present.end(), name) == present.end();
+  return !name.empty() && DeviceGone(name, 1);
 }
 
 void CPgWzInput::OnMixerControlChange() {

@@ -80,7 +80,6 @@ class CPgWzInput : public QWizardPage, public PortAudio {
   std::string SelectedDevice() const;
 
   IniConfig& config_;
-  std::vector<std::string> deviceNames_;
   PortMixer mixer_;
   PaStreamIn inStream_;
   unsigned channelState_ = kNoDevice;

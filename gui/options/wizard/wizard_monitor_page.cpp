@@ -7,7 +7,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
@@ -18,8 +17,8 @@
 #include "audio/engine/sound_devices.h"
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
-#include "gui/common/own_device_filter.h"
 #include "gui/options/wizard/mixer_slider.h"
+#include "gui/options/wizard/wizard_device_list.h"
 #include "gui/options/wizard/wizard_widgets.h"
 #include "gui/skin/osci.h"
 
@@ -81,27 +80,10 @@ CPgWzMonitor::~CPgWzMonitor() {
 }
 
 void CPgWzMonitor::FillDevices() {
-  std::vector<std::string> names;
-  PaGetSoundDevList(names, 2);
-  RemoveOwnVirtualDevices(names);
-  std::sort(names.begin(), names.end());
-  const QSignalBlocker blocker(devices_);
-  devices_->clear();
-  for (const std::string& name : names) devices_->addItem(QString::fromStdString(name));
-  devices_->setEnabled(names.size() > 1);
-  if (names.empty()) {
-    explanation_->setText(QString::fromStdString(GetResString(kNoDeviceId)));
-  } else if (names.size() == 1) {
-    explanation_->setText(QString::fromStdString(GetResString(kOneDeviceId)));
-  } else {
-    explanation_->setText(QString::fromStdString(GetResString(kSeveralDevicesId)));
-  }
-  devices_->setCurrentIndex(-1);
+  ShowDevices(*devices_, *explanation_, ChoosableDevices(2), {kNoDeviceId, kOneDeviceId, kSeveralDevicesId});
 }
 
-std::string CPgWzMonitor::SelectedDevice() const {
-  return devices_->currentIndex() < 0 ? std::string() : devices_->currentText().toStdString();
-}
+std::string CPgWzMonitor::SelectedDevice() const { return SelectedName(*devices_); }
 
 void CPgWzMonitor::PreselectPlaybackDevice() {
   const CSoundDevices recording(CSoundDevices::kCapture);
@@ -209,10 +191,7 @@ void CPgWzMonitor::OnLevelMoved(int position) {
 
 bool CPgWzMonitor::SelectedDeviceVanished() {
   const std::string name = SelectedDevice();
-  if (name.empty()) return false;
-  std::vector<std::string> present;
-  PaGetSoundDevList(present, 2);
-  return std::find(present.begin(), present.end(), name) == present.end();
+  return !name.empty() && DeviceGone(name, 2);
 }
 
 void CPgWzMonitor::OnMixerControlChange() {

@@ -28,6 +28,7 @@
 #include "gui/options/wizard/wizard_input_page.h"
 #include "gui/options/wizard/wizard_monitor_page.h"
 #include "gui/options/wizard/wizard_test_support.h"
+#include "gui/testing/recording_seam.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
 #include "gui/skin/osci.h"

@@ -17,6 +17,7 @@
 #include "gui/options/wizard/wizard_input_page.h"
 #include "gui/options/wizard/wizard_monitor_page.h"
 #include "gui/options/wizard/wizard_test_support.h"
+#include "gui/testing/recording_seam.h"
 #include "platform/wave/memory_wave_driver.h"
 
 namespace vocilex {
