@@ -99,12 +99,14 @@ void SaveScreenshot(QWidget& window, OSCI& osci, const char* name) {
   EXPECT_TRUE(best.save(QString::fromStdString(std::string(folder) + "/" + name), "PNG")) << name;
 }
 
-// The test speaker's volume, 1 at the server's normal volume.
-double SpeakerVolume() {
-  std::vector<pulse::PulseDevice> sinks;
-  pulse::ListPulseSinks(sinks);
-  const pulse::PulseDevice* speaker = pulse::FindPulseDevice(sinks, "test_speaker");
-  return speaker ? static_cast<double>(pa_cvolume_avg(&speaker->volume)) / PA_VOLUME_NORM : -1.0;
+enum class Direction { Input, Output };
+
+// A device's volume, 1 at the server's normal volume.
+double DeviceVolume(Direction direction, const std::string& name) {
+  std::vector<pulse::PulseDevice> devices;
+  direction == Direction::Input ? pulse::ListPulseSources(devices) : pulse::ListPulseSinks(devices);
+  const pulse::PulseDevice* device = pulse::FindPulseDevice(devices, name);
+  return device ? static_cast<double>(pa_cvolume_avg(&device->volume)) / PA_VOLUME_NORM : -1.0;
 }
 
 // A second microphone like the test one: a null sink to play into and a source over its monitor.
@@ -213,6 +215,11 @@ TEST_F(WizardSoundServerTest, OneMicrophoneHeardAndChosenDevicesSavedOnlyWhenCom
       EXPECT_EQ(input.DeviceList()->currentText(), "Test Microphone");
       EXPECT_FALSE(input.DeviceList()->isEnabled());
       EXPECT_TRUE(input.IsRecording());
+      // The level slider is the microphone's own volume (other tests leave it anywhere).
+      EXPECT_TRUE(input.LevelSlider()->isEnabled());
+      input.LevelSlider()->setValue(input.LevelSlider()->value() == 100 ? 99 : 100);
+      input.LevelSlider()->setValue(100);
+      EXPECT_NEAR(DeviceVolume(Direction::Input, "test_microphone"), 1.0, 0.01);
       EXPECT_TRUE(TraceMoves(*input.Oscilloscope())) << "the tone on the test microphone does not show";
       SaveScreenshot(wizard, *input.Oscilloscope(), "wizard-microphone.png");
 
@@ -224,7 +231,7 @@ TEST_F(WizardSoundServerTest, OneMicrophoneHeardAndChosenDevicesSavedOnlyWhenCom
       // The slider is the speaker's own volume.
       EXPECT_TRUE(monitor.VolumeSlider()->isEnabled());
       monitor.VolumeSlider()->setValue(50);
-      EXPECT_NEAR(SpeakerVolume(), 0.5, 0.01);
+      EXPECT_NEAR(DeviceVolume(Direction::Output, "test_speaker"), 0.5, 0.01);
       pulse::SetPulseSinkVolume("test_speaker", PA_VOLUME_NORM);
       EXPECT_TRUE(testing::PumpUntil([&] { return monitor.VolumeSlider()->value() == 100; }, 3s));
       probe::MonitorRecorder speaker;
