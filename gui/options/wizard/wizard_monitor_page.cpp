@@ -238,9 +238,11 @@ bool CPgWzMonitor::TestStart(const std::string& deviceName) {
     result = false;
   } else {
     testSound_.SetLoop(true);
-    outStream_.Start();
     blockBytes_ = outStream_.GetBufferBytes();
     if (!block_) block_ = std::make_unique<int16_t[]>(blockBytes_ / 2 + 1);
+    if (!silence_) silence_ = std::make_unique<int16_t[]>(blockBytes_ / 2 + 1);  // zeroed
+    const std::lock_guard lock(soundLock_);
+    outStream_.Start();
     for (uint32_t i = 0; i < outStream_.GetBufferCount(); ++i) WriteNextBlock();
   }
   SetState(result);
@@ -256,6 +258,11 @@ void CPgWzMonitor::WriteNextBlock() {
 }
 
 void CPgWzMonitor::OnOutputDone(PaBufferInfo*) {
+  std::unique_lock lock(soundLock_, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    outStream_.Write(silence_.get(), blockBytes_, 0);
+    return;
+  }
   if (testSound_.IsInit()) WriteNextBlock();
 }
 
@@ -272,6 +279,7 @@ void CPgWzMonitor::CloseStream() {
   StopEngine();
   testSound_.Close();
   block_.reset();
+  silence_.reset();
   test_->setEnabled(true);
 }
 

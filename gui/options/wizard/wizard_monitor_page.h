@@ -9,6 +9,7 @@
 
 #include <QWizardPage>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ class CPgWzMonitor : public QWizardPage, public PortAudio {
   void TestStop();
   void CloseStream();
   void SetState(bool testing);
+  // With soundLock_ held: the prefill on the GUI thread, refills on the engine thread.
   void WriteNextBlock();
   void UpdateCfg();
   std::string SelectedDevice() const;
@@ -79,8 +81,13 @@ class CPgWzMonitor : public QWizardPage, public PortAudio {
   bool testing_ = false;
   bool settingVolume_ = false;
   PaStreamOut outStream_;
+  // The test sound and its block, shared by the GUI thread's prefill and the engine thread's
+  // refills; the engine thread only tries the lock.
+  std::mutex soundLock_;
   AudioFileStream testSound_;
   std::unique_ptr<int16_t[]> block_;
+  // What the engine thread writes while the prefill holds the lock, so the ring keeps its length.
+  std::unique_ptr<int16_t[]> silence_;
   uint32_t blockBytes_ = 0;
 
   QLabel* explanation_ = nullptr;

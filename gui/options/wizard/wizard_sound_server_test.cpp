@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "audio/engine/probe/monitor_recorder.h"
 #include "audio/engine/probe/signal_analysis.h"
 #include "audio/engine/probe/tone_feeder.h"
+#include "audio/engine/sound_devices.h"
 #include "audio/engine/virtual_sound_card.h"
 #include "gui/options/wizard/first_start_wizard.h"
 #include "gui/options/wizard/wizard_input_page.h"
@@ -121,7 +123,14 @@ class SecondMicrophone {
                                      "source_properties=\"device.description='Second Microphone'\"");
   }
   ~SecondMicrophone() { Remove(); }
-  bool Loaded() const { return feed_ != PA_INVALID_INDEX && source_ != PA_INVALID_INDEX; }
+  // Loaded and listed (PipeWire lists a new source a moment after loading it).
+  bool Loaded() const {
+    return feed_ != PA_INVALID_INDEX && source_ != PA_INVALID_INDEX && testing::PumpUntil([] {
+             std::vector<std::string> names;
+             PaGetSoundDevList(names, 1);
+             return std::find(names.begin(), names.end(), "Second Microphone") != names.end();
+           }, 5s);
+  }
   void Remove() {
     for (uint32_t* module : {&source_, &feed_}) {
       if (*module != PA_INVALID_INDEX) pulse::UnloadPulseModule(*module);
@@ -151,6 +160,12 @@ class MicrophoneTakenAway {
     pulse::LoadPulseModule("module-remap-source",
                            "source_name=test_microphone master=test_microphone_feed.monitor "
                            "source_properties=\"device.description='Test Microphone'\"");
+    // Later tests find it listed (PipeWire lists a new source a moment after loading it).
+    testing::PumpUntil([] {
+      std::vector<std::string> names;
+      PaGetSoundDevList(names, 1);
+      return std::find(names.begin(), names.end(), "Test Microphone") != names.end();
+    }, 5s);
     if (!defaultSource_.empty()) pulse::SetPulseDefaultSource(defaultSource_);
   }
   bool Removed() const { return removed_; }
