@@ -4,10 +4,13 @@
 
 #include <QComboBox>
 #include <QSlider>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "audio/base/string_cache.h"
+#include "audio/codec/audio_file_stream.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/port_mixer.h"
 #include "audio/engine/sound_devices.h"
@@ -224,6 +227,31 @@ TEST_F(WizardTest, PlaybackPagePreselectsTheMicrophonesCardAndNeverShowsAnUnread
 
   ASSERT_TRUE(page.validatePage());
   EXPECT_EQ(config_.monitor, "Headset");
+}
+
+TEST(TestSound, IsAFewSecondsLongAndLoopsWithoutAClick) {
+  AudioFileStream sound;
+  ASSERT_EQ(sound.OpenMediaFile(std::string(VOCILEX_STAGE_DIR) + "/test.wav"), AC_OK);
+  std::vector<int16_t> samples;
+  int16_t block[882];
+  while (!sound.IsFinished()) {
+    uint32_t bytes = 0;
+    ASSERT_EQ(sound.Read(block, sizeof(block), bytes), AC_OK);
+    if (bytes == 0) break;
+    samples.insert(samples.end(), block, block + bytes / 2);
+  }
+  ASSERT_GT(samples.size(), 44100u * 2);
+  EXPECT_LT(samples.size(), 44100u * 8);
+  double rms = 0;
+  for (int16_t v : samples) rms += double(v) * v;
+  EXPECT_GT(std::sqrt(rms / samples.size()), 500.0) << "audible";
+  // Where the end meets the start the signal is near silence on both sides and rises from there
+  // (a fade, not a step). The decoder pads the last block with silence, which is as quiet.
+  const size_t edge = 44;  // 1 ms
+  for (size_t i = 0; i < edge; ++i) {
+    EXPECT_LT(std::abs(samples[i]), 100) << "start, sample " << i;
+    EXPECT_LT(std::abs(samples[samples.size() - 1 - i]), 100) << "end, sample " << i;
+  }
 }
 
 }  // namespace
