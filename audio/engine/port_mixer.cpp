@@ -82,7 +82,8 @@ bool PortMixer::InitInput(const wave::MixerState& state) {
     sourceCount_ = static_cast<int>(std::min<size_t>(state.sources.size(), kMaxLines));
     for (int i = 0; i < sourceCount_; ++i) {
       // Every port records at the device's volume.
-      sources_[i] = {state.sources[i], i + 1, state.hasVolume ? kVolumeControl : -1};
+      const std::string portName = i < static_cast<int>(state.sourceIds.size()) ? state.sourceIds[i] : std::string();
+      sources_[i] = {state.sources[i], portName, i + 1, state.hasVolume ? kVolumeControl : -1};
       if (!state.hasVolume) {
         LogInfo("volume control for muxer line did not found (number: %d) returned value: %u, line id: 0x%x", i,
                 static_cast<unsigned>(wave::kWaveInvalidParam), static_cast<unsigned>(i + 1));
@@ -167,9 +168,9 @@ void PortMixer::GetSources(std::vector<MixerLine>& lines) {
   if (selectorId_ != -1 && sourceCount_ > 0) {
     lines.assign(sources_, sources_ + sourceCount_);
   } else if (recVolumeId_ == -1) {
-    lines.push_back({GetResString(137), -1, -1});
+    lines.push_back({GetResString(137), {}, -1, -1});
   } else {
-    lines.push_back({recVolumeName_, recVolumeLineId_, recVolumeId_});
+    lines.push_back({recVolumeName_, {}, recVolumeLineId_, recVolumeId_});
   }
 }
 

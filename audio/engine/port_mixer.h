@@ -21,6 +21,7 @@ inline constexpr uint32_t kMixerObjectWaveIn = 0xA0000000;
 
 struct MixerLine {
   std::string name;
+  std::string portName;  // the sound server's name of the source ("analog-input-mic"); may be empty
   int lineId = -1;
   int volumeId = -1;
 };

@@ -20,6 +20,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
 #include "gui/shell/vocilex_server_client.h"
+#include "gui/testing/recording_seam.h"
 #include "platform/wave/memory_wave_driver.h"
 #include "service/dbus/bus_names.h"
 
@@ -28,21 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingSeam : public GuiSeam {
- public:
-  int ShowMessageBox(WindowHandle, const std::string&, const std::string& text, unsigned) override {
-    texts.push_back(text);
-    return 1;
-  }
-  bool OpenUrl(const QUrl&) override { return true; }
-  bool Shown(const std::string& part) const {
-    for (const std::string& text : texts) {
-      if (text.find(part) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> texts;
-};
+using testing::RecordingSeam;
 
 class StartupTest : public ::testing::Test {
  protected:

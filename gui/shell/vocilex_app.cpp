@@ -16,6 +16,7 @@
 #include "audio/engine/virtual_sound_card.h"
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
+#include "gui/options/wizard/first_start_wizard.h"
 #include "gui/skin/main_window_skin.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_server_client.h"
@@ -81,7 +82,7 @@ bool ShowWizard(const StartupHooks& hooks) {
   IniConfig config;
   config.LoadAll();
   if (config.wizard) return true;
-  if (!hooks.wizard(config)) return false;
+  if (!(hooks.wizard ? hooks.wizard(config) : WizardStart(config))) return false;
   config.wizard = true;
   config.SaveSys();
   config.SaveSoundCards();

@@ -14,8 +14,8 @@ class CVocilexDlg;
 class IniConfig;
 
 struct StartupHooks {
-  // The first-start wizard: true when completed. Until the wizard exists it completes at once.
-  std::function<bool(IniConfig&)> wizard = [](IniConfig&) { return true; };
+  // The first-start wizard: true when completed. Empty: the wizard asks the user.
+  std::function<bool(IniConfig&)> wizard;
   // Runs the shown main window; the default waits until it ends.
   std::function<void(CVocilexDlg&)> runWindow;
 };

@@ -36,6 +36,12 @@ class OSCI : public CFFStaticText {
   bool LoadSkin(CSkinParser& parser, const std::string& section) override { return LoadSkin(parser, section, -1); }
   bool ApplySkin();
 
+  // Colours for a control that no skin places (the dialogs' oscilloscopes).
+  void SetColours(const QColor& background, const QColor& foreground) {
+    backgroundColour_ = background;
+    foregroundColour_ = foreground;
+    update();
+  }
   const QColor& BackgroundColour() const { return backgroundColour_; }
   const QColor& ForegroundColour() const { return foregroundColour_; }
   bool TimerStarted() const { return timer_.isActive(); }

@@ -147,7 +147,7 @@ pa_context* PulseConnection::ContextLocked() {
   }
   if (context_ != context) return context_;  // replaced meanwhile (not expected)
   pa_context_set_subscribe_callback(context, OnSubscription, this);
-  if (pa_operation* op = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr)) {
+  if (pa_operation* op = pa_context_subscribe(context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK), nullptr, nullptr)) {
     pa_operation_unref(op);
   }
   return context_;

@@ -133,17 +133,29 @@ bool SetPulseDefaultSink(const std::string& name) {
   return RunSuccess([&](pa_context* c, auto cb, void* ud) { return pa_context_set_default_sink(c, name.c_str(), cb, ud); });
 }
 
-bool SetPulseSourceVolume(const std::string& name, pa_volume_t volume) {
-  std::vector<PulseDevice> sources;
-  if (!ListPulseSources(sources)) return false;
-  const PulseDevice* source = FindPulseDevice(sources, name);
-  if (!source) return false;
-  pa_cvolume cv = source->volume;
+namespace {
+
+// Sets every channel of a device (found with `list`) to one volume with the server call `set`.
+template <typename Set>
+bool SetDeviceVolume(bool (*list)(std::vector<PulseDevice>&), const std::string& name, pa_volume_t volume, Set set) {
+  std::vector<PulseDevice> devices;
+  if (!list(devices)) return false;
+  const PulseDevice* device = FindPulseDevice(devices, name);
+  if (!device) return false;
+  pa_cvolume cv = device->volume;
   if (cv.channels == 0) cv.channels = 1;
   pa_cvolume_set(&cv, cv.channels, volume);
-  return RunSuccess([&](pa_context* c, auto cb, void* ud) {
-    return pa_context_set_source_volume_by_name(c, name.c_str(), &cv, cb, ud);
-  });
+  return RunSuccess([&](pa_context* c, auto cb, void* ud) { return set(c, name.c_str(), &cv, cb, ud); });
+}
+
+}  // namespace
+
+bool SetPulseSourceVolume(const std::string& name, pa_volume_t volume) {
+  return SetDeviceVolume(ListPulseSources, name, volume, pa_context_set_source_volume_by_name);
+}
+
+bool SetPulseSinkVolume(const std::string& name, pa_volume_t volume) {
+  return SetDeviceVolume(ListPulseSinks, name, volume, pa_context_set_sink_volume_by_name);
 }
 
 bool SetPulseSourcePort(const std::string& name, const std::string& port) {

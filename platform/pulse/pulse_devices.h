@@ -39,6 +39,8 @@ bool SetPulseDefaultSink(const std::string& name);
 // Source volume and port: the mixer of a recording device.
 bool SetPulseSourceVolume(const std::string& name, pa_volume_t volume);
 bool SetPulseSourcePort(const std::string& name, const std::string& port);
+// Sink volume: the mixer of a playback device.
+bool SetPulseSinkVolume(const std::string& name, pa_volume_t volume);
 
 // Modules: load returns the module index, PA_INVALID_INDEX on failure.
 uint32_t LoadPulseModule(const std::string& module, const std::string& arguments);

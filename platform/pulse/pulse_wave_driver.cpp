@@ -12,6 +12,20 @@ namespace vocilex::pulse {
 using wave::Direction;
 using wave::WaveResult;
 
+namespace {
+
+constexpr char kSinkMixerPrefix[] = "sink:";
+
+// The sink's name when the mixer id names a sink's own mixer.
+bool SinkOfMixer(const std::string& mixerId, std::string& sink) {
+  constexpr size_t kPrefixLength = sizeof(kSinkMixerPrefix) - 1;
+  if (mixerId.compare(0, kPrefixLength, kSinkMixerPrefix) != 0) return false;
+  sink = mixerId.substr(kPrefixLength);
+  return true;
+}
+
+}  // namespace
+
 uint32_t PulseVolumeToMixer(uint32_t volume) {
   const uint64_t value = (static_cast<uint64_t>(volume) * 65535u + PA_VOLUME_NORM / 2) / PA_VOLUME_NORM;
   return value > 65535u ? 65535u : static_cast<uint32_t>(value);
@@ -90,13 +104,23 @@ WaveResult PulseWaveDriver::MixerOf(Direction direction, const std::string& devi
   }
   std::vector<PulseDevice> sinks;
   if (!ListPulseSinks(sinks)) return wave::kWaveNoDriver;
-  const PulseDevice* sink = FindPulseDevice(sinks, deviceId);
-  if (!sink || sink->monitorSource.empty()) return wave::kWaveBadDeviceId;
-  mixerId = sink->monitorSource;
+  if (!FindPulseDevice(sinks, deviceId)) return wave::kWaveBadDeviceId;
+  mixerId = kSinkMixerPrefix + deviceId;
   return wave::kWaveOk;
 }
 
 WaveResult PulseWaveDriver::GetMixerState(const std::string& mixerId, wave::MixerState& state) {
+  if (std::string sinkName; SinkOfMixer(mixerId, sinkName)) {
+    std::vector<PulseDevice> sinks;
+    if (!ListPulseSinks(sinks)) return wave::kWaveNoDriver;
+    const PulseDevice* sink = FindPulseDevice(sinks, sinkName);
+    if (!sink) return wave::kWaveBadDeviceId;
+    state = {};
+    state.lineName = sink->description;
+    state.hasVolume = sink->volume.channels > 0;
+    if (state.hasVolume) state.volume = PulseVolumeToMixer(pa_cvolume_avg(&sink->volume));
+    return wave::kWaveOk;
+  }
   std::vector<PulseDevice> sources;
   if (!ListPulseSources(sources)) return wave::kWaveNoDriver;
   const PulseDevice* source = FindPulseDevice(sources, mixerId);
@@ -106,6 +130,7 @@ WaveResult PulseWaveDriver::GetMixerState(const std::string& mixerId, wave::Mixe
   for (size_t i = 0; i < source->ports.size(); ++i) {
     const PulsePort& port = source->ports[i];
     state.sources.push_back(port.description.empty() ? port.name : port.description);
+    state.sourceIds.push_back(port.name);
     if (port.name == source->activePort) state.selected = static_cast<int>(i);
   }
   state.hasVolume = source->volume.channels > 0;
@@ -115,10 +140,14 @@ WaveResult PulseWaveDriver::GetMixerState(const std::string& mixerId, wave::Mixe
 
 WaveResult PulseWaveDriver::SetMixerVolume(const std::string& mixerId, uint32_t volume) {
   if (volume > 65535u) return wave::kWaveInvalidParam;
+  if (std::string sink; SinkOfMixer(mixerId, sink)) {
+    return SetPulseSinkVolume(sink, MixerVolumeToPulse(volume)) ? wave::kWaveOk : wave::kWaveError;
+  }
   return SetPulseSourceVolume(mixerId, MixerVolumeToPulse(volume)) ? wave::kWaveOk : wave::kWaveError;
 }
 
 WaveResult PulseWaveDriver::SelectMixerSource(const std::string& mixerId, int index) {
+  if (std::string sink; SinkOfMixer(mixerId, sink)) return wave::kWaveInvalidParam;  // a sink has no sources
   std::vector<PulseDevice> sources;
   if (!ListPulseSources(sources)) return wave::kWaveNoDriver;
   const PulseDevice* source = FindPulseDevice(sources, mixerId);
@@ -133,7 +162,7 @@ uint64_t PulseWaveDriver::WatchMixer(const std::string&, std::function<void()> o
     PulseLock lock;
     if (!connection.ContextLocked()) return 0;
   }
-  // Any change of a recording device is reported; the watcher reads its mixer again.
+  // Any change of a recording or playback device is reported; the watcher reads its mixer again.
   return connection.WatchSources(std::move(onChange));
 }
 

@@ -4,9 +4,10 @@
 // Recording devices are the server's sources except the monitors of playback devices;
 // playback devices are its sinks. Numbers index the last listing of each direction.
 // The mixer of a recording device is its source: volume 0..65535 maps to
-// 0..PA_VOLUME_NORM, the sources to choose from are the source's ports. The mixer of a
-// playback device is the recording side that belongs to it: for the virtual card the
-// paired virtual source, for other sinks their monitor.
+// 0..PA_VOLUME_NORM, the sources to choose from are the source's ports. The mixer of the
+// virtual card's playback side is its paired virtual source; the mixer of any other playback
+// device is the sink itself (its output volume, no sources), named "sink:<sink name>" so it
+// cannot be taken for a source (the server's names never hold a colon).
 
 #include <mutex>
 

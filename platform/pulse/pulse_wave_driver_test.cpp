@@ -148,9 +148,26 @@ TEST(PulseWaveDriver, MixerVolumeOfARecordingDeviceRoundTrips) {
   EXPECT_EQ(driver.SetMixerVolume(mixer, 65536u), wave::kWaveInvalidParam);
   wave::MixerState state;
   EXPECT_EQ(driver.GetMixerState("no_such_source", state), wave::kWaveBadDeviceId);
-  std::string monitor;
-  ASSERT_EQ(driver.MixerOf(Direction::Output, "test_speaker", monitor), wave::kWaveOk);
-  EXPECT_EQ(monitor, "test_speaker.monitor");
+}
+
+TEST(PulseWaveDriver, MixerOfAPlaybackDeviceIsItsOutputVolume) {
+  auto& driver = PulseWaveDriver::Instance();
+  std::string mixer;
+  ASSERT_EQ(driver.MixerOf(Direction::Output, "test_speaker", mixer), wave::kWaveOk);
+  ASSERT_EQ(driver.SetMixerVolume(mixer, 20000), wave::kWaveOk);
+  std::vector<PulseDevice> sinks;
+  ASSERT_TRUE(ListPulseSinks(sinks));
+  const PulseDevice* speaker = FindPulseDevice(sinks, "test_speaker");
+  ASSERT_NE(speaker, nullptr);
+  EXPECT_NEAR(PulseVolumeToMixer(pa_cvolume_avg(&speaker->volume)), 20000u, 1u);
+  wave::MixerState state;
+  ASSERT_EQ(driver.GetMixerState(mixer, state), wave::kWaveOk);
+  EXPECT_EQ(state.lineName, "Test Speaker");
+  EXPECT_TRUE(state.sources.empty());
+  EXPECT_NEAR(state.volume, 20000u, 1u);
+  EXPECT_EQ(driver.SelectMixerSource(mixer, 0), wave::kWaveInvalidParam);
+  EXPECT_EQ(driver.SetMixerVolume(mixer, 65535u), wave::kWaveOk);
+  EXPECT_EQ(driver.MixerOf(Direction::Output, "no_such_sink", mixer), wave::kWaveBadDeviceId);
 }
 
 TEST(PulseWaveDriver, MixerWatchersAreToldOfChangesAndCannotHangTheServerThread) {

@@ -98,6 +98,7 @@ struct MixerState {
   int selected = -1;                 // index into sources, -1 none
   bool hasVolume = false;
   uint32_t volume = 0;               // 0 .. 65535
+  std::vector<std::string> sourceIds = {};  // the server's names of the sources ("analog-input-mic"); may be empty
 };
 
 class WaveDriver {
