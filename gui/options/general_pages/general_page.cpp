@@ -60,7 +60,7 @@ std::string SelectedName(const QComboBox& list) { return list.currentIndex() < 0
 }  // namespace
 
 CPgSoundCard::CPgSoundCard(COptionsSheet& sheet)
-    : COptionsPage(sheet, kDialogId, PageText("General", "Allgemein")),
+    : COptionsPage(sheet, kDialogId, PageText("&General", "&Allgemein")),
       recording_(new QComboBox(this)),
       playback_(new QComboBox(this)),
       source_(new QComboBox(this)),

@@ -56,7 +56,7 @@ QString CPgShortcuts::ActionText(int action) {
 }
 
 CPgShortcuts::CPgShortcuts(COptionsSheet& sheet)
-    : COptionsPage(sheet, kDialogId, PageText("Shortcut Keys", "Tastenkürzel")),
+    : COptionsPage(sheet, kDialogId, PageText("Shortcut &Keys", "Tasten&kürzel")),
       list_(new QTreeWidget(this)),
       change_(new QPushButton(this)),
       hint_(new QLabel(this)),
@@ -103,6 +103,11 @@ bool CPgShortcuts::OnInitDialog() {
   FillActionList();
   SetCaptureState(kNoAction);
   return true;
+}
+
+bool CPgShortcuts::OnSetActive() {
+  list_->setFocus();
+  return COptionsPage::OnSetActive();
 }
 
 bool CPgShortcuts::OnKillActive() {
