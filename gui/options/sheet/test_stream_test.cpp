@@ -117,6 +117,16 @@ TEST(TestStream, StopEndsAPreviewAtOnceAndALateEndChangesNothing) {
   // Nothing to play (nothing loaded, or a sound without samples): starting ends at once.
   stream.TestStart();
   EXPECT_TRUE(TurnEventsUntil([&] { return page.ends == 2; }));
+  // A sound file whose data holds not one whole sample.
+  const codec_test::PcmLayout mono;
+  const std::string empty = folder.File("empty.wav");
+  codec_test::WriteFile(
+      empty, codec_test::RiffBuilder().Chunk("fmt ", codec_test::FormatChunk(mono)).Chunk("data", {1}).Build());
+  ASSERT_EQ(stream.LoadSound(empty), AC_OK);
+  stream.TestStart();
+  EXPECT_TRUE(stream.IsPlaying());  // the page shows "Stop" first, then hears of the end
+  EXPECT_TRUE(TurnEventsUntil([&] { return page.ends == 3; }));
+  EXPECT_FALSE(stream.IsPlaying());
 }
 
 TEST(TestStream, DeviceErrorsAreReportedAndLeaveTheObjectUsable) {
