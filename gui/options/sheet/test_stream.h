@@ -77,6 +77,9 @@ class TestStream : public PortAudio {
   // Playback buffers for a configured buffer count (half as many again, limited).
   static uint32_t PlaybackBufferCount(uint16_t bufferCount);
 
+  // Engine thread: refills the playback ring. No allocation; only tries the file lock; the
+  // stream's Write waits for the stream's own lock, which the GUI thread holds only while it
+  // starts or stops the stream.
   void OnOutputDone(PaBufferInfo* buffer) override;
 
  private:

@@ -285,7 +285,10 @@ TEST_F(GuiRoadTest, AHotKeySetOnTheShortcutPageWorks) {
   keys({"Return"});                                                       // OK
   ASSERT_TRUE(testing::WaitUntil([&] { return ConfigValue("VoiceEffect2") == "Ctrl+Shift+F11"; }, 3000))
       << ConfigValue("VoiceEffect2");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The window grabs its hot keys again right after the sheet has closed.
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] { return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty(); },
+      3000));
   RunTool("xdotool", {"key", "ctrl+shift+F11"}, environment_);
   EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "1"; }, 3000))
       << ConfigValue("activeEffect");
