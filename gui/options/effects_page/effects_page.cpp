@@ -1,7 +1,6 @@
 #include "gui/options/effects_page/effects_page.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -73,7 +72,8 @@ QLabel* SectionLabel(const QString& text, QWidget* parent) {
   font.setPointSizeF(font.pointSizeF() * 0.85);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
   label->setFont(font);
-  label->setStyleSheet("color: #9BA3AE;");
+  // Secondary text, in whatever palette the sheet brings.
+  label->setForegroundRole(QPalette::PlaceholderText);
   return label;
 }
 
@@ -99,8 +99,13 @@ void CPgEffects::BuildControls() {
     slotGrid->addWidget(caption, slot * 2, 0, 1, 2);
     slotNames_[i] = new QLabel(used);
     slotNames_[i]->setMinimumWidth(170);
-    slotNames_[i]->setStyleSheet(
-        "QLabel { background: #242830; border: 1px solid #3A404C; border-radius: 4px; padding: 5px 8px; }");
+    // A sunken field in the colours of the sheet's palette, light or dark.
+    slotNames_[i]->setFrameShape(QFrame::StyledPanel);
+    slotNames_[i]->setFrameShadow(QFrame::Sunken);
+    slotNames_[i]->setBackgroundRole(QPalette::Base);
+    slotNames_[i]->setForegroundRole(QPalette::Text);
+    slotNames_[i]->setAutoFillBackground(true);
+    slotNames_[i]->setMargin(5);
     takeButtons_[i] = new QPushButton(Text(kTakeIds[i]), used);
     takeButtons_[i]->setFixedWidth(44);
     takeButtons_[i]->setObjectName(QString::number(kTakeIds[i]));
@@ -128,12 +133,13 @@ void CPgEffects::BuildControls() {
   new_ = new QPushButton(Text(kNewId), available);
   edit_ = new QPushButton(Text(kEditId), available);
   delete_ = new QPushButton(Text(kDeleteId), available);
-  test_ = new QCheckBox(Text(kTestId), available);
+  test_ = new QPushButton(Text(kTestId), available);
+  test_->setCheckable(true);
   test_->setObjectName(QString::number(kTestId));
   connect(new_, &QPushButton::clicked, this, [this] { OnBnClickedNew(); });
   connect(edit_, &QPushButton::clicked, this, [this] { OnBnClickedEdit(); });
   connect(delete_, &QPushButton::clicked, this, [this] { OnBnClickedDel(); });
-  connect(test_, &QCheckBox::clicked, this, [this](bool on) { OnBnClickedTest(on); });
+  connect(test_, &QPushButton::clicked, this, [this](bool on) { OnBnClickedTest(on); });
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] {
     if (edit_->isEnabled()) OnBnClickedEdit();
   });

@@ -14,7 +14,6 @@
 #include "audio/config/voice_effect_info.h"
 #include "gui/options/sheet/options_page.h"
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -66,7 +65,7 @@ class CPgEffects : public COptionsPage {
   QPushButton* NewButton() const { return new_; }
   QPushButton* EditButton() const { return edit_; }
   QPushButton* DeleteButton() const { return delete_; }
-  QCheckBox* TestBox() const { return test_; }
+  QPushButton* TestBox() const { return test_; }
   QRadioButton* ListenAlways() const { return listenAlways_; }
   QRadioButton* ListenOnly() const { return listenOnly_; }
   QLabel* UsedVst() const { return usedVst_; }
@@ -97,7 +96,7 @@ class CPgEffects : public COptionsPage {
   QPushButton* new_ = nullptr;
   QPushButton* edit_ = nullptr;
   QPushButton* delete_ = nullptr;
-  QCheckBox* test_ = nullptr;
+  QPushButton* test_ = nullptr;  // a push-like check box
   QRadioButton* listenAlways_ = nullptr;
   QRadioButton* listenOnly_ = nullptr;
   QSlider* testLevel_ = nullptr;
