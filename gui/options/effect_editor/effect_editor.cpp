@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -49,6 +51,14 @@ constexpr unsigned kNameExistsId = 267;
 constexpr unsigned kDeleteWarningId = 269;
 constexpr unsigned kInUseId = 270;
 constexpr int kOpeningDelayMs = 500;
+
+// Sets a property the style sheet reads and applies it again.
+void RefreshStyle(QWidget* widget, const char* property, bool value) {
+  if (widget->property(property).toBool() == value && widget->property(property).isValid()) return;
+  widget->setProperty(property, value);
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+}
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
 
@@ -151,6 +161,7 @@ void CEditEffect::BuildControls() {
   preview_->setObjectName(QStringLiteral("picturePreview"));
   preview_->setFixedSize(56, 56);
   preview_->setAlignment(Qt::AlignCenter);
+  preview_->setProperty("empty", true);
   top->addWidget(preview_);
   auto* nameColumn = new QVBoxLayout;
   nameColumn->addWidget(new QLabel(EditorText(EditorTextId::Name), this));
@@ -179,6 +190,8 @@ void CEditEffect::BuildControls() {
   connect(box, &QDialogButtonBox::accepted, this, &CEditEffect::accept);
   connect(box, &QDialogButtonBox::rejected, this, &CEditEffect::reject);
   connect(box, &QDialogButtonBox::helpRequested, this, [this] { HelpShow(OwnerHandle(), kDialogId); });
+  for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());
+  setPalette(EditorPalette(palette()));
   setStyleSheet(EditorStyleSheet());
   UpdateControls();
 }
@@ -250,6 +263,7 @@ void CEditEffect::UpdateControls() {
   ok_->setEnabled(!name_->text().isEmpty() && !kinds_[0].inUse->text().isEmpty());
   for (int kind = 0; kind < kKinds; ++kind) {
     KindControls& c = kinds_[static_cast<size_t>(kind)];
+    RefreshStyle(c.inUse, "empty", c.inUse->text().isEmpty());
     c.list->setEnabled(KindEnabled(kind));
     const bool selected = c.list->isEnabled() && !c.list->selectedItems().isEmpty();
     c.use->setEnabled(selected);
@@ -384,6 +398,7 @@ void CEditEffect::UpdatePicPreview() {
     previewImage_ = bitmap.Image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   preview_->setPixmap(previewImage_.isNull() ? QPixmap() : QPixmap::fromImage(previewImage_));
+  RefreshStyle(preview_, "empty", previewImage_.isNull());
 }
 
 void CEditEffect::accept() {

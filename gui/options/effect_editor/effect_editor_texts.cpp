@@ -1,5 +1,7 @@
 #include "gui/options/effect_editor/effect_editor_texts.h"
 
+#include <QColor>
+
 #include "audio/base/string_cache.h"
 
 namespace vocilex {
@@ -61,9 +63,11 @@ QString EditorStyleSheet() {
       "QLabel { color: #9BA3AE; background: transparent; }"
       "QFrame#kindGroup { background: #242830; border: 1px solid #3A404C; border-radius: 8px; }"
       "QLabel#sectionLabel { color: #E7E9EC; font-size: 11px; font-weight: 600; letter-spacing: 1px; }"
-      "QLabel#inUse { color: #2FC6B4; font-weight: 600; font-size: 13px; padding: 2px 6px;"
-      "  background: #1B1E24; border: 1px solid #3A404C; border-radius: 4px; }"
-      "QLabel#picturePreview { background: #242830; border: 1px solid #3A404C; border-radius: 6px; }"
+      "QLabel#inUse { color: #2FC6B4; font-weight: 600; font-size: 13px; padding: 2px 8px;"
+      "  background: #1F2329; border: none; border-left: 3px solid #2FC6B4; border-radius: 2px; }"
+      "QLabel#inUse[empty=\"true\"] { border-left-color: #3A404C; }"
+      "QLabel#picturePreview { background: #242830; border: 1px dashed #3A404C; border-radius: 6px; }"
+      "QLabel#picturePreview[empty=\"false\"] { border: 1px solid #3A404C; }"
       "QLineEdit { background: #2E333D; color: #E7E9EC; border: 1px solid #3A404C; border-radius: 4px;"
       "  padding: 4px 6px; selection-background-color: #2FC6B4; selection-color: #1B1E24; }"
       "QLineEdit:focus { border-color: #2FC6B4; }"
@@ -79,10 +83,20 @@ QString EditorStyleSheet() {
       "QPushButton:pressed { background: #262A32; }"
       "QPushButton:default { border-color: #2FC6B4; }"
       "QPushButton:disabled { color: rgba(231, 233, 236, 100); background: rgba(46, 51, 61, 100); }"
-      "QCheckBox { color: #E7E9EC; spacing: 6px; }"
-      "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #3A404C; border-radius: 3px;"
-      "  background: #2E333D; }"
-      "QCheckBox::indicator:checked { background: #2FC6B4; border-color: #2FC6B4; }");
+      "QCheckBox { color: #E7E9EC; spacing: 6px; }");
+}
+
+QPalette EditorPalette(const QPalette& base) {
+  QPalette palette = base;
+  palette.setColor(QPalette::Window, QColor(0x1B, 0x1E, 0x24));
+  palette.setColor(QPalette::WindowText, QColor(0xE7, 0xE9, 0xEC));
+  palette.setColor(QPalette::Base, QColor(0x2E, 0x33, 0x3D));
+  palette.setColor(QPalette::Text, QColor(0xE7, 0xE9, 0xEC));
+  palette.setColor(QPalette::Button, QColor(0x2E, 0x33, 0x3D));
+  palette.setColor(QPalette::ButtonText, QColor(0xE7, 0xE9, 0xEC));
+  palette.setColor(QPalette::Highlight, QColor(0x2F, 0xC6, 0xB4));
+  palette.setColor(QPalette::HighlightedText, QColor(0x1B, 0x1E, 0x24));
+  return palette;
 }
 
 }  // namespace vocilex

@@ -1,6 +1,7 @@
 #pragma once
 // The effect editor's own labels in the program's language (English or German), and its look.
 
+#include <QPalette>
 #include <QString>
 
 namespace vocilex {
@@ -34,7 +35,9 @@ QString EditorText(EditorTextId id);
 EditorTextId KindHeading(int kind);
 EditorTextId AvailableHeading(int kind);
 
-// The dialog's style sheet: the product's dark palette.
+// The dialog's look: the product's dark palette as a style sheet and as the widget palette
+// (which draws what the style sheet leaves to the style, such as check marks).
 QString EditorStyleSheet();
+QPalette EditorPalette(const QPalette& base);
 
 }  // namespace vocilex
