@@ -190,6 +190,16 @@ TEST_F(EffectEditorRoadTest, BuildsAVoiceEffectPlayedLiveWithItsEditorsAndTheSer
       << effectEditor.x() << " " << filterEditor.x() << " " << frame.x() + frame.width();
   EXPECT_EQ(effectEditor.y(), frame.y() + 1);
   EXPECT_EQ(filterEditor.y(), effectEditor.y() + effectEditor.height() - 1);
+  // They follow the dialog when it moves.
+  dialog.move(48, 60);
+  EXPECT_TRUE(TurnEventsUntil(
+      [&] {
+        const QRect moved = dialog.frameGeometry();
+        return WindowGeometry(editors[kEffect]).topLeft() == QPoint(moved.x() + moved.width(), moved.y() + 1);
+      },
+      5000));
+  dialog.move(24, 40);
+  ASSERT_TRUE(TurnEventsUntil([&] { return WindowGeometry(editors[kEffect]).topLeft() == effectEditor.topLeft(); }, 5000));
 
   // The user drags the pitch slider up in the effect's own editor window.
   std::vector<VstParam> params;

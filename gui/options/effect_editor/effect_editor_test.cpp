@@ -4,7 +4,9 @@
 
 #include <signal.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -21,6 +23,7 @@
 #include "audio/base/string_cache.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/config/ini_config.h"
+#include "gui/common/help.h"
 #include "gui/options/data_files/vst_load_check.h"
 #include "gui/options/effect_editor/editor_stacking.h"
 #include "gui/options/effect_editor/effect_editor.h"
@@ -162,6 +165,14 @@ TEST_F(EffectEditorTest, ExistingEffectLoadsWithItsValuesAndAMissingFilterStaysO
   EXPECT_TRUE(dialog.Kind(kFilter).inUse->text().isEmpty());
   EXPECT_TRUE(Values(server_, kFilter).empty());
   EXPECT_TRUE(dialog.OkButton()->isEnabled());
+
+  // F1 opens the dialog's help page.
+  fs::copy(std::string(VOCILEX_SOURCE_DIR) + "/help", home_.File("help"), fs::copy_options::recursive);
+  SetHelpFile("vocilex_en.chm");
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(&dialog, &f1);
+  ASSERT_EQ(seam_.urls.size(), 1u);
+  EXPECT_NE(seam_.urls[0].find("help/vocilex_en/effects.html"), std::string::npos) << seam_.urls[0];
 }
 
 TEST_F(EffectEditorTest, FilterSwitchedOffAndOnComesBackWithItsValuesAndOffStoresNoFilter) {
