@@ -39,6 +39,7 @@
 
 #include "gui/options/data_files/data_files.h"
 #include "gui/options/data_files/file_error_boxes.h"
+#include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/data_files/voice_effect_edits.h"
 
 namespace vocilex {
@@ -385,7 +386,10 @@ bool CEditEffect::VstDelete(int kind, const std::string& name) {
 }
 
 void CEditEffect::OnSetPicture() {
-  // The picture chooser arrives with the pictures page work; until then the picture stays.
+  COpenPicDialog chooser(this, workingCfg_);
+  if (chooser.exec() != QDialog::Accepted) return;
+  entry_->pic = chooser.selectedName;
+  UpdatePicPreview();
 }
 
 void CEditEffect::UpdatePicPreview() {
