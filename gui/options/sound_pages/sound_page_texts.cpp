@@ -14,7 +14,7 @@ struct Translation {
   const char* german;
 };
 
-constexpr std::array<Translation, 13> kTexts{{
+constexpr std::array<Translation, 12> kTexts{{
     {"Background", "Hintergrund"},
     {"Fun Sounds", "Fun Sounds"},
     {"Background 1", "Hintergrund 1"},
@@ -27,10 +27,6 @@ constexpr std::array<Translation, 13> kTexts{{
     {"Delete", "Löschen"},
     {"New Group...", "Neue Gruppe..."},
     {"New Folder", "New Folder"},
-    {"The name \"%s\" cannot be used for a group.\nA group name must not be \".\" or \"..\" and must not contain "
-     "\"/\", \"\\\" or control characters.",
-     "Der Name \"%s\" kann nicht für eine Gruppe verwendet werden.\nEin Gruppenname darf nicht \".\" oder \"..\" "
-     "sein und weder \"/\", \"\\\" noch Steuerzeichen enthalten."},
 }};
 
 }  // namespace

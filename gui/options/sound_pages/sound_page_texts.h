@@ -19,7 +19,6 @@ enum class SoundPageText {
   Delete,
   NewGroup,
   NewFolder,
-  GroupNameRefused,
 };
 
 // The label in the language of the string cache (English or German).
