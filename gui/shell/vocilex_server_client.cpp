@@ -181,6 +181,11 @@ void CVocilexServer::MonitorSet(bool on) {
   config_.SaveMonitors();
 }
 
+void CVocilexServer::MonitorSwitch(bool on) {
+  if (!IsConnected()) return;
+  Call("MonitorSet", {on});
+}
+
 void CVocilexServer::MonitorSetVol(uint16_t volume) {
   if (!IsConnected()) return;
   Call("MonitorSetVol", {QVariant::fromValue<ushort>(volume)});

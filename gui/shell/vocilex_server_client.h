@@ -54,6 +54,8 @@ class CVocilexServer {
   void CliClose();
 
   void MonitorSet(bool on);
+  // Switches the service's monitoring without recording it in config.ini (a preview's pause).
+  void MonitorSwitch(bool on);
   void MonitorSetVol(uint16_t volume);
   void EffectSetActive(int32_t slot);
   void EffectSelect(unsigned slot, const std::string& name);
