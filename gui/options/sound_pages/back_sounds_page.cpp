@@ -60,9 +60,13 @@ CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
     const int row = 1 + 2 * slot;
     auto* caption = new QLabel(QString::fromUtf8(PageText(captions[slot])));
     caption->setObjectName("slotCaption");
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
     slotFiles_[slot] = new QLabel;
     slotFiles_[slot]->setObjectName(QString("slotFile%1").arg(slot + 1));
     slotFiles_[slot]->setTextFormat(Qt::PlainText);
+    slotFiles_[slot]->setForegroundRole(QPalette::PlaceholderText);
     descriptions_[slot] = new QLineEdit;
     descriptions_[slot]->setObjectName(QString("slotDescription%1").arg(slot + 1));
     auto* take = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Take)));
@@ -71,7 +75,7 @@ CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
     slotGrid->addWidget(caption, row, 0);
     slotGrid->addWidget(slotFiles_[slot], row, 1, 1, 2);
     slotGrid->addWidget(descriptions_[slot], row + 1, 0, 1, 3);
-    slotGrid->addWidget(take, row, 3, 2, 1, Qt::AlignVCenter);
+    slotGrid->addWidget(take, row + 1, 3);
     connect(take, &QPushButton::clicked, this, [this, slot] { OnTake(slot); });
     connect(descriptions_[slot], &QLineEdit::textEdited, this,
             [this, slot](const QString& text) { OnDescriptionEdited(slot, text); });

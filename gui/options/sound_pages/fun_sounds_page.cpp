@@ -1,6 +1,8 @@
 #include "gui/options/sound_pages/fun_sounds_page.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QStyle>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,6 +58,8 @@ int ItemType(const QTreeWidgetItem* item) { return item->data(0, kTypeRole).toIn
 QTreeWidgetItem* NewTreeItem(const std::string& text, int type) {
   auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(text)});
   item->setData(0, kTypeRole, type);
+  item->setIcon(0, QApplication::style()->standardIcon(type == kFunSoundGroup ? QStyle::SP_DirIcon
+                                                                               : QStyle::SP_MediaVolume));
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   return item;
 }
