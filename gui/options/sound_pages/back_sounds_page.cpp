@@ -20,6 +20,7 @@
 #include "gui/options/data_files/data_files.h"
 #include "gui/options/sheet/options_sheet.h"
 #include "gui/options/data_files/file_error_boxes.h"
+#include "gui/options/sound_pages/listable_name.h"
 #include "gui/options/sound_pages/same_file.h"
 #include "gui/options/sound_pages/sound_page_texts.h"
 #include "gui/shell/vocilex_server_client.h"
@@ -137,6 +138,7 @@ void CPgBackSounds::GuiUpdateSoundList() {
   std::vector<std::string> files;
   ListBackSoundFiles(files);
   for (const std::string& file : files) {
+    if (!IsListableName(file)) continue;
     auto* item = new QListWidgetItem(QString::fromStdString(NameWithoutExtension(file)));
     item->setData(kFormatTagRole, GetMediaFormatFromPath(file));
     list_->addItem(item);

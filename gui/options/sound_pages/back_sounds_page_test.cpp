@@ -38,6 +38,10 @@ class BackSoundsPageTest : public testing::SoundPageTest {
     WriteWholeFile(Sound("rain.mp3"), "not decoded by these tests");
     WriteWholeFile(Sound("cafe.mp3"), "not decoded by these tests");
     WriteWholeFile(Sound("wind.wav"), ToneWav(660.0, 44100));
+    // Names config.ini could not hold or give back: a line break, "\\", bytes that are no UTF-8.
+    for (const char* hostile : {"new\nline.wav", "odd\\name.wav", "bad\xff.wav"}) {
+      WriteWholeFile(Sound(hostile), rain_);
+    }
     OpenSheet([this](COptionsSheet& sheet) { return page_ = new CPgBackSounds(sheet); });
   }
 
@@ -68,7 +72,7 @@ class BackSoundsPageTest : public testing::SoundPageTest {
 };
 
 TEST_F(BackSoundsPageTest, ShowsTheFolderAndTheSlotsOfTheConfiguration) {
-  // A WAV and an MP3 of one name are two items, each with its own format.
+  // A WAV and an MP3 of one name are two items, each with its own format; hostile names stay out.
   EXPECT_EQ(Items(), (std::vector<std::string>{"cafe", "rain", "rain", "wind"}));
   EXPECT_EQ(SlotFile(1), "rain");
   EXPECT_EQ(SlotFile(2), "cafe");
@@ -186,7 +190,7 @@ TEST_F(BackSoundsPageTest, ImportCopiesReplacesOnlyAfterYesAndNeverLosesTheOldFi
   ASSERT_EQ(seam_.texts.size(), 2u);
   EXPECT_EQ(seam_.texts[0], "Do you want to replace wind.wav?");
   EXPECT_EQ(ReadWholeFile(Sound("wind.wav")), wind);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(GetBackSoundsFolder()), {}), 5)
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(GetBackSoundsFolder()), {}), 8)
       << "no temporary file is left behind";
 }
 

@@ -30,6 +30,7 @@
 #include "gui/options/data_files/data_files.h"
 #include "gui/options/data_files/file_error_boxes.h"
 #include "gui/options/sheet/options_sheet.h"
+#include "gui/options/sound_pages/listable_name.h"
 #include "gui/options/sound_pages/same_file.h"
 #include "gui/options/sound_pages/sound_page_texts.h"
 #include "gui/shell/vocilex_server_client.h"
@@ -206,8 +207,7 @@ bool CPgEmotics::FillGroupTree(const std::string& folder, QTreeWidgetItem* paren
   });
   bool found = false;
   for (const std::string& name : names) {
-    // "\\" separates groups in the stored paths: such a name would address another file.
-    if (name.find('\\') != std::string::npos) continue;
+    if (!IsListableName(name)) continue;
     const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
     if (IsFolder(path)) {
       QTreeWidgetItem* group = NewTreeItem(name, kFunSoundGroup);

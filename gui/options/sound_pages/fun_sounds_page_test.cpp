@@ -43,7 +43,10 @@ class FunSoundsPageTest : public testing::SoundPageTest {
     WriteWholeFile(Sound("Animals/Dog.wav"), dog_);
     WriteWholeFile(Sound("Animals/Cat.wav"), ToneWav(330.0, 4410));
     WriteWholeFile(Sound("Horn.wav"), ToneWav(550.0, 44100));
-    WriteWholeFile(Sound("odd\\name.wav"), ToneWav(330.0, 4410));
+    for (const char* hostile : {"odd\\name.wav", "line\nbreak.wav", "bad\xff.wav"}) {
+      WriteWholeFile(Sound(hostile), ToneWav(330.0, 4410));
+    }
+    fs::create_directories(Sound("bad\x01group"));
     WriteWholeFile(Sound("notes.txt"), "not a sound");
     outside_ = home_.File("outside/");
     fs::create_directories(outside_);
