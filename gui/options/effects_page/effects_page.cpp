@@ -47,6 +47,7 @@ constexpr unsigned kStrDeleteEffect = 218;
 constexpr unsigned kStrLoadError = 266;
 // The plug-ins get a moment to settle in the test server before it plays.
 constexpr int kTestStartDelayMs = 500;
+constexpr int kRowHeight = 24;
 
 bool RunEditorDialog(CPgEffects& page, VoiceEffectInfo& entry, bool isNew) {
   return EditVoiceEffect(&page, isNew, entry, page.OptionsSheet().SavedConfig(), page.OptionsSheet().WorkingConfig());
@@ -238,6 +239,7 @@ void CPgEffects::GuiUpdateEffectList() {
     auto* item = new QTreeWidgetItem(list_);
     item->setText(0, QString::fromStdString(effect.name));
     item->setText(1, QString::fromStdString(PlugInList(effect)));
+    item->setSizeHint(0, QSize(0, kRowHeight));
   }
 }
 
