@@ -1,7 +1,10 @@
 // The whole road, black box: the staged Vocilex and VocilexServer beside the private session
 // bus and sound server, on an X server of its own (Xvfb), driven by synthetic input at the
 // positions the default skin gives the controls.
+#include <signal.h>
+
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -81,6 +84,10 @@ class GuiRoadTest : public ServiceTest {
     config.replace(config.find("eff_2=Robot"), 11, "eff_2=Crash");
     std::ofstream(home_.File("config.ini")) << config;
 
+    // Registered with the bus like an installed copy: the Options sheet's first page makes its
+    // test object when it opens.
+    ASSERT_EQ(RunProgram(kStage + "/VocilexTstSrv", {"/RegServer"}, home_.Path()), 0);
+
     xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     ASSERT_TRUE(xvfb_.waitForReadyRead(10000));
     display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed();
@@ -97,6 +104,9 @@ class GuiRoadTest : public ServiceTest {
     }
     xvfb_.terminate();
     xvfb_.waitForFinished(5000);
+    const QDBusReply<uint> testServer = client_.interface()->servicePid(QStringLiteral("org.vocilex.TestServer"));
+    if (testServer.isValid() && testServer.value() > 0) ::kill(static_cast<pid_t>(testServer.value()), SIGKILL);
+    EXPECT_EQ(RunProgram(kStage + "/VocilexTstSrv", {"/UnregServer"}, home_.Path()), 0);
     if (HasFailure()) {
       for (const char* log : {"vcx_cli.log", "vcx_srv.log"}) {
         const std::string text = ReadText(home_.File(log));
