@@ -9,7 +9,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "audio/base/error_texts.h"
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
@@ -30,7 +29,6 @@ namespace vocilex {
 namespace {
 
 constexpr unsigned kTestId = 110;
-constexpr unsigned kStopId = 111;
 constexpr unsigned kAskDeleteId = 209;    // "Do you really want to delete \"%s\"?"
 constexpr unsigned kAskReplaceId = 210;   // "Do you want to replace %s?"
 constexpr unsigned kLoadErrorId = 211;    // "Error loading WAV file: %s"
@@ -47,7 +45,8 @@ std::string NameWithoutExtension(const std::string& file) {
 }  // namespace
 
 CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
-    : COptionsPage(sheet, kDialogId, QString::fromUtf8(PageText(SoundPageText::BackgroundTitle))) {
+    : COptionsPage(sheet, kDialogId, QString::fromUtf8(PageText(SoundPageText::BackgroundTitle))),
+      preview_(sheet, kLoadErrorId) {
   setObjectName("backSoundsPage");
 
   auto* slotGrid = new QGridLayout;
@@ -96,6 +95,7 @@ CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
   remove->setObjectName("delete");
   test_ = new QPushButton(QString::fromStdString(GetResString(kTestId)));
   test_->setObjectName("test");
+  preview_.SetButton(test_);
   buttons->addWidget(import);
   buttons->addWidget(remove);
   buttons->addWidget(test_);
@@ -175,43 +175,15 @@ void CPgBackSounds::OnDescriptionEdited(int slot, const QString& text) {
 }
 
 void CPgBackSounds::OnTestClicked() {
-  if (playing_) {
-    TestStop();
+  if (preview_.IsPlaying()) {
+    preview_.Stop();
     return;
   }
   const std::string file = SelectedFile();
-  if (!file.empty()) TestStart(file);
+  if (!file.empty()) preview_.Start(GetBackSoundPath(file), working_->testVolBack, Owner());
 }
 
-void CPgBackSounds::TestStart(const std::string& file) {
-  TestStream& stream = sheet_.Stream();
-  const ACErrorNum result = stream.LoadSound(GetBackSoundPath(file));
-  if (result != AC_OK) {
-    const std::string text = AudioCodecErrorText(result);
-    LogError(GetResString(kLoadErrorId).c_str(), text.c_str());
-    VcxMessageBox(Owner(), mb::kIconError, GetResString(kLoadErrorId).c_str(), text.c_str());
-    return;
-  }
-  COptionsSheet::MonitorOff();
-  stream.SetVolume(working_->testVolBack);
-  stream.TestStart();
-  playing_ = true;
-  test_->setText(QString::fromStdString(GetResString(kStopId)));
-}
-
-void CPgBackSounds::TestStop() {
-  TestStream& stream = sheet_.Stream();
-  stream.Stop();
-  stream.UnLoad();
-  playing_ = false;
-  test_->setText(QString::fromStdString(GetResString(kTestId)));
-}
-
-void CPgBackSounds::OnTestStreamEnded() {
-  sheet_.MonitorRestore();
-  playing_ = false;
-  test_->setText(QString::fromStdString(GetResString(kTestId)));
-}
+void CPgBackSounds::OnTestStreamEnded() { preview_.OnEnded(); }
 
 void CPgBackSounds::ChangeMonitorLvl(int level) {
   LogPoint("CPgBackSounds::ChangeMonitorLvl", "(%d)", level);

@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "audio/base/error_texts.h"
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
@@ -40,7 +39,6 @@ namespace vocilex {
 namespace {
 
 constexpr unsigned kTestId = 110;
-constexpr unsigned kStopId = 111;
 constexpr unsigned kAskDeleteId = 209;       // "Do you really want to delete \"%s\"?"
 constexpr unsigned kGroupNotEmptyId = 214;   // "Cannot delete group \"%s\"..."
 constexpr unsigned kSlotsFullId = 215;       // "All Fun Sound Slots occupied..."
@@ -83,6 +81,7 @@ bool IsFolder(const std::string& path) {
 
 CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
     : COptionsPage(sheet, kDialogId, QString::fromUtf8(PageText(SoundPageText::FunSoundsTitle))),
+      preview_(sheet, kLoadErrorId),
       maxFunSounds_(maxFunSounds) {
   setObjectName("funSoundsPage");
 
@@ -99,6 +98,7 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
   deleteUsed_->setObjectName("deleteUsed");
   test_ = new QPushButton(QString::fromStdString(GetResString(kTestId)));
   test_->setObjectName("test");
+  preview_.SetButton(test_);
 
   take_ = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Take)));
   take_->setObjectName("take");
@@ -191,7 +191,7 @@ bool CPgEmotics::OnInitDialog() {
                   "Cannot define sound type for files (fun sounds):\n\n%s\nMay be config is not correct",
                   problems.c_str());
   }
-  TestStop();
+  preview_.Stop();
   test_->setEnabled(false);
   deleteUsed_->setEnabled(false);
   LogLeave("CPgEmotics::OnInitDialog");
@@ -270,44 +270,17 @@ void CPgEmotics::SaveUsedList() {
 }
 
 void CPgEmotics::OnTestClicked() {
-  if (testing_) {
-    TestStop();
+  if (preview_.IsPlaying()) {
+    preview_.Stop();
     return;
   }
   QTreeWidgetItem* focused = used_->currentItem();
   if (focused == nullptr) return;
-  TestStart(UsedRowFile(UsedRow(used_->indexOfTopLevelItem(focused))));
+  const std::string relativeFile = UsedRowFile(UsedRow(used_->indexOfTopLevelItem(focused)));
+  preview_.Start(GetEmoticSoundPath(relativeFile), working_->testVolEmotic, Owner());
 }
 
-void CPgEmotics::TestStart(const std::string& relativeFile) {
-  TestStream& stream = sheet_.Stream();
-  const ACErrorNum result = stream.LoadSound(GetEmoticSoundPath(relativeFile));
-  if (result != AC_OK) {
-    const std::string text = AudioCodecErrorText(result);
-    LogError(GetResString(kLoadErrorId).c_str(), text.c_str());
-    VcxMessageBox(Owner(), mb::kIconError, GetResString(kLoadErrorId).c_str(), text.c_str());
-    return;
-  }
-  COptionsSheet::MonitorOff();
-  stream.SetVolume(working_->testVolEmotic);
-  stream.TestStart();
-  testing_ = true;
-  test_->setText(QString::fromStdString(GetResString(kStopId)));
-}
-
-void CPgEmotics::TestStop() {
-  TestStream& stream = sheet_.Stream();
-  stream.Stop();
-  stream.UnLoad();
-  testing_ = false;
-  test_->setText(QString::fromStdString(GetResString(kTestId)));
-}
-
-void CPgEmotics::OnTestStreamEnded() {
-  testing_ = false;
-  test_->setText(QString::fromStdString(GetResString(kTestId)));
-  sheet_.MonitorRestore();
-}
+void CPgEmotics::OnTestStreamEnded() { preview_.OnEnded(); }
 
 void CPgEmotics::ChangeMonitorLvl(int value) {
   sheet_.Stream().SetVolume(static_cast<uint16_t>(value));
@@ -323,7 +296,7 @@ void CPgEmotics::OnUsedLabelEdited(int row, const QString& text) {
 }
 
 void CPgEmotics::OnUsedSelectionChanged() {
-  TestStop();
+  preview_.Stop();
   const bool selected = SelectedUsedRow() >= 0;
   test_->setEnabled(selected);
   deleteUsed_->setEnabled(selected);
