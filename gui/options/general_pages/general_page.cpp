@@ -60,7 +60,7 @@ std::string SelectedName(const QComboBox& list) { return list.currentIndex() < 0
 }  // namespace
 
 CPgSoundCard::CPgSoundCard(COptionsSheet& sheet)
-    : COptionsPage(sheet, kDialogId, PageText("General", "Allgemein")),
+    : COptionsPage(sheet, kDialogId, PageText("&General", "&Allgemein")),
       recording_(new QComboBox(this)),
       playback_(new QComboBox(this)),
       source_(new QComboBox(this)),
@@ -122,7 +122,7 @@ CPgSoundCard::~CPgSoundCard() {
 
 bool CPgSoundCard::OnInitDialog() {
   autostart_->setChecked(IsAutostartOn(GetModulePath()));
-  folder_->setText(QString::fromStdString(working_->recFolder));
+  ShowFolder(working_->recFolder);
   std::vector<std::string> recordingNames;
   std::vector<std::string> playbackNames;
   PaGetSoundDevList(recordingNames, 1);
@@ -160,6 +160,12 @@ void CPgSoundCard::GuiSelectInMixer(const std::string& deviceName) {
     source_->setEnabled(mixer_.IsOpen() && mixer_.HasSources());
   }
   UpdateCfg();
+}
+
+void CPgSoundCard::ShowFolder(const std::string& folder) {
+  folder_->setText(QString::fromStdString(folder));
+  folder_->setToolTip(folder_->text());
+  folder_->setCursorPosition(0);
 }
 
 void CPgSoundCard::UpdateCfg() {
@@ -215,7 +221,7 @@ void CPgSoundCard::OnBrowse() {
       WindowHandle(winId()), PageText("Default folder for recording", "Standardordner für Aufnahmen").toStdString(),
       working_->recFolder);
   if (chosen.empty()) return;
-  folder_->setText(QString::fromStdString(chosen));
+  ShowFolder(chosen);
   working_->recFolder = chosen;
   SetModified(true);
 }

@@ -48,6 +48,7 @@ class CPgSoundCard : public COptionsPage {
  private:
   void GuiSelectInMixer(const std::string& deviceName);
   void UpdateCfg();
+  void ShowFolder(const std::string& folder);
   void OnCbnSelchangeDevInput();
   void OnDeviceChanged();
   void OnAutostartClicked(bool checked);

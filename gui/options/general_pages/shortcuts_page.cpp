@@ -56,7 +56,7 @@ QString CPgShortcuts::ActionText(int action) {
 }
 
 CPgShortcuts::CPgShortcuts(COptionsSheet& sheet)
-    : COptionsPage(sheet, kDialogId, PageText("Shortcut Keys", "Tastenkürzel")),
+    : COptionsPage(sheet, kDialogId, PageText("Shortcut &Keys", "Tasten&kürzel")),
       list_(new QTreeWidget(this)),
       change_(new QPushButton(this)),
       hint_(new QLabel(this)),
@@ -71,6 +71,9 @@ CPgShortcuts::CPgShortcuts(COptionsSheet& sheet)
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSortingEnabled(false);
   list_->header()->setSectionsClickable(false);
+  list_->header()->setStretchLastSection(true);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setAlternatingRowColors(true);
   list_->setAllColumnsShowFocus(true);
   hint_->setText(PageText(
       "Please press the keys you would like to use as shortcut for the selected action... Press [Esc] to cancel.",
@@ -98,11 +101,15 @@ CPgShortcuts::~CPgShortcuts() {
 }
 
 bool CPgShortcuts::OnInitDialog() {
-  list_->setColumnWidth(0, 220);
-  list_->setColumnWidth(1, 160);
+  list_->setColumnWidth(0, 260);
   FillActionList();
   SetCaptureState(kNoAction);
   return true;
+}
+
+bool CPgShortcuts::OnSetActive() {
+  list_->setFocus();
+  return COptionsPage::OnSetActive();
 }
 
 bool CPgShortcuts::OnKillActive() {
@@ -124,6 +131,7 @@ void CPgShortcuts::AddAction(const QString& text, int index) {
   auto* item = new QTreeWidgetItem(list_);
   item->setText(0, text);
   item->setData(0, Qt::UserRole, index);
+  item->setSizeHint(0, QSize(0, 24));
   const HotKey& key = working_->hotKeys[static_cast<size_t>(index)];
   item->setText(kKeyColumn, QString::fromStdString(ShortcutText(key.modifiers, key.key)));
 }

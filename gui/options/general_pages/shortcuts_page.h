@@ -25,6 +25,8 @@ class CPgShortcuts : public COptionsPage {
   ~CPgShortcuts() override;
 
   bool OnInitDialog() override;
+  // The action list takes the keyboard focus.
+  bool OnSetActive() override;
   bool OnKillActive() override;
   void ShowHelp() override;
 
