@@ -19,6 +19,7 @@
 #include "gui/common/last_error_text.h"
 #include "gui/common/list_files.h"
 #include "gui/common/message_boxes.h"
+#include "gui/options/data_files/about_box.h"
 #include "gui/options/sheet/options_command.h"
 #include "gui/skin/main_window_skin.h"
 #include "gui/shell/main_window.h"
@@ -344,7 +345,8 @@ void CVocilexDlg::OnOptions() {
 void CVocilexDlg::OnBnClickedAbout() {
   LogPoint("CVocilexDlg::OnBnClickedAbout");
   dragStart_ = QPoint(-1, -1);
-  VcxMessageBox(WindowHandle(winId()), mb::kIconInformation, "%s", TableText(kTitleId).c_str());
+  CAboutDlg about(this);
+  about.exec();
 }
 
 void CVocilexDlg::ShowHelp() { HelpShow(WindowHandle(winId()), kMainWindowHelpId); }

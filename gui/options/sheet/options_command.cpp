@@ -1,6 +1,7 @@
 #include "gui/options/sheet/options_command.h"
 
 #include "audio/base/log.h"
+#include "gui/options/effects_page/effects_page.h"
 #include "gui/options/general_pages/general_page.h"
 #include "gui/options/general_pages/shortcuts_page.h"
 #include "gui/options/sheet/options_sheet.h"
@@ -19,6 +20,7 @@ int RunOptionsSheet(QWidget* parent) {
   LogEnter("RunOptionsSheet");
   COptionsSheet sheet(QString::fromStdString(TableText(kOptionsCaptionId)), parent, 0);
   // In this order: voice effects, background sounds, fun sounds, shortcut keys, general.
+  sheet.AddPage(new CPgEffects(sheet));
   sheet.AddPage(new CPgBackSounds(sheet));
   // The used fun sounds are limited to the rows of the main window's fun-sound list.
   const auto* funSoundList = parent != nullptr ? parent->findChild<CDvListBox*>() : nullptr;
