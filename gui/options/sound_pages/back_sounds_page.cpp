@@ -21,7 +21,8 @@
 #include "gui/options/data_files/file_error_boxes.h"
 #include "gui/options/sound_pages/listable_name.h"
 #include "gui/options/sound_pages/same_file.h"
-#include "gui/options/sound_pages/sound_page_texts.h"
+#include "gui/options/data_files/dialog_texts.h"
+#include "gui/options/sound_pages/file_filter.h"
 #include "gui/shell/vocilex_server_client.h"
 
 namespace vocilex {
@@ -34,7 +35,14 @@ constexpr unsigned kAskReplaceId = 210;   // "Do you want to replace %s?"
 constexpr unsigned kLoadErrorId = 211;    // "Error loading WAV file: %s"
 constexpr unsigned kSoundFilterId = 229;  // the WAV and MP3 filter of the import dialog
 
+// Controls of the page: the slot captions and "<<" buttons, and the labels without an id.
+constexpr unsigned kSlotCaptions[] = {1133, 1137, 1139};
+constexpr unsigned kTakeButtons[] = {1025, 1034, 1037};
+constexpr unsigned kUsedLabel = 9001;
+constexpr unsigned kAvailableLabel = 9002;
+
 constexpr int kFormatTagRole = Qt::UserRole;
+constexpr int kRowHeight = 22;
 
 std::string NameWithoutExtension(const std::string& file) {
   const std::string name = FileNameOf(file);
@@ -45,7 +53,7 @@ std::string NameWithoutExtension(const std::string& file) {
 }  // namespace
 
 CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
-    : COptionsPage(sheet, kDialogId, QString::fromUtf8(PageText(SoundPageText::BackgroundTitle))),
+    : COptionsPage(sheet, kDialogId, DialogText(kDialogId, 0)),
       preview_(sheet, kLoadErrorId) {
   setObjectName("backSoundsPage");
 
@@ -53,12 +61,10 @@ CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
   slotGrid->setColumnStretch(2, 1);
   slotGrid->setHorizontalSpacing(8);
   slotGrid->setVerticalSpacing(10);
-  slotGrid->addWidget(new QLabel(QString::fromUtf8(PageText(SoundPageText::Used))), 0, 0, 1, 4);
-  const SoundPageText captions[] = {SoundPageText::Background1, SoundPageText::Background2,
-                                    SoundPageText::Background3};
+  slotGrid->addWidget(new QLabel(DialogText(kDialogId, kUsedLabel)), 0, 0, 1, 4);
   for (int slot = 0; slot < kBackSoundSlots; ++slot) {
     const int row = 1 + 2 * slot;
-    auto* caption = new QLabel(QString::fromUtf8(PageText(captions[slot])));
+    auto* caption = new QLabel(DialogText(kDialogId, kSlotCaptions[slot]));
     caption->setObjectName("slotCaption");
     QFont bold = caption->font();
     bold.setBold(true);
@@ -69,7 +75,7 @@ CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
     slotFiles_[slot]->setForegroundRole(QPalette::PlaceholderText);
     descriptions_[slot] = new QLineEdit;
     descriptions_[slot]->setObjectName(QString("slotDescription%1").arg(slot + 1));
-    auto* take = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Take)));
+    auto* take = new QPushButton(DialogText(kDialogId, kTakeButtons[slot]));
     take->setObjectName(QString("take%1").arg(slot + 1));
     take->setFixedWidth(40);
     slotGrid->addWidget(caption, row, 0);
@@ -83,15 +89,15 @@ CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
   slotGrid->setRowStretch(1 + 2 * kBackSoundSlots, 1);
 
   auto* available = new QVBoxLayout;
-  available->addWidget(new QLabel(QString::fromUtf8(PageText(SoundPageText::Available))));
+  available->addWidget(new QLabel(DialogText(kDialogId, kAvailableLabel)));
   list_ = new QListWidget;
   list_->setObjectName("availableSounds");
   list_->setSortingEnabled(true);
   available->addWidget(list_, 1);
   auto* buttons = new QHBoxLayout;
-  auto* import = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Import)));
+  auto* import = new QPushButton(DialogText(kDialogId, 1029));
   import->setObjectName("import");
-  auto* remove = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Delete)));
+  auto* remove = new QPushButton(DialogText(kDialogId, 1031));
   remove->setObjectName("delete");
   test_ = new QPushButton(QString::fromStdString(GetResString(kTestId)));
   test_->setObjectName("test");
@@ -141,6 +147,7 @@ void CPgBackSounds::GuiUpdateSoundList() {
     if (!IsListableName(file)) continue;
     auto* item = new QListWidgetItem(QString::fromStdString(NameWithoutExtension(file)));
     item->setData(kFormatTagRole, GetMediaFormatFromPath(file));
+    item->setSizeHint(QSize(0, kRowHeight));
     list_->addItem(item);
   }
   if (list_->count() > 0) list_->setCurrentRow(0);
@@ -242,7 +249,7 @@ bool CPgBackSounds::DeleteBackSound(const std::string& file) {
 
 void CPgBackSounds::OnBnClickedImport() {
   const std::string path =
-      CurrentGuiSeam().GetOpenFileName(Owner(), PageText(SoundPageText::Import), "",
+      CurrentGuiSeam().GetOpenFileName(Owner(), DialogText(kDialogId, 1029).remove('.').toStdString(), "",
                                        DesktopFileFilter(GetResString(kSoundFilterId)));
   if (!path.empty()) ImportSound(path);
 }

@@ -31,7 +31,8 @@
 #include "gui/options/sheet/options_sheet.h"
 #include "gui/options/sound_pages/listable_name.h"
 #include "gui/options/sound_pages/same_file.h"
-#include "gui/options/sound_pages/sound_page_texts.h"
+#include "gui/options/data_files/dialog_texts.h"
+#include "gui/options/sound_pages/file_filter.h"
 #include "gui/shell/vocilex_server_client.h"
 
 namespace vocilex {
@@ -49,7 +50,13 @@ constexpr unsigned kLoadErrorId = 226;       // "Error loading sound: %s"
 constexpr unsigned kSoundFilterId = 229;
 constexpr unsigned kAskReplaceId = 231;      // "File \"%s\" in current directory exists. Delete it?"
 
+// Labels of the page without a control id.
+constexpr unsigned kUsedLabel = 9001;
+constexpr unsigned kAvailableLabel = 9002;
+
 constexpr int kTypeRole = Qt::UserRole;
+// Rows with room to breathe, as in the main window's fun-sound list.
+constexpr int kRowHeight = 22;
 constexpr const char* kNewFolderText = "New Folder";
 
 int ItemType(const QTreeWidgetItem* item) { return item->data(0, kTypeRole).toInt(); }
@@ -57,6 +64,7 @@ int ItemType(const QTreeWidgetItem* item) { return item->data(0, kTypeRole).toIn
 QTreeWidgetItem* NewTreeItem(const std::string& text, int type) {
   auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(text)});
   item->setData(0, kTypeRole, type);
+  item->setSizeHint(0, QSize(0, kRowHeight));
   item->setIcon(0, QApplication::style()->standardIcon(type == kFunSoundGroup ? QStyle::SP_DirIcon
                                                                                : QStyle::SP_MediaVolume));
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -80,7 +88,7 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
-    : COptionsPage(sheet, kDialogId, QString::fromUtf8(PageText(SoundPageText::FunSoundsTitle))),
+    : COptionsPage(sheet, kDialogId, DialogText(kDialogId, 0)),
       preview_(sheet, kLoadErrorId),
       maxFunSounds_(maxFunSounds) {
   setObjectName("funSoundsPage");
@@ -94,13 +102,13 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
   used_->setHeaderLabels({QString::fromStdString(GetResString(kDescriptionId)),
                           QString::fromStdString(GetResString(kFileId))});
   used_->setColumnWidth(0, 150);
-  deleteUsed_ = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Delete)));
+  deleteUsed_ = new QPushButton(DialogText(kDialogId, 1031));
   deleteUsed_->setObjectName("deleteUsed");
   test_ = new QPushButton(QString::fromStdString(GetResString(kTestId)));
   test_->setObjectName("test");
   preview_.SetButton(test_);
 
-  take_ = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Take)));
+  take_ = new QPushButton(DialogText(kDialogId, 1109));
   take_->setObjectName("take");
   take_->setFixedWidth(40);
   take_->setEnabled(false);
@@ -111,11 +119,11 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
   available_->setSelectionMode(QAbstractItemView::SingleSelection);
   available_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   available_->viewport()->installEventFilter(this);
-  auto* newGroup = new QPushButton(QString::fromUtf8(PageText(SoundPageText::NewGroup)));
+  auto* newGroup = new QPushButton(DialogText(kDialogId, 1111));
   newGroup->setObjectName("newGroup");
-  auto* deleteAvailable = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Delete)));
+  auto* deleteAvailable = new QPushButton(DialogText(kDialogId, 1112));
   deleteAvailable->setObjectName("deleteAvailable");
-  auto* import = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Import)));
+  auto* import = new QPushButton(DialogText(kDialogId, 1113));
   import->setObjectName("import");
 
   level_ = new QSlider(Qt::Horizontal);
@@ -124,7 +132,7 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
   level_->hide();
 
   auto* usedColumn = new QVBoxLayout;
-  usedColumn->addWidget(new QLabel(QString::fromUtf8(PageText(SoundPageText::Used))));
+  usedColumn->addWidget(new QLabel(DialogText(kDialogId, kUsedLabel)));
   usedColumn->addWidget(used_, 1);
   auto* usedButtons = new QHBoxLayout;
   usedButtons->addWidget(deleteUsed_);
@@ -133,7 +141,7 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
   usedColumn->addLayout(usedButtons);
 
   auto* availableColumn = new QVBoxLayout;
-  availableColumn->addWidget(new QLabel(QString::fromUtf8(PageText(SoundPageText::Available))));
+  availableColumn->addWidget(new QLabel(DialogText(kDialogId, kAvailableLabel)));
   availableColumn->addWidget(available_, 1);
   auto* availableButtons = new QHBoxLayout;
   availableButtons->addWidget(newGroup);
@@ -245,6 +253,7 @@ void CPgEmotics::SetUsedRow(int row, const UsedFunSound& sound) {
   item->setText(0, QString::fromStdString(sound.name));
   item->setText(1, QString::fromStdString(sound.file));
   item->setData(0, kTypeRole, sound.type);
+  item->setSizeHint(0, QSize(0, kRowHeight));
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
   fillingUsed_ = wasFilling;
 }
@@ -450,7 +459,7 @@ void CPgEmotics::OnImport() {
   const std::string group = parent != nullptr ? GetItemPath(parent) : std::string();
   if (parent == nullptr) parent = available_->invisibleRootItem();
   const std::string path =
-      CurrentGuiSeam().GetOpenFileName(Owner(), PageText(SoundPageText::Import), "",
+      CurrentGuiSeam().GetOpenFileName(Owner(), DialogText(kDialogId, 1113).remove('.').toStdString(), "",
                                        DesktopFileFilter(GetResString(kSoundFilterId)));
   if (path.empty()) return;
   const std::string fileName = FileNameOf(path);
