@@ -256,31 +256,31 @@ void CPgBackSounds::OnBnClickedImport() {
 
 bool CPgBackSounds::ImportSound(const std::string& path) {
   LogEnter("CPgBackSounds::ImportSound", "%s", path.c_str());
-  const std::string fileName = FileNameOf(path);
-  const std::string destination = GetBackSoundPath(fileName);
-  // Importing the folder's own file onto itself would only lose it.
-  if (destination.empty() || IsSameFile(path, destination)) {
-    LogLeave("CPgBackSounds::ImportSound", "same file");
-    return false;
-  }
-  if (BackSoundExists(fileName)) {
-    if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconWarning, GetResString(kAskReplaceId).c_str(),
-                      fileName.c_str()) != mb::kIdYes) {
-      return true;
-    }
-    // The old sound goes only once the new one is completely in its place.
-    if (!ImportBackSound(path, ExistingFile::kReplace)) {
+  const bool result = [&] {
+    const std::string fileName = FileNameOf(path);
+    const std::string destination = GetBackSoundPath(fileName);
+    // Importing the folder's own file onto itself would only lose it.
+    if (destination.empty() || IsSameFile(path, destination)) return false;
+    if (BackSoundExists(fileName)) {
+      if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconWarning, GetResString(kAskReplaceId).c_str(),
+                        fileName.c_str()) != mb::kIdYes) {
+        return true;
+      }
+      // The old sound goes only once the new one is completely in its place.
+      if (!ImportBackSound(path, ExistingFile::kReplace)) {
+        ShowLastFileError(Owner());
+        return false;
+      }
+      ClearSlotsUsing(fileName);
+    } else if (!ImportBackSound(path)) {
       ShowLastFileError(Owner());
       return false;
     }
-    ClearSlotsUsing(fileName);
-  } else if (!ImportBackSound(path)) {
-    ShowLastFileError(Owner());
-    return false;
-  }
-  GuiUpdateSoundList();
-  LogLeave("CPgBackSounds::ImportSound");
-  return true;
+    GuiUpdateSoundList();
+    return true;
+  }();
+  LogLeaveBool("CPgBackSounds::ImportSound", result);
+  return result;
 }
 
 }  // namespace vocilex

@@ -472,32 +472,32 @@ void CPgEmotics::OnImport() {
 
 bool CPgEmotics::ImportFunSound(const std::string& source, const std::string& group, const std::string& fileName) {
   LogEnter("CPgEmotics::ImportFunSound", "%s", source.c_str());
-  const std::string relative = group + (group.empty() ? "" : "\\") + fileName;
-  const std::string destination = GetEmoticSoundPath(relative);
-  // Importing the folder's own file onto itself would only lose it.
-  if (destination.empty() || IsSameFile(source, destination)) {
-    LogLeave("CPgEmotics::ImportFunSound", "same file");
-    return false;
-  }
-  if (EmoticSoundExists(relative)) {
-    if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconWarning, GetResString(kAskReplaceId).c_str(),
-                      fileName.c_str()) != mb::kIdYes) {
-      return false;
+  const bool result = [&] {
+    const std::string relative = group + (group.empty() ? "" : "\\") + fileName;
+    const std::string destination = GetEmoticSoundPath(relative);
+    // Importing the folder's own file onto itself would only lose it.
+    if (destination.empty() || IsSameFile(source, destination)) return false;
+    if (EmoticSoundExists(relative)) {
+      if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconWarning, GetResString(kAskReplaceId).c_str(),
+                        fileName.c_str()) != mb::kIdYes) {
+        return false;
+      }
+      // The old sound goes only once the new one is completely in its place.
+      if (!ImportSoundFile(source, group, ExistingFile::kReplace)) {
+        ShowLastFileError(Owner());
+        return false;
+      }
+      ForgetSoundFile(relative);
+      return true;
     }
-    // The old sound goes only once the new one is completely in its place.
-    if (!ImportSoundFile(source, group, ExistingFile::kReplace)) {
+    if (!ImportSoundFile(source, group)) {
       ShowLastFileError(Owner());
       return false;
     }
-    ForgetSoundFile(relative);
     return true;
-  }
-  if (!ImportSoundFile(source, group)) {
-    ShowLastFileError(Owner());
-    return false;
-  }
-  LogLeave("CPgEmotics::ImportFunSound");
-  return true;
+  }();
+  LogLeaveBool("CPgEmotics::ImportFunSound", result);
+  return result;
 }
 
 }  // namespace vocilex
