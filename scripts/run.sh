@@ -10,15 +10,17 @@ desktop_servers() { [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && pactl info >/dev/n
 
 if [ -n "${DISPLAY:-}" ]; then
   if desktop_servers; then
-    # Let D-Bus start the voice service on the window's first call, and again after it stopped.
+    # Let D-Bus start the voice service on the window's first call, and again after it stopped;
+    # the same for the effect test server the effect editor plays through.
     "$stage/VocilexServer" /RegServer
+    "$stage/VocilexTstSrv" /RegServer
     exec "$stage/Vocilex" "$@"
   fi
   echo "No desktop session bus or sound server was found: running Vocilex beside private ones"
   echo "on display $DISPLAY (its microphone is a silent test device)."
   export GUI_DISPLAY=$DISPLAY
   exec scripts/with-test-servers.sh bash -c \
-    'export DISPLAY=$GUI_DISPLAY; "$0/VocilexServer" /RegServer && exec "$0/Vocilex"' "$stage"
+    'export DISPLAY=$GUI_DISPLAY; "$0/VocilexServer" /RegServer && "$0/VocilexTstSrv" /RegServer && exec "$0/Vocilex"' "$stage"
 fi
 
 echo "No X display (DISPLAY) was found, so the Vocilex window cannot open; starting the voice"

@@ -84,7 +84,9 @@ bool CopyFileShell(const std::string& source, const std::string& destination) {
 
   int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return false;
-  std::string temporary = target + ".XXXXXX";
+  // A short hidden name in the same folder: the rename is atomic, no listing by mask shows the
+  // partial file, and a target name of the longest allowed length still leaves room for it.
+  std::string temporary = target.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".vcx-copy.XXXXXX";
   int out = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (out < 0) {
     int error = errno;

@@ -2,11 +2,16 @@
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QMap>
+#include <QThread>
 #include <QProcess>
 #include <QStringList>
 #include <filesystem>
 
+#include "audio/base/error_texts.h"
 #include "audio/base/file_helpers.h"
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
@@ -15,6 +20,7 @@
 #include "gui/common/message_boxes.h"
 #include "gui/skin/main_window_skin.h"
 #include "service/dbus/bus_names.h"
+#include "testserver/dbus/test_stream_names.h"
 
 namespace vocilex {
 namespace {
@@ -24,6 +30,8 @@ constexpr unsigned kServiceNotFoundId = 168;
 constexpr unsigned kUninstallErrorId = 174;
 constexpr unsigned kComErrorId = 161;
 constexpr unsigned kApplicationTitleId = 801;
+constexpr unsigned kTestStreamErrorId = 205;
+constexpr uint32_t kTestCreateFailed = 0x80004005;
 constexpr char kServiceProgram[] = "VocilexServer";
 
 // The stem of a stored name: no folder (either separator), no extension.
@@ -177,13 +185,22 @@ void CVocilexServer::CliClose() { CallOk("CliClose"); }
 void CVocilexServer::MonitorSet(bool on) {
   if (!IsConnected()) return;
   Call("MonitorSet", {on});
+  // The section is read first: the options pages write their levels there while this record
+  // is older, and the monitor switch must not put its old values back.
+  config_.LoadMonitors();
   config_.monitorOn = on;
   config_.SaveMonitors();
+}
+
+void CVocilexServer::MonitorSwitch(bool on) {
+  if (!IsConnected()) return;
+  Call("MonitorSet", {on});
 }
 
 void CVocilexServer::MonitorSetVol(uint16_t volume) {
   if (!IsConnected()) return;
   Call("MonitorSetVol", {QVariant::fromValue<ushort>(volume)});
+  config_.LoadMonitors();
   config_.monitorVol = volume;
   config_.SaveMonitors();
 }
@@ -267,13 +284,187 @@ std::vector<int16_t> CVocilexServer::OsciData() {
   return samples;
 }
 
-bool CVocilexServer::TestReloadObject(WindowHandle owner) {
-  if (owner != kNoOwnerWindow) ShowCallError(owner, "Object: TestStream", 0x80004005, "not available");
-  LogPoint("CVocilexServer::TestReloadObject", "CoCreateInstance() = 0x%x", 0x80004005u);
+QDBusMessage CVocilexServer::TestCall(const char* method, const QVariantList& arguments, int timeoutMs) {
+  if (testObject_.isEmpty()) {
+    return QDBusMessage::createError(QStringLiteral("org.vocilex.Error.Failed"), QStringLiteral("no test object"));
+  }
+  QDBusMessage message = QDBusMessage::createMethodCall(testObject_, kTestStreamObjectPath, kTestStreamInterface,
+                                                        QString::fromLatin1(method));
+  message.setArguments(arguments);
+  message.setAutoStartService(false);
+  QDBusMessage reply = connection_.call(message, QDBus::Block, timeoutMs);
+  if (reply.type() == QDBusMessage::ErrorMessage) {
+    LogPoint("CVocilexServer::TestCall", "%s: %s %s", method, reply.errorName().toUtf8().constData(),
+             reply.errorMessage().toUtf8().constData());
+  } else {
+    LogPoint("CVocilexServer::TestCall", "%s: 0x0", method);
+  }
+  return reply;
+}
+
+void CVocilexServer::ShareActivationEnvironment() {
+  QMap<QString, QString> environment;
+  for (const char* name : {"DISPLAY", "XAUTHORITY", "VOCILEX_HOME"}) {
+    if (qEnvironmentVariableIsSet(name)) environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+  }
+  if (environment.isEmpty()) return;
+  qDBusRegisterMetaType<QMap<QString, QString>>();
+  QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus", "UpdateActivationEnvironment");
+  update << QVariant::fromValue(environment);
+  const QDBusMessage reply = connection_.call(update, QDBus::Block, kCallTimeoutMs);
+  if (reply.type() == QDBusMessage::ErrorMessage) {
+    LogPoint("CVocilexServer::ShareActivationEnvironment", "%s", reply.errorMessage().toUtf8().constData());
+  }
+}
+
+bool CVocilexServer::WaitTestServerNameReleased(const QString& name) {
+  QDBusConnectionInterface* bus = connection_.interface();
+  for (int waited = 0; bus != nullptr; waited += 50) {
+    const QDBusReply<QString> owner = bus->serviceOwner(QLatin1String(kTestServerBusName));
+    if (!owner.isValid() || owner.value() != name) return true;
+    if (waited >= kTestLoadTimeoutMs) break;
+    QThread::msleep(50);
+  }
   return false;
 }
 
-uint32_t CVocilexServer::TestVeLoad(int, const std::string&) { return TestReloadObject(kNoOwnerWindow) ? 0 : 1; }
+bool CVocilexServer::TestReloadObject(WindowHandle owner) {
+  LogEnter("CVocilexServer::TestReloadObject");
+  if (!testObject_.isEmpty() && TestCall("IsOpen").type() == QDBusMessage::ReplyMessage) return true;
+  const QString previous = testObject_;
+  TestCloseObject();
+  // A server that just died may still hold its name for a moment; a call now would be routed to
+  // the dead connection instead of starting a new server.
+  if (!previous.isEmpty() && !WaitTestServerNameReleased(previous)) {
+    LogPoint("CVocilexServer::TestReloadObject", "the old test server still holds its name");
+  }
+
+  ShareActivationEnvironment();
+  QDBusMessage start = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "StartServiceByName");
+  start.setArguments({QString::fromLatin1(kTestServerBusName), 0u});
+  const QDBusMessage started = connection_.call(start, QDBus::Block, kTestLoadTimeoutMs);
+  QString name;
+  if (started.type() == QDBusMessage::ReplyMessage && connection_.interface() != nullptr) {
+    const QDBusReply<QString> unique = connection_.interface()->serviceOwner(QLatin1String(kTestServerBusName));
+    if (unique.isValid()) name = unique.value();
+  }
+  if (name.isEmpty() || name == previous) {
+    const std::string reason =
+        started.type() == QDBusMessage::ErrorMessage ? started.errorMessage().toStdString() : "no test server";
+    if (owner != kNoOwnerWindow) ShowCallError(owner, "Object: TestStream", kTestCreateFailed, reason);
+    LogPoint("CVocilexServer::TestReloadObject", "CoCreateInstance() = 0x%x", kTestCreateFailed);
+    return false;
+  }
+  testObject_ = name;
+
+  // The object is kept even when its stream cannot open: the caller may fix the devices and retry.
+  const QDBusMessage init = TestCall("StreamInit", {}, kTestLoadTimeoutMs);
+  if (init.type() == QDBusMessage::ErrorMessage) {
+    if (owner != kNoOwnerWindow) {
+      VcxMessageBox(owner, mb::kIconError, TableText(kTestStreamErrorId).c_str(),
+                    init.errorMessage().toUtf8().constData());
+    }
+    return false;
+  }
+  return true;
+}
+
+void CVocilexServer::TestCloseObject() {
+  if (testObject_.isEmpty()) return;
+  TestCall("StreamRelease");
+  testObject_.clear();
+}
+
+uint32_t CVocilexServer::TestVeLoad(int kind, const std::string& path) {
+  LogEnter("CVocilexServer::TestVeLoad", "%d %s", kind, path.c_str());
+  if (!TestReloadObject(kNoOwnerWindow)) return VST_ERR_LOAD;
+  const QDBusMessage reply =
+      TestCall("VeLoad", {QVariant::fromValue<ushort>(static_cast<ushort>(kind)), QString::fromStdString(path)},
+               kTestLoadTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return VST_ERR_LOAD;
+  const uint32_t result = reply.arguments().first().toUInt();
+  LogPoint("CVocilexServer::TestVeLoad", "%u: %s", result, VcxVstErrorText(static_cast<int>(result)).c_str());
+  return result;
+}
+
+bool CVocilexServer::TestVeUnLoad(int kind) {
+  if (!TestReloadObject(kNoOwnerWindow)) return false;
+  return TestCall("VeUnLoad", {QVariant::fromValue<ushort>(static_cast<ushort>(kind))}, kTestLoadTimeoutMs).type() ==
+         QDBusMessage::ReplyMessage;
+}
+
+bool CVocilexServer::TestVeUnLoadAll() {
+  TestVeUnLoad(0);
+  TestVeUnLoad(1);
+  return TestVeUnLoad(2);
+}
+
+void CVocilexServer::TestStart() {
+  if (TestReloadObject(kNoOwnerWindow)) TestCall("Start", {}, kTestLoadTimeoutMs);
+}
+
+void CVocilexServer::TestStop() {
+  if (HasTestObject()) TestCall("Stop");
+}
+
+void CVocilexServer::TestVeSetParams(int kind, const std::vector<VstParam>& params) {
+  if (!HasTestObject()) return;
+  QList<double> values;
+  values.reserve(static_cast<qsizetype>(params.size()));
+  for (const VstParam& param : params) values.append(param.value);
+  TestCall("VeSetParams", {QVariant::fromValue<ushort>(static_cast<ushort>(kind)), QVariant::fromValue(values)});
+}
+
+void CVocilexServer::TestVeGetParams(int kind, std::vector<VstParam>& params) {
+  if (!HasTestObject()) return;
+  const QDBusMessage reply = TestCall("VeGetParams", {QVariant::fromValue<ushort>(static_cast<ushort>(kind))});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return;
+  const QDBusArgument argument = reply.arguments().first().value<QDBusArgument>();
+  if (argument.currentSignature() != QLatin1String("ad")) return;
+  QList<double> values;
+  argument >> values;
+  params.clear();
+  for (double value : values) params.push_back(VstParam{static_cast<float>(value), {}});
+}
+
+void CVocilexServer::TestVeShowConfig(int kind, WindowHandle parent, QObject* context, std::function<void()> opened) {
+  if (!HasTestObject()) return;
+  QDBusMessage message = QDBusMessage::createMethodCall(testObject_, kTestStreamObjectPath, kTestStreamInterface,
+                                                        QStringLiteral("VeShowConfig"));
+  message.setArguments({QVariant::fromValue<ushort>(static_cast<ushort>(kind)),
+                        QVariant::fromValue<uint>(static_cast<uint>(parent))});
+  message.setAutoStartService(false);
+  // A box in the server waits for its user: no time limit on the answer.
+  auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, -1), context);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                   [watcher, opened = std::move(opened)] {
+                     const QDBusMessage reply = watcher->reply();
+                     if (reply.type() == QDBusMessage::ErrorMessage) {
+                       LogPoint("CVocilexServer::TestVeShowConfig", "%s",
+                                reply.errorMessage().toUtf8().constData());
+                     } else {
+                       LogPoint("CVocilexServer::TestVeShowConfig", "0x0");
+                     }
+                     watcher->deleteLater();
+                     if (opened) opened();
+                   });
+}
+
+WindowHandle CVocilexServer::TestVeCfgHWND(int kind) {
+  if (!HasTestObject()) return 0;
+  const QDBusMessage reply = TestCall("VeCfgHWND", {QVariant::fromValue<ushort>(static_cast<ushort>(kind))});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return 0;
+  return reply.arguments().first().toUInt();
+}
+
+bool CVocilexServer::TestVeIsChanged(int kind) {
+  if (!HasTestObject()) return false;
+  const QDBusMessage reply = TestCall("VeIsChanged", {QVariant::fromValue<ushort>(static_cast<ushort>(kind))});
+  return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
+         reply.arguments().first().toBool();
+}
 
 CVocilexServer& GetServer() {
   static CVocilexServer server;

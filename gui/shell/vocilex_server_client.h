@@ -10,14 +10,17 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "audio/base/error_box_owner.h"
 #include "audio/config/ini_config.h"
+#include "audio/config/voice_effect_info.h"
 
 namespace vocilex {
 
@@ -54,6 +57,8 @@ class CVocilexServer {
   void CliClose();
 
   void MonitorSet(bool on);
+  // Switches the service's monitoring without recording it in config.ini (a preview's pause).
+  void MonitorSwitch(bool on);
   void MonitorSetVol(uint16_t volume);
   void EffectSetActive(int32_t slot);
   void EffectSelect(unsigned slot, const std::string& name);
@@ -74,18 +79,57 @@ class CVocilexServer {
   // The samples the service collected since the last call; empty when none.
   std::vector<int16_t> OsciData();
 
-  // The effect test server is not part of this program yet: every test call answers that the
-  // test object cannot be made.
+  // The effect test server (org.vocilex.TestServer, started by the bus on demand). The test
+  // object is the server process that answered its creation: calls go to that process's unique
+  // bus name, so a call after it ended fails instead of silently starting a new, empty server.
+  // Plug-in kinds: 0 effect, 1 filter, 2 equalizer.
+  //
+  // Starting the server, opening its stream and loading a plug-in wait at most
+  // kTestLoadTimeoutMs; every other test call kCallTimeoutMs.
+  static constexpr int kTestLoadTimeoutMs = 10000;
+
+  // True when a working test object exists or was made and its stream opened. With an owner
+  // window, failures are shown there.
   bool TestReloadObject(WindowHandle owner);
+  void TestCloseObject();
+  bool HasTestObject() const { return !testObject_.isEmpty(); }
+  // The unique bus name of the test object; empty when there is none.
+  const QString& TestObjectName() const { return testObject_; }
+  // The plug-in host's error number (0 = loaded); 1 when the server cannot be reached.
   uint32_t TestVeLoad(int kind, const std::string& path);
+  bool TestVeUnLoad(int kind);
+  bool TestVeUnLoadAll();
+  void TestStart();
+  void TestStop();
+  void TestVeSetParams(int kind, const std::vector<VstParam>& params);
+  // Replaces `params` with the plug-in's current values; leaves it alone when they cannot be read.
+  void TestVeGetParams(int kind, std::vector<VstParam>& params);
+  // Opens the kind's editor window, owned by `parent` (an X11 window id). The server may answer
+  // only after the user closed a box it shows, so the call does not wait: `opened` runs when the
+  // server has answered, unless `context` is gone by then.
+  void TestVeShowConfig(int kind, WindowHandle parent, QObject* context = nullptr,
+                        std::function<void()> opened = {});
+  // The kind's editor window (an X11 window id); 0 when none is open or there is no test object.
+  WindowHandle TestVeCfgHWND(int kind);
+  // Whether the user changed a parameter of the kind's plug-in since it was loaded.
+  bool TestVeIsChanged(int kind);
 
  private:
   // A call to the service; the reply (an error reply on failure or time-out).
   QDBusMessage Call(const char* method, const QVariantList& arguments = {});
   bool CallOk(const char* method, const QVariantList& arguments = {});
+  // A call to the test object; an error reply when there is none.
+  QDBusMessage TestCall(const char* method, const QVariantList& arguments = {}, int timeoutMs = kCallTimeoutMs);
+  // Puts what an activated test server must share with this program (its display, its program
+  // folder) into the bus's activation environment.
+  void ShareActivationEnvironment();
+  // Waits until `name` no longer owns the test server's bus name (a dead server's name is
+  // released once the bus notices); false when it still does after kTestLoadTimeoutMs.
+  bool WaitTestServerNameReleased(const QString& name);
 
   QDBusConnection connection_;
   IniConfig config_;
+  QString testObject_;
 };
 
 // The process-wide client of the main thread.

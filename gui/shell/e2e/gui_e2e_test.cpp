@@ -1,7 +1,10 @@
 // The whole road, black box: the staged Vocilex and VocilexServer beside the private session
 // bus and sound server, on an X server of its own (Xvfb), driven by synthetic input at the
 // positions the default skin gives the controls.
+#include <signal.h>
+
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -81,6 +84,10 @@ class GuiRoadTest : public ServiceTest {
     config.replace(config.find("eff_2=Robot"), 11, "eff_2=Crash");
     std::ofstream(home_.File("config.ini")) << config;
 
+    // Registered with the bus like an installed copy: the Options sheet's first page makes its
+    // test object when it opens.
+    ASSERT_EQ(RunProgram(kStage + "/VocilexTstSrv", {"/RegServer"}, home_.Path()), 0);
+
     xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     ASSERT_TRUE(xvfb_.waitForReadyRead(10000));
     display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed();
@@ -97,6 +104,9 @@ class GuiRoadTest : public ServiceTest {
     }
     xvfb_.terminate();
     xvfb_.waitForFinished(5000);
+    const QDBusReply<uint> testServer = client_.interface()->servicePid(QStringLiteral("org.vocilex.TestServer"));
+    if (testServer.isValid() && testServer.value() > 0) ::kill(static_cast<pid_t>(testServer.value()), SIGKILL);
+    EXPECT_EQ(RunProgram(kStage + "/VocilexTstSrv", {"/UnregServer"}, home_.Path()), 0);
     if (HasFailure()) {
       for (const char* log : {"vcx_cli.log", "vcx_srv.log"}) {
         const std::string text = ReadText(home_.File(log));
@@ -264,6 +274,34 @@ TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
   EXPECT_EQ(ConfigValue("activeEffect"), "-1");
   EXPECT_FALSE(fs::exists(home_.File("exceptinfo")));
   EXPECT_EQ(ConfigValue("crash"), "0");
+}
+
+// A hot key chosen on the options sheet's shortcut page works once the sheet is closed with OK.
+TEST_F(GuiRoadTest, AHotKeySetOnTheShortcutPageWorks) {
+  ASSERT_NO_FATAL_FAILURE(StartGui());
+  Click("Options");
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] { return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty(); },
+      5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto keys = [&](const QStringList& arguments) {
+    RunTool("xdotool", QStringList{"key", "--delay", "60"} + arguments, environment_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  keys({"alt+k"});                                                        // the shortcut page
+  RunTool("xdotool", {"type", "--delay", "40", "Voice Effect 2"}, environment_);  // its row
+  keys({"Tab", "space"});                                                 // Change
+  keys({"ctrl+shift+F11"});                                               // the new key
+  keys({"Return"});                                                       // OK
+  ASSERT_TRUE(testing::WaitUntil([&] { return ConfigValue("VoiceEffect2") == "Ctrl+Shift+F11"; }, 3000))
+      << ConfigValue("VoiceEffect2");
+  // The window grabs its hot keys again right after the sheet has closed.
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] { return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty(); },
+      3000));
+  RunTool("xdotool", {"key", "ctrl+shift+F11"}, environment_);
+  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "1"; }, 3000))
+      << ConfigValue("activeEffect");
 }
 
 }  // namespace

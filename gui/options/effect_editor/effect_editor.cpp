@@ -1,0 +1,512 @@
+#include "gui/options/effect_editor/effect_editor.h"
+
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <strings.h>
+
+#include "audio/base/error_texts.h"
+#include "audio/base/log.h"
+#include "audio/base/my_error.h"
+#include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
+#include "audio/config/crash_record.h"
+#include "gui/common/gui_seam.h"
+#include "gui/common/help.h"
+#include "gui/common/message_boxes.h"
+#include "gui/options/effect_editor/editor_stacking.h"
+#include "gui/options/effect_editor/effect_editor_texts.h"
+#include "gui/shell/vocilex_server_client.h"
+#include "gui/skin/dyn_bitmap.h"
+#include "gui/skin/main_window_skin.h"
+#include "service/dbus/bus_names.h"
+
+#include "gui/options/data_files/data_files.h"
+#include "gui/options/data_files/file_error_boxes.h"
+#include "gui/options/data_files/picture_chooser.h"
+#include "gui/options/data_files/voice_effect_edits.h"
+
+namespace vocilex {
+namespace {
+
+constexpr unsigned kVstExistsId = 138;
+constexpr unsigned kVstFilterId = 228;
+constexpr unsigned kLoadErrorId = 266;
+constexpr unsigned kNameExistsId = 267;
+constexpr unsigned kDeleteWarningId = 269;
+constexpr unsigned kInUseId = 270;
+constexpr int kOpeningDelayMs = 500;
+
+// Sets a property the style sheet reads and applies it again.
+void RefreshStyle(QWidget* widget, const char* property, bool value) {
+  if (widget->property(property).toBool() == value && widget->property(property).isValid()) return;
+  widget->setProperty(property, value);
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// "VST plug-ins (*.so)|*.so||" as a Qt name filter: its first description.
+std::string NameFilter(const std::string& stored) { return stored.substr(0, stored.find('|')); }
+
+}  // namespace
+
+bool EditVoiceEffect(QWidget* parent, bool isNew, VoiceEffectInfo& entry, IniConfig& savedCfg, IniConfig& workingCfg) {
+  CEditEffect dialog(parent, isNew, &entry, &savedCfg, &workingCfg, GetServer());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+CEditEffect::CEditEffect(QWidget* parent, bool isNew, VoiceEffectInfo* entry, IniConfig* savedCfg,
+                         IniConfig* workingCfg, CVocilexServer& server)
+    : QDialog(parent),
+      entry_(entry),
+      savedCfg_(savedCfg),
+      workingCfg_(workingCfg),
+      server_(server),
+      isNew_(isNew),
+      nameAtOpen_(entry->name) {
+  setObjectName(QStringLiteral("EditVoiceEffect"));
+  setWindowTitle(EditorText(EditorTextId::Title));
+  BuildControls();
+  // The test server runs in a process of its own: when it goes, the live test goes with it.
+  testServerWatcher_ = new QDBusServiceWatcher(QLatin1String(kTestServerBusName), QDBusConnection::sessionBus(),
+                                               QDBusServiceWatcher::WatchForUnregistration, this);
+  connect(testServerWatcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { OnTestServerGone(); });
+  // The editors follow the options sheet as well as this dialog.
+  if (parent != nullptr) {
+    sheetWindow_ = parent->window();
+    sheetWindow_->installEventFilter(this);
+  }
+}
+
+CEditEffect::~CEditEffect() {
+  if (sheetWindow_ != nullptr) sheetWindow_->removeEventFilter(this);
+  StopLiveTest();
+}
+
+QWidget* CEditEffect::BuildKindGroup(int kind) {
+  auto* group = new QFrame(this);
+  group->setObjectName(QStringLiteral("kindGroup"));
+  auto* layout = new QVBoxLayout(group);
+  layout->setContentsMargins(12, 10, 12, 12);
+  layout->setSpacing(6);
+  KindControls& c = kinds_[static_cast<size_t>(kind)];
+
+  auto* heading = new QLabel(EditorText(KindHeading(kind)), group);
+  heading->setObjectName(QStringLiteral("sectionLabel"));
+  layout->addWidget(heading);
+  if (kind == 0) {
+    layout->addWidget(new QLabel(EditorText(EditorTextId::UsedEffect), group));
+  } else {
+    c.useBox = new QCheckBox(EditorText(kind == 1 ? EditorTextId::UseFilter : EditorTextId::UseEqualizer), group);
+    layout->addWidget(c.useBox);
+    connect(c.useBox, &QCheckBox::clicked, this, [this, kind] {
+      UpdateControls();
+      OnUseBox(kind);
+    });
+  }
+  c.inUse = new QLabel(group);
+  c.inUse->setObjectName(QStringLiteral("inUse"));
+  c.inUse->setMinimumHeight(24);
+  layout->addWidget(c.inUse);
+
+  layout->addWidget(new QLabel(EditorText(AvailableHeading(kind)), group));
+  c.list = new QListWidget(group);
+  c.list->setSortingEnabled(true);
+  c.list->setMinimumSize(180, 150);
+  layout->addWidget(c.list, 1);
+  connect(c.list, &QListWidget::itemSelectionChanged, this, [this] { UpdateControls(); });
+  connect(c.list, &QListWidget::itemDoubleClicked, this, [this, kind] {
+    if (kinds_[static_cast<size_t>(kind)].use->isEnabled()) OnUse(kind);
+  });
+
+  auto* buttons = new QHBoxLayout;
+  c.use = new QPushButton(EditorText(EditorTextId::Use), group);
+  c.import = new QPushButton(EditorText(EditorTextId::Import), group);
+  c.remove = new QPushButton(EditorText(EditorTextId::Delete), group);
+  for (QPushButton* button : {c.use, c.import, c.remove}) {
+    button->setAutoDefault(false);
+    buttons->addWidget(button);
+  }
+  layout->addLayout(buttons);
+  connect(c.use, &QPushButton::clicked, this, [this, kind] { OnUse(kind); });
+  connect(c.import, &QPushButton::clicked, this, [this, kind] { OnImport(kind); });
+  connect(c.remove, &QPushButton::clicked, this, [this, kind] { OnDelete(kind); });
+  return group;
+}
+
+void CEditEffect::BuildControls() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(16, 16, 16, 12);
+  root->setSpacing(12);
+
+  auto* top = new QHBoxLayout;
+  preview_ = new QLabel(this);
+  preview_->setObjectName(QStringLiteral("picturePreview"));
+  preview_->setFixedSize(56, 56);
+  preview_->setAlignment(Qt::AlignCenter);
+  preview_->setProperty("empty", true);
+  top->addWidget(preview_);
+  auto* nameColumn = new QVBoxLayout;
+  nameColumn->addWidget(new QLabel(EditorText(EditorTextId::Name), this));
+  name_ = new QLineEdit(this);
+  name_->setMaxLength(63);
+  nameColumn->addWidget(name_);
+  top->addLayout(nameColumn, 1);
+  setPicture_ = new QPushButton(EditorText(EditorTextId::SetPicture), this);
+  setPicture_->setAutoDefault(false);
+  top->addWidget(setPicture_, 0, Qt::AlignBottom);
+  root->addLayout(top);
+  connect(name_, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
+  connect(setPicture_, &QPushButton::clicked, this, [this] { OnSetPicture(); });
+
+  auto* groups = new QHBoxLayout;
+  groups->setSpacing(12);
+  for (int kind = 0; kind < kKinds; ++kind) groups->addWidget(BuildKindGroup(kind), 1);
+  root->addLayout(groups, 1);
+
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  ok_ = box->button(QDialogButtonBox::Ok);
+  ok_->setText(EditorText(EditorTextId::Ok));
+  box->button(QDialogButtonBox::Cancel)->setText(EditorText(EditorTextId::Cancel));
+  box->button(QDialogButtonBox::Help)->setText(EditorText(EditorTextId::Help));
+  root->addWidget(box);
+  connect(box, &QDialogButtonBox::accepted, this, &CEditEffect::accept);
+  connect(box, &QDialogButtonBox::rejected, this, &CEditEffect::reject);
+  connect(box, &QDialogButtonBox::helpRequested, this, [this] { HelpShow(OwnerHandle(), kDialogId); });
+  for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());
+  setPalette(EditorPalette(palette()));
+  setStyleSheet(EditorStyleSheet());
+  UpdateControls();
+}
+
+WindowHandle CEditEffect::OwnerHandle() { return static_cast<WindowHandle>(winId()); }
+
+void CEditEffect::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!opening_) {
+    opening_ = true;
+    // Once the window exists on the screen, so that the editors can be owned by it.
+    QTimer::singleShot(0, this, [this] { OnInitDialog(); });
+  }
+}
+
+void CEditEffect::OnInitDialog() {
+  LogEnter("CEditEffect::OnInitDialog");
+  if (!isNew_) {
+    name_->setText(QString::fromStdString(entry_->name));
+    UpdatePicPreview();
+  }
+  // Says once, over this dialog, why there will be no live test.
+  server_.TestReloadObject(OwnerHandle());
+  for (int kind = 0; kind < kKinds; ++kind) {
+    UpdateVstList(kind);
+    if (isNew_) continue;
+    const VstSlotInfo& slot = *entry_->Slot(kind);
+    if (slot.vst.empty()) continue;
+    KindControls& c = kinds_[static_cast<size_t>(kind)];
+    for (int row = 0; row < c.list->count(); ++row) {
+      QListWidgetItem* item = c.list->item(row);
+      if (!SameIgnoringCase(item->text().toStdString(), slot.vst)) continue;
+      if (c.useBox != nullptr) c.useBox->setChecked(true);
+      c.inUse->setText(QString::fromStdString(slot.vst));
+      c.list->setCurrentItem(item);
+      ConfigEffect(kind, slot.vst, &slot.params);
+      break;
+    }
+  }
+  QTimer::singleShot(kOpeningDelayMs, this, [this] { FinishOpening(); });
+}
+
+void CEditEffect::FinishOpening() {
+  UpdateControls();
+  server_.TestStart();
+  started_ = true;
+  ArrangeEditors();
+  LogLeave("CEditEffect::OnInitDialog");
+}
+
+void CEditEffect::UpdateVstList(int kind) {
+  QListWidget* list = kinds_[static_cast<size_t>(kind)].list;
+  list->clear();
+  std::vector<std::string> names;
+  ListVstFiles(kind, names);
+  for (const std::string& name : names) list->addItem(QString::fromStdString(name));
+}
+
+bool CEditEffect::KindEnabled(int kind) const {
+  const KindControls& c = kinds_[static_cast<size_t>(kind)];
+  return c.useBox == nullptr || c.useBox->isChecked();
+}
+
+std::string CEditEffect::InUseName(int kind) const {
+  return kinds_[static_cast<size_t>(kind)].inUse->text().toStdString();
+}
+
+void CEditEffect::UpdateControls() {
+  ok_->setEnabled(!name_->text().isEmpty() && !kinds_[0].inUse->text().isEmpty());
+  for (int kind = 0; kind < kKinds; ++kind) {
+    KindControls& c = kinds_[static_cast<size_t>(kind)];
+    RefreshStyle(c.inUse, "empty", c.inUse->text().isEmpty());
+    c.list->setEnabled(KindEnabled(kind));
+    const bool selected = c.list->isEnabled() && !c.list->selectedItems().isEmpty();
+    c.use->setEnabled(selected);
+    c.remove->setEnabled(selected);
+    c.import->setEnabled(true);
+  }
+}
+
+void CEditEffect::ConfigEffect(int kind, const std::string& name, const std::vector<VstParam>* values) {
+  LogEnter("CEditEffect::ConfigEffect", "%d %s", kind, name.c_str());
+  if (!server_.TestVeUnLoad(kind)) return;
+  if (name.empty()) return;
+  server_.TestStart();
+  const std::string path = GetVstPath(kind, name);
+  const uint32_t error = server_.TestVeLoad(kind, path);
+  if (error != 0) {
+    const std::string reason = VcxVstErrorText(static_cast<int>(error));
+    LogPoint("CEditEffect::ConfigEffect", "Error loading VST plug-in: %s (%s)", path.c_str(), reason.c_str());
+    VcxMessageBox(OwnerHandle(), mb::kIconError, TableText(kLoadErrorId).c_str(), path.c_str(), reason.c_str());
+    return;
+  }
+  if (values != nullptr) server_.TestVeSetParams(kind, *values);
+  server_.TestVeShowConfig(kind, OwnerHandle(), this, [this] { ArrangeEditors(); });
+  ArrangeEditors();
+}
+
+void CEditEffect::OnUse(int kind) {
+  KindControls& c = kinds_[static_cast<size_t>(kind)];
+  QListWidgetItem* item = c.list->currentItem();
+  if (item == nullptr || !item->isSelected()) return;
+  c.inUse->setText(item->text());
+  // A freshly chosen plug-in starts with its own default values.
+  ConfigEffect(kind, item->text().toStdString(), nullptr);
+  UpdateControls();
+}
+
+void CEditEffect::OnUseBox(int kind) {
+  KindControls& c = kinds_[static_cast<size_t>(kind)];
+  VstSlotInfo& slot = *entry_->Slot(kind);
+  const std::string label = InUseName(kind);
+  if (!c.useBox->isChecked()) {
+    // Remembered in the entry, so that checking the box again brings the same plug-in back.
+    std::vector<VstParam> values;
+    if (!label.empty()) {
+      if (label == slot.vst) values = slot.params;  // kept when the server cannot answer
+      server_.TestVeGetParams(kind, values);
+    }
+    ConfigEffect(kind, {}, nullptr);
+    slot.vst = label;
+    slot.params = std::move(values);
+  } else if (!label.empty()) {
+    ConfigEffect(kind, slot.vst, &slot.params);
+  }
+}
+
+void CEditEffect::OnImport(int kind) {
+  const std::string path = CurrentGuiSeam().GetOpenFileName(OwnerHandle(), EditorText(EditorTextId::ImportCaption).toStdString(),
+                                                            {}, NameFilter(TableText(kVstFilterId)));
+  if (!path.empty()) VstImport(kind, path);
+}
+
+bool CEditEffect::VstImport(int kind, const std::string& path) {
+  const std::string name = PlugInNameFromPath(path);
+  const std::string destination = GetVstPath(kind, name);
+  std::error_code error;
+  if (std::filesystem::equivalent(path, destination, error)) return false;
+  ExistingFile existing = ExistingFile::kRefuse;
+  if (VstExists(kind, name)) {
+    if (VcxMessageBox(OwnerHandle(), mb::kYesNo | mb::kIconWarning, TableText(kVstExistsId).c_str(), name.c_str()) !=
+        mb::kIdYes) {
+      return true;
+    }
+    if (!MayChangeVst(kind, name)) return false;
+    // The old file goes only once the new one is complete: a failed import keeps it.
+    existing = ExistingFile::kReplace;
+  }
+  if (!ImportVstFile(kind, OwnerHandle(), path, existing)) {
+    ShowLastFileError(OwnerHandle());
+    return false;
+  }
+  UpdateVstList(kind);
+  UpdateControls();
+  return true;
+}
+
+void CEditEffect::OnDelete(int kind) {
+  QListWidgetItem* item = kinds_[static_cast<size_t>(kind)].list->currentItem();
+  if (item == nullptr || !item->isSelected()) return;
+  // Only an explicit Yes deletes: closing the question keeps the file.
+  if (VcxMessageBox(OwnerHandle(), mb::kYesNo | mb::kIconWarning, "%s", TableText(kDeleteWarningId).c_str()) !=
+      mb::kIdYes) {
+    return;
+  }
+  VstDelete(kind, item->text().toStdString());
+}
+
+bool CEditEffect::MayChangeVst(int kind, const std::string& name) {
+  // A plug-in that one of the service's three effect slots uses stays while the service runs.
+  if (server_.SrvIsWorking() && IsVstInServiceSlot(*savedCfg_, kind, name)) {
+    VcxMessageBox(OwnerHandle(), mb::kIconError, "%s", TableText(kInUseId).c_str());
+    UpdateControls();
+    return false;
+  }
+  // The live test lets go of it first.
+  if (SameIgnoringCase(InUseName(kind), name)) {
+    ConfigEffect(kind, {}, nullptr);
+    kinds_[static_cast<size_t>(kind)].inUse->clear();
+  }
+  return true;
+}
+
+bool CEditEffect::VstDelete(int kind, const std::string& name) {
+  LogEnter("CEditEffect::VstDelete", "%d %s", kind, name.c_str());
+  if (!MayChangeVst(kind, name)) return false;
+  const bool deleted = DeleteVstAndForget(kind, name, *savedCfg_, *workingCfg_, OwnerHandle());
+  UpdateVstList(kind);
+  UpdateControls();
+  return deleted;
+}
+
+void CEditEffect::OnSetPicture() {
+  COpenPicDialog chooser(this, workingCfg_);
+  if (chooser.exec() != QDialog::Accepted) return;
+  entry_->pic = chooser.selectedName;
+  UpdatePicPreview();
+}
+
+void CEditEffect::UpdatePicPreview() {
+  previewImage_ = QImage();
+  CDynBitmap bitmap;
+  const std::string path = PicturePath(entry_->pic);
+  if (!path.empty() && bitmap.Load(path)) {
+    const int width = static_cast<int>(std::clamp<uint32_t>(workingCfg_->picWidth, 1, 512));
+    const int height = static_cast<int>(std::clamp<uint32_t>(workingCfg_->picHeight, 1, 512));
+    previewImage_ = bitmap.Image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  preview_->setPixmap(previewImage_.isNull() ? QPixmap() : QPixmap::fromImage(previewImage_));
+  RefreshStyle(preview_, "empty", previewImage_.isNull());
+}
+
+void CEditEffect::accept() {
+  const std::string name = name_->text().toStdString();
+  if (IsEffectNameTaken(*workingCfg_, name, nameAtOpen_)) {
+    VcxMessageBox(OwnerHandle(), mb::kIconWarning, TableText(kNameExistsId).c_str(), name.c_str());
+    return;
+  }
+  entry_->name = name;
+  for (int kind = 0; kind < kKinds; ++kind) {
+    VstSlotInfo& slot = *entry_->Slot(kind);
+    const std::string vst = KindEnabled(kind) ? InUseName(kind) : std::string();
+    std::vector<VstParam> values;
+    if (!vst.empty()) {
+      // The values the user set in the plug-in's editor; the stored ones when the server
+      // cannot tell (it has gone).
+      if (vst == slot.vst) values = slot.params;
+      server_.TestVeGetParams(kind, values);
+    }
+    slot.vst = vst;
+    slot.params = std::move(values);
+  }
+  QDialog::accept();
+}
+
+void CEditEffect::done(int result) {
+  StopLiveTest();
+  QDialog::done(result);
+}
+
+void CEditEffect::StopLiveTest() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (!server_.HasTestObject()) return;
+  server_.TestStop();
+  server_.TestVeUnLoadAll();
+}
+
+void CEditEffect::ArrangeEditors() {
+  if (!isVisible()) return;
+  std::vector<WindowHandle> editors;
+  for (int kind = 0; kind < kKinds; ++kind) editors.push_back(server_.TestVeCfgHWND(kind));
+  if (std::all_of(editors.begin(), editors.end(), [](WindowHandle w) { return w == 0; })) return;
+  StackWindowsBeside(frameGeometry(), OwnerHandle(), editors);
+}
+
+void CEditEffect::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  if (started_) ArrangeEditors();
+}
+
+void CEditEffect::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && started_) ArrangeEditors();
+}
+
+bool CEditEffect::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sheetWindow_ && event->type() == QEvent::Move && started_) ArrangeEditors();
+  return QDialog::eventFilter(watched, event);
+}
+
+void CEditEffect::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    HelpShow(OwnerHandle(), kDialogId);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CEditEffect::OnTestServerGone() {
+  if (stopped_ || askingRestart_ || !server_.HasTestObject()) return;
+  // Only our own server's end matters: another program's server may come and go.
+  QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+  if (bus != nullptr && bus->isServiceRegistered(server_.TestObjectName()).value()) return;
+  LogPoint("CEditEffect::OnTestServerGone", "the effect test server has ended");
+  // A plug-in fault leaves its record: show what failed and clear it, so nobody reports it again.
+  std::string text = EditorText(EditorTextId::TestServerGone).toStdString();
+  const CrashRecord crash = ReadCrashRecord();
+  if (crash.crashed) {
+    ClearCrashRecord();
+    if (!crash.text.empty()) text += "\n\n" + crash.text;
+  }
+  text += "\n\n" + EditorText(EditorTextId::RestartQuestion).toStdString();
+  askingRestart_ = true;
+  const int answer = VcxMessageBox(OwnerHandle(), mb::kYesNo | mb::kIconWarning, "%s", text.c_str());
+  askingRestart_ = false;
+  if (answer == mb::kIdYes) {
+    RestartLiveTest();
+  } else {
+    server_.TestCloseObject();
+  }
+}
+
+void CEditEffect::RestartLiveTest() {
+  LogEnter("CEditEffect::RestartLiveTest");
+  if (!server_.TestReloadObject(OwnerHandle())) return;
+  for (int kind = 0; kind < kKinds; ++kind) {
+    const std::string label = InUseName(kind);
+    if (!KindEnabled(kind) || label.empty()) continue;
+    const VstSlotInfo& slot = *entry_->Slot(kind);
+    // The values changed in the lost editors are gone with the server; the entry's stay.
+    ConfigEffect(kind, label, label == slot.vst ? &slot.params : nullptr);
+  }
+  server_.TestStart();
+}
+
+}  // namespace vocilex

@@ -1,0 +1,266 @@
+// The effect editor on a real X server (a private Xvfb) with the real effect test server and
+// the real voice service, black box where it counts: the plug-ins play live through the test
+// server onto the test speaker, their editor windows open in the test server's process and
+// stand beside the dialog, a parameter turned in an editor window ends up in voiceeffects.ini,
+// and the service then plays the saved effect on the virtual microphone.
+//
+// Leaves build/screenshots/effect-editor.png (scripts/effect-editor-screenshot.sh commits it).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "audio/base/string_cache.h"
+#include "audio/base/testing/temp_folder.h"
+#include "audio/config/ini_config.h"
+#include "gui/options/data_files/vst_load_check.h"
+#include "gui/options/effect_editor/effect_editor.h"
+#include "gui/options/sheet/testing/options_test_support.h"
+#include "gui/shell/vocilex_server_client.h"
+#include "service/dbus/bus_names.h"
+#include "service/e2e/service_fixture.h"
+#include "testserver/testing/xvfb_display.h"
+
+namespace vocilex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TurnEvents;
+using testing::TurnEventsUntil;
+
+constexpr int kEffect = 0;
+constexpr int kFilter = 1;
+constexpr int kPitch = 5;  // Lurvane's pitch: 0.5 unchanged, 0.75 an octave up
+
+// The X server and the application on it, made before the first test and kept until the last.
+class XEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    display_ = std::make_unique<testing::XvfbDisplay>();
+    ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    static int argc = 1;
+    static char name[] = "vocilex-effect-editor-road-test";
+    static char* argv[] = {name, nullptr};
+    application_ = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override {
+    application_.reset();
+    display_.reset();
+  }
+
+ private:
+  std::unique_ptr<testing::XvfbDisplay> display_;
+  std::unique_ptr<QApplication> application_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kXEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+
+std::string Stage(const std::string& relative) { return std::string(VOCILEX_STAGE_DIR) + "/" + relative; }
+
+// The output of a shell command, without its last line break.
+std::string Shell(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    ::pclose(pipe);
+  }
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+// A window's position and size on the screen, as the X server has it.
+QRect WindowGeometry(WindowHandle window) {
+  const std::string shell = Shell("xdotool getwindowgeometry --shell " + std::to_string(window));
+  int x = 0, y = 0, width = 0, height = 0;
+  for (const char* line = shell.c_str(); *line != '\0';) {
+    std::sscanf(line, "X=%d", &x);
+    std::sscanf(line, "Y=%d", &y);
+    std::sscanf(line, "WIDTH=%d", &width);
+    std::sscanf(line, "HEIGHT=%d", &height);
+    const char* next = std::strchr(line, '\n');
+    if (next == nullptr) break;
+    line = next + 1;
+  }
+  return QRect(x, y, width, height);
+}
+
+int BusOwnerPid(const char* name) {
+  const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(name));
+  return pid.isValid() ? static_cast<int>(pid.value()) : 0;
+}
+
+class EffectEditorRoadTest : public testing::OptionsTest {
+ protected:
+  void SetUp() override {
+    LoadResStrings();
+    SetVstCheckProgram(Stage("VocilexVstCheck"));
+    WriteConfig("[sys]\nwizard=1\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n"
+                "[monitors]\nmonitorOn=0\n");
+    for (const char* folder : {"Effects", "Filters", "Equalizers", "emoticsounds", "backsounds"}) {
+      fs::create_directories(home_.File(folder));
+    }
+    fs::copy_file(Stage("Effects/Lurvane.so"), home_.File("Effects/Lurvane.so"));
+    fs::copy_file(Stage("Effects/Bravulon.so"), home_.File("Effects/Bravulon.so"));
+    fs::copy(Stage("pictures"), home_.File("pictures"), fs::copy_options::recursive);
+    ASSERT_EQ(e2e::RunProgram(Stage("VocilexTstSrv"), {"/RegServer"}, home_.Path()), 0);
+    ASSERT_EQ(e2e::RunProgram(Stage("VocilexServer"), {"/RegServer"}, home_.Path()), 0);
+    saved_.LoadAll();
+    working_.LoadAll();
+  }
+  void TearDown() override {
+    server_.TestCloseObject();
+    for (const char* name : {kTestServerBusName, kServerBusName}) {
+      if (const int pid = BusOwnerPid(name); pid > 0) {
+        ::kill(pid, SIGTERM);
+        EXPECT_TRUE(TurnEventsUntil([pid] { return !e2e::ProcessAlive(pid); }, 10000)) << name;
+      }
+    }
+    EXPECT_EQ(e2e::RunProgram(Stage("VocilexTstSrv"), {"/UnregServer"}, home_.Path()), 0);
+    EXPECT_EQ(e2e::RunProgram(Stage("VocilexServer"), {"/UnregServer"}, home_.Path()), 0);
+  }
+
+  void Use(CEditEffect& dialog, int kind, const QString& name) {
+    const CEditEffect::KindControls& c = dialog.Kind(kind);
+    const QList<QListWidgetItem*> found = c.list->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    c.list->setCurrentItem(found.first());
+    c.use->click();
+  }
+
+  CVocilexServer server_;
+  IniConfig saved_;
+  IniConfig working_;
+};
+
+TEST_F(EffectEditorRoadTest, BuildsAVoiceEffectPlayedLiveWithItsEditorsAndTheServicePlaysWhatWasSaved) {
+  // A plain desktop behind the windows.
+  QWidget desktop;
+  desktop.setGeometry(0, 0, 1280, 800);
+  desktop.setStyleSheet(QStringLiteral("background: #101216;"));
+  desktop.show();
+  VoiceEffectInfo entry;
+  CEditEffect dialog(nullptr, true, &entry, &saved_, &working_, server_);
+  dialog.move(24, 40);
+  dialog.show();
+  ASSERT_TRUE(TurnEventsUntil([&] { return dialog.Started(); }, 20000));
+  ASSERT_TRUE(seam_.texts.empty()) << seam_.texts.front();
+
+  // The filter comes in through the dialog's import, from the effects folder.
+  dialog.NameEdit()->setText("Chipmunk radio");
+  Use(dialog, kEffect, "Lurvane");
+  dialog.Kind(kFilter).useBox->click();
+  seam_.fileAnswers.push_back(home_.File("Effects/Bravulon.so"));
+  dialog.Kind(kFilter).import->click();
+  ASSERT_TRUE(fs::exists(home_.File("Filters/Bravulon.so"))) << (seam_.texts.empty() ? "" : seam_.texts.front());
+  Use(dialog, kFilter, "Bravulon");
+  ASSERT_TRUE(seam_.texts.empty()) << seam_.texts.front();
+
+  // Both editors open in the test server's process and stand along the dialog's right edge.
+  WindowHandle editors[2] = {0, 0};
+  ASSERT_TRUE(TurnEventsUntil(
+      [&] {
+        for (int kind : {kEffect, kFilter}) editors[kind] = server_.TestVeCfgHWND(kind);
+        return editors[0] != 0 && editors[1] != 0;
+      },
+      10000));
+  const QRect frame = dialog.frameGeometry();
+  QRect effectEditor, filterEditor;
+  EXPECT_TRUE(TurnEventsUntil(
+      [&] {
+        effectEditor = WindowGeometry(editors[kEffect]);
+        filterEditor = WindowGeometry(editors[kFilter]);
+        return effectEditor.x() == frame.x() + frame.width() && filterEditor.x() == effectEditor.x();
+      },
+      5000))
+      << effectEditor.x() << " " << filterEditor.x() << " " << frame.x() + frame.width();
+  EXPECT_EQ(effectEditor.y(), frame.y() + 1);
+  EXPECT_EQ(filterEditor.y(), effectEditor.y() + effectEditor.height() - 1);
+  // They follow the dialog when it moves.
+  dialog.move(48, 60);
+  EXPECT_TRUE(TurnEventsUntil(
+      [&] {
+        const QRect moved = dialog.frameGeometry();
+        return WindowGeometry(editors[kEffect]).topLeft() == QPoint(moved.x() + moved.width(), moved.y() + 1);
+      },
+      5000));
+  dialog.move(24, 40);
+  ASSERT_TRUE(TurnEventsUntil([&] { return WindowGeometry(editors[kEffect]).topLeft() == effectEditor.topLeft(); }, 5000));
+
+  // The user drags the pitch slider up in the effect's own editor window.
+  std::vector<VstParam> params;
+  server_.TestVeGetParams(kEffect, params);
+  ASSERT_GT(params.size(), size_t{kPitch});
+  const float pitchBefore = params[kPitch].value;
+  const int x = effectEditor.x() + 137, y = effectEditor.y() + 99;
+  Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.2 mousemove " +
+        std::to_string(x) + " " + std::to_string(y - 12) + " sleep 0.2 mouseup 1");
+  EXPECT_TRUE(TurnEventsUntil(
+      [&] {
+        server_.TestVeGetParams(kEffect, params);
+        return params[kPitch].value > pitchBefore;
+      },
+      5000));
+  EXPECT_TRUE(server_.TestVeIsChanged(kEffect));
+
+  // An octave up, exactly, heard live on the test speaker through the effect and the filter.
+  params[kPitch].value = 0.75f;
+  server_.TestVeSetParams(kEffect, params);
+  TurnEvents(300);
+  const std::vector<int16_t> heard = e2e::RecordWhilePlaying("test_speaker.monitor", 330, 0.3, 2500, 2700);
+  const double octave = e2e::SteadyAmplitude(heard, 660);
+  const double original = e2e::SteadyAmplitude(heard, 330);
+  EXPECT_GT(octave, 0.01);
+  EXPECT_GT(octave, 3 * original) << octave << " " << original;
+
+  TurnEvents(500);  // the editors follow the values
+  const std::string shot = std::string(VOCILEX_BINARY_DIR) + "/screenshots/effect-editor.png";
+  fs::create_directories(fs::path(shot).parent_path());
+  const QRect all = frame.united(effectEditor).united(filterEditor).adjusted(-16, -16, 16, 16);
+  Shell("import -window root -crop " + std::to_string(all.width()) + "x" + std::to_string(all.height()) + "+" +
+        std::to_string(all.x()) + "+" + std::to_string(all.y()) + " +repage '" + shot + "'");
+  EXPECT_TRUE(fs::exists(shot));
+
+  // OK takes the values from the editors; the voice effects page would store the entry.
+  dialog.OkButton()->click();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  ASSERT_EQ(entry.effect.vst, "Lurvane");
+  ASSERT_GT(entry.effect.params.size(), size_t{kPitch});
+  EXPECT_FLOAT_EQ(entry.effect.params[kPitch].value, 0.75f);
+  EXPECT_EQ(entry.filter.vst, "Bravulon");
+  working_.voiceEffects.push_back(entry);
+  working_.effectNames[0] = entry.name;
+  ASSERT_TRUE(working_.Save());
+  const std::string stored = testing::ReadWholeFile(home_.File("voiceeffects.ini"));
+  EXPECT_NE(stored.find("name=Chipmunk radio"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("param_5=0.75"), std::string::npos) << stored;
+
+  // The service plays the saved effect on the virtual microphone.
+  CVocilexServer& service = GetServer();
+  ASSERT_TRUE(QDBusConnection::sessionBus().registerService(QLatin1String(kGuiBusName)));
+  ASSERT_TRUE(service.Open(kNoOwnerWindow));
+  ASSERT_TRUE(TurnEventsUntil([&] { return service.SrvIsWorking(); }, 20000));
+  service.CliStart();
+  service.EffectSetActive(0);
+  const std::vector<int16_t> played = e2e::RecordVirtualMicrophoneWhilePlaying(330, 0.3, 2500, 2700);
+  EXPECT_GT(e2e::SteadyAmplitude(played, 660), 3 * e2e::SteadyAmplitude(played, 330));
+  service.CliClose();
+  QDBusConnection::sessionBus().unregisterService(QLatin1String(kGuiBusName));
+}
+
+}  // namespace
+}  // namespace vocilex
