@@ -72,17 +72,25 @@ int RunServiceProgram(const char* argument, const char* timeoutText) {
 CVocilexServer::CVocilexServer(QDBusConnection connection) : connection_(std::move(connection)) {}
 
 QDBusMessage CVocilexServer::Call(const char* method, const QVariantList& arguments) {
-  QDBusMessage message = QDBusMessage::createMethodCall(kServerBusName, kControlObjectPath, kControlInterface,
-                                                        QString::fromLatin1(method));
+  return CallObject(kServerBusName, kControlObjectPath, kControlInterface, method, arguments, kCallTimeoutMs,
+                    "CVocilexServer");
+}
+
+QDBusMessage CVocilexServer::CallObject(const QString& destination, const char* path, const char* interface,
+                                        const char* method, const QVariantList& arguments, int timeoutMs,
+                                        const char* logScope) {
+  QDBusMessage message =
+      QDBusMessage::createMethodCall(destination, QString::fromLatin1(path), QString::fromLatin1(interface),
+                                     QString::fromLatin1(method));
   message.setArguments(arguments);
-  // Never start the service as a side effect: Open decides that.
+  // Never start a server as a side effect: Open and TestReloadObject decide that.
   message.setAutoStartService(false);
-  QDBusMessage reply = connection_.call(message, QDBus::Block, kCallTimeoutMs);
+  QDBusMessage reply = connection_.call(message, QDBus::Block, timeoutMs);
   if (reply.type() == QDBusMessage::ErrorMessage) {
-    LogPoint("CVocilexServer", "%s: %s %s", method, reply.errorName().toUtf8().constData(),
+    LogPoint(logScope, "%s: %s %s", method, reply.errorName().toUtf8().constData(),
              reply.errorMessage().toUtf8().constData());
   } else {
-    LogPoint("CVocilexServer", "%s: 0x0", method);
+    LogPoint(logScope, "%s: 0x0", method);
   }
   return reply;
 }
@@ -284,18 +292,8 @@ QDBusMessage CVocilexServer::TestCall(const char* method, const QVariantList& ar
   if (testObject_.isEmpty()) {
     return QDBusMessage::createError(QStringLiteral("org.vocilex.Error.Failed"), QStringLiteral("no test object"));
   }
-  QDBusMessage message = QDBusMessage::createMethodCall(testObject_, kTestStreamObjectPath, kTestStreamInterface,
-                                                        QString::fromLatin1(method));
-  message.setArguments(arguments);
-  message.setAutoStartService(false);
-  QDBusMessage reply = connection_.call(message, QDBus::Block, timeoutMs);
-  if (reply.type() == QDBusMessage::ErrorMessage) {
-    LogPoint("CVocilexServer::TestCall", "%s: %s %s", method, reply.errorName().toUtf8().constData(),
-             reply.errorMessage().toUtf8().constData());
-  } else {
-    LogPoint("CVocilexServer::TestCall", "%s: 0x0", method);
-  }
-  return reply;
+  return CallObject(testObject_, kTestStreamObjectPath, kTestStreamInterface, method, arguments, timeoutMs,
+                    "CVocilexServer::TestCall");
 }
 
 void CVocilexServer::ShareActivationEnvironment() {
