@@ -51,6 +51,7 @@ constexpr unsigned kNameExistsId = 267;
 constexpr unsigned kDeleteWarningId = 269;
 constexpr unsigned kInUseId = 270;
 constexpr int kOpeningDelayMs = 500;
+constexpr int kArrangeDelayMs = 30;
 
 // Sets a property the style sheet reads and applies it again.
 void RefreshStyle(QWidget* widget, const char* property, bool value) {
@@ -84,6 +85,11 @@ CEditEffect::CEditEffect(QWidget* parent, bool isNew, VoiceEffectInfo* entry, In
   setObjectName(QStringLiteral("EditVoiceEffect"));
   setWindowTitle(EditorText(EditorTextId::Title));
   BuildControls();
+  // A dragged window moves in many small steps: the editors follow once it pauses.
+  arrangeTimer_ = new QTimer(this);
+  arrangeTimer_->setSingleShot(true);
+  arrangeTimer_->setInterval(kArrangeDelayMs);
+  connect(arrangeTimer_, &QTimer::timeout, this, [this] { ArrangeEditors(); });
   // The test server runs in a process of its own: when it goes, the live test goes with it.
   testServerWatcher_ = new QDBusServiceWatcher(QLatin1String(kTestServerBusName), QDBusConnection::sessionBus(),
                                                QDBusServiceWatcher::WatchForUnregistration, this);
@@ -445,18 +451,22 @@ void CEditEffect::ArrangeEditors() {
   StackWindowsBeside(frameGeometry(), OwnerHandle(), editors);
 }
 
+void CEditEffect::ScheduleArrange() {
+  if (started_) arrangeTimer_->start();
+}
+
 void CEditEffect::moveEvent(QMoveEvent* event) {
   QDialog::moveEvent(event);
-  if (started_) ArrangeEditors();
+  ScheduleArrange();
 }
 
 void CEditEffect::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && started_) ArrangeEditors();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) ScheduleArrange();
 }
 
 bool CEditEffect::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == sheetWindow_ && event->type() == QEvent::Move && started_) ArrangeEditors();
+  if (watched == sheetWindow_ && event->type() == QEvent::Move) ScheduleArrange();
   return QDialog::eventFilter(watched, event);
 }
 
