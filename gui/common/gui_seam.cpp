@@ -68,6 +68,11 @@ class DesktopSeam : public GuiSeam {
                                         QString::fromStdString(start), QString::fromStdString(filter))
         .toStdString();
   }
+  std::string GetExistingDirectory(WindowHandle owner, const std::string& caption, const std::string& start) override {
+    return QFileDialog::getExistingDirectory(OwnerWidget(owner), QString::fromStdString(caption),
+                                             QString::fromStdString(start))
+        .toStdString();
+  }
   int RunPopupMenu(QMenu& menu, const QPoint& at) override {
     const QAction* chosen = menu.exec(at);
     return chosen == nullptr ? 0 : chosen->data().toInt();
@@ -89,6 +94,7 @@ std::vector<std::string> GuiSeam::GetOpenFileNames(WindowHandle, const std::stri
 std::string GuiSeam::GetSaveFileName(WindowHandle, const std::string&, const std::string&, const std::string&) {
   return {};
 }
+std::string GuiSeam::GetExistingDirectory(WindowHandle, const std::string&, const std::string&) { return {}; }
 int GuiSeam::RunPopupMenu(QMenu&, const QPoint&) { return 0; }
 
 GuiSeam& CurrentGuiSeam() { return installed != nullptr ? *installed : desktopSeam; }

@@ -33,6 +33,9 @@ class GuiSeam {
                                                     const std::string& start, const std::string& filter);
   virtual std::string GetSaveFileName(WindowHandle owner, const std::string& caption, const std::string& start,
                                       const std::string& filter);
+  // A folder browser that starts at `start`; empty when cancelled (also for a seam that does
+  // not answer it).
+  virtual std::string GetExistingDirectory(WindowHandle owner, const std::string& caption, const std::string& start);
   // Runs a popup menu at a global position: the chosen action's data as an int, 0 when dismissed
   // (menus number their items from 1). A seam that does not answer it dismisses the menu.
   virtual int RunPopupMenu(QMenu& menu, const QPoint& at);

@@ -19,6 +19,8 @@
 #include "gui/common/last_error_text.h"
 #include "gui/common/list_files.h"
 #include "gui/common/message_boxes.h"
+#include "gui/options/data_files/about_box.h"
+#include "gui/options/sheet/options_command.h"
 #include "gui/skin/main_window_skin.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/own_sound_import.h"
@@ -332,6 +334,9 @@ void CVocilexDlg::SaveRecording() {
 
 void CVocilexDlg::OnOptions() {
   LogEnter("CVocilexDlg::OnOptions");
+  dragStart_ = QPoint(-1, -1);
+  RunOptionsSheet(this);
+  // Whatever the sheet applied is in the files now: the window and its hot keys follow them.
   server_.ReloadConfig();
   InitializeControls();
   LogLeave("CVocilexDlg::OnOptions");
@@ -340,7 +345,8 @@ void CVocilexDlg::OnOptions() {
 void CVocilexDlg::OnBnClickedAbout() {
   LogPoint("CVocilexDlg::OnBnClickedAbout");
   dragStart_ = QPoint(-1, -1);
-  VcxMessageBox(WindowHandle(winId()), mb::kIconInformation, "%s", TableText(kTitleId).c_str());
+  CAboutDlg about(this);
+  about.exec();
 }
 
 void CVocilexDlg::ShowHelp() { HelpShow(WindowHandle(winId()), kMainWindowHelpId); }

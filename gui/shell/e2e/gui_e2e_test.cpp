@@ -266,5 +266,30 @@ TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
   EXPECT_EQ(ConfigValue("crash"), "0");
 }
 
+// A hot key chosen on the options sheet's shortcut page works once the sheet is closed with OK.
+TEST_F(GuiRoadTest, AHotKeySetOnTheShortcutPageWorks) {
+  ASSERT_NO_FATAL_FAILURE(StartGui());
+  Click("Options");
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] { return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty(); },
+      5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto keys = [&](const QStringList& arguments) {
+    RunTool("xdotool", QStringList{"key", "--delay", "60"} + arguments, environment_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  keys({"alt+k"});                                                        // the shortcut page
+  RunTool("xdotool", {"type", "--delay", "40", "Voice Effect 2"}, environment_);  // its row
+  keys({"Tab", "space"});                                                 // Change
+  keys({"ctrl+shift+F11"});                                               // the new key
+  keys({"Return"});                                                       // OK
+  ASSERT_TRUE(testing::WaitUntil([&] { return ConfigValue("VoiceEffect2") == "Ctrl+Shift+F11"; }, 3000))
+      << ConfigValue("VoiceEffect2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  RunTool("xdotool", {"key", "ctrl+shift+F11"}, environment_);
+  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "1"; }, 3000))
+      << ConfigValue("activeEffect");
+}
+
 }  // namespace
 }  // namespace vocilex::e2e

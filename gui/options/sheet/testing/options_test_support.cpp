@@ -44,6 +44,11 @@ std::string AnsweringSeam::GetSaveFileName(WindowHandle owner, const std::string
   return GetOpenFileName(owner, caption, start, filter);
 }
 
+std::string AnsweringSeam::GetExistingDirectory(WindowHandle owner, const std::string& caption,
+                                               const std::string& start) {
+  return GetOpenFileName(owner, caption, start, {});
+}
+
 int AnsweringSeam::RunPopupMenu(QMenu&, const QPoint&) {
   if (menuAnswers.empty()) return 0;
   const int choice = menuAnswers.front();

@@ -32,6 +32,7 @@ class AnsweringSeam : public GuiSeam {
                                             const std::string& filter) override;
   std::string GetSaveFileName(WindowHandle owner, const std::string& caption, const std::string& start,
                               const std::string& filter) override;
+  std::string GetExistingDirectory(WindowHandle owner, const std::string& caption, const std::string& start) override;
   int RunPopupMenu(QMenu& menu, const QPoint& at) override;
 
   // True when a box showed a text containing `part`.

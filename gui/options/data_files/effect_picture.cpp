@@ -1,0 +1,34 @@
+#include "gui/options/data_files/effect_picture.h"
+
+#include <algorithm>
+
+#include "gui/options/data_files/data_files.h"
+#include "gui/skin/dyn_bitmap.h"
+
+namespace vocilex {
+namespace {
+
+QImage WhiteAsTransparent(const QImage& image) {
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      if ((line[x] & 0x00FFFFFF) == 0x00FFFFFF) line[x] = 0;
+    }
+  }
+  return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // scales without dark fringes
+}
+
+}  // namespace
+
+QImage LoadEffectPicture(const std::string& name, uint32_t width, uint32_t height, bool whiteTransparent) {
+  const std::string path = PicturePath(name);
+  CDynBitmap bitmap;
+  if (path.empty() || !bitmap.LoadFromFile(path)) return {};
+  const int w = static_cast<int>(std::clamp<uint32_t>(width, 1, 512));
+  const int h = static_cast<int>(std::clamp<uint32_t>(height, 1, 512));
+  const QImage source = whiteTransparent ? WhiteAsTransparent(bitmap.Image()) : bitmap.Image();
+  return source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace vocilex

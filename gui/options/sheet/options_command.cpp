@@ -1,0 +1,28 @@
+#include "gui/options/sheet/options_command.h"
+
+#include "audio/base/log.h"
+#include "gui/options/effects_page/effects_page.h"
+#include "gui/options/general_pages/general_page.h"
+#include "gui/options/general_pages/shortcuts_page.h"
+#include "gui/options/sheet/options_sheet.h"
+#include "gui/skin/main_window_skin.h"
+
+namespace vocilex {
+
+namespace {
+constexpr unsigned kOptionsCaptionId = 136;
+}
+
+int RunOptionsSheet(QWidget* parent) {
+  LogEnter("RunOptionsSheet");
+  COptionsSheet sheet(QString::fromStdString(TableText(kOptionsCaptionId)), parent, 0);
+  // In this order: voice effects, background sounds, fun sounds, shortcut keys, general.
+  sheet.AddPage(new CPgEffects(sheet));
+  sheet.AddPage(new CPgShortcuts(sheet));
+  sheet.AddPage(new CPgSoundCard(sheet));
+  const int result = sheet.DoModal();
+  LogLeave("RunOptionsSheet", "%d", result);
+  return result;
+}
+
+}  // namespace vocilex
