@@ -31,13 +31,16 @@
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
 #include "gui/options/effect_editor/editor_stacking.h"
-#include "gui/options/effect_editor/effect_editor_texts.h"
+#include "gui/options/effect_editor/effect_editor_look.h"
 #include "gui/shell/vocilex_server_client.h"
-#include "gui/skin/dyn_bitmap.h"
 #include "gui/skin/main_window_skin.h"
 #include "service/dbus/bus_names.h"
 
 #include "gui/options/data_files/data_files.h"
+#include "gui/options/data_files/dialog_look.h"
+#include "gui/options/data_files/dialog_texts.h"
+#include "gui/options/data_files/effect_picture.h"
+#include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/data_files/file_error_boxes.h"
 #include "gui/options/data_files/voice_effect_edits.h"
 
@@ -51,6 +54,26 @@ constexpr unsigned kNameExistsId = 267;
 constexpr unsigned kDeleteWarningId = 269;
 constexpr unsigned kInUseId = 270;
 constexpr int kOpeningDelayMs = 500;
+
+// Control ids of the dialog's texts; labels without a control of their own from 9001.
+constexpr unsigned kOkButton = 1;
+constexpr unsigned kCancelButton = 2;
+constexpr unsigned kHelpButton = 9;
+constexpr unsigned kUseButtons[] = {3, 4, 5};
+constexpr unsigned kImportButtons[] = {1161, 1163, 1167};
+constexpr unsigned kDeleteButtons[] = {1162, 1165, 1168};
+constexpr unsigned kUseEqualizerBox = 1119;
+constexpr unsigned kUseFilterBox = 1121;
+constexpr unsigned kSetPictureButton = 1128;
+constexpr unsigned kNameLabel = 9001;
+constexpr unsigned kUsedEffectLabel = 9002;
+constexpr unsigned kAvailableLabels[] = {9003, 9004, 9005};
+constexpr unsigned kHeadingLabels[] = {9006, 9007, 9008};
+constexpr unsigned kImportCaption = 9009;
+constexpr unsigned kTestServerGoneText = 9010;
+constexpr unsigned kRestartQuestion = 9011;
+
+QString Text(unsigned control) { return DialogText(CEditEffect::kDialogId, control); }
 constexpr int kArrangeDelayMs = 30;
 
 // Sets a property the style sheet reads and applies it again.
@@ -83,7 +106,7 @@ CEditEffect::CEditEffect(QWidget* parent, bool isNew, VoiceEffectInfo* entry, In
       isNew_(isNew),
       nameAtOpen_(entry->name) {
   setObjectName(QStringLiteral("EditVoiceEffect"));
-  setWindowTitle(EditorText(EditorTextId::Title));
+  setWindowTitle(Text(0));
   BuildControls();
   // A dragged window moves in many small steps: the editors follow once it pauses.
   arrangeTimer_ = new QTimer(this);
@@ -114,13 +137,13 @@ QWidget* CEditEffect::BuildKindGroup(int kind) {
   layout->setSpacing(6);
   KindControls& c = kinds_[static_cast<size_t>(kind)];
 
-  auto* heading = new QLabel(EditorText(KindHeading(kind)), group);
+  auto* heading = new QLabel(Text(kHeadingLabels[kind]), group);
   heading->setObjectName(QStringLiteral("sectionLabel"));
   layout->addWidget(heading);
   if (kind == 0) {
-    layout->addWidget(new QLabel(EditorText(EditorTextId::UsedEffect), group));
+    layout->addWidget(new QLabel(Text(kUsedEffectLabel), group));
   } else {
-    c.useBox = new QCheckBox(EditorText(kind == 1 ? EditorTextId::UseFilter : EditorTextId::UseEqualizer), group);
+    c.useBox = new QCheckBox(Text(kind == 1 ? kUseFilterBox : kUseEqualizerBox), group);
     layout->addWidget(c.useBox);
     connect(c.useBox, &QCheckBox::clicked, this, [this, kind] {
       UpdateControls();
@@ -132,7 +155,7 @@ QWidget* CEditEffect::BuildKindGroup(int kind) {
   c.inUse->setMinimumHeight(24);
   layout->addWidget(c.inUse);
 
-  layout->addWidget(new QLabel(EditorText(AvailableHeading(kind)), group));
+  layout->addWidget(new QLabel(Text(kAvailableLabels[kind]), group));
   c.list = new QListWidget(group);
   c.list->setSortingEnabled(true);
   c.list->setMinimumSize(180, 150);
@@ -143,9 +166,9 @@ QWidget* CEditEffect::BuildKindGroup(int kind) {
   });
 
   auto* buttons = new QHBoxLayout;
-  c.use = new QPushButton(EditorText(EditorTextId::Use), group);
-  c.import = new QPushButton(EditorText(EditorTextId::Import), group);
-  c.remove = new QPushButton(EditorText(EditorTextId::Delete), group);
+  c.use = new QPushButton(Text(kUseButtons[kind]), group);
+  c.import = new QPushButton(Text(kImportButtons[kind]), group);
+  c.remove = new QPushButton(Text(kDeleteButtons[kind]), group);
   for (QPushButton* button : {c.use, c.import, c.remove}) {
     button->setAutoDefault(false);
     buttons->addWidget(button);
@@ -170,12 +193,12 @@ void CEditEffect::BuildControls() {
   preview_->setProperty("empty", true);
   top->addWidget(preview_);
   auto* nameColumn = new QVBoxLayout;
-  nameColumn->addWidget(new QLabel(EditorText(EditorTextId::Name), this));
+  nameColumn->addWidget(new QLabel(Text(kNameLabel), this));
   name_ = new QLineEdit(this);
   name_->setMaxLength(63);
   nameColumn->addWidget(name_);
   top->addLayout(nameColumn, 1);
-  setPicture_ = new QPushButton(EditorText(EditorTextId::SetPicture), this);
+  setPicture_ = new QPushButton(Text(kSetPictureButton), this);
   setPicture_->setAutoDefault(false);
   top->addWidget(setPicture_, 0, Qt::AlignBottom);
   root->addLayout(top);
@@ -189,15 +212,15 @@ void CEditEffect::BuildControls() {
 
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   ok_ = box->button(QDialogButtonBox::Ok);
-  ok_->setText(EditorText(EditorTextId::Ok));
-  box->button(QDialogButtonBox::Cancel)->setText(EditorText(EditorTextId::Cancel));
-  box->button(QDialogButtonBox::Help)->setText(EditorText(EditorTextId::Help));
+  ok_->setText(Text(kOkButton));
+  box->button(QDialogButtonBox::Cancel)->setText(Text(kCancelButton));
+  box->button(QDialogButtonBox::Help)->setText(Text(kHelpButton));
   root->addWidget(box);
   connect(box, &QDialogButtonBox::accepted, this, &CEditEffect::accept);
   connect(box, &QDialogButtonBox::rejected, this, &CEditEffect::reject);
   connect(box, &QDialogButtonBox::helpRequested, this, [this] { HelpShow(OwnerHandle(), kDialogId); });
   for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());
-  setPalette(EditorPalette(palette()));
+  ApplyDialogLook(*this);
   setStyleSheet(EditorStyleSheet());
   UpdateControls();
 }
@@ -326,7 +349,7 @@ void CEditEffect::OnUseBox(int kind) {
 }
 
 void CEditEffect::OnImport(int kind) {
-  const std::string path = CurrentGuiSeam().GetOpenFileName(OwnerHandle(), EditorText(EditorTextId::ImportCaption).toStdString(),
+  const std::string path = CurrentGuiSeam().GetOpenFileName(OwnerHandle(), Text(kImportCaption).toStdString(),
                                                             {}, NameFilter(TableText(kVstFilterId)));
   if (!path.empty()) VstImport(kind, path);
 }
@@ -391,18 +414,14 @@ bool CEditEffect::VstDelete(int kind, const std::string& name) {
 }
 
 void CEditEffect::OnSetPicture() {
-  // The picture chooser arrives with the pictures page work; until then the picture stays.
+  COpenPicDialog chooser(this, workingCfg_);
+  if (chooser.exec() != QDialog::Accepted) return;
+  entry_->pic = chooser.selectedName;
+  UpdatePicPreview();
 }
 
 void CEditEffect::UpdatePicPreview() {
-  previewImage_ = QImage();
-  CDynBitmap bitmap;
-  const std::string path = PicturePath(entry_->pic);
-  if (!path.empty() && bitmap.Load(path)) {
-    const int width = static_cast<int>(std::clamp<uint32_t>(workingCfg_->picWidth, 1, 512));
-    const int height = static_cast<int>(std::clamp<uint32_t>(workingCfg_->picHeight, 1, 512));
-    previewImage_ = bitmap.Image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  }
+  previewImage_ = LoadEffectPicture(entry_->pic, workingCfg_->picWidth, workingCfg_->picHeight);
   preview_->setPixmap(previewImage_.isNull() ? QPixmap() : QPixmap::fromImage(previewImage_));
   RefreshStyle(preview_, "empty", previewImage_.isNull());
 }
@@ -485,13 +504,13 @@ void CEditEffect::OnTestServerGone() {
   if (bus != nullptr && bus->isServiceRegistered(server_.TestObjectName()).value()) return;
   LogPoint("CEditEffect::OnTestServerGone", "the effect test server has ended");
   // A plug-in fault leaves its record: show what failed and clear it, so nobody reports it again.
-  std::string text = EditorText(EditorTextId::TestServerGone).toStdString();
+  std::string text = Text(kTestServerGoneText).toStdString();
   const CrashRecord crash = ReadCrashRecord();
   if (crash.crashed) {
     ClearCrashRecord();
     if (!crash.text.empty()) text += "\n\n" + crash.text;
   }
-  text += "\n\n" + EditorText(EditorTextId::RestartQuestion).toStdString();
+  text += "\n\n" + Text(kRestartQuestion).toStdString();
   askingRestart_ = true;
   const int answer = VcxMessageBox(OwnerHandle(), mb::kYesNo | mb::kIconWarning, "%s", text.c_str());
   askingRestart_ = false;

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "audio/base/string_cache.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/config/ini_config.h"
+#include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/data_files/vst_load_check.h"
 #include "gui/options/effect_editor/effect_editor.h"
 #include "gui/options/sheet/testing/options_test_support.h"
@@ -159,6 +161,23 @@ TEST_F(EffectEditorRoadTest, BuildsAVoiceEffectPlayedLiveWithItsEditorsAndTheSer
   dialog.show();
   ASSERT_TRUE(TurnEventsUntil([&] { return dialog.Started(); }, 20000));
   ASSERT_TRUE(seam_.texts.empty()) << seam_.texts.front();
+
+  // A picture from the chooser shows at once.
+  QTimer::singleShot(500, [] {
+    auto* chooser = dynamic_cast<COpenPicDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    const QList<QListWidgetItem*> found = chooser->List()->findItems("octave_up", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    chooser->List()->setCurrentItem(found.first());
+    for (QPushButton* button : chooser->findChildren<QPushButton*>()) {
+      if (button->text() == "OK") button->click();
+    }
+  });
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->text() == "Set Picture...") button->click();
+  }
+  EXPECT_EQ(entry.pic, "octave_up");
+  EXPECT_FALSE(dialog.PicturePreview()->pixmap().isNull());
 
   // The filter comes in through the dialog's import, from the effects folder.
   dialog.NameEdit()->setText("Chipmunk radio");
