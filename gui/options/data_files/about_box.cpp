@@ -13,7 +13,7 @@
 #include "audio/base/file_helpers.h"
 #include "audio/base/log.h"
 #include "audio/base/paths.h"
-#include "gui/options/data_files/dialog_look.h"
+#include "gui/common/dialog_look.h"
 #include "gui/options/data_files/dialog_texts.h"
 
 namespace vocilex {

@@ -42,6 +42,7 @@
 #include "gui/options/data_files/effect_picture.h"
 #include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/data_files/file_error_boxes.h"
+#include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/data_files/voice_effect_edits.h"
 
 namespace vocilex {

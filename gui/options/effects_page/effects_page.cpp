@@ -22,6 +22,7 @@
 #include "audio/base/text_format.h"
 #include "gui/common/message_boxes.h"
 #include "gui/options/data_files/dialog_texts.h"
+#include "gui/options/effect_editor/effect_editor.h"
 #include "gui/shell/vocilex_server_client.h"
 
 namespace vocilex {
@@ -46,9 +47,14 @@ constexpr unsigned kStrDeleteEffect = 218;
 constexpr unsigned kStrLoadError = 266;
 // The plug-ins get a moment to settle in the test server before it plays.
 constexpr int kTestStartDelayMs = 500;
+constexpr int kRowHeight = 24;
+
+bool RunEditorDialog(CPgEffects& page, VoiceEffectInfo& entry, bool isNew) {
+  return EditVoiceEffect(&page, isNew, entry, page.OptionsSheet().SavedConfig(), page.OptionsSheet().WorkingConfig());
+}
 
 EffectEditorFunction& EffectEditor() {
-  static EffectEditorFunction editor;
+  static EffectEditorFunction editor = RunEditorDialog;
   return editor;
 }
 
@@ -79,7 +85,9 @@ QLabel* SectionLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-void SetEffectEditor(EffectEditorFunction editor) { EffectEditor() = std::move(editor); }
+void SetEffectEditor(EffectEditorFunction editor) {
+  EffectEditor() = editor ? std::move(editor) : EffectEditorFunction(RunEditorDialog);
+}
 
 CPgEffects::CPgEffects(COptionsSheet& sheet) : COptionsPage(sheet, kDialogId, DialogText(kDialogId, 0)) {
   BuildControls();
@@ -214,10 +222,6 @@ bool CPgEffects::OnKillActive() {
   return COptionsPage::OnKillActive();
 }
 
-void CPgEffects::OnSheetMoved() {
-  if (arrangeEditors_) arrangeEditors_();
-}
-
 void CPgEffects::TestStop() {
   LogInfo("CPgEffects::TestStop");
   ++testGeneration_;
@@ -235,6 +239,7 @@ void CPgEffects::GuiUpdateEffectList() {
     auto* item = new QTreeWidgetItem(list_);
     item->setText(0, QString::fromStdString(effect.name));
     item->setText(1, QString::fromStdString(PlugInList(effect)));
+    item->setSizeHint(0, QSize(0, kRowHeight));
   }
 }
 
@@ -357,7 +362,7 @@ void CPgEffects::OnBnClickedNew() {
   TestStop();
   OnSelectEffetct(-1);
   COptionsSheet::MonitorOff();
-  if (EffectEditor() && EffectEditor()(*this, entry, true)) {
+  if (EffectEditor()(*this, entry, true)) {
     working_->voiceEffects.push_back(entry);
     SetModified(true);
   }
@@ -373,7 +378,7 @@ void CPgEffects::OnBnClickedEdit() {
   const int found = working_->FindVoiceEffect(oldName);
   if (found >= 0) {
     VoiceEffectInfo copy = working_->voiceEffects[static_cast<size_t>(found)];
-    if (EffectEditor() && EffectEditor()(*this, copy, false)) {
+    if (EffectEditor()(*this, copy, false)) {
       // Slots find their voice effect without regard to case, so they follow it alike.
       for (int slot = 0; slot < 3; ++slot) {
         std::string& slotName = working_->effectNames[static_cast<size_t>(slot)];

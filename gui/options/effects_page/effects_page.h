@@ -25,8 +25,8 @@ namespace vocilex {
 class CPgEffects;
 
 // Runs the effect editor on `entry` (an empty one when isNew) over the page's sheet records;
-// true after OK, with the entry as the user left it. The effect editor installs it; without
-// one, New and Edit change nothing.
+// true after OK, with the entry as the user left it. The effect editor dialog unless another
+// one is set (tests); nullptr restores the dialog.
 using EffectEditorFunction = std::function<bool(CPgEffects& page, VoiceEffectInfo& entry, bool isNew)>;
 void SetEffectEditor(EffectEditorFunction editor);
 
@@ -41,12 +41,8 @@ class CPgEffects : public COptionsPage {
   bool OnInitDialog() override;
   bool OnSetActive() override;
   bool OnKillActive() override;
-  void OnSheetMoved() override;
 
   COptionsSheet& OptionsSheet() { return sheet_; }
-  // The effect editor open from this page sets a function that moves its plug-in editor
-  // windows along with the sheet, and clears it when it closes.
-  void SetOpenEditor(std::function<void()> arrangeEditors) { arrangeEditors_ = std::move(arrangeEditors); }
 
   // The commands, as the controls trigger them (public for tests and the screenshot).
   void OnTake(int slot);
@@ -88,7 +84,6 @@ class CPgEffects : public COptionsPage {
   bool testing_ = false;
   // Counts test stops, so that a test start still waiting for its plug-ins is dropped.
   unsigned testGeneration_ = 0;
-  std::function<void()> arrangeEditors_;
 
   std::array<QLabel*, 3> slotNames_{};
   std::array<QPushButton*, 3> takeButtons_{};

@@ -205,10 +205,6 @@ TEST_F(EffectsPageTest, CommandsChangeTheFilesOnlyThroughApply) {
 
 TEST_F(EffectsPageTest, NewAndEditGoThroughTheEffectEditor) {
   OpenPage();
-  page_->NewButton()->click();  // no editor installed: nothing happens
-  EXPECT_EQ(Rows(0).size(), 4u);
-  EXPECT_FALSE(COptionsPage::IsModified());
-
   std::string rename;
   bool accept = true;
   std::vector<bool> newFlags;

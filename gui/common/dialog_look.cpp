@@ -1,0 +1,55 @@
+#include "gui/common/dialog_look.h"
+
+#include <QWidget>
+
+namespace vocilex {
+
+QPalette DialogPalette() {
+  const QColor window(0x1B, 0x1E, 0x24);
+  const QColor panel(0x24, 0x28, 0x30);
+  const QColor raised(0x2E, 0x33, 0x3D);
+  const QColor border(0x3A, 0x40, 0x4C);
+  const QColor text(0xE7, 0xE9, 0xEC);
+  const QColor secondary(0x9B, 0xA3, 0xAE);
+  const QColor accent(0x2F, 0xC6, 0xB4);
+  QPalette palette;
+  palette.setColor(QPalette::Window, window);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Base, panel);
+  palette.setColor(QPalette::AlternateBase, raised);
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::PlaceholderText, secondary);
+  palette.setColor(QPalette::Button, raised);
+  palette.setColor(QPalette::ButtonText, text);
+  palette.setColor(QPalette::BrightText, Qt::white);
+  palette.setColor(QPalette::Highlight, accent);
+  palette.setColor(QPalette::HighlightedText, window);
+  palette.setColor(QPalette::ToolTipBase, panel);
+  palette.setColor(QPalette::ToolTipText, text);
+  palette.setColor(QPalette::Link, accent);
+  palette.setColor(QPalette::Light, border.lighter(130));
+  palette.setColor(QPalette::Midlight, border);
+  palette.setColor(QPalette::Mid, border);
+  palette.setColor(QPalette::Dark, window.darker(130));
+  palette.setColor(QPalette::Shadow, Qt::black);
+  // Disabled: the normal colours at 40 % opacity over their background.
+  auto faded = [](const QColor& colour, const QColor& under) {
+    return QColor::fromRgbF(under.redF() + (colour.redF() - under.redF()) * 0.4,
+                            under.greenF() + (colour.greenF() - under.greenF()) * 0.4,
+                            under.blueF() + (colour.blueF() - under.blueF()) * 0.4);
+  };
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, faded(text, window));
+  palette.setColor(QPalette::Disabled, QPalette::Text, faded(text, panel));
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, faded(text, raised));
+  palette.setColor(QPalette::Disabled, QPalette::Button, faded(raised, window));
+  palette.setColor(QPalette::Disabled, QPalette::Base, window);
+  palette.setColor(QPalette::Disabled, QPalette::Highlight, faded(accent, window));
+  return palette;
+}
+
+void ApplyDialogLook(QWidget& dialog) {
+  dialog.setPalette(DialogPalette());
+  dialog.setAutoFillBackground(true);
+}
+
+}  // namespace vocilex
