@@ -28,6 +28,7 @@
 #include "audio/base/string_cache.h"
 #include "audio/config/crash_record.h"
 #include "gui/common/gui_seam.h"
+#include "gui/common/dialog_look.h"
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
 #include "gui/options/effect_editor/editor_stacking.h"
@@ -37,10 +38,8 @@
 #include "service/dbus/bus_names.h"
 
 #include "gui/options/data_files/data_files.h"
-#include "gui/options/data_files/dialog_look.h"
 #include "gui/options/data_files/dialog_texts.h"
 #include "gui/options/data_files/effect_picture.h"
-#include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/data_files/file_error_boxes.h"
 #include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/data_files/voice_effect_edits.h"
