@@ -34,6 +34,7 @@
 #include "gui/shell/vocilex_server_client.h"
 #include "service/dbus/bus_names.h"
 #include "service/e2e/service_fixture.h"
+#include "testserver/testing/command_output.h"
 #include "testserver/testing/xvfb_display.h"
 
 namespace vocilex {
@@ -73,17 +74,7 @@ class XEnvironment : public ::testing::Environment {
 
 std::string Stage(const std::string& relative) { return std::string(VOCILEX_STAGE_DIR) + "/" + relative; }
 
-// The output of a shell command, without its last line break.
-std::string Shell(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    ::pclose(pipe);
-  }
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
+std::string Shell(const std::string& command) { return testing::CommandOutput(command); }
 
 // A window's position and size on the screen, as the X server has it.
 QRect WindowGeometry(WindowHandle window) {
