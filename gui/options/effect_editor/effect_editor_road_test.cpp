@@ -29,6 +29,7 @@
 #include "audio/config/ini_config.h"
 #include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/data_files/vst_load_check.h"
+#include "gui/options/effect_editor/editor_stacking.h"
 #include "gui/options/effect_editor/effect_editor.h"
 #include "gui/options/sheet/testing/options_test_support.h"
 #include "gui/shell/vocilex_server_client.h"
@@ -270,6 +271,29 @@ TEST_F(EffectEditorRoadTest, BuildsAVoiceEffectPlayedLiveWithItsEditorsAndTheSer
   EXPECT_GT(e2e::SteadyAmplitude(played, 660), 3 * e2e::SteadyAmplitude(played, 330));
   service.CliClose();
   QDBusConnection::sessionBus().unregisterService(QLatin1String(kGuiBusName));
+}
+
+}  // namespace
+}  // namespace vocilex
+
+namespace vocilex {
+namespace {
+
+TEST(EditorStackingOnX11Test, ARefusedRestackIsReportedAndTheMoveStillHappens) {
+  QWidget owner, editor;
+  owner.setGeometry(30, 30, 300, 200);
+  editor.setGeometry(600, 500, 120, 80);
+  auto* child = new QWidget(&owner);  // a window of its own, but no sibling of the editor
+  child->setAttribute(Qt::WA_NativeWindow);
+  owner.show();
+  editor.show();
+  ASSERT_TRUE(TurnEventsUntil([&] { return WindowGeometry(editor.winId()).width() == 120; }));
+  const QRect frame(30, 30, 300, 200);
+  EXPECT_TRUE(StackWindowsBeside(frame, owner.winId(), {editor.winId()}));
+  EXPECT_TRUE(TurnEventsUntil([&] { return WindowGeometry(editor.winId()).topLeft() == QPoint(330, 31); }));
+
+  EXPECT_FALSE(StackWindowsBeside(frame.translated(40, 20), child->winId(), {editor.winId()}));
+  EXPECT_TRUE(TurnEventsUntil([&] { return WindowGeometry(editor.winId()).topLeft() == QPoint(370, 51); }));
 }
 
 }  // namespace
