@@ -2,9 +2,11 @@
 // bus and sound server, on an X server of its own (Xvfb), driven by synthetic input at the
 // positions the default skin gives the controls.
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,9 @@ class GuiRoadTest : public ServiceTest {
     config.replace(config.find("eff_2=Robot"), 11, "eff_2=Crash");
     std::ofstream(home_.File("config.ini")) << config;
 
+    // The options sheet's pages play plug-ins through the effect test server.
+    ASSERT_EQ(RunProgram(kStage + "/VocilexTstSrv", {"/RegServer"}, home_.Path()), 0);
+
     xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     ASSERT_TRUE(xvfb_.waitForReadyRead(10000));
     display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed();
@@ -95,6 +100,12 @@ class GuiRoadTest : public ServiceTest {
       gui_.kill();
       gui_.waitForFinished(5000);
     }
+    const QDBusReply<uint> testServer = client_.interface()->servicePid(QLatin1String(kTestServerBusName));
+    if (testServer.isValid()) {
+      ::kill(static_cast<pid_t>(testServer.value()), SIGTERM);
+      testing::WaitUntil([&] { return !ProcessAlive(static_cast<int>(testServer.value())); }, 10000);
+    }
+    EXPECT_EQ(RunProgram(kStage + "/VocilexTstSrv", {"/UnregServer"}, home_.Path()), 0);
     xvfb_.terminate();
     xvfb_.waitForFinished(5000);
     if (HasFailure()) {
