@@ -237,6 +237,7 @@ TEST_F(EffectEditorRoadTest, BuildsAVoiceEffectPlayedLiveWithItsEditorsAndTheSer
   const double original = e2e::SteadyAmplitude(heard, 330);
   EXPECT_GT(octave, 0.01);
   EXPECT_GT(octave, 3 * original) << octave << " " << original;
+  std::printf("live test on the test speaker: 660 Hz at %.4f, 330 Hz at %.4f of full scale\n", octave, original);
 
   TurnEvents(500);  // the editors follow the values
   const std::string shot = std::string(VOCILEX_BINARY_DIR) + "/screenshots/effect-editor.png";
@@ -268,7 +269,11 @@ TEST_F(EffectEditorRoadTest, BuildsAVoiceEffectPlayedLiveWithItsEditorsAndTheSer
   service.CliStart();
   service.EffectSetActive(0);
   const std::vector<int16_t> played = e2e::RecordVirtualMicrophoneWhilePlaying(330, 0.3, 2500, 2700);
-  EXPECT_GT(e2e::SteadyAmplitude(played, 660), 3 * e2e::SteadyAmplitude(played, 330));
+  const double playedOctave = e2e::SteadyAmplitude(played, 660);
+  const double playedOriginal = e2e::SteadyAmplitude(played, 330);
+  EXPECT_GT(playedOctave, 3 * playedOriginal);
+  std::printf("service on the virtual microphone: 660 Hz at %.4f, 330 Hz at %.4f of full scale\n", playedOctave,
+              playedOriginal);
   service.CliClose();
   QDBusConnection::sessionBus().unregisterService(QLatin1String(kGuiBusName));
 }
