@@ -10,24 +10,9 @@ if [ "${1:-}" != "--inside" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c "GUI_DISPLAY=\$DISPLAY scripts/with-test-servers.sh $repo/scripts/gui-screenshot.sh --inside"
 fi
 export DISPLAY=$GUI_DISPLAY
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-for folder in skins pictures Effects backsounds emoticsounds help; do cp -r build/stage/$folder "$home/"; done
-cp resources/starter/voiceeffects.ini "$home/"
-{ cat resources/starter/config.ini; printf '\n[sys]\nwizard=1\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n'; } > "$home/config.ini"
-export VOCILEX_HOME=$home
-build/stage/VocilexServer /RegServer
-# The service started by the bus must use the same program folder.
-gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
-  -m org.freedesktop.DBus.UpdateActivationEnvironment "{'VOCILEX_HOME': '$home'}" >/dev/null
-build/stage/Vocilex &
-gui=$!
-for _ in $(seq 50); do
-  window=$(xdotool search --onlyvisible --name '^Vocilex$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-sleep 2
+. scripts/gui-session.sh
+gui_session_home
+gui_session_start
 eval "$(xdotool getwindowgeometry --shell "$window")"
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }
 click 124 112   # the first voice effect

@@ -15,35 +15,14 @@ shift
 pages=("$@")
 [ ${#pages[@]} -gt 0 ] || pages=(alt+k:options-shortcut-keys alt+g:options-general)
 export DISPLAY=$GUI_DISPLAY
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-for folder in skins pictures Effects backsounds emoticsounds help; do cp -r build/stage/$folder "$home/"; done
-cp resources/starter/voiceeffects.ini "$home/"
-{
-  cat resources/starter/config.ini
-  printf '\n[sys]\nwizard=1\nrecFolder=%s/Recordings\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n' "$HOME"
-  printf '[Shortcuts]\nVoiceEffect1=Ctrl+Shift+F9\nVoiceEffect2=Ctrl+Shift+F10\nListen=Ctrl+Shift+L\nStop=Ctrl+Shift+S\n'
-  printf 'BackSound1_VolAdd=Ctrl+Num +\nBackSound1_VolSub=Ctrl+Num -\n'
-} > "$home/config.ini"
-export VOCILEX_HOME=$home
-build/stage/VocilexServer /RegServer
-gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
-  -m org.freedesktop.DBus.UpdateActivationEnvironment "{'VOCILEX_HOME': '$home'}" >/dev/null
-build/stage/Vocilex &
-gui=$!
-for _ in $(seq 50); do
-  window=$(xdotool search --onlyvisible --name '^Vocilex$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-sleep 2
+. scripts/gui-session.sh
+gui_session_home "[Shortcuts]\nVoiceEffect1=Ctrl+Shift+F9\nVoiceEffect2=Ctrl+Shift+F10\nListen=Ctrl+Shift+L\nStop=Ctrl+Shift+S\nBackSound1_VolAdd=Ctrl+Num +\nBackSound1_VolSub=Ctrl+Num -\n"
+# The recording folder a user would have chosen.
+sed -i "s|^wizard=1$|wizard=1\nrecFolder=/home/user/Recordings|" "$home/config.ini"
+gui_session_start
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 684)) $((Y + 376)) click 1   # Options
-for _ in $(seq 50); do
-  sheet=$(xdotool search --onlyvisible --name '^Options$' 2>/dev/null | head -1 || true)
-  [ -n "$sheet" ] && break
-  sleep 0.2
-done
+sheet=$(wait_window '^Options$')
 sleep 1
 for page in "${pages[@]}"; do
   xdotool key "${page%%:*}"

@@ -193,6 +193,9 @@ void CVocilexServer::CliClose() { CallOk("CliClose"); }
 void CVocilexServer::MonitorSet(bool on) {
   if (!IsConnected()) return;
   Call("MonitorSet", {on});
+  // The section is read first: the options pages write their levels there while this record
+  // is older, and the monitor switch must not put its old values back.
+  config_.LoadMonitors();
   config_.monitorOn = on;
   config_.SaveMonitors();
 }
@@ -205,6 +208,7 @@ void CVocilexServer::MonitorSwitch(bool on) {
 void CVocilexServer::MonitorSetVol(uint16_t volume) {
   if (!IsConnected()) return;
   Call("MonitorSetVol", {QVariant::fromValue<ushort>(volume)});
+  config_.LoadMonitors();
   config_.monitorVol = volume;
   config_.SaveMonitors();
 }

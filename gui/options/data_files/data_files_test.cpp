@@ -265,6 +265,15 @@ TEST_F(DataFiles, PlugInImportLoadsTheFileInAChildFirst) {
   EXPECT_EQ(ReadWholeFile(GetEffectsFolder() + "Loud.SO"), ReadWholeFile(fixtures + "vst_fixture_gain.so"));
 }
 
+TEST_F(DataFiles, APlugInThatHangsWhileLoadingIsRefusedInTime) {
+  SetVstCheckProgram(VST_CHECK_PROGRAM, 500);
+  const std::string source = Outside("stuck.so", ReadWholeFile(VST_FIXTURE_DIR "/vst_fixture_hang_open.so"));
+  EXPECT_FALSE(ImportVstFile(kVstEffect, kNoOwnerWindow, source));
+  EXPECT_EQ(GetLastErrorText(), VcxVstErrorText(VST_ERR_EXCEPTION));
+  EXPECT_FALSE(VstExists(kVstEffect, "Stuck"));
+  SetVstCheckProgram(VST_CHECK_PROGRAM);
+}
+
 TEST_F(DataFiles, GroupsTakeOnlyPlainFolderNames) {
   for (const char* bad : {"", ".", "..", "a/b", "a\\b", "new\nline", "bell\a", "\xc3"}) {
     SCOPED_TRACE(bad);

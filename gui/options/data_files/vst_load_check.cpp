@@ -17,12 +17,14 @@ extern char** environ;
 namespace vocilex {
 namespace {
 
-// Long enough for a large plug-in's start-up on a busy machine.
-constexpr int kCheckTimeoutMs = 15000;
-
 std::string& CheckProgramOverride() {
   static std::string program;
   return program;
+}
+
+int& CheckTimeoutMs() {
+  static int timeoutMs = kVstCheckTimeoutMs;
+  return timeoutMs;
 }
 
 // Waits for the child at most timeoutMs; false when it is still running.
@@ -39,7 +41,10 @@ bool WaitForChild(pid_t child, int timeoutMs, int& status) {
 
 }  // namespace
 
-void SetVstCheckProgram(const std::string& program) { CheckProgramOverride() = program; }
+void SetVstCheckProgram(const std::string& program, int timeoutMs) {
+  CheckProgramOverride() = program;
+  CheckTimeoutMs() = timeoutMs;
+}
 
 std::string VstCheckProgram() {
   if (!CheckProgramOverride().empty()) return CheckProgramOverride();
@@ -60,7 +65,7 @@ bool TestLoadVst(const std::string& path, std::string& errorText) {
   int status = 0;
   if (spawned != 0) {
     LogError("TestLoadVst: the check program \"%s\" did not start (%d)", program.c_str(), spawned);
-  } else if (!WaitForChild(child, kCheckTimeoutMs, status)) {
+  } else if (!WaitForChild(child, CheckTimeoutMs(), status)) {
     LogError("TestLoadVst: \"%s\" did not finish loading in time", path.c_str());
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);

@@ -35,7 +35,8 @@ using testing::TurnEventsUntil;
 constexpr char kFixtureConfig[] =
     "[sys]\nwizard=1\n"
     "[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n"
-    "[monitors]\nmonitorOn=1\nlisten=always\ntestVolVEff=80\n"
+    "[monitors]\nmonitorOn=1\nlisten=always\nmonitorVol=100\ntestVolVEff=80\ntestVolBack=100\ntestVolEmotic=100\n"
+    "testVolEffStudio=100\n"
     "[effects]\neff_0=Robot\neff_1=Deep\neff_2=robot\n";
 
 constexpr char kFixtureEffects[] =
@@ -185,6 +186,7 @@ TEST_F(EffectsPageTest, CommandsChangeTheFilesOnlyThroughApply) {
     for (const std::string& part : c.effectsHas) EXPECT_NE(effects.find(part), std::string::npos) << part;
     for (const std::string& part : c.effectsLacks) EXPECT_EQ(effects.find(part), std::string::npos) << part;
     sheet_->CancelButton()->click();
+    EXPECT_EQ(ConfigText(), config) << "Cancel keeps what Apply wrote";
   }
 
   // Delete answered No, and any change followed by Cancel, leave the files alone.
@@ -253,6 +255,11 @@ TEST_F(EffectsPageTest, TestLevelIsWrittenAtOnceWithoutOtherEdits) {
   EXPECT_NE(config.find("testVolVEff=35\n"), std::string::npos);
   EXPECT_NE(config.find("listen=always\n"), std::string::npos) << "the listen change waits for Apply";
   EXPECT_EQ(sheet_->Stream().Volume(), 35);
+  // Stopping a test restores the service's monitoring without putting the old level back.
+  Select("Robot");
+  page_->List()->clearSelection();
+  EXPECT_GT(service_.CountOf("MonitorSet(true)"), 0);
+  EXPECT_NE(ConfigText().find("testVolVEff=35\n"), std::string::npos);
 }
 
 TEST_F(EffectsPageTest, TestPlaysTheSelectionThroughTheTestServer) {

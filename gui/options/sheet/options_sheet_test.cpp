@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <filesystem>
 #include <memory>
 
 #include "audio/base/testing/temp_folder.h"
@@ -59,6 +60,7 @@ TEST_F(OptionsSheetTest, ApplyWithoutChangesWritesNothingAndLeavesTheServiceAlon
   OpenSheet();
   sheet_->ApplyPages();
   EXPECT_EQ(ConfigText(), kFixtureConfig);
+  EXPECT_FALSE(std::filesystem::exists(home_.File("voiceeffects.ini")));
   sheet_->OkButton()->click();
   EXPECT_EQ(service_.CountOf("SrvUpdate"), 0);
 }
@@ -81,6 +83,7 @@ TEST_F(OptionsSheetTest, ChangesOnTwoPagesAreAppliedOnceAndStayAfterCancel) {
   EXPECT_NE(applied.find("recFolder=/home/someone/Recordings"), std::string::npos);
   EXPECT_NE(applied.find("monitor=\n"), std::string::npos);
   EXPECT_EQ(sheet_->SavedConfig().recFolder, "/home/someone/Recordings");
+  EXPECT_NE(testing::ReadWholeFile(home_.File("voiceeffects.ini")).find("numEffects=0"), std::string::npos);
   // The preview stream follows the applied record: without a playback device it cannot open.
   EXPECT_TRUE(seam_.Shown("Error opening test stream"));
 

@@ -91,7 +91,6 @@ bool CMyPropertySheet::ApplyPages() {
 }
 
 void CMyPropertySheet::OnOk() {
-  if (CMyPropertyPage* page = ActivePage(); page != nullptr && !page->OnKillActive()) return;
   if (!ApplyPages()) return;
   EndSheet(QDialog::Accepted);
 }

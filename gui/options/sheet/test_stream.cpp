@@ -82,6 +82,7 @@ int TestStream::OpenStream(int recordingDevice, int playbackDevice, uint16_t buf
     FileGuard guard(fileLock_);
     blockBytes_ = outStream_.GetBufferBytes();
     block_ = std::make_unique<int16_t[]>(blockBytes_ / sizeof(int16_t) + 1);
+    silence_ = std::make_unique<int16_t[]>(blockBytes_ / sizeof(int16_t) + 1);  // zeroed
   }
   LogLeave("TestStream::OpenStream", "%d", error);
   return error;
@@ -95,6 +96,7 @@ void TestStream::CloseStream() {
   inStream_.Close();
   FileGuard guard(fileLock_);
   block_.reset();
+  silence_.reset();
   blockBytes_ = 0;
   LogLeave("TestStream::CloseStream");
 }
@@ -135,6 +137,10 @@ void TestStream::WriteBlock(uint32_t bytes, uint32_t userValue) {
   if (outStream_.Write(block_.get(), bytes, userValue) == kPaSuccess) queued_.fetch_add(1, std::memory_order_acq_rel);
 }
 
+void TestStream::WriteSilence() {
+  if (outStream_.Write(silence_.get(), blockBytes_, 0) == kPaSuccess) queued_.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void TestStream::TestStart() {
   LogEnter("TestStream::TestStart");
   lastBlockPlayed_ = false;
@@ -170,21 +176,20 @@ void TestStream::OnOutputDone(PaBufferInfo* buffer) {
   while (queued > 0 && !queued_.compare_exchange_weak(queued, queued - 1, std::memory_order_acq_rel)) {
   }
   if (lastBlockPlayed_.load(std::memory_order_acquire) || endSignalled_.load(std::memory_order_acquire)) return;
-  std::unique_lock guard(fileLock_, std::try_to_lock);
-  if (!guard.owns_lock()) {
-    // The GUI thread is changing the sound; keep the ring turning with silence.
-    if (block_ && blockBytes_ > 0) {
-      std::fill_n(block_.get(), blockBytes_ / sizeof(int16_t), int16_t{0});
-      WriteBlock(blockBytes_, 0);
-    }
-    return;
-  }
-  if (!file_.isOpen()) return;
   if (buffer != nullptr && buffer->userValue == kEndOfSound) {
+    // The block that carried the end of the sound has been heard.
     lastBlockPlayed_.store(true, std::memory_order_release);
     SignalEnd();
     return;
   }
+  std::unique_lock guard(fileLock_, std::try_to_lock);
+  if (!guard.owns_lock()) {
+    // The GUI thread is busy with the sound. Another queued block will call back; when none
+    // is left, one block of silence keeps the ring turning.
+    if (queued_.load(std::memory_order_acquire) == 0 && silence_) WriteSilence();
+    return;
+  }
+  if (!file_.isOpen()) return;
   if (!soundDrained_ && !WriteNextBlock()) soundDrained_ = true;
   if (soundDrained_) {
     // The sound ended without a marked block (a read that failed or came up empty): end when

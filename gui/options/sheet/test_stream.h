@@ -77,18 +77,25 @@ class TestStream : public PortAudio {
   // Playback buffers for a configured buffer count (half as many again, limited).
   static uint32_t PlaybackBufferCount(uint16_t bufferCount);
 
+  // Engine thread: refills the playback ring. No allocation; only tries the file lock; the
+  // stream's Write waits for the stream's own lock, which the GUI thread holds only while it
+  // starts or stops the stream.
   void OnOutputDone(PaBufferInfo* buffer) override;
 
  private:
   // Reads, scales and writes one block; false when the sound had nothing more. File lock held.
   bool WriteNextBlock();
   void WriteBlock(uint32_t bytes, uint32_t userValue);
+  // Engine thread without the file lock: silence_ and blockBytes_ change only while the
+  // streams are closed.
+  void WriteSilence();
   // Engine thread: the whole sound has been heard (or there is nothing left to hear).
   void SignalEnd();
   void OnEndSignalled();
 
   AudioFileStream file_;
   std::unique_ptr<int16_t[]> block_;
+  std::unique_ptr<int16_t[]> silence_;
   uint32_t blockBytes_ = 0;
   // Guards file_ and block_ between the GUI thread and the engine thread (which only tries it).
   std::mutex fileLock_;

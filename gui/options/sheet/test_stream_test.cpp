@@ -46,34 +46,39 @@ std::string ToneFile(const testing::TempFolder& folder, const char* name, size_t
   return path;
 }
 
-TEST(TestStream, PlaysTheSoundOnThePlaybackDeviceAndTellsThePageOnceAtTheEnd) {
+TEST(TestStream, PlaysTheSoundOnThePlaybackDeviceAtItsVolumeAndTellsThePageOnceAtTheEnd) {
   testing::TempFolder folder;
-  const std::string tone = ToneFile(folder, "tone.wav", TestStream::kRate / 2);  // 0.5 s
+  const std::string tone = ToneFile(folder, "tone.wav", TestStream::kRate / 2);  // 0.5 s at half scale
   EndCounter page;
   TestStream stream(&page);
   stream.InitTestStream(SpeakerConfig());
   ASSERT_TRUE(stream.IsOpen());
-  EXPECT_EQ(stream.LoadSound(tone), AC_OK);
+  for (const uint16_t volume : {100, 40}) {
+    SCOPED_TRACE(volume);
+    page.ends = 0;
+    ASSERT_EQ(stream.LoadSound(tone), AC_OK);
+    stream.SetVolume(volume);
+    probe::MonitorRecorder speaker;
+    ASSERT_TRUE(speaker.Start("test_speaker.monitor", TestStream::kRate, TestStream::kRate * 4));
+    stream.TestStart();
+    EXPECT_TRUE(stream.IsPlaying());
+    ASSERT_TRUE(TurnEventsUntil([&] { return page.ends > 0; }));
+    TurnEventsUntil([] { return false; }, 300);  // a second notice would arrive meanwhile
+    speaker.Stop();
+    EXPECT_EQ(page.ends, 1);
+    EXPECT_FALSE(stream.IsPlaying());
 
-  probe::MonitorRecorder speaker;
-  ASSERT_TRUE(speaker.Start("test_speaker.monitor", TestStream::kRate, TestStream::kRate * 4));
-  stream.TestStart();
-  EXPECT_TRUE(stream.IsPlaying());
-  ASSERT_TRUE(TurnEventsUntil([&] { return page.ends > 0; }));
-  TurnEventsUntil([] { return false; }, 300);  // a second notice would arrive meanwhile
-  speaker.Stop();
-  EXPECT_EQ(page.ends, 1);
-  EXPECT_FALSE(stream.IsPlaying());
-
-  // The tone at half scale: RMS 0.5 / sqrt(2) of full scale while it plays.
-  const auto& heard = speaker.Samples();
-  const size_t count = speaker.Count();
-  const size_t start = probe::FirstAbove(heard.data(), 0, count, 8000);
-  ASSERT_LT(start, count);
-  const size_t window = TestStream::kRate / 5;
-  ASSERT_LE(start + window, count);
-  EXPECT_NEAR(probe::Rms(heard.data(), start, start + window), 32767 * 0.5 / std::sqrt(2.0), 32767 * 0.05);
-  EXPECT_NEAR(probe::ZeroCrossingFrequency(heard.data(), start, start + window, TestStream::kRate), 1000.0, 20.0);
+    // While it plays, the tone's RMS is its amplitude / sqrt(2).
+    const double amplitude = 32767 * 0.5 * volume / 100.0;
+    const auto& heard = speaker.Samples();
+    const size_t count = speaker.Count();
+    const size_t start = probe::FirstAbove(heard.data(), 0, count, static_cast<int>(amplitude / 2));
+    ASSERT_LT(start, count);
+    const size_t window = TestStream::kRate / 5;
+    ASSERT_LE(start + window, count);
+    EXPECT_NEAR(probe::Rms(heard.data(), start, start + window), amplitude / std::sqrt(2.0), amplitude * 0.05);
+    EXPECT_NEAR(probe::ZeroCrossingFrequency(heard.data(), start, start + window, TestStream::kRate), 1000.0, 20.0);
+  }
 }
 
 TEST(TestStream, ShortSoundsEndThePreview) {
@@ -117,6 +122,16 @@ TEST(TestStream, StopEndsAPreviewAtOnceAndALateEndChangesNothing) {
   // Nothing to play (nothing loaded, or a sound without samples): starting ends at once.
   stream.TestStart();
   EXPECT_TRUE(TurnEventsUntil([&] { return page.ends == 2; }));
+  // A sound file whose data holds not one whole sample.
+  const codec_test::PcmLayout mono;
+  const std::string empty = folder.File("empty.wav");
+  codec_test::WriteFile(
+      empty, codec_test::RiffBuilder().Chunk("fmt ", codec_test::FormatChunk(mono)).Chunk("data", {1}).Build());
+  ASSERT_EQ(stream.LoadSound(empty), AC_OK);
+  stream.TestStart();
+  EXPECT_TRUE(stream.IsPlaying());  // the page shows "Stop" first, then hears of the end
+  EXPECT_TRUE(TurnEventsUntil([&] { return page.ends == 3; }));
+  EXPECT_FALSE(stream.IsPlaying());
 }
 
 TEST(TestStream, DeviceErrorsAreReportedAndLeaveTheObjectUsable) {

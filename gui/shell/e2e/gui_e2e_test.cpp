@@ -1,12 +1,13 @@
 // The whole road, black box: the staged Vocilex and VocilexServer beside the private session
 // bus and sound server, on an X server of its own (Xvfb), driven by synthetic input at the
 // positions the default skin gives the controls.
+#include <signal.h>
+
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
-#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,8 @@ class GuiRoadTest : public ServiceTest {
     config.replace(config.find("eff_2=Robot"), 11, "eff_2=Crash");
     std::ofstream(home_.File("config.ini")) << config;
 
-    // The options sheet's pages play plug-ins through the effect test server.
+    // Registered with the bus like an installed copy: the Options sheet's first page makes its
+    // test object when it opens.
     ASSERT_EQ(RunProgram(kStage + "/VocilexTstSrv", {"/RegServer"}, home_.Path()), 0);
 
     xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
@@ -100,14 +102,11 @@ class GuiRoadTest : public ServiceTest {
       gui_.kill();
       gui_.waitForFinished(5000);
     }
-    const QDBusReply<uint> testServer = client_.interface()->servicePid(QLatin1String(kTestServerBusName));
-    if (testServer.isValid()) {
-      ::kill(static_cast<pid_t>(testServer.value()), SIGTERM);
-      testing::WaitUntil([&] { return !ProcessAlive(static_cast<int>(testServer.value())); }, 10000);
-    }
-    EXPECT_EQ(RunProgram(kStage + "/VocilexTstSrv", {"/UnregServer"}, home_.Path()), 0);
     xvfb_.terminate();
     xvfb_.waitForFinished(5000);
+    const QDBusReply<uint> testServer = client_.interface()->servicePid(QStringLiteral("org.vocilex.TestServer"));
+    if (testServer.isValid() && testServer.value() > 0) ::kill(static_cast<pid_t>(testServer.value()), SIGKILL);
+    EXPECT_EQ(RunProgram(kStage + "/VocilexTstSrv", {"/UnregServer"}, home_.Path()), 0);
     if (HasFailure()) {
       for (const char* log : {"vcx_cli.log", "vcx_srv.log"}) {
         const std::string text = ReadText(home_.File(log));
@@ -296,7 +295,10 @@ TEST_F(GuiRoadTest, AHotKeySetOnTheShortcutPageWorks) {
   keys({"Return"});                                                       // OK
   ASSERT_TRUE(testing::WaitUntil([&] { return ConfigValue("VoiceEffect2") == "Ctrl+Shift+F11"; }, 3000))
       << ConfigValue("VoiceEffect2");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The window grabs its hot keys again right after the sheet has closed.
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] { return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty(); },
+      3000));
   RunTool("xdotool", {"key", "ctrl+shift+F11"}, environment_);
   EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "1"; }, 3000))
       << ConfigValue("activeEffect");
