@@ -222,6 +222,10 @@ void CEditEffect::BuildControls() {
   for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());
   ApplyDialogLook(*this);
   setStyleSheet(EditorStyleSheet());
+  // The style draws the check boxes from their own palette, which the style sheet leaves light.
+  for (const KindControls& c : kinds_) {
+    if (c.useBox != nullptr) c.useBox->setPalette(DialogPalette());
+  }
   UpdateControls();
 }
 

@@ -27,8 +27,7 @@ QString EditorStyleSheet() {
       "QPushButton:hover { background: #363C47; }"
       "QPushButton:pressed { background: #262A32; }"
       "QPushButton:default { border-color: #2FC6B4; }"
-      "QPushButton:disabled { color: rgba(231, 233, 236, 100); background: rgba(46, 51, 61, 100); }"
-      "QCheckBox { color: #E7E9EC; spacing: 6px; }");
+      "QPushButton:disabled { color: rgba(231, 233, 236, 100); background: rgba(46, 51, 61, 100); }");
 }
 
 }  // namespace vocilex
