@@ -54,6 +54,7 @@ constexpr unsigned kNameExistsId = 267;
 constexpr unsigned kDeleteWarningId = 269;
 constexpr unsigned kInUseId = 270;
 constexpr int kOpeningDelayMs = 500;
+constexpr int kArrangeDelayMs = 30;
 
 // Control ids of the dialog's texts; labels without a control of their own from 9001.
 constexpr unsigned kOkButton = 1;
@@ -74,7 +75,6 @@ constexpr unsigned kTestServerGoneText = 9010;
 constexpr unsigned kRestartQuestion = 9011;
 
 QString Text(unsigned control) { return DialogText(CEditEffect::kDialogId, control); }
-constexpr int kArrangeDelayMs = 30;
 
 // Sets a property the style sheet reads and applies it again.
 void RefreshStyle(QWidget* widget, const char* property, bool value) {
@@ -152,6 +152,7 @@ QWidget* CEditEffect::BuildKindGroup(int kind) {
   }
   c.inUse = new QLabel(group);
   c.inUse->setObjectName(QStringLiteral("inUse"));
+  c.inUse->setTextFormat(Qt::PlainText);  // a plug-in's file name, never markup
   c.inUse->setMinimumHeight(24);
   layout->addWidget(c.inUse);
 
@@ -241,6 +242,7 @@ void CEditEffect::showEvent(QShowEvent* event) {
 }
 
 void CEditEffect::OnInitDialog() {
+  if (stopped_) return;  // closed before it opened
   LogEnter("CEditEffect::OnInitDialog");
   if (!isNew_) {
     name_->setText(QString::fromStdString(entry_->name));
@@ -268,6 +270,7 @@ void CEditEffect::OnInitDialog() {
 }
 
 void CEditEffect::FinishOpening() {
+  if (stopped_) return;  // closed meanwhile: nothing may play any more
   UpdateControls();
   server_.TestStart();
   started_ = true;
