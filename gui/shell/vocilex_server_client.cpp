@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QGuiApplication>
 #include <QMap>
 #include <QThread>
 #include <QProcess>
@@ -302,10 +303,15 @@ QDBusMessage CVocilexServer::TestCall(const char* method, const QVariantList& ar
 
 void CVocilexServer::ShareActivationEnvironment() {
   QMap<QString, QString> environment;
-  for (const char* name : {"DISPLAY", "XAUTHORITY", "VOCILEX_HOME"}) {
-    if (qEnvironmentVariableIsSet(name)) environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+  // The editors belong on the X display this program shows its windows on; without one (a
+  // program on another platform) the server gets none either.
+  const bool onX11 = qGuiApp != nullptr && QGuiApplication::platformName() == QLatin1String("xcb");
+  for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
+    environment.insert(QString::fromLatin1(name), onX11 ? qEnvironmentVariable(name) : QString());
   }
-  if (environment.isEmpty()) return;
+  if (qEnvironmentVariableIsSet("VOCILEX_HOME")) {
+    environment.insert(QStringLiteral("VOCILEX_HOME"), qEnvironmentVariable("VOCILEX_HOME"));
+  }
   qDBusRegisterMetaType<QMap<QString, QString>>();
   QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                        "org.freedesktop.DBus", "UpdateActivationEnvironment");
