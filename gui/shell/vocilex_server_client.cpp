@@ -303,15 +303,18 @@ QDBusMessage CVocilexServer::TestCall(const char* method, const QVariantList& ar
 
 void CVocilexServer::ShareActivationEnvironment() {
   QMap<QString, QString> environment;
-  // The editors belong on the X display this program shows its windows on; without one (a
-  // program on another platform) the server gets none either.
-  const bool onX11 = qGuiApp != nullptr && QGuiApplication::platformName() == QLatin1String("xcb");
-  for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
-    environment.insert(QString::fromLatin1(name), onX11 ? qEnvironmentVariable(name) : QString());
+  // The editors belong on the X display this program shows its windows on. Elsewhere the
+  // session's values stay as they are: the activation environment is shared by every program
+  // the bus starts.
+  if (qGuiApp != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
+      if (qEnvironmentVariableIsSet(name)) environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
   }
   if (qEnvironmentVariableIsSet("VOCILEX_HOME")) {
     environment.insert(QStringLiteral("VOCILEX_HOME"), qEnvironmentVariable("VOCILEX_HOME"));
   }
+  if (environment.isEmpty()) return;
   qDBusRegisterMetaType<QMap<QString, QString>>();
   QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                        "org.freedesktop.DBus", "UpdateActivationEnvironment");
