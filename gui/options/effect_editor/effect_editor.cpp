@@ -166,14 +166,18 @@ QWidget* CEditEffect::BuildKindGroup(int kind) {
     if (kinds_[static_cast<size_t>(kind)].use->isEnabled()) OnUse(kind);
   });
 
-  auto* buttons = new QHBoxLayout;
+  // "Use" across the panel, the file commands below it: the panels stay narrow enough for the
+  // editor windows beside the dialog.
+  auto* buttons = new QGridLayout;
+  buttons->setSpacing(6);
   c.use = new QPushButton(Text(kUseButtons[kind]), group);
+  c.use->setObjectName(QStringLiteral("useButton"));
   c.import = new QPushButton(Text(kImportButtons[kind]), group);
   c.remove = new QPushButton(Text(kDeleteButtons[kind]), group);
-  for (QPushButton* button : {c.use, c.import, c.remove}) {
-    button->setAutoDefault(false);
-    buttons->addWidget(button);
-  }
+  for (QPushButton* button : {c.use, c.import, c.remove}) button->setAutoDefault(false);
+  buttons->addWidget(c.use, 0, 0, 1, 2);
+  buttons->addWidget(c.import, 1, 0);
+  buttons->addWidget(c.remove, 1, 1);
   layout->addLayout(buttons);
   connect(c.use, &QPushButton::clicked, this, [this, kind] { OnUse(kind); });
   connect(c.import, &QPushButton::clicked, this, [this, kind] { OnImport(kind); });

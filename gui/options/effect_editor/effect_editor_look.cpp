@@ -4,7 +4,7 @@ namespace vocilex {
 
 QString EditorStyleSheet() {
   return QStringLiteral(
-      "QDialog { background: #1B1E24; color: #E7E9EC; font-size: 13px; }"
+      "QDialog { background: #1B1E24; color: #E7E9EC; }"
       "QLabel { color: #9BA3AE; background: transparent; }"
       "QFrame#kindGroup { background: #242830; border: 1px solid #3A404C; border-radius: 8px; }"
       "QLabel#sectionLabel { color: #E7E9EC; font-size: 11px; font-weight: 600; letter-spacing: 1px; }"
@@ -23,10 +23,12 @@ QString EditorStyleSheet() {
       "QListWidget::item:hover:!selected { background: #2E333D; }"
       "QListWidget:disabled { color: rgba(231, 233, 236, 100); }"
       "QPushButton { background: #2E333D; color: #E7E9EC; border: 1px solid #3A404C; border-radius: 4px;"
-      "  padding: 5px 12px; min-width: 56px; }"
+      "  padding: 5px 10px; }"
       "QPushButton:hover { background: #363C47; }"
       "QPushButton:pressed { background: #262A32; }"
       "QPushButton:default { border-color: #2FC6B4; }"
+      "QPushButton#useButton:enabled { border-color: #2FC6B4; color: #2FC6B4; font-weight: 600; }"
+      "QPushButton#useButton:enabled:hover { background: #2FC6B4; color: #1B1E24; }"
       "QPushButton:disabled { color: rgba(231, 233, 236, 100); background: rgba(46, 51, 61, 100); }");
 }
 
