@@ -21,6 +21,7 @@
 #include "gui/common/message_boxes.h"
 #include "gui/common/own_device_filter.h"
 #include "gui/options/general_pages/autostart_entry.h"
+#include "gui/options/data_files/dialog_texts.h"
 #include "gui/options/general_pages/page_texts.h"
 #include "gui/options/general_pages/service_restart.h"
 
@@ -30,6 +31,11 @@ namespace {
 
 constexpr unsigned kRestartingId = 114;
 constexpr unsigned kRestartId = 115;
+// Labels without a control id of their own.
+constexpr unsigned kServiceLabel = 9001;
+constexpr unsigned kStartupLabel = 9002;
+constexpr unsigned kSoundDevicesLabel = 9003;
+constexpr unsigned kFolderLabel = 9004;
 
 // Sorted names with the empty entry ("no device") first.
 void FillDeviceList(QComboBox& list, std::vector<std::string> names) {
@@ -60,14 +66,14 @@ std::string SelectedName(const QComboBox& list) { return list.currentIndex() < 0
 }  // namespace
 
 CPgSoundCard::CPgSoundCard(COptionsSheet& sheet)
-    : COptionsPage(sheet, kDialogId, PageText("&General", "&Allgemein")),
+    : COptionsPage(sheet, kDialogId, DialogText(kDialogId, 0)),
       recording_(new QComboBox(this)),
       playback_(new QComboBox(this)),
       source_(new QComboBox(this)),
       restart_(new QPushButton(TableQString(kRestartId), this)),
-      autostart_(new QCheckBox(PageText("Start Vocilex with the system", "Vocilex mit dem System starten"), this)),
+      autostart_(new QCheckBox(DialogText(kDialogId, 1022), this)),
       folder_(new QLineEdit(this)),
-      browse_(new QPushButton(PageText("Browse...", "Durchsuchen..."), this)) {
+      browse_(new QPushButton(DialogText(kDialogId, 1129), this)) {
   recording_->setObjectName("recording");
   playback_->setObjectName("playback");
   source_->setObjectName("source");
@@ -78,23 +84,23 @@ CPgSoundCard::CPgSoundCard(COptionsSheet& sheet)
   folder_->setReadOnly(true);
   for (QComboBox* list : {recording_, playback_, source_}) list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
-  auto* devices = new QGroupBox(PageText("Sound devices", "Audiogeräte"), this);
+  auto* devices = new QGroupBox(DialogText(kDialogId, kSoundDevicesLabel), this);
   auto* deviceForm = new QFormLayout(devices);
-  deviceForm->addRow(PageText("Recording sound device:", "Aufnahmegerät:"), recording_);
-  deviceForm->addRow(PageText("Source:", "Quelle:"), source_);
-  deviceForm->addRow(PageText("Playback sound device:", "Wiedergabegerät:"), playback_);
+  deviceForm->addRow(DialogText(kDialogId, 1060), recording_);
+  deviceForm->addRow(DialogText(kDialogId, 1072), source_);
+  deviceForm->addRow(DialogText(kDialogId, 1061), playback_);
 
-  auto* service = new QGroupBox(PageText("Voice service", "Stimmdienst"), this);
+  auto* service = new QGroupBox(DialogText(kDialogId, kServiceLabel), this);
   auto* serviceRow = new QHBoxLayout(service);
   serviceRow->addWidget(restart_);
   serviceRow->addStretch(1);
 
-  auto* startup = new QGroupBox(PageText("Startup Option", "Startoption"), this);
+  auto* startup = new QGroupBox(DialogText(kDialogId, kStartupLabel), this);
   auto* startupRow = new QHBoxLayout(startup);
   startupRow->addWidget(autostart_);
   startupRow->addStretch(1);
 
-  auto* recordings = new QGroupBox(PageText("Default folder for recording", "Standardordner für Aufnahmen"), this);
+  auto* recordings = new QGroupBox(DialogText(kDialogId, kFolderLabel), this);
   auto* folderRow = new QHBoxLayout(recordings);
   folderRow->addWidget(folder_, 1);
   folderRow->addWidget(browse_);
@@ -218,7 +224,7 @@ void CPgSoundCard::OnRestartDone(const std::string& error) {
 
 void CPgSoundCard::OnBrowse() {
   const std::string chosen = CurrentGuiSeam().GetExistingDirectory(
-      WindowHandle(winId()), PageText("Default folder for recording", "Standardordner für Aufnahmen").toStdString(),
+      WindowHandle(winId()), DialogText(kDialogId, kFolderLabel).toStdString(),
       working_->recFolder);
   if (chosen.empty()) return;
   ShowFolder(chosen);

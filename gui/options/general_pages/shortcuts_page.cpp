@@ -13,6 +13,7 @@
 #include "audio/base/log.h"
 #include "gui/common/help.h"
 #include "gui/options/general_pages/key_capture.h"
+#include "gui/options/data_files/dialog_texts.h"
 #include "gui/options/general_pages/page_texts.h"
 
 namespace vocilex {
@@ -56,11 +57,11 @@ QString CPgShortcuts::ActionText(int action) {
 }
 
 CPgShortcuts::CPgShortcuts(COptionsSheet& sheet)
-    : COptionsPage(sheet, kDialogId, PageText("Shortcut &Keys", "Tasten&kürzel")),
+    : COptionsPage(sheet, kDialogId, DialogText(kDialogId, 0)),
       list_(new QTreeWidget(this)),
       change_(new QPushButton(this)),
       hint_(new QLabel(this)),
-      remove_(new QPushButton(PageText("Remove Shortcut Key", "Tastenkürzel entfernen"), this)) {
+      remove_(new QPushButton(DialogText(kDialogId, 1153), this)) {
   list_->setObjectName("actions");
   change_->setObjectName("change");
   remove_->setObjectName("remove");
@@ -75,10 +76,7 @@ CPgShortcuts::CPgShortcuts(COptionsSheet& sheet)
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setAlternatingRowColors(true);
   list_->setAllColumnsShowFocus(true);
-  hint_->setText(PageText(
-      "Please press the keys you would like to use as shortcut for the selected action... Press [Esc] to cancel.",
-      "Bitte drücken Sie die Tasten, die Sie als Tastenkürzel für die gewählte Aktion verwenden möchten... "
-      "[Esc] bricht ab."));
+  hint_->setText(DialogText(kDialogId, 1148));
   hint_->setWordWrap(true);
 
   auto* buttons = new QHBoxLayout;

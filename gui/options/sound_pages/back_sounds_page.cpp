@@ -9,7 +9,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "audio/base/error_texts.h"
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
@@ -22,7 +21,8 @@
 #include "gui/options/data_files/file_error_boxes.h"
 #include "gui/options/sound_pages/listable_name.h"
 #include "gui/options/sound_pages/same_file.h"
-#include "gui/options/sound_pages/sound_page_texts.h"
+#include "gui/options/data_files/dialog_texts.h"
+#include "gui/options/sound_pages/file_filter.h"
 #include "gui/shell/vocilex_server_client.h"
 
 namespace vocilex {
@@ -30,13 +30,19 @@ namespace vocilex {
 namespace {
 
 constexpr unsigned kTestId = 110;
-constexpr unsigned kStopId = 111;
 constexpr unsigned kAskDeleteId = 209;    // "Do you really want to delete \"%s\"?"
 constexpr unsigned kAskReplaceId = 210;   // "Do you want to replace %s?"
 constexpr unsigned kLoadErrorId = 211;    // "Error loading WAV file: %s"
 constexpr unsigned kSoundFilterId = 229;  // the WAV and MP3 filter of the import dialog
 
+// Controls of the page: the slot captions and "<<" buttons, and the labels without an id.
+constexpr unsigned kSlotCaptions[] = {1133, 1137, 1139};
+constexpr unsigned kTakeButtons[] = {1025, 1034, 1037};
+constexpr unsigned kUsedLabel = 9001;
+constexpr unsigned kAvailableLabel = 9002;
+
 constexpr int kFormatTagRole = Qt::UserRole;
+constexpr int kRowHeight = 22;
 
 std::string NameWithoutExtension(const std::string& file) {
   const std::string name = FileNameOf(file);
@@ -47,19 +53,18 @@ std::string NameWithoutExtension(const std::string& file) {
 }  // namespace
 
 CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
-    : COptionsPage(sheet, kDialogId, QString::fromUtf8(PageText(SoundPageText::BackgroundTitle))) {
+    : COptionsPage(sheet, kDialogId, DialogText(kDialogId, 0)),
+      preview_(sheet, kLoadErrorId) {
   setObjectName("backSoundsPage");
 
   auto* slotGrid = new QGridLayout;
   slotGrid->setColumnStretch(2, 1);
   slotGrid->setHorizontalSpacing(8);
   slotGrid->setVerticalSpacing(10);
-  slotGrid->addWidget(new QLabel(QString::fromUtf8(PageText(SoundPageText::Used))), 0, 0, 1, 4);
-  const SoundPageText captions[] = {SoundPageText::Background1, SoundPageText::Background2,
-                                    SoundPageText::Background3};
+  slotGrid->addWidget(new QLabel(DialogText(kDialogId, kUsedLabel)), 0, 0, 1, 4);
   for (int slot = 0; slot < kBackSoundSlots; ++slot) {
     const int row = 1 + 2 * slot;
-    auto* caption = new QLabel(QString::fromUtf8(PageText(captions[slot])));
+    auto* caption = new QLabel(DialogText(kDialogId, kSlotCaptions[slot]));
     caption->setObjectName("slotCaption");
     QFont bold = caption->font();
     bold.setBold(true);
@@ -70,7 +75,7 @@ CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
     slotFiles_[slot]->setForegroundRole(QPalette::PlaceholderText);
     descriptions_[slot] = new QLineEdit;
     descriptions_[slot]->setObjectName(QString("slotDescription%1").arg(slot + 1));
-    auto* take = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Take)));
+    auto* take = new QPushButton(DialogText(kDialogId, kTakeButtons[slot]));
     take->setObjectName(QString("take%1").arg(slot + 1));
     take->setFixedWidth(40);
     slotGrid->addWidget(caption, row, 0);
@@ -84,18 +89,19 @@ CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
   slotGrid->setRowStretch(1 + 2 * kBackSoundSlots, 1);
 
   auto* available = new QVBoxLayout;
-  available->addWidget(new QLabel(QString::fromUtf8(PageText(SoundPageText::Available))));
+  available->addWidget(new QLabel(DialogText(kDialogId, kAvailableLabel)));
   list_ = new QListWidget;
   list_->setObjectName("availableSounds");
   list_->setSortingEnabled(true);
   available->addWidget(list_, 1);
   auto* buttons = new QHBoxLayout;
-  auto* import = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Import)));
+  auto* import = new QPushButton(DialogText(kDialogId, 1029));
   import->setObjectName("import");
-  auto* remove = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Delete)));
+  auto* remove = new QPushButton(DialogText(kDialogId, 1031));
   remove->setObjectName("delete");
   test_ = new QPushButton(QString::fromStdString(GetResString(kTestId)));
   test_->setObjectName("test");
+  preview_.SetButton(test_);
   buttons->addWidget(import);
   buttons->addWidget(remove);
   buttons->addWidget(test_);
@@ -141,6 +147,7 @@ void CPgBackSounds::GuiUpdateSoundList() {
     if (!IsListableName(file)) continue;
     auto* item = new QListWidgetItem(QString::fromStdString(NameWithoutExtension(file)));
     item->setData(kFormatTagRole, GetMediaFormatFromPath(file));
+    item->setSizeHint(QSize(0, kRowHeight));
     list_->addItem(item);
   }
   if (list_->count() > 0) list_->setCurrentRow(0);
@@ -175,43 +182,15 @@ void CPgBackSounds::OnDescriptionEdited(int slot, const QString& text) {
 }
 
 void CPgBackSounds::OnTestClicked() {
-  if (playing_) {
-    TestStop();
+  if (preview_.IsPlaying()) {
+    preview_.Stop();
     return;
   }
   const std::string file = SelectedFile();
-  if (!file.empty()) TestStart(file);
+  if (!file.empty()) preview_.Start(GetBackSoundPath(file), working_->testVolBack, Owner());
 }
 
-void CPgBackSounds::TestStart(const std::string& file) {
-  TestStream& stream = sheet_.Stream();
-  const ACErrorNum result = stream.LoadSound(GetBackSoundPath(file));
-  if (result != AC_OK) {
-    const std::string text = AudioCodecErrorText(result);
-    LogError(GetResString(kLoadErrorId).c_str(), text.c_str());
-    VcxMessageBox(Owner(), mb::kIconError, GetResString(kLoadErrorId).c_str(), text.c_str());
-    return;
-  }
-  COptionsSheet::MonitorOff();
-  stream.SetVolume(working_->testVolBack);
-  stream.TestStart();
-  playing_ = true;
-  test_->setText(QString::fromStdString(GetResString(kStopId)));
-}
-
-void CPgBackSounds::TestStop() {
-  TestStream& stream = sheet_.Stream();
-  stream.Stop();
-  stream.UnLoad();
-  playing_ = false;
-  test_->setText(QString::fromStdString(GetResString(kTestId)));
-}
-
-void CPgBackSounds::OnTestStreamEnded() {
-  sheet_.MonitorRestore();
-  playing_ = false;
-  test_->setText(QString::fromStdString(GetResString(kTestId)));
-}
+void CPgBackSounds::OnTestStreamEnded() { preview_.OnEnded(); }
 
 void CPgBackSounds::ChangeMonitorLvl(int level) {
   LogPoint("CPgBackSounds::ChangeMonitorLvl", "(%d)", level);
@@ -270,38 +249,38 @@ bool CPgBackSounds::DeleteBackSound(const std::string& file) {
 
 void CPgBackSounds::OnBnClickedImport() {
   const std::string path =
-      CurrentGuiSeam().GetOpenFileName(Owner(), PageText(SoundPageText::Import), "",
+      CurrentGuiSeam().GetOpenFileName(Owner(), DialogText(kDialogId, 1029).remove('.').toStdString(), "",
                                        DesktopFileFilter(GetResString(kSoundFilterId)));
   if (!path.empty()) ImportSound(path);
 }
 
 bool CPgBackSounds::ImportSound(const std::string& path) {
   LogEnter("CPgBackSounds::ImportSound", "%s", path.c_str());
-  const std::string fileName = FileNameOf(path);
-  const std::string destination = GetBackSoundPath(fileName);
-  // Importing the folder's own file onto itself would only lose it.
-  if (destination.empty() || IsSameFile(path, destination)) {
-    LogLeave("CPgBackSounds::ImportSound", "same file");
-    return false;
-  }
-  if (BackSoundExists(fileName)) {
-    if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconWarning, GetResString(kAskReplaceId).c_str(),
-                      fileName.c_str()) != mb::kIdYes) {
-      return true;
-    }
-    // The old sound goes only once the new one is completely in its place.
-    if (!ImportBackSound(path, ExistingFile::kReplace)) {
+  const bool result = [&] {
+    const std::string fileName = FileNameOf(path);
+    const std::string destination = GetBackSoundPath(fileName);
+    // Importing the folder's own file onto itself would only lose it.
+    if (destination.empty() || IsSameFile(path, destination)) return false;
+    if (BackSoundExists(fileName)) {
+      if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconWarning, GetResString(kAskReplaceId).c_str(),
+                        fileName.c_str()) != mb::kIdYes) {
+        return true;
+      }
+      // The old sound goes only once the new one is completely in its place.
+      if (!ImportBackSound(path, ExistingFile::kReplace)) {
+        ShowLastFileError(Owner());
+        return false;
+      }
+      ClearSlotsUsing(fileName);
+    } else if (!ImportBackSound(path)) {
       ShowLastFileError(Owner());
       return false;
     }
-    ClearSlotsUsing(fileName);
-  } else if (!ImportBackSound(path)) {
-    ShowLastFileError(Owner());
-    return false;
-  }
-  GuiUpdateSoundList();
-  LogLeave("CPgBackSounds::ImportSound");
-  return true;
+    GuiUpdateSoundList();
+    return true;
+  }();
+  LogLeaveBool("CPgBackSounds::ImportSound", result);
+  return result;
 }
 
 }  // namespace vocilex

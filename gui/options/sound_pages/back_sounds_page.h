@@ -9,6 +9,7 @@
 
 #include "audio/base/error_box_owner.h"
 #include "gui/options/sheet/options_page.h"
+#include "gui/options/sound_pages/sound_preview.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,8 +43,6 @@ class CPgBackSounds : public COptionsPage {
   void OnUnTake(int slot);
   void OnDescriptionEdited(int slot, const QString& text);
   void OnTestClicked();
-  void TestStart(const std::string& file);
-  void TestStop();
   void ChangeMonitorLvl(int level);
   void OnBnClickedDelete();
   void OnBnClickedImport();
@@ -57,7 +56,7 @@ class CPgBackSounds : public COptionsPage {
   std::array<QLineEdit*, 3> descriptions_{};
   QPushButton* test_ = nullptr;
   QSlider* level_ = nullptr;
-  bool playing_ = false;
+  SoundPreview preview_;
 };
 
 }  // namespace vocilex

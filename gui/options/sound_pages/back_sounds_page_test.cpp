@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <filesystem>
 
 #include "audio/base/my_error.h"
@@ -78,6 +79,12 @@ TEST_F(BackSoundsPageTest, ShowsTheFolderAndTheSlotsOfTheConfiguration) {
   EXPECT_EQ(SlotFile(2), "cafe");
   EXPECT_EQ(Child<QLineEdit>("slotDescription3")->text(), "More rain");
   EXPECT_FALSE(Child<QWidget>("previewLevel")->isVisible());
+
+  // The preview level is written at once, Apply or not.
+  Child<QSlider>("previewLevel")->setValue(40);
+  EXPECT_EQ(Stored().testVolBack, 40);
+  EXPECT_EQ(sheet_->SavedConfig().testVolBack, 40);
+  EXPECT_EQ(sheet_->Stream().Volume(), 40);
 }
 
 TEST_F(BackSoundsPageTest, TakingASoundFillsTheSlotAndApplySavesIt) {

@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "audio/base/error_texts.h"
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
@@ -32,7 +31,8 @@
 #include "gui/options/sheet/options_sheet.h"
 #include "gui/options/sound_pages/listable_name.h"
 #include "gui/options/sound_pages/same_file.h"
-#include "gui/options/sound_pages/sound_page_texts.h"
+#include "gui/options/data_files/dialog_texts.h"
+#include "gui/options/sound_pages/file_filter.h"
 #include "gui/shell/vocilex_server_client.h"
 
 namespace vocilex {
@@ -40,7 +40,6 @@ namespace vocilex {
 namespace {
 
 constexpr unsigned kTestId = 110;
-constexpr unsigned kStopId = 111;
 constexpr unsigned kAskDeleteId = 209;       // "Do you really want to delete \"%s\"?"
 constexpr unsigned kGroupNotEmptyId = 214;   // "Cannot delete group \"%s\"..."
 constexpr unsigned kSlotsFullId = 215;       // "All Fun Sound Slots occupied..."
@@ -51,7 +50,13 @@ constexpr unsigned kLoadErrorId = 226;       // "Error loading sound: %s"
 constexpr unsigned kSoundFilterId = 229;
 constexpr unsigned kAskReplaceId = 231;      // "File \"%s\" in current directory exists. Delete it?"
 
+// Labels of the page without a control id.
+constexpr unsigned kUsedLabel = 9001;
+constexpr unsigned kAvailableLabel = 9002;
+
 constexpr int kTypeRole = Qt::UserRole;
+// Rows with room to breathe, as in the main window's fun-sound list.
+constexpr int kRowHeight = 22;
 constexpr const char* kNewFolderText = "New Folder";
 
 int ItemType(const QTreeWidgetItem* item) { return item->data(0, kTypeRole).toInt(); }
@@ -59,6 +64,7 @@ int ItemType(const QTreeWidgetItem* item) { return item->data(0, kTypeRole).toIn
 QTreeWidgetItem* NewTreeItem(const std::string& text, int type) {
   auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(text)});
   item->setData(0, kTypeRole, type);
+  item->setSizeHint(0, QSize(0, kRowHeight));
   item->setIcon(0, QApplication::style()->standardIcon(type == kFunSoundGroup ? QStyle::SP_DirIcon
                                                                                : QStyle::SP_MediaVolume));
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -82,7 +88,8 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
-    : COptionsPage(sheet, kDialogId, QString::fromUtf8(PageText(SoundPageText::FunSoundsTitle))),
+    : COptionsPage(sheet, kDialogId, DialogText(kDialogId, 0)),
+      preview_(sheet, kLoadErrorId),
       maxFunSounds_(maxFunSounds) {
   setObjectName("funSoundsPage");
 
@@ -95,12 +102,13 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
   used_->setHeaderLabels({QString::fromStdString(GetResString(kDescriptionId)),
                           QString::fromStdString(GetResString(kFileId))});
   used_->setColumnWidth(0, 150);
-  deleteUsed_ = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Delete)));
+  deleteUsed_ = new QPushButton(DialogText(kDialogId, 1031));
   deleteUsed_->setObjectName("deleteUsed");
   test_ = new QPushButton(QString::fromStdString(GetResString(kTestId)));
   test_->setObjectName("test");
+  preview_.SetButton(test_);
 
-  take_ = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Take)));
+  take_ = new QPushButton(DialogText(kDialogId, 1109));
   take_->setObjectName("take");
   take_->setFixedWidth(40);
   take_->setEnabled(false);
@@ -111,11 +119,11 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
   available_->setSelectionMode(QAbstractItemView::SingleSelection);
   available_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   available_->viewport()->installEventFilter(this);
-  auto* newGroup = new QPushButton(QString::fromUtf8(PageText(SoundPageText::NewGroup)));
+  auto* newGroup = new QPushButton(DialogText(kDialogId, 1111));
   newGroup->setObjectName("newGroup");
-  auto* deleteAvailable = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Delete)));
+  auto* deleteAvailable = new QPushButton(DialogText(kDialogId, 1112));
   deleteAvailable->setObjectName("deleteAvailable");
-  auto* import = new QPushButton(QString::fromUtf8(PageText(SoundPageText::Import)));
+  auto* import = new QPushButton(DialogText(kDialogId, 1113));
   import->setObjectName("import");
 
   level_ = new QSlider(Qt::Horizontal);
@@ -124,7 +132,7 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
   level_->hide();
 
   auto* usedColumn = new QVBoxLayout;
-  usedColumn->addWidget(new QLabel(QString::fromUtf8(PageText(SoundPageText::Used))));
+  usedColumn->addWidget(new QLabel(DialogText(kDialogId, kUsedLabel)));
   usedColumn->addWidget(used_, 1);
   auto* usedButtons = new QHBoxLayout;
   usedButtons->addWidget(deleteUsed_);
@@ -133,7 +141,7 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
   usedColumn->addLayout(usedButtons);
 
   auto* availableColumn = new QVBoxLayout;
-  availableColumn->addWidget(new QLabel(QString::fromUtf8(PageText(SoundPageText::Available))));
+  availableColumn->addWidget(new QLabel(DialogText(kDialogId, kAvailableLabel)));
   availableColumn->addWidget(available_, 1);
   auto* availableButtons = new QHBoxLayout;
   availableButtons->addWidget(newGroup);
@@ -191,7 +199,7 @@ bool CPgEmotics::OnInitDialog() {
                   "Cannot define sound type for files (fun sounds):\n\n%s\nMay be config is not correct",
                   problems.c_str());
   }
-  TestStop();
+  preview_.Stop();
   test_->setEnabled(false);
   deleteUsed_->setEnabled(false);
   LogLeave("CPgEmotics::OnInitDialog");
@@ -245,6 +253,7 @@ void CPgEmotics::SetUsedRow(int row, const UsedFunSound& sound) {
   item->setText(0, QString::fromStdString(sound.name));
   item->setText(1, QString::fromStdString(sound.file));
   item->setData(0, kTypeRole, sound.type);
+  item->setSizeHint(0, QSize(0, kRowHeight));
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
   fillingUsed_ = wasFilling;
 }
@@ -270,44 +279,17 @@ void CPgEmotics::SaveUsedList() {
 }
 
 void CPgEmotics::OnTestClicked() {
-  if (testing_) {
-    TestStop();
+  if (preview_.IsPlaying()) {
+    preview_.Stop();
     return;
   }
   QTreeWidgetItem* focused = used_->currentItem();
   if (focused == nullptr) return;
-  TestStart(UsedRowFile(UsedRow(used_->indexOfTopLevelItem(focused))));
+  const std::string relativeFile = UsedRowFile(UsedRow(used_->indexOfTopLevelItem(focused)));
+  preview_.Start(GetEmoticSoundPath(relativeFile), working_->testVolEmotic, Owner());
 }
 
-void CPgEmotics::TestStart(const std::string& relativeFile) {
-  TestStream& stream = sheet_.Stream();
-  const ACErrorNum result = stream.LoadSound(GetEmoticSoundPath(relativeFile));
-  if (result != AC_OK) {
-    const std::string text = AudioCodecErrorText(result);
-    LogError(GetResString(kLoadErrorId).c_str(), text.c_str());
-    VcxMessageBox(Owner(), mb::kIconError, GetResString(kLoadErrorId).c_str(), text.c_str());
-    return;
-  }
-  COptionsSheet::MonitorOff();
-  stream.SetVolume(working_->testVolEmotic);
-  stream.TestStart();
-  testing_ = true;
-  test_->setText(QString::fromStdString(GetResString(kStopId)));
-}
-
-void CPgEmotics::TestStop() {
-  TestStream& stream = sheet_.Stream();
-  stream.Stop();
-  stream.UnLoad();
-  testing_ = false;
-  test_->setText(QString::fromStdString(GetResString(kTestId)));
-}
-
-void CPgEmotics::OnTestStreamEnded() {
-  testing_ = false;
-  test_->setText(QString::fromStdString(GetResString(kTestId)));
-  sheet_.MonitorRestore();
-}
+void CPgEmotics::OnTestStreamEnded() { preview_.OnEnded(); }
 
 void CPgEmotics::ChangeMonitorLvl(int value) {
   sheet_.Stream().SetVolume(static_cast<uint16_t>(value));
@@ -323,7 +305,7 @@ void CPgEmotics::OnUsedLabelEdited(int row, const QString& text) {
 }
 
 void CPgEmotics::OnUsedSelectionChanged() {
-  TestStop();
+  preview_.Stop();
   const bool selected = SelectedUsedRow() >= 0;
   test_->setEnabled(selected);
   deleteUsed_->setEnabled(selected);
@@ -477,7 +459,7 @@ void CPgEmotics::OnImport() {
   const std::string group = parent != nullptr ? GetItemPath(parent) : std::string();
   if (parent == nullptr) parent = available_->invisibleRootItem();
   const std::string path =
-      CurrentGuiSeam().GetOpenFileName(Owner(), PageText(SoundPageText::Import), "",
+      CurrentGuiSeam().GetOpenFileName(Owner(), DialogText(kDialogId, 1113).remove('.').toStdString(), "",
                                        DesktopFileFilter(GetResString(kSoundFilterId)));
   if (path.empty()) return;
   const std::string fileName = FileNameOf(path);
@@ -490,32 +472,32 @@ void CPgEmotics::OnImport() {
 
 bool CPgEmotics::ImportFunSound(const std::string& source, const std::string& group, const std::string& fileName) {
   LogEnter("CPgEmotics::ImportFunSound", "%s", source.c_str());
-  const std::string relative = group + (group.empty() ? "" : "\\") + fileName;
-  const std::string destination = GetEmoticSoundPath(relative);
-  // Importing the folder's own file onto itself would only lose it.
-  if (destination.empty() || IsSameFile(source, destination)) {
-    LogLeave("CPgEmotics::ImportFunSound", "same file");
-    return false;
-  }
-  if (EmoticSoundExists(relative)) {
-    if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconWarning, GetResString(kAskReplaceId).c_str(),
-                      fileName.c_str()) != mb::kIdYes) {
-      return false;
+  const bool result = [&] {
+    const std::string relative = group + (group.empty() ? "" : "\\") + fileName;
+    const std::string destination = GetEmoticSoundPath(relative);
+    // Importing the folder's own file onto itself would only lose it.
+    if (destination.empty() || IsSameFile(source, destination)) return false;
+    if (EmoticSoundExists(relative)) {
+      if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconWarning, GetResString(kAskReplaceId).c_str(),
+                        fileName.c_str()) != mb::kIdYes) {
+        return false;
+      }
+      // The old sound goes only once the new one is completely in its place.
+      if (!ImportSoundFile(source, group, ExistingFile::kReplace)) {
+        ShowLastFileError(Owner());
+        return false;
+      }
+      ForgetSoundFile(relative);
+      return true;
     }
-    // The old sound goes only once the new one is completely in its place.
-    if (!ImportSoundFile(source, group, ExistingFile::kReplace)) {
+    if (!ImportSoundFile(source, group)) {
       ShowLastFileError(Owner());
       return false;
     }
-    ForgetSoundFile(relative);
     return true;
-  }
-  if (!ImportSoundFile(source, group)) {
-    ShowLastFileError(Owner());
-    return false;
-  }
-  LogLeave("CPgEmotics::ImportFunSound");
-  return true;
+  }();
+  LogLeaveBool("CPgEmotics::ImportFunSound", result);
+  return result;
 }
 
 }  // namespace vocilex

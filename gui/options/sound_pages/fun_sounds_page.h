@@ -10,6 +10,7 @@
 
 #include "audio/base/error_box_owner.h"
 #include "gui/options/sheet/options_page.h"
+#include "gui/options/sound_pages/sound_preview.h"
 #include "gui/options/sound_pages/used_fun_sounds.h"
 
 class QPushButton;
@@ -52,8 +53,6 @@ class CPgEmotics : public COptionsPage {
   void RefillGroupTree();
   // The texts of the item and its groups joined with "\\" (a sound without extension).
   std::string GetItemPath(const QTreeWidgetItem* item) const;
-  void TestStart(const std::string& relativeFile);
-  void TestStop();
   void ChangeMonitorLvl(int value);
   void OnTestClicked();
   void OnUsedLabelEdited(int row, const QString& text);
@@ -79,8 +78,8 @@ class CPgEmotics : public COptionsPage {
   QSlider* level_ = nullptr;
   // The new group whose name is being edited, if any.
   QTreeWidgetItem* newGroup_ = nullptr;
+  SoundPreview preview_;
   int maxFunSounds_;
-  bool testing_ = false;
   bool fillingUsed_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
+#include <sys/mount.h>
 
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
@@ -312,6 +313,41 @@ TEST_F(FunSoundsPageTest, ImportCopiesIntoTheGroupAndReplacesOnlyAfterYesWithout
   seam_.fileAnswers = {outside_ + "Moo.wav"};
   Click("import");
   EXPECT_TRUE(fs::exists(Sound("Moo.wav")));
+}
+
+TEST_F(FunSoundsPageTest, AFullOrReadOnlyFolderLosesNeitherTheSoundNorItsUses) {
+  // A small file system of its own over the group; skipped where mounting is not allowed.
+  const std::string group = Sound("Animals");
+  fs::remove_all(group);
+  fs::create_directories(group);
+  if (::mount("tmpfs", group.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here";
+  }
+  struct Unmount {
+    std::string folder;
+    ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{group};
+  WriteWholeFile(Sound("Animals/Dog.wav"), dog_);
+  WriteWholeFile(outside_ + "Dog.wav", ToneWav(880.0, 44100));  // larger than the disk
+  Open();
+  seam_.answer = mb::kIdYes;
+
+  seam_.fileAnswers = {outside_ + "Dog.wav"};
+  SelectInTree("Animals\\Dog");
+  Click("import");
+  EXPECT_TRUE(seam_.Shown("Error copying sound"));
+  EXPECT_EQ(ReadWholeFile(Sound("Animals/Dog.wav")), dog_);
+  EXPECT_EQ(std::distance(fs::directory_iterator(group), {}), 1) << "no temporary file is left behind";
+
+  ASSERT_EQ(::mount("tmpfs", group.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16k"), 0);
+  seam_.texts.clear();
+  SelectInTree("Animals\\Dog");
+  Click("deleteAvailable");
+  EXPECT_TRUE(seam_.Shown("Error deleting Fun Sound."));
+  EXPECT_EQ(ReadWholeFile(Sound("Animals/Dog.wav")), dog_);
+  EXPECT_EQ(Stored().funSounds.size(), 4u);
+  EXPECT_EQ(Rows().size(), 4u);
+  EXPECT_EQ(TreeText(), "Animals(Dog),Empty(),Horn");
 }
 
 TEST_F(FunSoundsPageTest, TestPlaysTheFocusedRowOnTheTestSpeakerWithTheMonitorOffUntilItEnds) {

@@ -20,7 +20,7 @@ TEST_F(OptionsCommandPagesTest, BackgroundAndFunSoundsComeBeforeTheShortcutKeys)
   std::vector<std::string> titles;
   QTimer::singleShot(200, [&] {
     if (auto* sheet = qobject_cast<COptionsSheet*>(QApplication::activeModalWidget())) {
-      for (int i = 0; i < sheet->PageCount(); ++i) titles.push_back(sheet->Page(i)->Title().toStdString());
+      for (int i = 0; i < sheet->PageCount(); ++i) titles.push_back(sheet->Page(i)->Title().remove('&').toStdString());
       sheet->CancelButton()->click();
     }
   });

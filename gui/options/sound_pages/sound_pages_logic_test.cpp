@@ -4,7 +4,7 @@
 
 #include "audio/base/testing/temp_folder.h"
 #include "gui/options/sound_pages/same_file.h"
-#include "gui/options/sound_pages/sound_page_texts.h"
+#include "gui/options/sound_pages/file_filter.h"
 #include "gui/options/sound_pages/used_fun_sounds.h"
 
 namespace vocilex {
@@ -44,7 +44,7 @@ TEST(UsedFunSounds, RemovingAFileTakesEveryEntryAlsoConsecutiveOnes) {
   EXPECT_EQ(sounds[1].name, "d") << "the record compares names exactly";
 }
 
-TEST(SoundPageTexts, TableFiltersBecomeDesktopFilters) {
+TEST(FileFilter, TableFiltersBecomeDesktopFilters) {
   EXPECT_EQ(DesktopFileFilter("WAV Sound files (*.wav)|*.wav|MP3 Sound files (*.mp3)|*.mp3||"),
             "WAV Sound files (*.wav);;MP3 Sound files (*.mp3)");
   EXPECT_EQ(DesktopFileFilter("Sounds|*.wav||"), "Sounds (*.wav)");

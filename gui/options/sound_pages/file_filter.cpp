@@ -1,40 +1,8 @@
-#include "gui/options/sound_pages/sound_page_texts.h"
+#include "gui/options/sound_pages/file_filter.h"
 
-#include <array>
 #include <vector>
 
-#include "audio/base/string_cache.h"
-
 namespace vocilex {
-
-namespace {
-
-struct Translation {
-  const char* english;
-  const char* german;
-};
-
-constexpr std::array<Translation, 12> kTexts{{
-    {"Background", "Hintergrund"},
-    {"Fun Sounds", "Fun Sounds"},
-    {"Background 1", "Hintergrund 1"},
-    {"Background 2", "Hintergrund 2"},
-    {"Background 3", "Hintergrund 3"},
-    {"Used:", "Verwendet:"},
-    {"Available:", "Verfügbar:"},
-    {"<<", "<<"},
-    {"Import...", "Importieren..."},
-    {"Delete", "Löschen"},
-    {"New Group...", "Neue Gruppe..."},
-    {"New Folder", "New Folder"},
-}};
-
-}  // namespace
-
-const char* PageText(SoundPageText text) {
-  const Translation& entry = kTexts[static_cast<size_t>(text)];
-  return GetStringLanguage() == StringLanguage::German ? entry.german : entry.english;
-}
 
 std::string DesktopFileFilter(const std::string& tableFilter) {
   // Fields alternate between a shown name, which carries its patterns in parentheses as the
