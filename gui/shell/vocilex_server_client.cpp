@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QGuiApplication>
 #include <QMap>
 #include <QThread>
 #include <QProcess>
@@ -72,17 +73,25 @@ int RunServiceProgram(const char* argument, const char* timeoutText) {
 CVocilexServer::CVocilexServer(QDBusConnection connection) : connection_(std::move(connection)) {}
 
 QDBusMessage CVocilexServer::Call(const char* method, const QVariantList& arguments) {
-  QDBusMessage message = QDBusMessage::createMethodCall(kServerBusName, kControlObjectPath, kControlInterface,
-                                                        QString::fromLatin1(method));
+  return CallObject(kServerBusName, kControlObjectPath, kControlInterface, method, arguments, kCallTimeoutMs,
+                    "CVocilexServer");
+}
+
+QDBusMessage CVocilexServer::CallObject(const QString& destination, const char* path, const char* interface,
+                                        const char* method, const QVariantList& arguments, int timeoutMs,
+                                        const char* logScope) {
+  QDBusMessage message =
+      QDBusMessage::createMethodCall(destination, QString::fromLatin1(path), QString::fromLatin1(interface),
+                                     QString::fromLatin1(method));
   message.setArguments(arguments);
-  // Never start the service as a side effect: Open decides that.
+  // Never start a server as a side effect: Open and TestReloadObject decide that.
   message.setAutoStartService(false);
-  QDBusMessage reply = connection_.call(message, QDBus::Block, kCallTimeoutMs);
+  QDBusMessage reply = connection_.call(message, QDBus::Block, timeoutMs);
   if (reply.type() == QDBusMessage::ErrorMessage) {
-    LogPoint("CVocilexServer", "%s: %s %s", method, reply.errorName().toUtf8().constData(),
+    LogPoint(logScope, "%s: %s %s", method, reply.errorName().toUtf8().constData(),
              reply.errorMessage().toUtf8().constData());
   } else {
-    LogPoint("CVocilexServer", "%s: 0x0", method);
+    LogPoint(logScope, "%s: 0x0", method);
   }
   return reply;
 }
@@ -288,24 +297,22 @@ QDBusMessage CVocilexServer::TestCall(const char* method, const QVariantList& ar
   if (testObject_.isEmpty()) {
     return QDBusMessage::createError(QStringLiteral("org.vocilex.Error.Failed"), QStringLiteral("no test object"));
   }
-  QDBusMessage message = QDBusMessage::createMethodCall(testObject_, kTestStreamObjectPath, kTestStreamInterface,
-                                                        QString::fromLatin1(method));
-  message.setArguments(arguments);
-  message.setAutoStartService(false);
-  QDBusMessage reply = connection_.call(message, QDBus::Block, timeoutMs);
-  if (reply.type() == QDBusMessage::ErrorMessage) {
-    LogPoint("CVocilexServer::TestCall", "%s: %s %s", method, reply.errorName().toUtf8().constData(),
-             reply.errorMessage().toUtf8().constData());
-  } else {
-    LogPoint("CVocilexServer::TestCall", "%s: 0x0", method);
-  }
-  return reply;
+  return CallObject(testObject_, kTestStreamObjectPath, kTestStreamInterface, method, arguments, timeoutMs,
+                    "CVocilexServer::TestCall");
 }
 
 void CVocilexServer::ShareActivationEnvironment() {
   QMap<QString, QString> environment;
-  for (const char* name : {"DISPLAY", "XAUTHORITY", "VOCILEX_HOME"}) {
-    if (qEnvironmentVariableIsSet(name)) environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+  // The editors belong on the X display this program shows its windows on. Elsewhere the
+  // session's values stay as they are: the activation environment is shared by every program
+  // the bus starts.
+  if (qGuiApp != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
+      if (qEnvironmentVariableIsSet(name)) environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
+  }
+  if (qEnvironmentVariableIsSet("VOCILEX_HOME")) {
+    environment.insert(QStringLiteral("VOCILEX_HOME"), qEnvironmentVariable("VOCILEX_HOME"));
   }
   if (environment.isEmpty()) return;
   qDBusRegisterMetaType<QMap<QString, QString>>();

@@ -118,6 +118,9 @@ class CVocilexServer {
   // A call to the service; the reply (an error reply on failure or time-out).
   QDBusMessage Call(const char* method, const QVariantList& arguments = {});
   bool CallOk(const char* method, const QVariantList& arguments = {});
+  // A logged call that never starts a server; the reply (an error reply on failure or time-out).
+  QDBusMessage CallObject(const QString& destination, const char* path, const char* interface, const char* method,
+                          const QVariantList& arguments, int timeoutMs, const char* logScope);
   // A call to the test object; an error reply when there is none.
   QDBusMessage TestCall(const char* method, const QVariantList& arguments = {}, int timeoutMs = kCallTimeoutMs);
   // Puts what an activated test server must share with this program (its display, its program

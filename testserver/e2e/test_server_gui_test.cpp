@@ -17,6 +17,7 @@
 #include "testserver/dbus/test_stream_names.h"
 #include "service/dbus/bus_names.h"
 #include "testserver/e2e/test_server_fixture.h"
+#include "testserver/testing/command_output.h"
 #include "testserver/testing/xvfb_display.h"
 
 namespace vocilex::e2e {
@@ -27,17 +28,7 @@ using namespace std::chrono_literals;
 std::string Fixture(const char* kind) { return std::string(TSTSRV_FIXTURE_DIR) + "/tstsrv_fixture_" + kind + ".so"; }
 QVariant Kind(unsigned kind) { return QVariant::fromValue(static_cast<ushort>(kind)); }
 
-// The output of a shell command (xdotool), without the last line break.
-std::string Shell(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    ::pclose(pipe);
-  }
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
+std::string Shell(const std::string& command) { return testing::CommandOutput(command); }
 
 // The first window whose title matches, waiting for it; empty when none appears.
 std::string WaitForWindow(const std::string& title, int timeoutMs = 5000) {

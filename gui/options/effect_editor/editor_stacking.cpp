@@ -59,19 +59,21 @@ bool StackWindowsBeside(const QRect& frame, WindowHandle below, const std::vecto
     if (height > 0) present.push_back({window, height});
   }
   const std::vector<QPoint> positions = StackPositions(frame, present);
+  bool honoured = true;
   for (size_t i = 0; i < present.size(); ++i) {
     const auto window = static_cast<xcb_window_t>(present[i].window);
     const uint32_t position[] = {static_cast<uint32_t>(positions[i].x()), static_cast<uint32_t>(positions[i].y())};
-    Configure(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position, "move");
+    honoured &= Configure(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position, "move");
     // Under a reparenting window manager the dialog is no sibling of the editors: the restack
     // is refused and the manager keeps its own order.
     if (below != 0) {
       const uint32_t stacking[] = {static_cast<uint32_t>(below), XCB_STACK_MODE_BELOW};
-      Configure(connection, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stacking, "restack");
+      honoured &= Configure(connection, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stacking,
+                            "restack");
     }
   }
   xcb_flush(connection);
-  return true;
+  return honoured;
 }
 
 }  // namespace vocilex

@@ -23,7 +23,8 @@ std::vector<QPoint> StackPositions(const QRect& frame, const std::vector<Stacked
 
 // Moves the X11 windows (0 = none, skipped) to their stack positions beside `frame`, without
 // resizing or activating them, and restacks each right behind `below`. Best effort: a window
-// manager may refuse a request, which is logged. False where the program does not run on X11.
+// manager may refuse a request, which is logged, and the other requests still go out. True when
+// every request was honoured; false when one was refused or the program does not run on X11.
 bool StackWindowsBeside(const QRect& frame, WindowHandle below, const std::vector<WindowHandle>& windows);
 
 }  // namespace vocilex

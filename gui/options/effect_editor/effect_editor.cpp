@@ -28,16 +28,18 @@
 #include "audio/base/string_cache.h"
 #include "audio/config/crash_record.h"
 #include "gui/common/gui_seam.h"
+#include "gui/common/dialog_look.h"
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
 #include "gui/options/effect_editor/editor_stacking.h"
-#include "gui/options/effect_editor/effect_editor_texts.h"
+#include "gui/options/effect_editor/effect_editor_look.h"
 #include "gui/shell/vocilex_server_client.h"
-#include "gui/skin/dyn_bitmap.h"
 #include "gui/skin/main_window_skin.h"
 #include "service/dbus/bus_names.h"
 
 #include "gui/options/data_files/data_files.h"
+#include "gui/options/data_files/dialog_texts.h"
+#include "gui/options/data_files/effect_picture.h"
 #include "gui/options/data_files/file_error_boxes.h"
 #include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/data_files/voice_effect_edits.h"
@@ -52,6 +54,27 @@ constexpr unsigned kNameExistsId = 267;
 constexpr unsigned kDeleteWarningId = 269;
 constexpr unsigned kInUseId = 270;
 constexpr int kOpeningDelayMs = 500;
+constexpr int kArrangeDelayMs = 30;
+
+// Control ids of the dialog's texts; labels without a control of their own from 9001.
+constexpr unsigned kOkButton = 1;
+constexpr unsigned kCancelButton = 2;
+constexpr unsigned kHelpButton = 9;
+constexpr unsigned kUseButtons[] = {3, 4, 5};
+constexpr unsigned kImportButtons[] = {1161, 1163, 1167};
+constexpr unsigned kDeleteButtons[] = {1162, 1165, 1168};
+constexpr unsigned kUseEqualizerBox = 1119;
+constexpr unsigned kUseFilterBox = 1121;
+constexpr unsigned kSetPictureButton = 1128;
+constexpr unsigned kNameLabel = 9001;
+constexpr unsigned kUsedEffectLabel = 9002;
+constexpr unsigned kAvailableLabels[] = {9003, 9004, 9005};
+constexpr unsigned kHeadingLabels[] = {9006, 9007, 9008};
+constexpr unsigned kImportCaption = 9009;
+constexpr unsigned kTestServerGoneText = 9010;
+constexpr unsigned kRestartQuestion = 9011;
+
+QString Text(unsigned control) { return DialogText(CEditEffect::kDialogId, control); }
 
 // Sets a property the style sheet reads and applies it again.
 void RefreshStyle(QWidget* widget, const char* property, bool value) {
@@ -83,8 +106,13 @@ CEditEffect::CEditEffect(QWidget* parent, bool isNew, VoiceEffectInfo* entry, In
       isNew_(isNew),
       nameAtOpen_(entry->name) {
   setObjectName(QStringLiteral("EditVoiceEffect"));
-  setWindowTitle(EditorText(EditorTextId::Title));
+  setWindowTitle(Text(0));
   BuildControls();
+  // A dragged window moves in many small steps: the editors follow once it pauses.
+  arrangeTimer_ = new QTimer(this);
+  arrangeTimer_->setSingleShot(true);
+  arrangeTimer_->setInterval(kArrangeDelayMs);
+  connect(arrangeTimer_, &QTimer::timeout, this, [this] { ArrangeEditors(); });
   // The test server runs in a process of its own: when it goes, the live test goes with it.
   testServerWatcher_ = new QDBusServiceWatcher(QLatin1String(kTestServerBusName), QDBusConnection::sessionBus(),
                                                QDBusServiceWatcher::WatchForUnregistration, this);
@@ -109,13 +137,13 @@ QWidget* CEditEffect::BuildKindGroup(int kind) {
   layout->setSpacing(6);
   KindControls& c = kinds_[static_cast<size_t>(kind)];
 
-  auto* heading = new QLabel(EditorText(KindHeading(kind)), group);
+  auto* heading = new QLabel(Text(kHeadingLabels[kind]), group);
   heading->setObjectName(QStringLiteral("sectionLabel"));
   layout->addWidget(heading);
   if (kind == 0) {
-    layout->addWidget(new QLabel(EditorText(EditorTextId::UsedEffect), group));
+    layout->addWidget(new QLabel(Text(kUsedEffectLabel), group));
   } else {
-    c.useBox = new QCheckBox(EditorText(kind == 1 ? EditorTextId::UseFilter : EditorTextId::UseEqualizer), group);
+    c.useBox = new QCheckBox(Text(kind == 1 ? kUseFilterBox : kUseEqualizerBox), group);
     layout->addWidget(c.useBox);
     connect(c.useBox, &QCheckBox::clicked, this, [this, kind] {
       UpdateControls();
@@ -124,10 +152,11 @@ QWidget* CEditEffect::BuildKindGroup(int kind) {
   }
   c.inUse = new QLabel(group);
   c.inUse->setObjectName(QStringLiteral("inUse"));
+  c.inUse->setTextFormat(Qt::PlainText);  // a plug-in's file name, never markup
   c.inUse->setMinimumHeight(24);
   layout->addWidget(c.inUse);
 
-  layout->addWidget(new QLabel(EditorText(AvailableHeading(kind)), group));
+  layout->addWidget(new QLabel(Text(kAvailableLabels[kind]), group));
   c.list = new QListWidget(group);
   c.list->setSortingEnabled(true);
   c.list->setMinimumSize(180, 150);
@@ -137,14 +166,18 @@ QWidget* CEditEffect::BuildKindGroup(int kind) {
     if (kinds_[static_cast<size_t>(kind)].use->isEnabled()) OnUse(kind);
   });
 
-  auto* buttons = new QHBoxLayout;
-  c.use = new QPushButton(EditorText(EditorTextId::Use), group);
-  c.import = new QPushButton(EditorText(EditorTextId::Import), group);
-  c.remove = new QPushButton(EditorText(EditorTextId::Delete), group);
-  for (QPushButton* button : {c.use, c.import, c.remove}) {
-    button->setAutoDefault(false);
-    buttons->addWidget(button);
-  }
+  // "Use" across the panel, the file commands below it: the panels stay narrow enough for the
+  // editor windows beside the dialog.
+  auto* buttons = new QGridLayout;
+  buttons->setSpacing(6);
+  c.use = new QPushButton(Text(kUseButtons[kind]), group);
+  c.use->setObjectName(QStringLiteral("useButton"));
+  c.import = new QPushButton(Text(kImportButtons[kind]), group);
+  c.remove = new QPushButton(Text(kDeleteButtons[kind]), group);
+  for (QPushButton* button : {c.use, c.import, c.remove}) button->setAutoDefault(false);
+  buttons->addWidget(c.use, 0, 0, 1, 2);
+  buttons->addWidget(c.import, 1, 0);
+  buttons->addWidget(c.remove, 1, 1);
   layout->addLayout(buttons);
   connect(c.use, &QPushButton::clicked, this, [this, kind] { OnUse(kind); });
   connect(c.import, &QPushButton::clicked, this, [this, kind] { OnImport(kind); });
@@ -165,12 +198,12 @@ void CEditEffect::BuildControls() {
   preview_->setProperty("empty", true);
   top->addWidget(preview_);
   auto* nameColumn = new QVBoxLayout;
-  nameColumn->addWidget(new QLabel(EditorText(EditorTextId::Name), this));
+  nameColumn->addWidget(new QLabel(Text(kNameLabel), this));
   name_ = new QLineEdit(this);
   name_->setMaxLength(63);
   nameColumn->addWidget(name_);
   top->addLayout(nameColumn, 1);
-  setPicture_ = new QPushButton(EditorText(EditorTextId::SetPicture), this);
+  setPicture_ = new QPushButton(Text(kSetPictureButton), this);
   setPicture_->setAutoDefault(false);
   top->addWidget(setPicture_, 0, Qt::AlignBottom);
   root->addLayout(top);
@@ -184,16 +217,20 @@ void CEditEffect::BuildControls() {
 
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   ok_ = box->button(QDialogButtonBox::Ok);
-  ok_->setText(EditorText(EditorTextId::Ok));
-  box->button(QDialogButtonBox::Cancel)->setText(EditorText(EditorTextId::Cancel));
-  box->button(QDialogButtonBox::Help)->setText(EditorText(EditorTextId::Help));
+  ok_->setText(Text(kOkButton));
+  box->button(QDialogButtonBox::Cancel)->setText(Text(kCancelButton));
+  box->button(QDialogButtonBox::Help)->setText(Text(kHelpButton));
   root->addWidget(box);
   connect(box, &QDialogButtonBox::accepted, this, &CEditEffect::accept);
   connect(box, &QDialogButtonBox::rejected, this, &CEditEffect::reject);
   connect(box, &QDialogButtonBox::helpRequested, this, [this] { HelpShow(OwnerHandle(), kDialogId); });
   for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());
-  setPalette(EditorPalette(palette()));
+  ApplyDialogLook(*this);
   setStyleSheet(EditorStyleSheet());
+  // The style draws the check boxes from their own palette, which the style sheet leaves light.
+  for (const KindControls& c : kinds_) {
+    if (c.useBox != nullptr) c.useBox->setPalette(DialogPalette());
+  }
   UpdateControls();
 }
 
@@ -209,6 +246,7 @@ void CEditEffect::showEvent(QShowEvent* event) {
 }
 
 void CEditEffect::OnInitDialog() {
+  if (stopped_) return;  // closed before it opened
   LogEnter("CEditEffect::OnInitDialog");
   if (!isNew_) {
     name_->setText(QString::fromStdString(entry_->name));
@@ -236,6 +274,7 @@ void CEditEffect::OnInitDialog() {
 }
 
 void CEditEffect::FinishOpening() {
+  if (stopped_) return;  // closed meanwhile: nothing may play any more
   UpdateControls();
   server_.TestStart();
   started_ = true;
@@ -321,7 +360,7 @@ void CEditEffect::OnUseBox(int kind) {
 }
 
 void CEditEffect::OnImport(int kind) {
-  const std::string path = CurrentGuiSeam().GetOpenFileName(OwnerHandle(), EditorText(EditorTextId::ImportCaption).toStdString(),
+  const std::string path = CurrentGuiSeam().GetOpenFileName(OwnerHandle(), Text(kImportCaption).toStdString(),
                                                             {}, NameFilter(TableText(kVstFilterId)));
   if (!path.empty()) VstImport(kind, path);
 }
@@ -393,14 +432,7 @@ void CEditEffect::OnSetPicture() {
 }
 
 void CEditEffect::UpdatePicPreview() {
-  previewImage_ = QImage();
-  CDynBitmap bitmap;
-  const std::string path = PicturePath(entry_->pic);
-  if (!path.empty() && bitmap.Load(path)) {
-    const int width = static_cast<int>(std::clamp<uint32_t>(workingCfg_->picWidth, 1, 512));
-    const int height = static_cast<int>(std::clamp<uint32_t>(workingCfg_->picHeight, 1, 512));
-    previewImage_ = bitmap.Image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  }
+  previewImage_ = LoadEffectPicture(entry_->pic, workingCfg_->picWidth, workingCfg_->picHeight);
   preview_->setPixmap(previewImage_.isNull() ? QPixmap() : QPixmap::fromImage(previewImage_));
   RefreshStyle(preview_, "empty", previewImage_.isNull());
 }
@@ -449,18 +481,22 @@ void CEditEffect::ArrangeEditors() {
   StackWindowsBeside(frameGeometry(), OwnerHandle(), editors);
 }
 
+void CEditEffect::ScheduleArrange() {
+  if (started_) arrangeTimer_->start();
+}
+
 void CEditEffect::moveEvent(QMoveEvent* event) {
   QDialog::moveEvent(event);
-  if (started_) ArrangeEditors();
+  ScheduleArrange();
 }
 
 void CEditEffect::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && started_) ArrangeEditors();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) ScheduleArrange();
 }
 
 bool CEditEffect::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == sheetWindow_ && event->type() == QEvent::Move && started_) ArrangeEditors();
+  if (watched == sheetWindow_ && event->type() == QEvent::Move) ScheduleArrange();
   return QDialog::eventFilter(watched, event);
 }
 
@@ -479,13 +515,13 @@ void CEditEffect::OnTestServerGone() {
   if (bus != nullptr && bus->isServiceRegistered(server_.TestObjectName()).value()) return;
   LogPoint("CEditEffect::OnTestServerGone", "the effect test server has ended");
   // A plug-in fault leaves its record: show what failed and clear it, so nobody reports it again.
-  std::string text = EditorText(EditorTextId::TestServerGone).toStdString();
+  std::string text = Text(kTestServerGoneText).toStdString();
   const CrashRecord crash = ReadCrashRecord();
   if (crash.crashed) {
     ClearCrashRecord();
     if (!crash.text.empty()) text += "\n\n" + crash.text;
   }
-  text += "\n\n" + EditorText(EditorTextId::RestartQuestion).toStdString();
+  text += "\n\n" + Text(kRestartQuestion).toStdString();
   askingRestart_ = true;
   const int answer = VcxMessageBox(OwnerHandle(), mb::kYesNo | mb::kIconWarning, "%s", text.c_str());
   askingRestart_ = false;

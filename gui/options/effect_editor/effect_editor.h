@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 namespace vocilex {
 
@@ -98,6 +99,7 @@ class CEditEffect : public QDialog {
   void OnTestServerGone();
   void RestartLiveTest();
   void StopLiveTest();
+  void ScheduleArrange();
   bool KindEnabled(int kind) const;
   std::string InUseName(int kind) const;
   WindowHandle OwnerHandle();
@@ -120,6 +122,7 @@ class CEditEffect : public QDialog {
   QPushButton* ok_ = nullptr;
   std::array<KindControls, kKinds> kinds_{};
   QDBusServiceWatcher* testServerWatcher_ = nullptr;
+  QTimer* arrangeTimer_ = nullptr;
   QWidget* sheetWindow_ = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -26,12 +27,15 @@
 #include "audio/base/string_cache.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/config/ini_config.h"
+#include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/data_files/vst_load_check.h"
+#include "gui/options/effect_editor/editor_stacking.h"
 #include "gui/options/effect_editor/effect_editor.h"
 #include "gui/options/sheet/testing/options_test_support.h"
 #include "gui/shell/vocilex_server_client.h"
 #include "service/dbus/bus_names.h"
 #include "service/e2e/service_fixture.h"
+#include "testserver/testing/command_output.h"
 #include "testserver/testing/xvfb_display.h"
 
 namespace vocilex {
@@ -71,17 +75,7 @@ class XEnvironment : public ::testing::Environment {
 
 std::string Stage(const std::string& relative) { return std::string(VOCILEX_STAGE_DIR) + "/" + relative; }
 
-// The output of a shell command, without its last line break.
-std::string Shell(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    ::pclose(pipe);
-  }
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
+std::string Shell(const std::string& command) { return testing::CommandOutput(command); }
 
 // A window's position and size on the screen, as the X server has it.
 QRect WindowGeometry(WindowHandle window) {
@@ -160,6 +154,23 @@ TEST_F(EffectEditorRoadTest, BuildsAVoiceEffectPlayedLiveWithItsEditorsAndTheSer
   ASSERT_TRUE(TurnEventsUntil([&] { return dialog.Started(); }, 20000));
   ASSERT_TRUE(seam_.texts.empty()) << seam_.texts.front();
 
+  // A picture from the chooser shows at once.
+  QTimer::singleShot(500, [] {
+    auto* chooser = dynamic_cast<COpenPicDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    const QList<QListWidgetItem*> found = chooser->List()->findItems("octave_up", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    chooser->List()->setCurrentItem(found.first());
+    for (QPushButton* button : chooser->findChildren<QPushButton*>()) {
+      if (button->text() == "OK") button->click();
+    }
+  });
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->text() == "Set Picture...") button->click();
+  }
+  EXPECT_EQ(entry.pic, "octave_up");
+  EXPECT_FALSE(dialog.PicturePreview()->pixmap().isNull());
+
   // The filter comes in through the dialog's import, from the effects folder.
   dialog.NameEdit()->setText("Chipmunk radio");
   Use(dialog, kEffect, "Lurvane");
@@ -226,6 +237,7 @@ TEST_F(EffectEditorRoadTest, BuildsAVoiceEffectPlayedLiveWithItsEditorsAndTheSer
   const double original = e2e::SteadyAmplitude(heard, 330);
   EXPECT_GT(octave, 0.01);
   EXPECT_GT(octave, 3 * original) << octave << " " << original;
+  std::printf("live test on the test speaker: 660 Hz at %.4f, 330 Hz at %.4f of full scale\n", octave, original);
 
   TurnEvents(500);  // the editors follow the values
   const std::string shot = std::string(VOCILEX_BINARY_DIR) + "/screenshots/effect-editor.png";
@@ -257,9 +269,36 @@ TEST_F(EffectEditorRoadTest, BuildsAVoiceEffectPlayedLiveWithItsEditorsAndTheSer
   service.CliStart();
   service.EffectSetActive(0);
   const std::vector<int16_t> played = e2e::RecordVirtualMicrophoneWhilePlaying(330, 0.3, 2500, 2700);
-  EXPECT_GT(e2e::SteadyAmplitude(played, 660), 3 * e2e::SteadyAmplitude(played, 330));
+  const double playedOctave = e2e::SteadyAmplitude(played, 660);
+  const double playedOriginal = e2e::SteadyAmplitude(played, 330);
+  EXPECT_GT(playedOctave, 3 * playedOriginal);
+  std::printf("service on the virtual microphone: 660 Hz at %.4f, 330 Hz at %.4f of full scale\n", playedOctave,
+              playedOriginal);
   service.CliClose();
   QDBusConnection::sessionBus().unregisterService(QLatin1String(kGuiBusName));
+}
+
+}  // namespace
+}  // namespace vocilex
+
+namespace vocilex {
+namespace {
+
+TEST(EditorStackingOnX11Test, ARefusedRestackIsReportedAndTheMoveStillHappens) {
+  QWidget owner, editor;
+  owner.setGeometry(30, 30, 300, 200);
+  editor.setGeometry(600, 500, 120, 80);
+  auto* child = new QWidget(&owner);  // a window of its own, but no sibling of the editor
+  child->setAttribute(Qt::WA_NativeWindow);
+  owner.show();
+  editor.show();
+  ASSERT_TRUE(TurnEventsUntil([&] { return WindowGeometry(editor.winId()).width() == 120; }));
+  const QRect frame(30, 30, 300, 200);
+  EXPECT_TRUE(StackWindowsBeside(frame, owner.winId(), {editor.winId()}));
+  EXPECT_TRUE(TurnEventsUntil([&] { return WindowGeometry(editor.winId()).topLeft() == QPoint(330, 31); }));
+
+  EXPECT_FALSE(StackWindowsBeside(frame.translated(40, 20), child->winId(), {editor.winId()}));
+  EXPECT_TRUE(TurnEventsUntil([&] { return WindowGeometry(editor.winId()).topLeft() == QPoint(370, 51); }));
 }
 
 }  // namespace
