@@ -26,7 +26,32 @@ inline bool SplitInput(const uint8_t* data, size_t size, FuzzSound& sound) {
   return true;
 }
 
-inline void ReadLikeTheMixer(AudioCodecBse& codec, const FuzzSound& sound) {
+// A decoder that counts its rewinds: each is a loop back to the start of the data.
+template <class Codec>
+class PassCounting : public Codec {
+ public:
+  void Rewind() override {
+    ++rewinds_;
+    Codec::Rewind();
+  }
+  void Reset() override {
+    Codec::Reset();
+    rewinds_ = 0;  // a restart is not a loop
+  }
+  int rewinds() const { return rewinds_; }
+
+ private:
+  int rewinds_ = 0;
+};
+
+// Passes over the data a looping sound may start before reading stops: the decoder runs up
+// to a full queue ahead of the reader, and the reader must still cross the loop point. A
+// sound whose passes decode to very little would otherwise parse the same bytes again for
+// every few samples the sample bound allows.
+constexpr int kMaxRewinds = 8;
+
+template <class Codec>
+void ReadLikeTheMixer(PassCounting<Codec>& codec, const FuzzSound& sound) {
   if (codec.Attach(sound.data, static_cast<uint32_t>(sound.size)) != 0) return;
   codec.Reset();
   if (codec.InitCodec() != 0) return;
@@ -39,7 +64,7 @@ inline void ReadLikeTheMixer(AudioCodecBse& codec, const FuzzSound& sound) {
   int16_t buffer[3528];
   size_t taken = 0;
   bool restarted = !sound.restart;
-  for (int round = 0; taken < bound && !codec.IsFinished(); ++round) {
+  for (int round = 0; taken < bound && codec.rewinds() <= kMaxRewinds && !codec.IsFinished(); ++round) {
     uint32_t bytesRead = 0;
     // Alternate buffer sizes, odd byte counts included.
     const uint32_t bytes = (round % 3 == 0) ? 1764 : (round % 3 == 1) ? 7055 : 2;
