@@ -26,7 +26,7 @@ inline bool SplitInput(const uint8_t* data, size_t size, FuzzSound& sound) {
   return true;
 }
 
-// A decoder that counts its rewinds: each is a loop back to the start of the data.
+// A decoder that counts its loops back to the start of the data (a reset is not one).
 template <class Codec>
 class PassCounting : public Codec {
  public:
@@ -35,8 +35,9 @@ class PassCounting : public Codec {
     Codec::Rewind();
   }
   void Reset() override {
+    const int rewinds = rewinds_;
     Codec::Reset();
-    rewinds_ = 0;  // a restart is not a loop
+    rewinds_ = rewinds;
   }
   int rewinds() const { return rewinds_; }
 
@@ -44,10 +45,11 @@ class PassCounting : public Codec {
   int rewinds_ = 0;
 };
 
-// Passes over the data a looping sound may start before reading stops: the decoder runs up
-// to a full queue ahead of the reader, and the reader must still cross the loop point. A
-// sound whose passes decode to very little would otherwise parse the same bytes again for
-// every few samples the sample bound allows.
+// Passes over the data a looping sound may start, a restart included, before reading stops.
+// The decoder runs up to a full queue (four blocks, one per pass of a short sound) ahead of
+// the reader, and the reader must still cross the loop point. Without it a sound whose passes
+// decode to very little would parse the same bytes again for every few samples the sample
+// bound allows: the passes, not the samples, are what an MP3 input costs.
 constexpr int kMaxRewinds = 8;
 
 template <class Codec>
