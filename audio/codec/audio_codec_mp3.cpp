@@ -77,8 +77,9 @@ struct FrameScan {
   // counts only where two frames in a row have it: the bytes of a picture or a text tag
   // often look like one frame header, rarely like two that follow each other.
   uint32_t rates = 0;
-  // Samples in all the frames whose header reads: about what one pass decodes.
-  uint64_t samples = 0;
+  // Samples in all the frames whose header reads, by the rate's index: about what one pass
+  // decodes at each rate.
+  uint64_t samples[std::size(kMpegRates)] = {};
 };
 
 // Reads headers only, stepping from frame to frame.
@@ -99,7 +100,7 @@ FrameScan ScanFrames(const uint8_t* data, size_t size) {
       if (index >= 0 && stream.this_frame == expectedNext && header.samplerate == previousRate) {
         found.rates |= 1u << index;
       }
-      found.samples += 32 * MAD_NSBSAMPLES(&header);
+      if (index >= 0) found.samples[index] += 32 * MAD_NSBSAMPLES(&header);
       expectedNext = stream.next_frame;
       previousRate = header.samplerate;
     } else if (!MAD_RECOVERABLE(stream.error)) {
@@ -122,11 +123,15 @@ ACErrorNum AudioCodecMp3::InitCodec() {
   decoder_ = std::make_unique<Decoder>();
   input_ = std::make_unique_for_overwrite<uint8_t[]>(kInputSize);  // written before read
   const FrameScan scan = dataBegin_ != nullptr ? ScanFrames(dataBegin_, dataSize_) : FrameScan{};
-  // A block holds 400 ms, or a whole pass over a shorter sound, so that a short sound does
-  // not reserve room (here, in the converters and in the queue) for blocks it never fills.
-  // Should the decoder find more than the scan, the pass only takes more blocks.
-  blockCapacity_ = static_cast<size_t>(
-      std::clamp<uint64_t>(scan.samples, kMaxFrameSamples, kMaxSourceRate * 2 / 5));
+  // A block holds 400 ms, or a whole pass at its rate over a shorter sound, so that a short
+  // sound does not reserve room (here, in the converters and in the queue) for blocks it never
+  // fills. Should the decoder find more than the scan, the pass only takes more blocks.
+  blockCapacity_ = kMaxFrameSamples;
+  for (size_t i = 0; i < kMpegRateCount; ++i) {
+    sliceLengths_[i] = static_cast<size_t>(
+        std::clamp<uint64_t>(scan.samples[i], kMaxFrameSamples, kMpegRates[i] * 2 / 5));
+    blockCapacity_ = std::max(blockCapacity_, sliceLengths_[i]);
+  }
   block_ = std::make_unique_for_overwrite<float[]>(blockCapacity_);
   PrepareStages(scan.rates);
   isOpen_ = 1;
@@ -261,7 +266,8 @@ bool AudioCodecMp3::SelectRate(uint32_t rate, uint32_t& produced) {
 }
 
 size_t AudioCodecMp3::SliceLength(uint32_t rate) const {
-  return std::min<size_t>(blockCapacity_, rate * 2 / 5);
+  const int index = MpegRateIndex(rate);
+  return std::min<size_t>(blockCapacity_, index >= 0 ? sliceLengths_[index] : rate * 2 / 5);
 }
 
 uint32_t AudioCodecMp3::PushConverted() {

@@ -57,7 +57,7 @@ class AudioCodecMp3 : public AudioCodec {
   void PrepareStages(uint32_t rates);
   EngineRateStage* OpenStage(uint32_t rate);
   bool SelectRate(uint32_t rate, uint32_t& produced);
-  // Source samples in one block at the rate: 400 ms, or the block's whole capacity.
+  // Source samples in one block at the rate: 400 ms, or what the rate's frames hold in all.
   size_t SliceLength(uint32_t rate) const;
   // Queues what the converter collected as one block.
   uint32_t PushConverted();
@@ -66,11 +66,12 @@ class AudioCodecMp3 : public AudioCodec {
   std::unique_ptr<Decoder> decoder_;  // libmad's stream, frame and synth
   std::unique_ptr<uint8_t[]> input_;
   std::unique_ptr<float[]> block_;  // one block at the source rate, before conversion
-  size_t blockCapacity_ = 0;
+  size_t blockCapacity_ = 0;  // the longest slice of any rate
   // One converter for each of the nine MPEG audio sample rates the file uses, and the
   // one the current frames go through (a closed one before the first frame).
   static constexpr size_t kMpegRateCount = 9;
   std::unique_ptr<EngineRateStage> stages_[kMpegRateCount];
+  size_t sliceLengths_[kMpegRateCount] = {};  // by the rate's index; see SliceLength
   EngineRateStage noStage_;
   EngineRateStage* stage_ = &noStage_;
   PassTrim trim_;
