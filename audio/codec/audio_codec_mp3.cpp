@@ -250,18 +250,14 @@ bool AudioCodecMp3::SelectRate(uint32_t rate, uint32_t& produced) {
   // ends, and the frames go on through the converter of the new rate.
   stage_->Finish();
   produced += PushConverted();
-  // The converters were set up at open for every rate the headers named; one that was
-  // missed then is set up now.
-  const int index = MpegRateIndex(rate);
-  if (index < 0) return false;
-  const bool setUpNow = stages_[index] == nullptr;
+  // The converters and the queue were set up at open for every rate the headers named;
+  // for one that was missed then they are set up now.
   EngineRateStage* stage = OpenStage(rate);
   if (stage == nullptr) return false;
   stage_ = stage;
-  // Room for the blocks at this rate; the queue can only be resized while it is empty.
-  if (setUpNow && queue_.Capacity() < (kQueueLimit + 1) * stage->MaxOutput() && queue_.Count() == 0) {
-    ReserveQueue(stage->MaxOutput());
-  }
+  // Room for the blocks at this rate next to those queued: a block that did not fit would
+  // be lost, and a looping sound whose blocks never fit would be decoded for ever.
+  GrowQueue(stage->MaxOutput());
   return true;
 }
 
