@@ -5,19 +5,14 @@
 #include <span>
 #include <vector>
 
-#include "audio/base/string_cache.h"
-#include "audio/vst/vcx_vst_effect.h"
 #include "plugins/support/testing/plugin_path.h"
 #include "plugins/support/testing/signal_measure.h"
+#include "plugins/support/testing/system_host_comparison.h"
 #include "plugins/support/testing/system_host_runner.h"
 
 namespace {
 
-class FerroluneInSystemHost : public testing::Test {
- protected:
-  FerroluneInSystemHost() { vocilex::LoadResStrings(); }
-  vocilex::VcxVstEffect host;
-};
+using FerroluneInSystemHost = plugintest::InSystemHost;
 
 TEST_F(FerroluneInSystemHost, RobotzBuzzesAtTheHopRate) {
   ASSERT_EQ(host.Load(plugintest::PluginPath("Ferrolune")), vocilex::VST_OK);

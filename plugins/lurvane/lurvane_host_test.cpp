@@ -5,19 +5,14 @@
 #include <span>
 #include <vector>
 
-#include "audio/base/string_cache.h"
-#include "audio/vst/vcx_vst_effect.h"
 #include "plugins/support/testing/plugin_path.h"
 #include "plugins/support/testing/signal_measure.h"
+#include "plugins/support/testing/system_host_comparison.h"
 #include "plugins/support/testing/system_host_runner.h"
 
 namespace {
 
-class LurvaneInSystemHost : public testing::Test {
- protected:
-  LurvaneInSystemHost() { vocilex::LoadResStrings(); }
-  vocilex::VcxVstEffect host;
-};
+using LurvaneInSystemHost = plugintest::InSystemHost;
 
 TEST_F(LurvaneInSystemHost, ShiftsTheVoiceAnOctaveUp) {
   ASSERT_EQ(host.Load(plugintest::PluginPath("Lurvane")), vocilex::VST_OK);

@@ -27,6 +27,8 @@ std::vector<int16_t> VoiceBlock() {
 
 }  // namespace
 
+InSystemHost::InSystemHost() { vocilex::LoadResStrings(); }
+
 void ExpectSoundsAsWhenDrivenDirectly(const char* plugin, const char* displayName,
                                       const std::vector<float>& parameters) {
   vocilex::LoadResStrings();
