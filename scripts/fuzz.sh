@@ -35,10 +35,11 @@ sox -n -r 44100 -c 1 -b 16 "$seeds/raw/engine.wav" synth 0.05 sine 440
 with_options 00 "$seeds/raw/stereo16.wav" "$seeds/wav_fuzz/stereo16.wav"
 with_options 01 "$seeds/raw/mono8.wav" "$seeds/wav_fuzz/mono8-loop.wav"
 with_options 02 "$seeds/raw/engine.wav" "$seeds/wav_fuzz/engine-restart.wav"
-sox -n -r 22050 -c 1 -b 16 "$seeds/raw/mono22.wav" synth 0.2 sine 440
+# Short MP3 seeds: an MP3 input costs what its frames cost to decode, once per pass.
+sox -n -r 22050 -c 1 -b 16 "$seeds/raw/mono22.wav" synth 0.1 sine 440
 lame --quiet -b 32 "$seeds/raw/mono22.wav" "$seeds/raw/mono22.mp3"
 # Two rates joined in one file: the decoder changes its converter at the join.
-sox -n -r 48000 -c 2 -b 16 "$seeds/raw/stereo48.wav" synth 0.1 sine 440
+sox -n -r 48000 -c 2 -b 16 "$seeds/raw/stereo48.wav" synth 0.05 sine 440
 lame --quiet -b 64 "$seeds/raw/stereo48.wav" "$seeds/raw/stereo48.mp3"
 cat "$seeds/raw/mono22.mp3" "$seeds/raw/stereo48.mp3" > "$seeds/raw/joined.mp3"
 with_options 00 "$seeds/raw/mono22.mp3" "$seeds/mp3_fuzz/mono22.mp3"

@@ -50,6 +50,9 @@ class AudioCodec : public AudioCodecBse {
   // Reserves the queue for blocks of at most maxBlockSamples: the blocks decoded ahead
   // plus what one more decode may add. Called when the decoder opens.
   void ReserveQueue(size_t maxBlockSamples) { queue_.Reserve((kQueueLimit + 1) * maxBlockSamples); }
+  // The same room, for blocks that may be longer than those reserved for at open, keeping
+  // what is queued. Allocates when it grows.
+  void GrowQueue(size_t maxBlockSamples) { queue_.Grow((kQueueLimit + 1) * maxBlockSamples); }
 
   DecodedBlockQueue queue_;
   WaveFormatEx sourceFormat_{};

@@ -71,17 +71,25 @@ int MpegRateIndex(uint32_t rate) {
   return -1;
 }
 
-// The sample rates of the frames in the data, as a set of bits by their index in
-// kMpegRates. Reads headers only, stepping from frame to frame. A rate counts only where
-// two frames in a row have it: the bytes of a picture or a text tag often look like one
-// frame header, rarely like two that follow each other.
-uint32_t ScanSampleRates(const uint8_t* data, size_t size) {
+// What the frame headers in the data tell before decoding.
+struct FrameScan {
+  // The sample rates of the frames, as a set of bits by their index in kMpegRates. A rate
+  // counts only where two frames in a row have it: the bytes of a picture or a text tag
+  // often look like one frame header, rarely like two that follow each other.
+  uint32_t rates = 0;
+  // Samples in all the frames whose header reads, by the rate's index: about what one pass
+  // decodes at each rate.
+  uint64_t samples[std::size(kMpegRates)] = {};
+};
+
+// Reads headers only, stepping from frame to frame.
+FrameScan ScanFrames(const uint8_t* data, size_t size) {
   mad_stream stream;
   mad_header header;
   mad_stream_init(&stream);
   mad_header_init(&header);
   mad_stream_buffer(&stream, data, size);
-  uint32_t found = 0;
+  FrameScan found;
   const unsigned char* expectedNext = nullptr;
   unsigned previousRate = 0;
   // Every failed header moves the stream on by at least a byte; the bound only guards
@@ -90,8 +98,9 @@ uint32_t ScanSampleRates(const uint8_t* data, size_t size) {
     if (mad_header_decode(&header, &stream) == 0) {
       const int index = MpegRateIndex(header.samplerate);
       if (index >= 0 && stream.this_frame == expectedNext && header.samplerate == previousRate) {
-        found |= 1u << index;
+        found.rates |= 1u << index;
       }
+      if (index >= 0) found.samples[index] += 32 * MAD_NSBSAMPLES(&header);
       expectedNext = stream.next_frame;
       previousRate = header.samplerate;
     } else if (!MAD_RECOVERABLE(stream.error)) {
@@ -113,15 +122,23 @@ ACErrorNum AudioCodecMp3::InitCodec() {
   CloseCodec();
   decoder_ = std::make_unique<Decoder>();
   input_ = std::make_unique_for_overwrite<uint8_t[]>(kInputSize);  // written before read
-  blockCapacity_ = kMaxSourceRate * 2 / 5;
+  const FrameScan scan = dataBegin_ != nullptr ? ScanFrames(dataBegin_, dataSize_) : FrameScan{};
+  // A block holds 400 ms, or a whole pass at its rate over a shorter sound, so that a short
+  // sound does not reserve room (here, in the converters and in the queue) for blocks it never
+  // fills. Should the decoder find more than the scan, the pass only takes more blocks.
+  blockCapacity_ = kMaxFrameSamples;
+  for (size_t i = 0; i < kMpegRateCount; ++i) {
+    sliceLengths_[i] = static_cast<size_t>(
+        std::clamp<uint64_t>(scan.samples[i], kMaxFrameSamples, kMpegRates[i] * 2 / 5));
+    blockCapacity_ = std::max(blockCapacity_, sliceLengths_[i]);
+  }
   block_ = std::make_unique_for_overwrite<float[]>(blockCapacity_);
-  PrepareStages();
+  PrepareStages(scan.rates);
   isOpen_ = 1;
   return AC_OK;
 }
 
-void AudioCodecMp3::PrepareStages() {
-  const uint32_t rates = dataBegin_ != nullptr ? ScanSampleRates(dataBegin_, dataSize_) : 0;
+void AudioCodecMp3::PrepareStages(uint32_t rates) {
   size_t largestBlock = 0;
   for (size_t i = 0; i < kMpegRateCount; ++i) {
     if ((rates & (1u << i)) == 0) continue;
@@ -233,23 +250,20 @@ bool AudioCodecMp3::SelectRate(uint32_t rate, uint32_t& produced) {
   // ends, and the frames go on through the converter of the new rate.
   stage_->Finish();
   produced += PushConverted();
-  // The converters were set up at open for every rate the headers named; one that was
-  // missed then is set up now.
-  const int index = MpegRateIndex(rate);
-  if (index < 0) return false;
-  const bool setUpNow = stages_[index] == nullptr;
+  // The converters and the queue were set up at open for every rate the headers named;
+  // for one that was missed then they are set up now.
   EngineRateStage* stage = OpenStage(rate);
   if (stage == nullptr) return false;
   stage_ = stage;
-  // Room for the blocks at this rate; the queue can only be resized while it is empty.
-  if (setUpNow && queue_.Capacity() < (kQueueLimit + 1) * stage->MaxOutput() && queue_.Count() == 0) {
-    ReserveQueue(stage->MaxOutput());
-  }
+  // Room for the blocks at this rate next to those queued: a block that did not fit would
+  // be lost, and a looping sound whose blocks never fit would be decoded for ever.
+  GrowQueue(stage->MaxOutput());
   return true;
 }
 
 size_t AudioCodecMp3::SliceLength(uint32_t rate) const {
-  return std::min<size_t>(blockCapacity_, rate * 2 / 5);
+  const int index = MpegRateIndex(rate);
+  return std::min<size_t>(blockCapacity_, index >= 0 ? sliceLengths_[index] : rate * 2 / 5);
 }
 
 uint32_t AudioCodecMp3::PushConverted() {

@@ -21,7 +21,8 @@ class AudioCodecMp3 : public AudioCodec {
   static constexpr uint32_t kInputData = 40960;
   static constexpr uint32_t kInputGuard = 8;
   static constexpr uint32_t kInputSize = kInputData + kInputGuard;
-  // One decoded block holds 400 ms of the source; MPEG audio runs at 48000 Hz at most.
+  // One decoded block holds 400 ms of the source (less for a shorter sound); MPEG audio
+  // runs at 48000 Hz at most.
   static constexpr uint32_t kMaxSourceRate = 48000;
   static constexpr uint32_t kMaxFrameSamples = 1152;
   // Samples by which the synthesis lags the encoder's input; with the encoder's own delay
@@ -50,12 +51,13 @@ class AudioCodecMp3 : public AudioCodec {
   uint32_t FillInput();
   void StartPass(const Mp3EncoderInfo& info);
   size_t ConvertPcm(float* destination, size_t first, size_t last);
-  // Sets up a converter for every sample rate the file's frame headers name, so that
-  // playing a file that changes its rate never has to set one up.
-  void PrepareStages();
+  // Sets up a converter for every sample rate the file's frame headers name (a set of
+  // bits by the rate's index), so that playing a file that changes its rate never has to
+  // set one up.
+  void PrepareStages(uint32_t rates);
   EngineRateStage* OpenStage(uint32_t rate);
   bool SelectRate(uint32_t rate, uint32_t& produced);
-  // Source samples in one block at the rate: 400 ms.
+  // Source samples in one block at the rate: 400 ms, or what the rate's frames hold in all.
   size_t SliceLength(uint32_t rate) const;
   // Queues what the converter collected as one block.
   uint32_t PushConverted();
@@ -64,11 +66,12 @@ class AudioCodecMp3 : public AudioCodec {
   std::unique_ptr<Decoder> decoder_;  // libmad's stream, frame and synth
   std::unique_ptr<uint8_t[]> input_;
   std::unique_ptr<float[]> block_;  // one block at the source rate, before conversion
-  size_t blockCapacity_ = 0;
+  size_t blockCapacity_ = 0;  // the longest slice of any rate
   // One converter for each of the nine MPEG audio sample rates the file uses, and the
   // one the current frames go through (a closed one before the first frame).
   static constexpr size_t kMpegRateCount = 9;
   std::unique_ptr<EngineRateStage> stages_[kMpegRateCount];
+  size_t sliceLengths_[kMpegRateCount] = {};  // by the rate's index; see SliceLength
   EngineRateStage noStage_;
   EngineRateStage* stage_ = &noStage_;
   PassTrim trim_;

@@ -9,6 +9,8 @@
 
 #include "audio/codec/test_support.h"
 
+#include "audio/codec/rate_missed_by_scan_mp3.inc"
+
 namespace vocilex {
 namespace {
 
@@ -176,6 +178,15 @@ TEST_F(AudioCodecMp3Test, FullScaleIsLimitedSymmetrically) {
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
   EXPECT_EQ(*std::min_element(out.begin(), out.end()), -32767);
+}
+
+TEST_F(AudioCodecMp3Test, ARateTheHeaderScanMissedFindsRoomForItsBlocks) {
+  // The missed rate's converter is set up while blocks of the other rate are queued; a block
+  // that found no room in the queue was lost, and a looping sound was decoded for ever.
+  OpenMp3 mp3(std::vector<uint8_t>(std::begin(kRateMissedByScan), std::end(kRateMissedByScan)), true);
+  const std::vector<int16_t> out = ReadAll(mp3.codec, 100000);
+  EXPECT_EQ(out.size(), 100000u);
+  EXPECT_FALSE(mp3.codec.IsFinished());
 }
 
 TEST_F(AudioCodecMp3Test, DataWithoutAFrameEndsAtOnceAlsoWhenLooping) {

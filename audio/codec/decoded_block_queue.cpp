@@ -12,6 +12,21 @@ void DecodedBlockQueue::Reserve(size_t samples) {
   capacity_ = samples;
 }
 
+void DecodedBlockQueue::Grow(size_t samples) {
+  if (samples <= capacity_) return;
+  auto ring = std::make_unique_for_overwrite<int16_t[]>(samples);  // written before it is read
+  // The queued samples move to the start of the new ring, in order; the blocks keep their
+  // lengths and what of them was read.
+  const size_t firstPart = std::min(used_, capacity_ - readAt_);
+  if (used_ > 0) {
+    std::memcpy(ring.get(), ring_.get() + readAt_, firstPart * sizeof(int16_t));
+    std::memcpy(ring.get() + firstPart, ring_.get(), (used_ - firstPart) * sizeof(int16_t));
+  }
+  ring_ = std::move(ring);
+  capacity_ = samples;
+  readAt_ = 0;
+}
+
 void DecodedBlockQueue::Release() {
   Clear();
   ring_.reset();

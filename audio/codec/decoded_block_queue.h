@@ -23,6 +23,9 @@ class DecodedBlockQueue {
   // Empties the queue and gives it room for the given number of samples. Allocates; not
   // real-time safe.
   void Reserve(size_t samples);
+  // Gives the queue room for at least the given number of samples, keeping the blocks queued.
+  // Allocates when it grows; not real-time safe.
+  void Grow(size_t samples);
   // Empties the queue and gives its storage back.
   void Release();
 

@@ -47,5 +47,30 @@ TEST(DecodedBlockQueueTest, KeepsOrderAcrossTheRingsEndAndCountsBlocks) {
   EXPECT_EQ(unreserved.Read(buffer, 10), 0u);
 }
 
+TEST(DecodedBlockQueueTest, GrowingKeepsTheQueuedBlocksWhereverTheyLie) {
+  DecodedBlockQueue queue;
+  queue.Reserve(100);
+  std::vector<int16_t> source(300);
+  std::iota(source.begin(), source.end(), int16_t{1});
+  int16_t buffer[300];
+  // The queue's samples wrap round the ring's end, its front block partly read.
+  ASSERT_TRUE(queue.Push(source.data(), 70));
+  ASSERT_EQ(queue.Read(buffer, 70), 70u);
+  ASSERT_TRUE(queue.Push(source.data(), 50));   // 70..119: wraps
+  ASSERT_TRUE(queue.Push(source.data() + 50, 40));
+  ASSERT_EQ(queue.Read(buffer, 10), 10u);
+  ASSERT_FALSE(queue.Push(source.data() + 90, 60));  // no room yet
+
+  queue.Grow(50);  // smaller than it is: nothing changes
+  EXPECT_EQ(queue.Capacity(), 100u);
+  queue.Grow(250);
+  EXPECT_EQ(queue.Capacity(), 250u);
+  EXPECT_EQ(queue.Count(), 2u);
+  ASSERT_TRUE(queue.Push(source.data() + 90, 60));
+  EXPECT_EQ(queue.Read(buffer, 300), 140u);
+  for (size_t i = 0; i < 140; ++i) ASSERT_EQ(buffer[i], source[10 + i]) << i;
+  EXPECT_EQ(queue.Count(), 0u);
+}
+
 }  // namespace
 }  // namespace vocilex

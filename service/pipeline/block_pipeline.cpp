@@ -1,4 +1,5 @@
-// The per-block pipeline of VcxIOStream. Engine thread; real-time safe but for the ring log.
+// The per-block pipeline of VcxIOStream. Engine thread; what each step may wait for is said
+// in vcx_io_stream.h.
 
 #include <algorithm>
 #include <chrono>

@@ -49,14 +49,16 @@ class CallRecorder {
   uint64_t DroppedBlocks() const { return dropped_.load(); }
 
   // --- engine thread: copies only; nothing happens while not recording ---
+  // Engine thread. Real-time safe: copies the block into the ring, or drops and counts it.
   void AddIncoming(const int16_t* samples, uint32_t count);
+  // Engine thread. Real-time safe: copies the block into the ring, or drops and counts it.
   void AddOutgoing(const int16_t* samples, uint32_t count, uint8_t minVol);
 
  private:
   enum Kind : uint8_t { kIncoming = 0, kOutgoing = 1 };
   enum Flags : uint8_t { kSkipQuietAgain = 1 };
 
-  // Counts the block as dropped when it does not fit.
+  // Engine thread. Real-time safe. Counts the block as dropped when it does not fit.
   bool Push(const RecordRing::Header& header, const int16_t* samples);
   // Waits until the engine thread is out of AddIncoming/AddOutgoing (microseconds), so that a
   // cleared `recording` flag is seen by every later block.

@@ -25,10 +25,11 @@ class RecordRing {
   RecordRing(const RecordRing&) = delete;
   RecordRing& operator=(const RecordRing&) = delete;
 
-  // Producer: appends the header and header.samples samples; false (nothing written) when
-  // they do not fit in the free space.
+  // Producer (the engine thread). Real-time safe: appends the header and header.samples
+  // samples; false (nothing written) when they do not fit in the free space.
   bool Push(const Header& header, const int16_t* samples);
-  // Consumer: takes the oldest record; false when the ring is empty.
+  // Consumer (the recorder's drain thread). May allocate (grows samples): takes the oldest
+  // record; false when the ring is empty.
   bool Pop(Header& header, std::vector<int16_t>& samples);
   bool Empty() const { return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire); }
   size_t Capacity() const { return size_; }

@@ -18,8 +18,10 @@ class RingLog {
   RingLog(const RingLog&) = delete;
   RingLog& operator=(const RingLog&) = delete;
 
-  // Creates the file on the first call; false when the log is (or became) closed.
+  // Engine thread. Not real-time safe: creates the file on the first call (allocates, opens,
+  // writes); false when the log is (or became) closed.
   bool EnsureOpen();
+  // Engine thread. Not real-time safe: writes the line to the file.
   void WriteLine(const char* line);
   const std::string& FileName() const { return fileName_; }
 

@@ -8,9 +8,13 @@
 // Threads:
 // - "service thread": loads, unloads, flags, recording control (one controlling thread at a
 //   time; VoiceServer serialises its callers).
-// - "engine thread": OnInputData and everything it reaches. Real-time safe: it never waits
-//   for a slot lock (it only tries them and skips that step for one block), never does file
-//   or bus I/O (the ring log, switched on for diagnosis only, is the exception).
+// - "engine thread": OnInputData and everything it reaches. Normally it does not allocate, never waits
+//   for a slot lock (it only tries them and skips that step for one block) and never does bus
+//   I/O. Not strictly real-time safe, as each function below says: it waits for the output
+//   streams' locks (PaStreamOut, held by the service thread while it starts, stops or resets a
+//   stream), the process's first block sleeps 75 ms so that the outputs have started, the
+//   streams log errors (and stopping the input after a lost device allocates its log text),
+//   and the ring log (switched on for diagnosis only) writes a file.
 // - the recorder's drain thread (CallRecorder): builds the recording from the blocks the
 //   engine thread hands over.
 // Fields that both threads touch are atomics; a change takes effect with the next block.
@@ -64,6 +68,7 @@ struct SoundSlot {
   SoundSlotStream monitorSide;
   SoundSlotStream virtualSide;
 
+  // Service thread, before the engine thread may mix the sound. Allocates.
   void PrepareMix(size_t samples) {
     monitorSide.PrepareMix(samples);
     virtualSide.PrepareMix(samples);
@@ -141,14 +146,19 @@ class VcxIOStream : public PortAudio {
   ListMem& OsciData() { return osciData; }
 
   // Signalled (as eventfds) by the engine thread; the owner relays them off that thread.
+  // Any thread. Real-time safe.
   wave::WaveEvent* EmoticEvent() { return emoticEvent_.get(); }
   wave::WaveEvent* OsciEvent() { return osciEvent_.get(); }
   // The fun-sound slots that ended since the last call, one bit per slot. Any thread.
   uint64_t TakeEndedFunSounds() { return endedFunSounds_.exchange(0); }
 
   // --- engine thread ---
+  // Engine thread, stream lock held: a microphone block (ProcessBlock) or a block of the chat
+  // program's sound (ProcessRecordingIn); what may wait is said there.
   void OnInputData(PaBufferInfo* buffer) override;
+  // Engine thread. Does nothing.
   void OnOutputDone(PaBufferInfo* buffer) override;
+  // Engine thread, after a fault in a callback, just before the process ends: logs the stage.
   void OnCallbackException(uint32_t message) override;
 
   // Flags written by the service thread and read once per block by the engine thread.
@@ -166,12 +176,24 @@ class VcxIOStream : public PortAudio {
   void SetMonitorVolume(unsigned percent) { monitorVolume = static_cast<uint16_t>(percent > 100 ? 100 : percent); }
 
  protected:
+  // Engine thread. Not real-time safe: sleeps 75 ms on the process's first block, waits for the
+  // outputs' stream locks (RingControl, Write; both log), writes the ring log if it is on, and
+  // when a device went away stops the input stream, which logs (allocating the text).
   void ProcessBlock(PaBufferInfo* buffer);
+  // Engine thread. Try-locks the effects (busy: the block passes dry); real-time safe as far as
+  // the plug-ins are.
   void ApplyEffects(int16_t* block, uint32_t bytes);
+  // Engine thread. Real-time safe: try-locks the sound slots (a busy one sits out the block).
   void MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int16_t* monitorBlock, uint32_t monitorSamples);
+  // Engine thread. Real-time safe: a busy oscilloscope list costs the block's picture.
   void WriteOsci(const int16_t* samples, uint32_t bytes);
+  // Engine thread. No allocation; waits for the recording output's stream lock (RingControl,
+  // Write; both log).
   void ProcessRecordingIn(PaBufferInfo* buffer);
+  // Engine thread. Real-time safe: copies into the recorder's ring, or drops the block.
   void RecordBlock(const int16_t* samples, uint32_t bytes);
+  // Engine thread, ring log on (diagnosis only). Not real-time safe: waits for the outputs'
+  // stream locks, formats a line and writes it to the file (created by the first call).
   void WriteRingLog(uint32_t inputBytes, uint32_t monitorBytes, uint32_t virtualBytes, const char* monitorAction,
                     const char* virtualAction);
 
@@ -179,7 +201,9 @@ class VcxIOStream : public PortAudio {
 
  private:
   friend class PipelineTestAccess;
+  // Any thread. Real-time safe.
   static bool ValidSoundSlot(int slot, int count) { return slot >= 0 && slot < count; }
+  // Any thread. Real-time safe; the engine thread uses the chain only under effectLock_.
   VstEffectChain* Chain(int slot);
   void CloseSlot(SoundSlot& slot);
 

@@ -26,7 +26,34 @@ inline bool SplitInput(const uint8_t* data, size_t size, FuzzSound& sound) {
   return true;
 }
 
-inline void ReadLikeTheMixer(AudioCodecBse& codec, const FuzzSound& sound) {
+// A decoder that counts its loops back to the start of the data (a reset is not one).
+template <class Codec>
+class PassCounting : public Codec {
+ public:
+  void Rewind() override {
+    ++rewinds_;
+    Codec::Rewind();
+  }
+  void Reset() override {
+    const int rewinds = rewinds_;
+    Codec::Reset();
+    rewinds_ = rewinds;
+  }
+  int rewinds() const { return rewinds_; }
+
+ private:
+  int rewinds_ = 0;
+};
+
+// Passes over the data a looping sound may start, a restart included, before reading stops.
+// The decoder runs up to a full queue (four blocks, one per pass of a short sound) ahead of
+// the reader, and the reader must still cross the loop point. Without it a sound whose passes
+// decode to very little would parse the same bytes again for every few samples the sample
+// bound allows: the passes, not the samples, are what an MP3 input costs.
+constexpr int kMaxRewinds = 8;
+
+template <class Codec>
+void ReadLikeTheMixer(PassCounting<Codec>& codec, const FuzzSound& sound) {
   if (codec.Attach(sound.data, static_cast<uint32_t>(sound.size)) != 0) return;
   codec.Reset();
   if (codec.InitCodec() != 0) return;
@@ -39,7 +66,7 @@ inline void ReadLikeTheMixer(AudioCodecBse& codec, const FuzzSound& sound) {
   int16_t buffer[3528];
   size_t taken = 0;
   bool restarted = !sound.restart;
-  for (int round = 0; taken < bound && !codec.IsFinished(); ++round) {
+  for (int round = 0; taken < bound && codec.rewinds() <= kMaxRewinds && !codec.IsFinished(); ++round) {
     uint32_t bytesRead = 0;
     // Alternate buffer sizes, odd byte counts included.
     const uint32_t bytes = (round % 3 == 0) ? 1764 : (round % 3 == 1) ? 7055 : 2;

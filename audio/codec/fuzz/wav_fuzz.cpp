@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vocilex::fuzz::FuzzSound sound;
   if (size > (1u << 20) || !vocilex::fuzz::SplitInput(data, size, sound)) return 0;
   (void)vocilex::ParseWavHeader(sound.data, sound.size);
-  vocilex::AudioCodecWav codec;
+  vocilex::fuzz::PassCounting<vocilex::AudioCodecWav> codec;
   vocilex::fuzz::ReadLikeTheMixer(codec, sound);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "plugins/support/testing/system_host_runner.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace plugintest {
 
@@ -17,6 +18,14 @@ std::vector<float> ProcessThroughSystemHost(vocilex::VcxVstEffect& host,
     for (std::int16_t sample : block) heard.push_back(sample / 32768.0f);
   }
   return heard;
+}
+
+std::vector<float> ToneThroughSystemHost(vocilex::VcxVstEffect& host) {
+  std::vector<std::int16_t> tone(2 * 44100);
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = static_cast<std::int16_t>(12000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 44100.0));
+  }
+  return ProcessThroughSystemHost(host, tone);
 }
 
 }  // namespace plugintest

@@ -18,4 +18,7 @@ std::vector<float> ProcessThroughSystemHost(vocilex::VcxVstEffect& host,
                                             const std::vector<std::int16_t>& voice,
                                             std::size_t blockFrames = kEngineBlockFrames);
 
+// Two seconds of a 440 Hz tone (peak 12000 of 32767) through the host in engine blocks.
+std::vector<float> ToneThroughSystemHost(vocilex::VcxVstEffect& host);
+
 }  // namespace plugintest
