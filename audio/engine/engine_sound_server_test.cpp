@@ -137,9 +137,11 @@ TEST(EngineOnSoundServer, ToneComesOutUnchangedWithoutLostOrRepeatedBlocks) {
   EXPECT_EQ(failedWrites, 0u);
   EXPECT_EQ(testing::WatchedAllocations(), 0u) << "the engine thread allocated while passing blocks";
 
-  // PipeWire's pulse layer hands back its share of a playback in steps of its processing
-  // cycle, so the counted queue stands above the ring's maximum now and then and ring control
-  // drops a block: a known shortfall there, reported here and not yet held to the tone's rules.
+  // On PipeWire the recording arrives in the graph's power-of-two cycles (512 frames at
+  // 48 kHz for a 20 ms block), so the counted queue swings by about a buffer, and more under
+  // load: now and then it leaves the ring's window, which is one buffer wide, and ring control
+  // stretches the tone (a break) or, above the maximum for four blocks, drops one. A known
+  // shortfall there, reported here and not yet held to the tone's rules.
   const char* server = std::getenv("VOCILEX_TEST_SOUND_SERVER");
   if (server != nullptr && std::string(server) == "pipewire") {
     std::printf("PipeWire: %zu dropped blocks, tone breaks in %zu samples, %llu underflows or lost bytes\n",
