@@ -228,6 +228,16 @@ bool DefaultBecomes(int kind, const std::string& name) {
   return false;
 }
 
+// The device the card's playback side moves to: the first real one in the server's order
+// (tests before this one may have reloaded the test speaker, which puts it last).
+std::string FirstRealRenderDevice() {
+  CSoundDevices devices(CSoundDevices::kRender);
+  for (int i = 0; i < devices.GetCount(); ++i) {
+    if (!IsVirtualCardDeviceName(devices.GetName(i))) return devices.GetName(i);
+  }
+  return {};
+}
+
 // A monitor as the default recording device (a machine without a microphone, or after desktop
 // sound was recorded) is not in the device lists: it is just not the target and is switched too.
 TEST(EngineOnSoundServer, DefaultRecordingDeviceSwitchesToTheVirtualMicrophoneAndBack) {
@@ -246,11 +256,13 @@ TEST(EngineOnSoundServer, DefaultRecordingDeviceSwitchesToTheVirtualMicrophoneAn
 
     EXPECT_TRUE(SelectDefSndc());
     EXPECT_TRUE(DefaultBecomes(CSoundDevices::kCapture, "Vocilex Microphone"));
-    EXPECT_TRUE(DefaultBecomes(CSoundDevices::kRender, "Test Speaker")) << "the card's playback side is not the default";
+    EXPECT_TRUE(DefaultBecomes(CSoundDevices::kRender, FirstRealRenderDevice()))
+        << "the card's playback side is not the default";
 
     RestoreDefaultRecordingDevice(previous);
     EXPECT_TRUE(DefaultBecomes(CSoundDevices::kCapture, "Test Microphone"));
   }
+  pulse::SetPulseDefaultSink("test_speaker");  // as the test servers set it, for the tests after this one
 }
 
 TEST(EngineOnSoundServer, MissingServerGivesClearErrorsWithoutHanging) {
