@@ -21,11 +21,11 @@ enum ACErrorNum : int {
 // Results of loading a plug-in in the VST host.
 enum VcxVstErrorNum : int {
   VST_OK = 0,
-  VST_ERR_LOAD = 1,        // the plug-in file could not be loaded
-  VST_ERR_NOT_FOUND = 2,   // the plug-in file was not found
-  VST_ERR_FORMAT = 3,      // no entry point, or the entry point returned no effect
-  VST_ERR_NO_AUDIO = 4,    // the effect has no audio inputs or no audio outputs
-  VST_ERR_EXCEPTION = 5,   // a fault inside the plug-in
+  VST_ERR_LOAD = 1,       // the plug-in file could not be loaded
+  VST_ERR_NOT_FOUND = 2,  // the plug-in file was not found
+  VST_ERR_FORMAT = 3,     // no entry point, or the entry point returned no effect
+  VST_ERR_NO_AUDIO = 4,   // the effect has no audio inputs or no audio outputs
+  VST_ERR_EXCEPTION = 5,  // a fault inside the plug-in
 };
 
 // The string ids behind the texts.

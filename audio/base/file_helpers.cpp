@@ -143,9 +143,9 @@ int GetFileVersion(const std::string& path, FileVersion& version) {
 int GetFileVersionString(const std::string& path, std::string& text) {
   FileVersion version{};
   int result = GetFileVersion(path, version);
-  text = result != 0 ? std::string()
-                     : FormatString(64, "%u.%u.%u.%u", version.file[0], version.file[1], version.file[2],
-                                    version.file[3]);
+  text = result != 0
+             ? std::string()
+             : FormatString(64, "%u.%u.%u.%u", version.file[0], version.file[1], version.file[2], version.file[3]);
   return result;
 }
 

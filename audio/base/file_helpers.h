@@ -19,7 +19,7 @@ bool CopyFileShell(const std::string& source, const std::string& destination);
 bool WriteFileAll(int fd, const void* data, size_t bytes);
 
 struct FileVersion {
-  uint16_t file[4];     // major, minor, build, revision
+  uint16_t file[4];  // major, minor, build, revision
   uint16_t product[4];
 };
 

@@ -105,9 +105,7 @@ void ComposeAndWrite(LineKind kind, const char* text) {
 }
 
 // Cuts a formatted text in place to the characters a message holds.
-void CutToLineCharacters(char* text) {
-  text[Utf8CharactersLength(text, std::strlen(text), kLogLineCharacters)] = '\0';
-}
+void CutToLineCharacters(char* text) { text[Utf8CharactersLength(text, std::strlen(text), kLogLineCharacters)] = '\0'; }
 
 void WriteMessage(LineKind kind, const char* fmt, va_list args) {
   if (!Enabled(kind)) return;
@@ -130,9 +128,7 @@ void WriteTrace(LineKind kind, const char* function, const char* fmt, va_list* a
   }
   char text[kLogBufferSize];
   switch (kind) {
-    case LineKind::Enter:
-      FormatText(text, sizeof text, "%s(%s)", function, message);
-      break;
+    case LineKind::Enter: FormatText(text, sizeof text, "%s(%s)", function, message); break;
     case LineKind::Leave:
       if (hasMessage) {
         FormatText(text, sizeof text, "%s() = %s", function, message);
@@ -160,8 +156,7 @@ void OpenFileIfNeeded() {
 
 }  // namespace
 
-bool LogInit(const std::string& path, bool withTime, bool withThreadId, bool toConsole, int csvMode,
-             bool compact) {
+bool LogInit(const std::string& path, bool withTime, bool withThreadId, bool toConsole, int csvMode, bool compact) {
   std::lock_guard<std::mutex> lock(WriteMutex());
   LogSettings& settings = Settings();
   if (settings.path != path && g_file >= 0) {
@@ -241,12 +236,12 @@ bool LogWriteLine(const char* text, size_t length, bool withLineEnd) {
   return ok;
 }
 
-#define VOCILEX_LOG_WRITER(name, kind)   \
-  void name(const char* fmt, ...) {      \
-    va_list args;                        \
-    va_start(args, fmt);                 \
-    WriteMessage(kind, fmt, args);       \
-    va_end(args);                        \
+#define VOCILEX_LOG_WRITER(name, kind) \
+  void name(const char* fmt, ...) {    \
+    va_list args;                      \
+    va_start(args, fmt);               \
+    WriteMessage(kind, fmt, args);     \
+    va_end(args);                      \
   }
 VOCILEX_LOG_WRITER(LogException, LineKind::Exception)
 VOCILEX_LOG_WRITER(LogError, LineKind::Error)
@@ -255,13 +250,13 @@ VOCILEX_LOG_WRITER(LogInfo, LineKind::Info)
 VOCILEX_LOG_WRITER(LogTrace, LineKind::Trace)
 #undef VOCILEX_LOG_WRITER
 
-#define VOCILEX_TRACE_WRITER(name, kind)                      \
+#define VOCILEX_TRACE_WRITER(name, kind)                                            \
   void name(const char* function) { WriteTrace(kind, function, nullptr, nullptr); } \
-  void name(const char* function, const char* fmt, ...) {     \
-    va_list args;                                             \
-    va_start(args, fmt);                                      \
-    WriteTrace(kind, function, fmt, &args);                   \
-    va_end(args);                                             \
+  void name(const char* function, const char* fmt, ...) {                           \
+    va_list args;                                                                   \
+    va_start(args, fmt);                                                            \
+    WriteTrace(kind, function, fmt, &args);                                         \
+    va_end(args);                                                                   \
   }
 VOCILEX_TRACE_WRITER(LogPoint, LineKind::Trace)
 VOCILEX_TRACE_WRITER(LogEnter, LineKind::Enter)

@@ -24,17 +24,16 @@ constexpr size_t kLogBufferSize = 4 * kLogLineCharacters + 1;
 
 enum LogLevel : unsigned {
   kLogOff = 0,
-  kLogErrors = 1,     // exceptions and errors
-  kLogWarnings = 2,   // adds warnings
-  kLogInfo = 3,       // adds plain lines
-  kLogTrace = 4,      // adds call tracing
+  kLogErrors = 1,    // exceptions and errors
+  kLogWarnings = 2,  // adds warnings
+  kLogInfo = 3,      // adds plain lines
+  kLogTrace = 4,     // adds call tracing
 };
 
 // Stores the settings and prepares the lock of the path (shared by every process that logs to
 // the same path). Nothing is written and the file is not opened yet. Returns whether the lock
 // could be prepared (false for an empty path).
-bool LogInit(const std::string& path, bool withTime, bool withThreadId, bool toConsole, int csvMode,
-             bool compact);
+bool LogInit(const std::string& path, bool withTime, bool withThreadId, bool toConsole, int csvMode, bool compact);
 void LogSetLevel(unsigned level);
 unsigned LogGetLevel();
 

@@ -145,7 +145,8 @@ TEST_F(LogTest, StartWritesTheTimeFieldAndSetsTheCaption) {
   LogEnter("MappedFile::Open", "%s", "/tmp/x.wav");
   std::string text = ReadWholeFile(path);
   std::smatch match;
-  ASSERT_TRUE(std::regex_match(text, match, std::regex("(\\d{1,2}:\\d{1,2}:\\d{1,2} *)       --> MappedFile::Open\\(/tmp/x.wav\\)\r\n")))
+  ASSERT_TRUE(std::regex_match(
+      text, match, std::regex("(\\d{1,2}:\\d{1,2}:\\d{1,2} *)       --> MappedFile::Open\\(/tmp/x.wav\\)\r\n")))
       << text;
   EXPECT_EQ(match[1].length(), 9);
 }
@@ -168,7 +169,8 @@ TEST_F(LogTest, LongLinesAreCutTo1023Characters) {
   for (const Case& c : cases) {
     std::string wide;
     for (int i = 0; i < c.count; ++i) wide += c.character;
-    std::string widePath = folder_.File("wide" + std::to_string(c.count) + "_" + std::to_string(std::strlen(c.character)) + ".log");
+    std::string widePath =
+        folder_.File("wide" + std::to_string(c.count) + "_" + std::to_string(std::strlen(c.character)) + ".log");
     LogInit(widePath, false, false, false, 0, false);
     LogError("%s", wide.c_str());
     std::string line = ReadWholeFile(widePath);

@@ -22,7 +22,8 @@ TEST_F(StringCacheTest, CacheHoldsLoadedIdsOnly) {
   EXPECT_EQ(GetResString(131), kStringNotFound) << "nothing is loaded before LoadResStrings";
   EXPECT_TRUE(LoadResStrings());
   EXPECT_EQ(GetResString(131), "Error opening sound file");
-  EXPECT_EQ(GetResString(156), "VST plug-in doesn't contain VST effect \n(number of audio input or audio output channels equal nil).");
+  EXPECT_EQ(GetResString(156),
+            "VST plug-in doesn't contain VST effect \n(number of audio input or audio output channels equal nil).");
   EXPECT_EQ(GetResString(399), "!String did not found!");
   EXPECT_EQ(GetResString(801), kStringNotFound) << "801 lies outside the cached range";
   EXPECT_FALSE(LoadResString(399));
@@ -65,12 +66,17 @@ TEST_F(StringCacheTest, TablesHoldTheTextsTheProgramsShow) {
   };
   const Case cases[] = {
       {141, "Undefined error", "Undefinierter Fehler"},
-      {146, "Could not open skin file \"%s\"", "Die Skin-Datei \"%s\" konnte nicht ge\xC3\xB6""ffnet werden"},
+      {146, "Could not open skin file \"%s\"",
+       "Die Skin-Datei \"%s\" konnte nicht ge\xC3\xB6"
+       "ffnet werden"},
       {157, "Virtual sound card driver \"%s\" not found.", "Virtueller Soundkartentreiber \"%s\" nicht gefunden."},
       {158, "Error initializing Vocilex", "Fehler beim Initialisierungsvorgang von Vocilex"},
       {159, "Vocilex is already running.", "Vocilex l\xC3\xA4uft bereits."},
-      {173, "Do you really want to discard the recording?", "M\xC3\xB6""chten Sie die Aufnahme wirklich verwerfen?"},
-      {201, "Could not parse skin for %s control.", "Der Skin f\xC3\xBCr das Steuerelement %s konnte nicht gelesen werden."},
+      {173, "Do you really want to discard the recording?",
+       "M\xC3\xB6"
+       "chten Sie die Aufnahme wirklich verwerfen?"},
+      {201, "Could not parse skin for %s control.",
+       "Der Skin f\xC3\xBCr das Steuerelement %s konnte nicht gelesen werden."},
       {202, "Skin error", "Skin-Fehler"},
   };
   for (const Case& c : cases) {

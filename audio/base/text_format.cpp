@@ -21,13 +21,15 @@ size_t Utf8CutLength(const char* text, size_t length, size_t maxBytes) {
   }
   if (start == 0) return maxBytes;
   unsigned char lead = static_cast<unsigned char>(text[start - 1]);
-  size_t expected = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+  size_t expected = lead < 0x80             ? 1
+                    : (lead & 0xE0) == 0xC0 ? 2
+                    : (lead & 0xF0) == 0xE0 ? 3
+                    : (lead & 0xF8) == 0xF0 ? 4
+                                            : 1;
   return (start - 1) + expected > maxBytes ? start - 1 : maxBytes;
 }
 
-void Utf8Cut(std::string& text, size_t maxBytes) {
-  text.resize(Utf8CutLength(text.data(), text.size(), maxBytes));
-}
+void Utf8Cut(std::string& text, size_t maxBytes) { text.resize(Utf8CutLength(text.data(), text.size(), maxBytes)); }
 
 size_t Utf8CharactersLength(const char* text, size_t length, size_t maxCharacters) {
   size_t at = 0;

@@ -15,11 +15,15 @@ TEST(TextFormatTest, CutsOnCharacterBoundaries) {
   };
   const Case cases[] = {
       {"abcdef", 3, 3},
-      {"ab\xC3\xA4", 3, 2},          // two-byte character would be split
+      {"ab\xC3\xA4", 3, 2},  // two-byte character would be split
       {"ab\xC3\xA4", 4, 4},
-      {"a\xE2\x82\xAC" "b", 3, 1},   // three-byte character
-      {"a\xE2\x82\xAC" "b", 4, 4},
-      {"\xF0\x9F\x8E\xB5x", 2, 0},   // four-byte character
+      {"a\xE2\x82\xAC"
+       "b",
+       3, 1},  // three-byte character
+      {"a\xE2\x82\xAC"
+       "b",
+       4, 4},
+      {"\xF0\x9F\x8E\xB5x", 2, 0},  // four-byte character
       {"short", 99, 5},
   };
   for (const Case& c : cases) {
@@ -36,7 +40,9 @@ TEST(TextFormatTest, CutsToACountOfCharacters) {
   const Case cases[] = {
       {"abcdef", 3, "abc"},
       {"\xC3\xA4\xC3\xB6\xC3\xBC", 2, "\xC3\xA4\xC3\xB6"},  // two bytes each, counted once
-      {"a\xF0\x9F\x8E\xB5" "b", 2, "a\xF0\x9F\x8E\xB5"},
+      {"a\xF0\x9F\x8E\xB5"
+       "b",
+       2, "a\xF0\x9F\x8E\xB5"},
       {"short", 99, "short"},
       {"", 0, ""},
   };
@@ -55,10 +61,10 @@ TEST(TextFormatTest, ComparesWithoutRegardToCase) {
   };
   const Case cases[] = {
       {"Robot", "rOBOT", true},
-      {"\xC3\x84rger", "\xC3\xA4RGER", true},                     // Ärger, äRGER
+      {"\xC3\x84rger", "\xC3\xA4RGER", true},                                                          // Ärger, äRGER
       {"\xD0\x93\xD0\x9E\xD0\x9B\xD0\x9E\xD0\xA1", "\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x81", true},  // ГОЛОС, голос
       {"Robot", "Robot2", false},
-      {"a\xC3", "a\xC3", true},                                   // a cut sequence equals itself
+      {"a\xC3", "a\xC3", true},  // a cut sequence equals itself
       {"a\xC3", "a\xE3", false},
       {"", "", true},
   };

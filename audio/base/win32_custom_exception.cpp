@@ -16,8 +16,7 @@ CWin32CustomException::CWin32CustomException(int mode, uint32_t code) : mode_(mo
   FormatErrorText({});
 }
 
-CWin32CustomException::CWin32CustomException(int mode, uint32_t code, const char* fmt, ...)
-    : mode_(mode), code_(code) {
+CWin32CustomException::CWin32CustomException(int mode, uint32_t code, const char* fmt, ...) : mode_(mode), code_(code) {
   va_list args;
   va_start(args, fmt);
   std::string caption = FormatStringV(kMaxCaptionBytes, fmt, args);
@@ -25,8 +24,7 @@ CWin32CustomException::CWin32CustomException(int mode, uint32_t code, const char
   FormatErrorText(caption);
 }
 
-CWin32CustomException::CWin32CustomException(int mode, uint32_t code, StringId format, ...)
-    : mode_(mode), code_(code) {
+CWin32CustomException::CWin32CustomException(int mode, uint32_t code, StringId format, ...) : mode_(mode), code_(code) {
   std::string pattern;
   LoadTableString(format.id, pattern);
   Utf8CutCharacters(pattern, kMaxFormatCharacters);
@@ -40,10 +38,9 @@ CWin32CustomException::CWin32CustomException(int mode, uint32_t code, StringId f
 void CWin32CustomException::FormatErrorText(const std::string& caption) {
   if (mode_ == kWithSystemText) {
     std::string message = Win32ErrorText(code_);
-    text_ = message.empty()
-                ? FormatString(kMaxCaptionBytes + 64, "%s Unknown error code 0x%08lX.", caption.c_str(),
-                               static_cast<unsigned long>(code_))
-                : FormatString(2 * kMaxCaptionBytes, "%s %s", caption.c_str(), message.c_str());
+    text_ = message.empty() ? FormatString(kMaxCaptionBytes + 64, "%s Unknown error code 0x%08lX.", caption.c_str(),
+                                           static_cast<unsigned long>(code_))
+                            : FormatString(2 * kMaxCaptionBytes, "%s %s", caption.c_str(), message.c_str());
   } else if (mode_ == kCaptionOnly) {
     text_ = caption;
   } else {

@@ -128,8 +128,8 @@ ACErrorNum AudioCodecMp3::InitCodec() {
   // fills. Should the decoder find more than the scan, the pass only takes more blocks.
   blockCapacity_ = kMaxFrameSamples;
   for (size_t i = 0; i < kMpegRateCount; ++i) {
-    sliceLengths_[i] = static_cast<size_t>(
-        std::clamp<uint64_t>(scan.samples[i], kMaxFrameSamples, kMpegRates[i] * 2 / 5));
+    sliceLengths_[i] =
+        static_cast<size_t>(std::clamp<uint64_t>(scan.samples[i], kMaxFrameSamples, kMpegRates[i] * 2 / 5));
     blockCapacity_ = std::max(blockCapacity_, sliceLengths_[i]);
   }
   block_ = std::make_unique_for_overwrite<float[]>(blockCapacity_);
@@ -292,8 +292,7 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
       if (MAD_RECOVERABLE(stream.error) || stream.error == MAD_ERROR_BUFLEN) continue;
       return false;
     }
-    const auto info = ReadMp3EncoderInfo(stream.this_frame,
-                                         static_cast<size_t>(stream.next_frame - stream.this_frame));
+    const auto info = ReadMp3EncoderInfo(stream.this_frame, static_cast<size_t>(stream.next_frame - stream.this_frame));
     if (info) {
       StartPass(*info);  // the information frame holds no sound
       continue;
@@ -310,10 +309,8 @@ bool AudioCodecMp3::DecodeBlock(uint32_t& consumed, uint32_t& produced) {
     const size_t length = std::min<size_t>(decoder_->synth.pcm.length, kMaxFrameSamples);
     const uint64_t frameBegin = passPosition_;
     passPosition_ += length;
-    const size_t first = static_cast<size_t>(
-        std::clamp<uint64_t>(trim_.begin, frameBegin, passPosition_) - frameBegin);
-    const size_t last = static_cast<size_t>(
-        std::clamp<uint64_t>(trim_.end, frameBegin, passPosition_) - frameBegin);
+    const size_t first = static_cast<size_t>(std::clamp<uint64_t>(trim_.begin, frameBegin, passPosition_) - frameBegin);
+    const size_t last = static_cast<size_t>(std::clamp<uint64_t>(trim_.end, frameBegin, passPosition_) - frameBegin);
     if (first < last) written += ConvertPcm(block_.get() + written, first, last);
     // A block holds 400 ms of the source; it ends when the next frame might not fit.
     // A change of rate, which has queued the old rate's samples, ends it too, so that

@@ -66,7 +66,7 @@ class AudioCodecMp3 : public AudioCodec {
   std::unique_ptr<Decoder> decoder_;  // libmad's stream, frame and synth
   std::unique_ptr<uint8_t[]> input_;
   std::unique_ptr<float[]> block_;  // one block at the source rate, before conversion
-  size_t blockCapacity_ = 0;  // the longest slice of any rate
+  size_t blockCapacity_ = 0;        // the longest slice of any rate
   // One converter for each of the nine MPEG audio sample rates the file uses, and the
   // one the current frames go through (a closed one before the first frame).
   static constexpr size_t kMpegRateCount = 9;

@@ -19,9 +19,9 @@ using codec_test::ReadAll;
 using codec_test::ReadFile;
 using codec_test::Rms;
 using codec_test::SinePcm;
-using testing::TempFolder;
 using codec_test::WavImage;
 using codec_test::ZeroCrossingFrequency;
+using testing::TempFolder;
 
 struct OpenMp3 {
   explicit OpenMp3(std::vector<uint8_t> image, bool loop = false) : bytes(std::move(image)) {
@@ -45,8 +45,7 @@ class AudioCodecMp3Test : public ::testing::Test {
         const PcmLayout layout{channels, 16, rate};
         const std::filesystem::path wav = folder_->File("in.wav");
         codec_test::WriteFile(wav, WavImage(layout, SinePcm(layout, rate, 1000.0, 0.5, true)));
-        const std::filesystem::path mp3 =
-            folder_->File(std::to_string(rate) + "_" + std::to_string(channels) + ".mp3");
+        const std::filesystem::path mp3 = folder_->File(std::to_string(rate) + "_" + std::to_string(channels) + ".mp3");
         ASSERT_TRUE(codec_test::EncodeMp3(wav, mp3, channels == 2, rate)) << mp3;
       }
     }

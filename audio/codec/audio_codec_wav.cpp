@@ -25,9 +25,9 @@ std::string DescribeConversion(const WaveFormatEx& from, const WaveFormatEx& to)
                 "nBlockAlign=%u, nAvgBytesPerSec=%u, cbSize=%u\n"
                 "To: wFormatTag=%u, nChannels=%u, wBitsPerSample=%u, nSamplesPerSec=%u, "
                 "nBlockAlign=%u, nAvgBytesPerSec=%u, cbSize=%u",
-                from.formatTag, from.channels, from.bitsPerSample, from.samplesPerSec,
-                from.blockAlign, from.avgBytesPerSec, from.cbSize, to.formatTag, to.channels,
-                to.bitsPerSample, to.samplesPerSec, to.blockAlign, to.avgBytesPerSec, to.cbSize);
+                from.formatTag, from.channels, from.bitsPerSample, from.samplesPerSec, from.blockAlign,
+                from.avgBytesPerSec, from.cbSize, to.formatTag, to.channels, to.bitsPerSample, to.samplesPerSec,
+                to.blockAlign, to.avgBytesPerSec, to.cbSize);
   return text;
 }
 
@@ -78,8 +78,7 @@ ACErrorNum AudioCodecWav::InitCodec() {
       // frames: a slice that split a frame would shift every later sample by a byte or two
       // and turn the rest of the sound into noise.
       const uint32_t slice = static_cast<uint32_t>(
-          std::lround(static_cast<float>(f.avgBytesPerSec) *
-                      (static_cast<float>(kBlockLength * 2) / 88200.0f)));
+          std::lround(static_cast<float>(f.avgBytesPerSec) * (static_cast<float>(kBlockLength * 2) / 88200.0f)));
       const uint32_t length = std::min(slice, dataSize_);
       sourceLength_ = std::max<uint32_t>(length - length % f.blockAlign, f.blockAlign);
       const size_t frames = sourceLength_ / f.blockAlign;
@@ -149,8 +148,7 @@ bool AudioCodecWav::DecodeConvert(uint32_t& consumed, uint32_t& produced) {
     consumed = left;
   } else {
     const size_t frames = n / frameBytes;
-    MixPcmToMono(cursor_, frames, sourceFormat_.channels, sourceFormat_.bitsPerSample,
-                 mono_.get());
+    MixPcmToMono(cursor_, frames, sourceFormat_.channels, sourceFormat_.bitsPerSample, mono_.get());
     cursor_ += n;
     consumed = n;
     NoteSourceSamples(frames);

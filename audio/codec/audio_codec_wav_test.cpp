@@ -13,8 +13,8 @@ namespace {
 using codec_test::LargestStep;
 using codec_test::PcmLayout;
 using codec_test::ReadAll;
-using codec_test::Rms;
 using codec_test::RiffBuilder;
+using codec_test::Rms;
 using codec_test::SinePcm;
 using codec_test::WavImage;
 using codec_test::ZeroCrossingFrequency;
@@ -94,8 +94,8 @@ TEST(AudioCodecWavTest, FilesOfACommonToolPlay) {
   for (const char* bits : {"8", "16", "24", "32"}) {
     SCOPED_TRACE(bits);
     const std::filesystem::path path = dir.File(std::string(bits) + ".wav");
-    ASSERT_TRUE(codec_test::RunProgram({"sox", "-n", "-r", "48000", "-c", "2", "-b", bits,
-                                        path.string(), "synth", "0.5", "sine", "1000", "vol", "0.5"}));
+    ASSERT_TRUE(codec_test::RunProgram({"sox", "-n", "-r", "48000", "-c", "2", "-b", bits, path.string(), "synth",
+                                        "0.5", "sine", "1000", "vol", "0.5"}));
     OpenWav wav(codec_test::ReadFile(path));
     ASSERT_EQ(wav.attached, AC_OK);
     ASSERT_EQ(wav.initialised, AC_OK);
@@ -131,10 +131,10 @@ TEST(AudioCodecWavTest, EightBitSilenceStaysSilentToTheEnd) {
 
 TEST(AudioCodecWavTest, LoopingRunsOnWithoutGapOrClick) {
   // 100 ms holding exactly 50 periods of 500 Hz: looped, it is one continuous sine.
-  for (const PcmLayout layout : {PcmLayout{1, 16, 44100}, PcmLayout{1, 16, 22050},
-                                 PcmLayout{2, 8, 44100}, PcmLayout{2, 24, 48000}}) {
-    SCOPED_TRACE(::testing::Message() << layout.bits << " bits, " << layout.channels << " ch, "
-                                    << layout.rate << " Hz");
+  for (const PcmLayout layout :
+       {PcmLayout{1, 16, 44100}, PcmLayout{1, 16, 22050}, PcmLayout{2, 8, 44100}, PcmLayout{2, 24, 48000}}) {
+    SCOPED_TRACE(::testing::Message() << layout.bits << " bits, " << layout.channels << " ch, " << layout.rate
+                                      << " Hz");
     OpenWav wav(WavImage(layout, SinePcm(layout, layout.rate / 10, 500.0, 0.5)), /*loop=*/true);
     ASSERT_EQ(wav.initialised, AC_OK);
     const std::vector<int16_t> out = ReadAll(wav.codec, 44100);
@@ -223,14 +223,12 @@ TEST(AudioCodecWavTest, ReportsFormatsItCannotPlay) {
   EXPECT_EQ(adpcm.codec.GetSize(), 0u);
 
   // PCM, but a layout that cannot be converted.
-  for (const PcmLayout layout : {PcmLayout{1, 12, 44100}, PcmLayout{9, 16, 44100},
-                                 PcmLayout{1, 16, 500}, PcmLayout{2, 16, 1000000}}) {
-    SCOPED_TRACE(::testing::Message() << layout.bits << " bits, " << layout.channels << " ch, "
-                                    << layout.rate << " Hz");
-    std::vector<uint8_t> image = RiffBuilder()
-                                     .Chunk("fmt ", codec_test::FormatChunk(layout))
-                                     .Chunk("data", std::vector<uint8_t>(64))
-                                     .Build();
+  for (const PcmLayout layout :
+       {PcmLayout{1, 12, 44100}, PcmLayout{9, 16, 44100}, PcmLayout{1, 16, 500}, PcmLayout{2, 16, 1000000}}) {
+    SCOPED_TRACE(::testing::Message() << layout.bits << " bits, " << layout.channels << " ch, " << layout.rate
+                                      << " Hz");
+    std::vector<uint8_t> image =
+        RiffBuilder().Chunk("fmt ", codec_test::FormatChunk(layout)).Chunk("data", std::vector<uint8_t>(64)).Build();
     OpenWav wav(image);
     ASSERT_EQ(wav.attached, AC_OK);
     EXPECT_EQ(wav.initialised, AC_ERR_UNSUPPORTED);

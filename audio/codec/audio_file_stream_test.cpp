@@ -11,9 +11,9 @@ namespace {
 
 using codec_test::PcmLayout;
 using codec_test::SinePcm;
-using testing::TempFolder;
 using codec_test::WavImage;
 using codec_test::WriteFile;
+using testing::TempFolder;
 
 const PcmLayout kEngine{1, 16, 44100};
 
@@ -31,8 +31,8 @@ TEST(MediaFormatTest, ExtensionsDecideTheDecoder) {
     const char* path;
     uint16_t tag;
   } cases[] = {
-      {"a/b/sound.wav", 1}, {"SOUND.WAV", 1}, {"x.Mp3", 85},    {"x.mp3", 85},
-      {"x.wave", 0},        {"x.mp", 0},      {"wav", 0},       {"dir.mp3/x", 0},
+      {"a/b/sound.wav", 1}, {"SOUND.WAV", 1}, {"x.Mp3", 85}, {"x.mp3", 85},
+      {"x.wave", 0},        {"x.mp", 0},      {"wav", 0},    {"dir.mp3/x", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(GetMediaFormatFromPath(c.path), c.tag) << c.path;
   EXPECT_EQ(GetMediaExtension(1), ".wav");
@@ -47,16 +47,17 @@ TEST(AudioFileStreamTest, OpenReportsWhatIsWrongWithAFile) {
   TempFolder dir;
   WriteFile(dir.File("good.wav"), WavImage(kEngine, Constant(1000, 100)));
   WriteFile(dir.File("empty.wav"), {});
-  WriteFile(dir.File("text.wav"), std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
+  WriteFile(dir.File("text.wav"),
+            std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
   WriteFile(dir.File("twelve.wav"), WavImage(PcmLayout{1, 12, 44100}, std::vector<uint8_t>(64)));
   WriteFile(dir.File("sound.wave"), WavImage(kEngine, Constant(1000, 100)));
   const std::vector<uint8_t> good = WavImage(kEngine, Constant(1000, 100));
   WriteFile(dir.File("cut.wav"), std::vector<uint8_t>(good.begin(), good.begin() + 30));
   WriteFile(dir.File("huge-chunk.wav"), codec_test::RiffBuilder()
-                                        .Chunk("fmt ", codec_test::FormatChunk(kEngine))
-                                        .Chunk("junk", {1, 2, 3, 4}, 0xfffffff0u)
-                                        .Chunk("data", Constant(1000, 100))
-                                        .Build());
+                                            .Chunk("fmt ", codec_test::FormatChunk(kEngine))
+                                            .Chunk("junk", {1, 2, 3, 4}, 0xfffffff0u)
+                                            .Chunk("data", Constant(1000, 100))
+                                            .Build());
   std::vector<uint8_t> noise(4096);
   uint32_t seed = 12345;
   for (uint8_t& byte : noise) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
@@ -112,10 +113,9 @@ TEST(AudioFileStreamTest, MixesAtItsVolumeAndSaturates) {
     uint16_t volume;
     int16_t before, after;
   } cases[] = {
-      {"plus.wav", 100, 20000, 32767},   // saturates upwards
-      {"minus.wav", 100, -20000, -32768},  // and downwards
-      {"plus.wav", 50, 100, 10100},
-      {"odd.wav", 50, 0, -150},          // truncated toward zero
+      {"plus.wav", 100, 20000, 32767},                               // saturates upwards
+      {"minus.wav", 100, -20000, -32768},                            // and downwards
+      {"plus.wav", 50, 100, 10100},       {"odd.wav", 50, 0, -150},  // truncated toward zero
       {"plus.wav", 0, 123, 123},
   };
   for (const auto& c : cases) {

@@ -15,8 +15,8 @@ constexpr double kSeconds = 60.0;
 const codec_test::PcmLayout kSource{2, 16, 48000};
 
 std::vector<uint8_t> SourceWav() {
-  return codec_test::WavImage(
-      kSource, codec_test::SinePcm(kSource, static_cast<size_t>(kSource.rate * kSeconds), 440.0, 0.5));
+  return codec_test::WavImage(kSource,
+                              codec_test::SinePcm(kSource, static_cast<size_t>(kSource.rate * kSeconds), 440.0, 0.5));
 }
 
 std::vector<uint8_t> SourceMp3() {

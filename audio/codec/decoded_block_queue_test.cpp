@@ -56,7 +56,7 @@ TEST(DecodedBlockQueueTest, GrowingKeepsTheQueuedBlocksWhereverTheyLie) {
   // The queue's samples wrap round the ring's end, its front block partly read.
   ASSERT_TRUE(queue.Push(source.data(), 70));
   ASSERT_EQ(queue.Read(buffer, 70), 70u);
-  ASSERT_TRUE(queue.Push(source.data(), 50));   // 70..119: wraps
+  ASSERT_TRUE(queue.Push(source.data(), 50));  // 70..119: wraps
   ASSERT_TRUE(queue.Push(source.data() + 50, 40));
   ASSERT_EQ(queue.Read(buffer, 10), 10u);
   ASSERT_FALSE(queue.Push(source.data() + 90, 60));  // no room yet

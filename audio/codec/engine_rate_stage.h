@@ -67,9 +67,9 @@ class EngineRateStage {
   // Positions in the converter's whole output since it was cleared.
   uint64_t inputFed_ = 0;
   uint64_t outputSeen_ = 0;
-  uint64_t signalStart_ = 0;        // output position of the signal's first sample
+  uint64_t signalStart_ = 0;         // output position of the signal's first sample
   uint64_t signalEnd_ = UINT64_MAX;  // just behind its last one, once it is finishing
-  uint64_t signalInput_ = 0;        // source samples of the signal fed so far
+  uint64_t signalInput_ = 0;         // source samples of the signal fed so far
   bool finished_ = false;
 
   size_t capacity_ = 0;

@@ -45,9 +45,9 @@ std::optional<Mp3EncoderInfo> ReadMp3EncoderInfo(const uint8_t* frame, size_t le
   if (flags & 0x8) at += 4;    // quality
   // The encoder's extension: a 9-character encoder name, then at byte 21 the delay and
   // the padding, 12 bits each. Two encoders write it, under their own names.
-  const bool extension = length >= at + 24 && (std::memcmp(frame + at, "LAME", 4) == 0 ||
-                                               std::memcmp(frame + at, "Lavc", 4) == 0 ||
-                                               std::memcmp(frame + at, "Lavf", 4) == 0);
+  const bool extension =
+      length >= at + 24 && (std::memcmp(frame + at, "LAME", 4) == 0 || std::memcmp(frame + at, "Lavc", 4) == 0 ||
+                            std::memcmp(frame + at, "Lavf", 4) == 0);
   if (extension) {
     const uint8_t* delays = frame + at + 21;
     info.hasDelays = true;

@@ -15,9 +15,7 @@ struct Unsigned8 {
 };
 struct Signed16 {
   static constexpr size_t kBytes = 2;
-  static float Read(const uint8_t* p) {
-    return static_cast<int16_t>(p[0] | (p[1] << 8)) * (1.0f / 32768.0f);
-  }
+  static float Read(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)) * (1.0f / 32768.0f); }
 };
 struct Signed24 {
   static constexpr size_t kBytes = 3;
@@ -30,8 +28,7 @@ struct Signed24 {
 struct Signed32 {
   static constexpr size_t kBytes = 4;
   static float Read(const uint8_t* p) {
-    const uint32_t bits = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
-                          (uint32_t{p[3]} << 24);
+    const uint32_t bits = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
     return static_cast<float>(static_cast<int32_t>(bits)) * (1.0f / 2147483648.0f);
   }
 };
@@ -55,13 +52,11 @@ VOCILEX_NO_COVERAGE void Mix(const uint8_t* frames, size_t frameCount, uint16_t 
 }  // namespace
 
 bool IsSupportedPcmLayout(uint16_t channels, uint16_t bitsPerSample) {
-  const bool knownWidth =
-      bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
+  const bool knownWidth = bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
   return knownWidth && channels >= 1 && channels <= kMaxPcmChannels;
 }
 
-void MixPcmToMono(const uint8_t* frames, size_t frameCount, uint16_t channels,
-                  uint16_t bitsPerSample, float* mono) {
+void MixPcmToMono(const uint8_t* frames, size_t frameCount, uint16_t channels, uint16_t bitsPerSample, float* mono) {
   switch (bitsPerSample) {
     case 8: return Mix<Unsigned8>(frames, frameCount, channels, mono);
     case 16: return Mix<Signed16>(frames, frameCount, channels, mono);

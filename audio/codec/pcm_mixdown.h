@@ -13,8 +13,7 @@ bool IsSupportedPcmLayout(uint16_t channels, uint16_t bitsPerSample);
 
 // Writes frameCount floats in [-1, 1): each the mean of the channels of one frame.
 // The layout must be supported. Real-time safe.
-void MixPcmToMono(const uint8_t* frames, size_t frameCount, uint16_t channels,
-                  uint16_t bitsPerSample, float* mono);
+void MixPcmToMono(const uint8_t* frames, size_t frameCount, uint16_t channels, uint16_t bitsPerSample, float* mono);
 
 // Rounds floats in [-1, 1) to 16-bit samples, limiting what lies outside. Integer inputs
 // scaled by 1/32768 come back unchanged. Real-time safe.

@@ -16,11 +16,11 @@
 namespace vocilex {
 namespace {
 
-using testing::AllocationCounter;
 using codec_test::PcmLayout;
 using codec_test::SinePcm;
-using testing::TempFolder;
 using codec_test::WavImage;
+using testing::AllocationCounter;
+using testing::TempFolder;
 
 struct Sound {
   const char* name;
@@ -30,8 +30,7 @@ struct Sound {
 
 // Half a second of 440 Hz in each layout, as WAV or encoded to MP3.
 std::string MakeSound(const TempFolder& dir, const Sound& sound) {
-  const std::vector<uint8_t> wav =
-      WavImage(sound.layout, SinePcm(sound.layout, sound.layout.rate / 2, 440.0, 0.5));
+  const std::vector<uint8_t> wav = WavImage(sound.layout, SinePcm(sound.layout, sound.layout.rate / 2, 440.0, 0.5));
   const std::string wavPath = dir.File(std::string(sound.name) + ".wav");
   codec_test::WriteFile(wavPath, wav);
   if (!sound.mp3) return wavPath;
@@ -42,16 +41,11 @@ std::string MakeSound(const TempFolder& dir, const Sound& sound) {
 
 TEST(RealtimeReadTest, MixingLoopingEndingAndRestartingNeverAllocate) {
   const Sound sounds[] = {
-      {"engine", {1, 16, 44100}},
-      {"stereo22k", {2, 16, 22050}},
-      {"wide48k", {2, 24, 48000}},
-      {"bytes11k", {1, 8, 11025}},
-      {"phone8k", {1, 16, 8000}},
-      {"odd11111", {2, 16, 11111}},
-      {"studio96k", {2, 32, 96000}},
-      {"mp3stereo44k", {2, 16, 44100}, true},
-      {"mp3mono22k", {1, 16, 22050}, true},
-      {"mp3stereo48k", {2, 16, 48000}, true},
+      {"engine", {1, 16, 44100}},           {"stereo22k", {2, 16, 22050}},
+      {"wide48k", {2, 24, 48000}},          {"bytes11k", {1, 8, 11025}},
+      {"phone8k", {1, 16, 8000}},           {"odd11111", {2, 16, 11111}},
+      {"studio96k", {2, 32, 96000}},        {"mp3stereo44k", {2, 16, 44100}, true},
+      {"mp3mono22k", {1, 16, 22050}, true}, {"mp3stereo48k", {2, 16, 48000}, true},
       {"mp3mono32k", {1, 16, 32000}, true},
   };
   TempFolder dir;

@@ -28,8 +28,7 @@ bool IsExtensiblePcm(const uint8_t* data, size_t length, const RiffChunk& fmt) {
 
 }  // namespace
 
-std::optional<RiffChunk> RiffFindChunk(const uint8_t* data, size_t length, size_t start,
-                                       const char (&id)[5]) {
+std::optional<RiffChunk> RiffFindChunk(const uint8_t* data, size_t length, size_t start, const char (&id)[5]) {
   size_t position = start;
   while (position < length && length - position > kChunkHeaderSize) {
     const uint8_t* header = data + position;
@@ -83,11 +82,9 @@ std::optional<WavLayout> ParseWavHeader(const uint8_t* data, size_t length) {
   format.avgBytesPerSec = static_cast<uint32_t>(bytesPerSecond);
 
   // The "data" chunk is searched from the first byte after the "fmt " chunk's data.
-  const uint64_t afterFormat =
-      uint64_t{fmt->dataOffset} + fmt->declaredSize + (fmt->declaredSize & 1u);
+  const uint64_t afterFormat = uint64_t{fmt->dataOffset} + fmt->declaredSize + (fmt->declaredSize & 1u);
   if (afterFormat >= length) return std::nullopt;
-  const std::optional<RiffChunk> samples =
-      RiffFindChunk(data, length, static_cast<size_t>(afterFormat), "data");
+  const std::optional<RiffChunk> samples = RiffFindChunk(data, length, static_cast<size_t>(afterFormat), "data");
   if (!samples) return std::nullopt;
   layout.dataOffset = samples->dataOffset;
   layout.dataSize = std::min<size_t>(samples->declaredSize, length - samples->dataOffset);

@@ -14,20 +14,19 @@
 namespace vocilex {
 
 struct RiffChunk {
-  size_t dataOffset = 0;   // first byte of the chunk's data
+  size_t dataOffset = 0;      // first byte of the chunk's data
   uint32_t declaredSize = 0;  // the size its header gives; may exceed what the file holds
 };
 
 // Finds the first chunk with the four-character id among the chunk headers that start at
 // start, within the first length bytes of data.
-std::optional<RiffChunk> RiffFindChunk(const uint8_t* data, size_t length, size_t start,
-                                       const char (&id)[5]);
+std::optional<RiffChunk> RiffFindChunk(const uint8_t* data, size_t length, size_t start, const char (&id)[5]);
 
 // What a WAV file's header says about its samples.
 struct WavLayout {
-  WaveFormatEx format;     // block align and byte rate recomputed from the other fields
-  size_t dataOffset = 0;   // first sample byte
-  size_t dataSize = 0;     // sample bytes present in the file
+  WaveFormatEx format;    // block align and byte rate recomputed from the other fields
+  size_t dataOffset = 0;  // first sample byte
+  size_t dataSize = 0;    // sample bytes present in the file
 };
 
 // Parses an integer-PCM RIFF/WAVE file (format tag 1, or the extensible format with the

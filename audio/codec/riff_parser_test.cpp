@@ -42,8 +42,7 @@ TEST(RiffParserTest, IgnoresStoredBlockAlignAndByteRate) {
   std::vector<uint8_t> format = FormatChunk(kStereo16);
   format[8] = format[9] = format[10] = format[11] = 0xff;  // byte rate
   format[12] = 3;                                          // block align
-  const std::vector<uint8_t> file =
-      RiffBuilder().Chunk("fmt ", format).Chunk("data", Samples(8)).Build();
+  const std::vector<uint8_t> file = RiffBuilder().Chunk("fmt ", format).Chunk("data", Samples(8)).Build();
   const auto layout = ParseWavHeader(file.data(), file.size());
   ASSERT_TRUE(layout);
   EXPECT_EQ(layout->format.blockAlign, 4);
@@ -51,10 +50,8 @@ TEST(RiffParserTest, IgnoresStoredBlockAlignAndByteRate) {
 }
 
 TEST(RiffParserTest, DataChunkLongerThanTheFileKeepsTheBytesPresent) {
-  const std::vector<uint8_t> file = RiffBuilder()
-                                        .Chunk("fmt ", FormatChunk(kStereo16))
-                                        .Chunk("data", Samples(100), 0x7fffffff)
-                                        .Build();
+  const std::vector<uint8_t> file =
+      RiffBuilder().Chunk("fmt ", FormatChunk(kStereo16)).Chunk("data", Samples(100), 0x7fffffff).Build();
   const auto layout = ParseWavHeader(file.data(), file.size());
   ASSERT_TRUE(layout);
   EXPECT_EQ(layout->dataSize, 100u);
@@ -64,8 +61,14 @@ TEST(RiffParserTest, DataChunkLongerThanTheFileKeepsTheBytesPresent) {
 // the sub-format GUID.
 std::vector<uint8_t> ExtensibleFormat(const PcmLayout& layout, uint8_t subFormat) {
   std::vector<uint8_t> format = FormatChunk(layout, 0xfffe);
-  const uint8_t tail[24] = {22, 0, static_cast<uint8_t>(layout.bits), 0, 3, 0, 0, 0,
-                            subFormat, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71};
+  const uint8_t tail[24] = {22,   0,    static_cast<uint8_t>(layout.bits),
+                            0,    3,    0,
+                            0,    0,    subFormat,
+                            0,    0,    0,
+                            0,    0,    0x10,
+                            0,    0x80, 0,
+                            0,    0xaa, 0,
+                            0x38, 0x9b, 0x71};
   format.insert(format.end(), std::begin(tail), std::end(tail));
   return format;
 }
@@ -83,10 +86,8 @@ TEST(RiffParserTest, ExtensibleFormatCountsAsPcmOnlyWithThePcmSubFormat) {
   const std::vector<uint8_t> floats =
       RiffBuilder().Chunk("fmt ", ExtensibleFormat(layout, 3)).Chunk("data", Samples(60)).Build();
   EXPECT_FALSE(ParseWavHeader(floats.data(), floats.size()));
-  const std::vector<uint8_t> cut = RiffBuilder()
-                                       .Chunk("fmt ", FormatChunk(layout, 0xfffe))
-                                       .Chunk("data", Samples(60))
-                                       .Build();
+  const std::vector<uint8_t> cut =
+      RiffBuilder().Chunk("fmt ", FormatChunk(layout, 0xfffe)).Chunk("data", Samples(60)).Build();
   EXPECT_FALSE(ParseWavHeader(cut.data(), cut.size()));
 }
 
@@ -112,10 +113,8 @@ TEST(RiffParserTest, RejectsMalformedHeaders) {
                                                        .Chunk("junk", Samples(16), 0xfffffff0u)
                                                        .Chunk("data", Samples(64))
                                                        .Build();
-  const std::vector<uint8_t> hugeFormatChunk = RiffBuilder()
-                                                   .Chunk("fmt ", FormatChunk(kStereo16), 0xfffffffeu)
-                                                   .Chunk("data", Samples(64))
-                                                   .Build();
+  const std::vector<uint8_t> hugeFormatChunk =
+      RiffBuilder().Chunk("fmt ", FormatChunk(kStereo16), 0xfffffffeu).Chunk("data", Samples(64)).Build();
 
   const struct {
     const char* name;

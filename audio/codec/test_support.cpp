@@ -35,8 +35,8 @@ void PutSample(std::vector<uint8_t>& out, double value, uint16_t bits) {
 
 }  // namespace
 
-std::vector<uint8_t> SinePcm(const PcmLayout& layout, size_t frames, double frequency,
-                             double amplitude, bool otherSilent) {
+std::vector<uint8_t> SinePcm(const PcmLayout& layout, size_t frames, double frequency, double amplitude,
+                             bool otherSilent) {
   std::vector<uint8_t> out;
   out.reserve(frames * layout.channels * layout.bits / 8);
   for (size_t i = 0; i < frames; ++i) {
@@ -112,12 +112,11 @@ bool RunProgram(const std::vector<std::string>& argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool EncodeMp3(const std::filesystem::path& wav, const std::filesystem::path& mp3, bool stereo,
-               uint32_t rate) {
+bool EncodeMp3(const std::filesystem::path& wav, const std::filesystem::path& mp3, bool stereo, uint32_t rate) {
   char kiloHertz[32];
   std::snprintf(kiloHertz, sizeof kiloHertz, "%g", rate / 1000.0);
-  return RunProgram({"lame", "--quiet", "--noreplaygain", "-b", "128", "-m", stereo ? "s" : "m",
-                     "--resample", kiloHertz, wav.string(), mp3.string()});
+  return RunProgram({"lame", "--quiet", "--noreplaygain", "-b", "128", "-m", stereo ? "s" : "m", "--resample",
+                     kiloHertz, wav.string(), mp3.string()});
 }
 
 std::vector<int16_t> ReadAll(AudioCodecBse& codec, size_t limit) {
@@ -133,8 +132,7 @@ std::vector<int16_t> ReadAll(AudioCodecBse& codec, size_t limit) {
   return out;
 }
 
-double ZeroCrossingFrequency(const std::vector<int16_t>& samples, size_t begin, size_t end,
-                             double rate) {
+double ZeroCrossingFrequency(const std::vector<int16_t>& samples, size_t begin, size_t end, double rate) {
   size_t first = 0, last = 0, crossings = 0;
   for (size_t i = begin + 1; i < end && i < samples.size(); ++i) {
     if (samples[i - 1] < 0 && samples[i] >= 0) {

@@ -22,8 +22,8 @@ struct PcmLayout {
 
 // Interleaved integer PCM of a sine (amplitude relative to full scale) on the first
 // channel; the other channels carry the same sine unless otherSilent.
-std::vector<uint8_t> SinePcm(const PcmLayout& layout, size_t frames, double frequency,
-                             double amplitude, bool otherSilent = false);
+std::vector<uint8_t> SinePcm(const PcmLayout& layout, size_t frames, double frequency, double amplitude,
+                             bool otherSilent = false);
 
 // The 16 bytes of a PCM "fmt " chunk (block align and byte rate derived).
 std::vector<uint8_t> FormatChunk(const PcmLayout& layout, uint16_t tag = 1);
@@ -51,15 +51,13 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 bool RunProgram(const std::vector<std::string>& argv);
 
 // Encodes a WAV file to a 128 kbit/s MP3 at the given rate with the command-line encoder.
-bool EncodeMp3(const std::filesystem::path& wav, const std::filesystem::path& mp3, bool stereo,
-               uint32_t rate);
+bool EncodeMp3(const std::filesystem::path& wav, const std::filesystem::path& mp3, bool stereo, uint32_t rate);
 
 // Reads the codec in engine-buffer portions until it is finished or limit samples came.
 std::vector<int16_t> ReadAll(AudioCodecBse& codec, size_t limit);
 
 // Frequency from rising zero crossings over samples[begin, end).
-double ZeroCrossingFrequency(const std::vector<int16_t>& samples, size_t begin, size_t end,
-                             double rate = 44100.0);
+double ZeroCrossingFrequency(const std::vector<int16_t>& samples, size_t begin, size_t end, double rate = 44100.0);
 // Root mean square relative to full scale (a full-scale sine gives about 0.707).
 double Rms(const std::vector<int16_t>& samples, size_t begin, size_t end);
 // Largest step between neighbouring samples in [begin, end).

@@ -63,8 +63,7 @@ std::string TemporaryNameFor(const std::string& path) {
   return path + suffix;
 }
 
-bool WriteWavFile(const std::string& path, const uint8_t (&header)[kHeaderSize],
-                  const void* data, uint32_t bytes) {
+bool WriteWavFile(const std::string& path, const uint8_t (&header)[kHeaderSize], const void* data, uint32_t bytes) {
   const std::string temporary = TemporaryNameFor(path);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -84,8 +83,7 @@ bool WriteWavFile(const std::string& path, const uint8_t (&header)[kHeaderSize],
 
 }  // namespace
 
-bool ACSaveToWav(const void* data, uint32_t bytes, const WaveFormatEx& format,
-                 const std::string& path) {
+bool ACSaveToWav(const void* data, uint32_t bytes, const WaveFormatEx& format, const std::string& path) {
   LogEnter("ACSaveToWav", "\"%s\"", path.c_str());
   bool ok = false;
   // The RIFF size field holds the data bytes plus 36; more would not fit in 32 bits.

@@ -100,11 +100,12 @@ TEST_F(CrashRecordTest, WithoutATextOnlyTheFlagIsSet) {
 TEST_F(CrashRecordTest, AFailedWriteLeavesThePreviousRecordWhole) {
   ASSERT_EQ(CrashChild("previous"), 1);
   const std::string previous = ReadWholeFile(folder_.File("exceptinfo"));
-  EXPECT_EQ(CrashChild("next", [] {
-              ::signal(SIGXFSZ, SIG_IGN);
-              const rlimit limit{1024, 1024};
-              ::setrlimit(RLIMIT_FSIZE, &limit);
-            }),
+  EXPECT_EQ(CrashChild("next",
+                       [] {
+                         ::signal(SIGXFSZ, SIG_IGN);
+                         const rlimit limit{1024, 1024};
+                         ::setrlimit(RLIMIT_FSIZE, &limit);
+                       }),
             1);
   EXPECT_EQ(ReadWholeFile(folder_.File("exceptinfo")), previous);
   EXPECT_EQ(ReadCrashRecord().text, "previous");

@@ -11,10 +11,23 @@
 
 namespace vocilex {
 
-const std::array<const char*, kHotKeyActions> kShortcutKeyNames = {
-    "VoiceEffect1", "VoiceEffect2",      "VoiceEffect3",      "Listen",     "FunSound1",         "FunSound2",
-    "FunSound3",    "BackSound1",        "BackSound1_VolAdd", "BackSound1_VolSub", "BackSound2",  "BackSound2_VolAdd",
-    "BackSound2_VolSub", "BackSound3",   "BackSound3_VolAdd", "BackSound3_VolSub", "Stop"};
+const std::array<const char*, kHotKeyActions> kShortcutKeyNames = {"VoiceEffect1",
+                                                                   "VoiceEffect2",
+                                                                   "VoiceEffect3",
+                                                                   "Listen",
+                                                                   "FunSound1",
+                                                                   "FunSound2",
+                                                                   "FunSound3",
+                                                                   "BackSound1",
+                                                                   "BackSound1_VolAdd",
+                                                                   "BackSound1_VolSub",
+                                                                   "BackSound2",
+                                                                   "BackSound2_VolAdd",
+                                                                   "BackSound2_VolSub",
+                                                                   "BackSound3",
+                                                                   "BackSound3_VolAdd",
+                                                                   "BackSound3_VolSub",
+                                                                   "Stop"};
 
 namespace {
 

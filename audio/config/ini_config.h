@@ -22,8 +22,8 @@ class IniDocument;
 }
 
 struct BackSound {
-  std::string file;   // file name below backsounds/, extension included
-  std::string descr;  // the text shown for the slot
+  std::string file;       // file name below backsounds/, extension included
+  std::string descr;      // the text shown for the slot
   uint16_t volume = 100;  // percent, 0..100
 };
 

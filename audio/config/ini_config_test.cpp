@@ -68,45 +68,79 @@ TEST_F(IniConfigTest, ValuesAreReadAndClamped) {
     std::function<void(const IniConfig&)> check;
   };
   const Case cases[] = {
-      {"[sys]\nactiveEffect=3\nactiveBackSound=-5", [](const IniConfig& r) { EXPECT_EQ(r.activeEffect, -1); EXPECT_EQ(r.activeBackSound, -1); }},
-      {"[SYS]\nACTIVEEFFECT=2\nactiveBackSound=0", [](const IniConfig& r) { EXPECT_EQ(r.activeEffect, 2); EXPECT_EQ(r.activeBackSound, 0); }},
+      {"[sys]\nactiveEffect=3\nactiveBackSound=-5",
+       [](const IniConfig& r) {
+         EXPECT_EQ(r.activeEffect, -1);
+         EXPECT_EQ(r.activeBackSound, -1);
+       }},
+      {"[SYS]\nACTIVEEFFECT=2\nactiveBackSound=0",
+       [](const IniConfig& r) {
+         EXPECT_EQ(r.activeEffect, 2);
+         EXPECT_EQ(r.activeBackSound, 0);
+       }},
       {"[sys]\nactiveEffect=4294967297", [](const IniConfig& r) { EXPECT_EQ(r.activeEffect, 1); }},  // low 32 bits
-      {"[sound_1]\nvolume=250\nfile=rain.mp3\ndescr=rain", [](const IniConfig& r) {
+      {"[sound_1]\nvolume=250\nfile=rain.mp3\ndescr=rain",
+       [](const IniConfig& r) {
          EXPECT_EQ(r.backSounds[1].volume, 100);
          EXPECT_EQ(r.backSounds[1].file, "rain.mp3");
          EXPECT_EQ(r.backSounds[1].descr, "rain");
        }},
-      {"[sys]\npicSize=64", [](const IniConfig& r) { EXPECT_EQ(r.picWidth, 48u); EXPECT_EQ(r.picHeight, 48u); }},
-      {"[sys]\npicSize=64x32", [](const IniConfig& r) { EXPECT_EQ(r.picWidth, 64u); EXPECT_EQ(r.picHeight, 32u); }},
+      {"[sys]\npicSize=64",
+       [](const IniConfig& r) {
+         EXPECT_EQ(r.picWidth, 48u);
+         EXPECT_EQ(r.picHeight, 48u);
+       }},
+      {"[sys]\npicSize=64x32",
+       [](const IniConfig& r) {
+         EXPECT_EQ(r.picWidth, 64u);
+         EXPECT_EQ(r.picHeight, 32u);
+       }},
       {"[sys]\npicSize=64 x 32", [](const IniConfig& r) { EXPECT_EQ(r.picWidth, 48u); }},
       {"[sys]\nwizard=1", [](const IniConfig& r) { EXPECT_TRUE(r.wizard); }},
       {"[sys]\nwizard=1 yes", [](const IniConfig& r) { EXPECT_FALSE(r.wizard); }},
-      {"[sys]\nlogRings=10\nlogStretch=0", [](const IniConfig& r) { EXPECT_TRUE(r.logRings); EXPECT_FALSE(r.logStretch); }},
-      {"[monitors]\nmonitorOn=10\nlisten=Always", [](const IniConfig& r) { EXPECT_TRUE(r.monitorOn); EXPECT_EQ(r.listen, kListenOnly); }},
-      {"[monitors]\nmonitorOn=\nlisten=always", [](const IniConfig& r) { EXPECT_FALSE(r.monitorOn); EXPECT_EQ(r.listen, kListenAlways); }},
+      {"[sys]\nlogRings=10\nlogStretch=0",
+       [](const IniConfig& r) {
+         EXPECT_TRUE(r.logRings);
+         EXPECT_FALSE(r.logStretch);
+       }},
+      {"[monitors]\nmonitorOn=10\nlisten=Always",
+       [](const IniConfig& r) {
+         EXPECT_TRUE(r.monitorOn);
+         EXPECT_EQ(r.listen, kListenOnly);
+       }},
+      {"[monitors]\nmonitorOn=\nlisten=always",
+       [](const IniConfig& r) {
+         EXPECT_FALSE(r.monitorOn);
+         EXPECT_EQ(r.listen, kListenAlways);
+       }},
       {"[monitors]\nmonitorOn=0", [](const IniConfig& r) { EXPECT_FALSE(r.monitorOn); }},
-      {"[stream]\nbuffsN=\nbuffSizeMs=70000\nrecMinVol=300\nringMinMs=abc", [](const IniConfig& r) {
+      {"[stream]\nbuffsN=\nbuffSizeMs=70000\nrecMinVol=300\nringMinMs=abc",
+       [](const IniConfig& r) {
          EXPECT_EQ(r.buffsN, 10);
          EXPECT_EQ(r.buffSizeMs, 70000 % 65536);  // a wider number keeps its low bits
          EXPECT_EQ(r.recMinVol, 300 % 256);
          EXPECT_EQ(r.ringMinMs, 40);
        }},
-      {"[emotics]\nnum=3\nfile_0=a.wav\nname_0=a\nfile_1=b.wav\nname_1=\nfile_2=g\\c.wav\nname_2=c\nfile_3=d.wav\nname_3=d",
+      {"[emotics]\nnum=3\nfile_0=a.wav\nname_0=a\nfile_1=b.wav\nname_1=\nfile_2=g\\c.wav\nname_2=c\nfile_3=d.wav\nname_"
+       "3=d",
        [](const IniConfig& r) {
          ASSERT_EQ(r.funSounds.size(), 2u);
          EXPECT_EQ(r.funSounds[0].name, "a");
          EXPECT_EQ(r.funSounds[1].file, "g\\c.wav");
        }},
-      {"[emotics]\nnum=4294967295\nfile_7=x.wav\nname_7=x\nfile_007=y.wav\nname_007=y", [](const IniConfig& r) {
+      {"[emotics]\nnum=4294967295\nfile_7=x.wav\nname_7=x\nfile_007=y.wav\nname_007=y",
+       [](const IniConfig& r) {
          ASSERT_EQ(r.funSounds.size(), 1u) << "a huge count costs nothing and only real keys count";
          EXPECT_EQ(r.funSounds[0].name, "x");
        }},
-      {"[Shortcuts]\nVoiceEffect1=Ctrl+Alt+F1\nstop= Shift + = \nListen=junk", [](const IniConfig& r) {
+      {"[Shortcuts]\nVoiceEffect1=Ctrl+Alt+F1\nstop= Shift + = \nListen=junk",
+       [](const IniConfig& r) {
          EXPECT_EQ(r.hotKeys[0], (HotKey{kHotKeyCtrl | kHotKeyAlt, 112}));
          EXPECT_EQ(r.hotKeys[16], (HotKey{kHotKeyShift, 187}));
          EXPECT_EQ(r.hotKeys[3], HotKey{});
        }},
-      {"[soundcards]\ninput=USB Mic\nmonitor=\"Headset \"\nmixInSrc=Mic", [](const IniConfig& r) {
+      {"[soundcards]\ninput=USB Mic\nmonitor=\"Headset \"\nmixInSrc=Mic",
+       [](const IniConfig& r) {
          EXPECT_EQ(r.input, "USB Mic");
          EXPECT_EQ(r.monitor, "Headset ");
          EXPECT_EQ(r.mixInSrc, "Mic");
@@ -166,7 +200,8 @@ TEST_F(IniConfigTest, HostileVoiceEffectFilesStayBounded) {
   std::string effects = "[sys]\nnumEffects=65535\n";
   for (int n = 0; n < 20000; ++n) {
     std::string number = std::to_string(n);
-    effects += "[veff_" + number + "]\nname=e" + number + "\n[veff_" + number + "_effect]\nvst=x\nnumParams=65535\nparam_2=1\n";
+    effects += "[veff_" + number + "]\nname=e" + number + "\n[veff_" + number +
+               "_effect]\nvst=x\nnumParams=65535\nparam_2=1\n";
   }
   IniConfig record = LoadWith("", effects);
   ASSERT_EQ(record.voiceEffects.size(), 20000u);

@@ -46,8 +46,7 @@ bool IniConfig::SaveEmotics() {
 }
 
 bool IniConfig::SaveEffects() {
-  bool namesWritten =
-      ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveEffectNamesTo(config); });
+  bool namesWritten = ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveEffectNamesTo(config); });
   bool effectsWritten = WriteVoiceEffectsFile();
   return namesWritten && effectsWritten;
 }
@@ -130,7 +129,8 @@ void IniConfig::SaveEmoticsTo(ini::IniDocument& config) const {
 }
 
 void IniConfig::SaveEffectNamesTo(ini::IniDocument& config) const {
-  for (int slot = 0; slot < kEffectSlots; ++slot) config.Set("effects", "eff_" + ini::FormatInt(slot), effectNames[slot]);
+  for (int slot = 0; slot < kEffectSlots; ++slot)
+    config.Set("effects", "eff_" + ini::FormatInt(slot), effectNames[slot]);
 }
 
 // The whole file is rebuilt, numbered densely from 0, so deleted voice effects disappear with

@@ -209,7 +209,8 @@ TEST_F(IniConfigWritersTest, UnknownKeysAndTheCrashFlagSurviveSaving) {
 TEST_F(IniConfigWritersTest, ReadersNeverSeeAPartialVoiceEffectFile) {
   IniConfig record = FullRecord();
   record.voiceEffects.clear();
-  for (int n = 0; n < 60; ++n) record.voiceEffects.push_back(Effect("e" + std::to_string(n), std::vector<float>(40, 0.5f)));
+  for (int n = 0; n < 60; ++n)
+    record.voiceEffects.push_back(Effect("e" + std::to_string(n), std::vector<float>(40, 0.5f)));
   record.Save();
   pid_t reader = fork();
   ASSERT_GE(reader, 0);

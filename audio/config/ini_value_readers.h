@@ -18,8 +18,10 @@ constexpr size_t kIniValueCharacters = 1023;
 std::string IniReadString(const ini::IniDocument& file, std::string_view section, std::string_view key,
                           std::string_view defaultText, size_t maxCharacters = kIniValueCharacters);
 int32_t IniReadInt(const ini::IniDocument& file, std::string_view section, std::string_view key, int32_t defaultValue);
-uint32_t IniReadU32(const ini::IniDocument& file, std::string_view section, std::string_view key, uint32_t defaultValue);
-uint16_t IniReadU16(const ini::IniDocument& file, std::string_view section, std::string_view key, uint16_t defaultValue);
+uint32_t IniReadU32(const ini::IniDocument& file, std::string_view section, std::string_view key,
+                    uint32_t defaultValue);
+uint16_t IniReadU16(const ini::IniDocument& file, std::string_view section, std::string_view key,
+                    uint16_t defaultValue);
 uint8_t IniReadU8(const ini::IniDocument& file, std::string_view section, std::string_view key, uint8_t defaultValue);
 float IniReadFloat(const ini::IniDocument& file, std::string_view section, std::string_view key, float defaultValue);
 

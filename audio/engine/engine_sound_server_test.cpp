@@ -35,7 +35,8 @@ constexpr size_t kPeriod = 36;  // 1225 Hz: a lost or repeated 20 ms block turns
 void Tone(int16_t* samples, uint32_t count, uint64_t block) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint64_t n = block * count + i;
-    samples[i] = static_cast<int16_t>(std::lround(kAmplitude * std::sin(2 * std::numbers::pi * (n % kPeriod) / kPeriod)));
+    samples[i] =
+        static_cast<int16_t>(std::lround(kAmplitude * std::sin(2 * std::numbers::pi * (n % kPeriod) / kPeriod)));
   }
 }
 
@@ -71,19 +72,21 @@ class MonoDevices {
   MonoDevices() {
     modules_[0] = pulse::LoadPulseModule(
         "module-null-sink", "sink_name=probe_feed channels=1 sink_properties=\"device.description='Probe Feed'\"");
-    modules_[1] = pulse::LoadPulseModule(
-        "module-remap-source",
-        "source_name=probe_microphone master=probe_feed.monitor channels=1 "
-        "source_properties=\"device.description='Probe Microphone'\"");
+    modules_[1] = pulse::LoadPulseModule("module-remap-source",
+                                         "source_name=probe_microphone master=probe_feed.monitor channels=1 "
+                                         "source_properties=\"device.description='Probe Microphone'\"");
     modules_[2] = pulse::LoadPulseModule(
-        "module-null-sink", "sink_name=probe_speaker channels=1 sink_properties=\"device.description='Probe Speaker'\"");
+        "module-null-sink",
+        "sink_name=probe_speaker channels=1 sink_properties=\"device.description='Probe Speaker'\"");
   }
   ~MonoDevices() {
     for (int i = 2; i >= 0; --i) {
       if (modules_[i] != PA_INVALID_INDEX) pulse::UnloadPulseModule(modules_[i]);
     }
   }
-  bool Loaded() const { return modules_[0] != PA_INVALID_INDEX && modules_[1] != PA_INVALID_INDEX && modules_[2] != PA_INVALID_INDEX; }
+  bool Loaded() const {
+    return modules_[0] != PA_INVALID_INDEX && modules_[1] != PA_INVALID_INDEX && modules_[2] != PA_INVALID_INDEX;
+  }
 
  private:
   uint32_t modules_[3];
@@ -109,7 +112,8 @@ void StartRun(LoopbackRun& run, probe::SignalBlock signal, std::chrono::seconds 
   ASSERT_EQ(run.engine.Start(settings), kPaSuccess);
   ASSERT_TRUE(run.feeder.Start("probe_feed", kRate, 20, std::move(signal)));
   const auto deadline = std::chrono::steady_clock::now() + 2 * length;
-  while (run.speaker.Count() < kRate * static_cast<size_t>(length.count()) && std::chrono::steady_clock::now() < deadline) {
+  while (run.speaker.Count() < kRate * static_cast<size_t>(length.count()) &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(50ms);
   }
   run.serverTrouble = run.engine.ServerTrouble() + run.feeder.ServerTrouble() + run.speaker.ServerTrouble();
@@ -125,7 +129,8 @@ TEST(EngineOnSoundServer, ToneComesOutUnchangedWithoutLostOrRepeatedBlocks) {
   const size_t count = run.speaker.Count();
   const size_t start = probe::FirstAbove(out, 0, count, kAmplitude / 2) + kRate / 4;
   ASSERT_GT(count, start + 10 * kRate) << "less than 10 s of tone arrived: " << count << " samples, tone from " << start
-                                       << ", " << run.engine.BlockCount() << " blocks, " << run.feeder.BlocksWritten() << " fed";
+                                       << ", " << run.engine.BlockCount() << " blocks, " << run.feeder.BlocksWritten()
+                                       << " fed";
   const size_t end = start + 10 * kRate;
   const size_t breaks = probe::PeriodBreaks(out, start, end, kPeriod, kAmplitude / 4);
   size_t failedWrites = 0;
@@ -144,8 +149,8 @@ TEST(EngineOnSoundServer, ToneComesOutUnchangedWithoutLostOrRepeatedBlocks) {
   // shortfall there, reported here and not yet held to the tone's rules.
   const char* server = std::getenv("VOCILEX_TEST_SOUND_SERVER");
   if (server != nullptr && std::string(server) == "pipewire") {
-    std::printf("PipeWire: %zu dropped blocks, tone breaks in %zu samples, %llu underflows or lost bytes\n",
-                ringDrops, breaks, static_cast<unsigned long long>(run.serverTrouble));
+    std::printf("PipeWire: %zu dropped blocks, tone breaks in %zu samples, %llu underflows or lost bytes\n", ringDrops,
+                breaks, static_cast<unsigned long long>(run.serverTrouble));
     return;
   }
   EXPECT_NEAR(probe::ZeroCrossingFrequency(out, start, end, kRate), 1225.0, 2.0);

@@ -25,7 +25,6 @@ class MemoryDriverTest : public ::testing::Test {
   wave::MemoryWaveDriver driver;
 };
 
-
 struct Call {
   uint32_t message;
   const PaStream* stream;

@@ -158,17 +158,16 @@ ThreadPriorityGrant RaiseEngineThreadPriority(pid_t threadId) {
       if (rtkit.MakeThreadHighPriority(threadId, nice)) return {ThreadPriorityGrant::kNice, nice, "RealtimeKit"};
     }
   }
-  return {ThreadPriorityGrant::kNormal, 0, rtkit.Available() ? "RealtimeKit refused" : "no RealtimeKit, limits allow none"};
+  return {ThreadPriorityGrant::kNormal, 0,
+          rtkit.Available() ? "RealtimeKit refused" : "no RealtimeKit, limits allow none"};
 }
 
 std::string DescribeThreadPriority(const ThreadPriorityGrant& grant) {
   switch (grant.kind) {
     case ThreadPriorityGrant::kRealtime:
       return "real-time (SCHED_FIFO " + std::to_string(grant.level) + ", " + grant.via + ")";
-    case ThreadPriorityGrant::kNice:
-      return "nice " + std::to_string(grant.level) + " (" + grant.via + ")";
-    case ThreadPriorityGrant::kNormal:
-      break;
+    case ThreadPriorityGrant::kNice: return "nice " + std::to_string(grant.level) + " (" + grant.via + ")";
+    case ThreadPriorityGrant::kNormal: break;
   }
   return std::string("normal (") + grant.via + ")";
 }

@@ -14,7 +14,7 @@ namespace vocilex {
 struct ThreadPriorityGrant {
   enum Kind { kNormal, kNice, kRealtime };
   Kind kind = kNormal;
-  int level = 0;        // real-time priority, or nice value
+  int level = 0;         // real-time priority, or nice value
   const char* via = "";  // how it was obtained
 };
 

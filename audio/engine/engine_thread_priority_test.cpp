@@ -101,8 +101,7 @@ TEST_F(EngineAsOrdinaryUserTest, RunsAtNormalPriorityAndLogsItOnce) {
   // A fixed name: the death test's child runs this test again from the start.
   const std::string log = ::testing::TempDir() + "engine_priority_ordinary_user.log";
   std::remove(log.c_str());
-  EXPECT_EXIT(RunEngineTwiceAsOrdinaryUser(log),
-              ::testing::ExitedWithCode(0), "engine ran twice");
+  EXPECT_EXIT(RunEngineTwiceAsOrdinaryUser(log), ::testing::ExitedWithCode(0), "engine ran twice");
   const std::string text = vocilex::testing::ReadWholeFile(log);
   std::remove(log.c_str());
   const std::string line = "Audio engine thread priority: normal (no RealtimeKit, limits allow none)";

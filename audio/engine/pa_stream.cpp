@@ -75,11 +75,12 @@ int PaStream::AllocBuffer(wave::WaveHeader& header, uint32_t type, uint32_t inde
   return kPaSuccess;
 }
 
-int PaStream::_Open(uint32_t type, int device, uint32_t bits, uint32_t rate, uint32_t bufferMs,
-                    uint32_t bufferCount, PortAudio* engine) {
+int PaStream::_Open(uint32_t type, int device, uint32_t bits, uint32_t rate, uint32_t bufferMs, uint32_t bufferCount,
+                    PortAudio* engine) {
   const char* kind = KindName(type);
-  LogEnter("PaStream::_Open", "streamType=%s nDev=%d, bitPerSample=%u, sampleRate=%u, sizeofBuferMs=%u, numberOfBufers=%u",
-           kind, device, bits, rate, bufferMs, bufferCount);
+  LogEnter("PaStream::_Open",
+           "streamType=%s nDev=%d, bitPerSample=%u, sampleRate=%u, sizeofBuferMs=%u, numberOfBufers=%u", kind, device,
+           bits, rate, bufferMs, bufferCount);
   _Close(type);
   int error = kPaSuccess;
   if (device == kPaNoDevice) {
@@ -105,7 +106,8 @@ int PaStream::_Open(uint32_t type, int device, uint32_t bits, uint32_t rate, uin
       format.blockBytes = std::min(bufferBytes_, MsToSamples(kServerPlaybackMs, rate) * bytesPerSample);
     }
     const wave::Direction direction = type == kPaStreamInput ? wave::Direction::Input : wave::Direction::Output;
-    const wave::WaveResult opened = CurrentWaveDriver().Open(direction, device, format, engine->CallbackFor(this), handle_);
+    const wave::WaveResult opened =
+        CurrentWaveDriver().Open(direction, device, format, engine->CallbackFor(this), handle_);
     if (opened != wave::kWaveOk) {
       LogError("waveOpen(%s) == %u", kind, static_cast<unsigned>(opened));
       error = kPaOpenError;

@@ -27,13 +27,13 @@ inline constexpr int kPaNoDevice = -2;
 
 // One buffer of a stream; referenced from its driver header.
 struct PaBufferInfo {
-  uint32_t type = 0;          // kPaStreamInput or kPaStreamOutput
+  uint32_t type = 0;  // kPaStreamInput or kPaStreamOutput
   PaStream* stream = nullptr;
-  uint32_t index = 0;         // position in the ring
-  uint32_t bytesUsed = 0;     // recorded (input) or written (output) bytes
-  uint32_t size = 0;          // buffer size in bytes
+  uint32_t index = 0;      // position in the ring
+  uint32_t bytesUsed = 0;  // recorded (input) or written (output) bytes
+  uint32_t size = 0;       // buffer size in bytes
   char* data = nullptr;
-  uint32_t userValue = 0;     // third argument of the Write that filled it
+  uint32_t userValue = 0;             // third argument of the Write that filled it
   std::atomic<bool> inDriver{false};  // with the driver until the engine gets it back
 };
 
@@ -84,8 +84,8 @@ class PaStream {
   static constexpr int kBufferReturnTimeoutMs = 1000;
 
  protected:
-  virtual int _Open(uint32_t type, int device, uint32_t bits, uint32_t rate, uint32_t bufferMs,
-                    uint32_t bufferCount, PortAudio* engine);
+  virtual int _Open(uint32_t type, int device, uint32_t bits, uint32_t rate, uint32_t bufferMs, uint32_t bufferCount,
+                    PortAudio* engine);
   virtual bool _Close(uint32_t type);
 
   void SetFormat(int device, uint32_t bits, uint32_t rate, uint32_t bufferMs, uint32_t bufferCount);

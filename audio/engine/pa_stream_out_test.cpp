@@ -64,7 +64,8 @@ TEST_F(PaStreamOutTest, PlayedBuffersComeBackInWriteOrderWithTheirUserValue) {
   for (uint32_t value = 1; value <= 6; ++value) {
     ASSERT_EQ(out.Write(block.data(), 882 + value * 2, value), kPaSuccess);
     ASSERT_TRUE(Device()->CompleteNext());
-    ASSERT_TRUE(Eventually([&] { return engine.CallCount() == value; })) << "value " << value << " calls " << engine.CallCount();
+    ASSERT_TRUE(Eventually([&] { return engine.CallCount() == value; }))
+        << "value " << value << " calls " << engine.CallCount();
   }
   const auto calls = engine.Calls();
   for (uint32_t i = 0; i < 6; ++i) {
@@ -115,11 +116,11 @@ TEST_F(RingControlTest, DecisionTable) {
     std::initializer_list<uint32_t> queued;
     int action;
   } cases[] = {
-      {{882}, kRingStretch},              // below the minimum
-      {{882, 882}, kRingNone},            // exactly at the minimum
-      {{1764, 882}, kRingNone},           // exactly at the maximum
-      {{3528}, kRingNone},                // above, but a single buffer
-      {{1764, 1764}, kRingShrink},        // above with two buffers
+      {{882}, kRingStretch},        // below the minimum
+      {{882, 882}, kRingNone},      // exactly at the minimum
+      {{1764, 882}, kRingNone},     // exactly at the maximum
+      {{3528}, kRingNone},          // above, but a single buffer
+      {{1764, 1764}, kRingShrink},  // above with two buffers
   };
   for (const Case& c : cases) {
     ASSERT_EQ(out.Stop(), kPaSuccess);
@@ -160,11 +161,9 @@ TEST_F(RingControlTest, OverflowCountRestartsOnlyWhenTheQueueIsWithinItsLimits) 
     std::initializer_list<uint32_t> queued;
     int action;
   } steps[] = {
-      {{1764, 1764}, kRingShrink}, {{1764, 1764}, kRingShrink},
-      {{882}, kRingStretch},                                    // leaves the count alone
-      {{1764, 1764}, kRingShrink}, {{1764, 1764}, kRingDrop},
-      {{1764, 1764}, kRingShrink},
-      {{882, 882}, kRingNone},                                  // within limits: count restarts
+      {{1764, 1764}, kRingShrink}, {{1764, 1764}, kRingShrink}, {{882}, kRingStretch},  // leaves the count alone
+      {{1764, 1764}, kRingShrink}, {{1764, 1764}, kRingDrop},   {{1764, 1764}, kRingShrink},
+      {{882, 882}, kRingNone},  // within limits: count restarts
       {{1764, 1764}, kRingShrink}, {{1764, 1764}, kRingShrink}, {{1764, 1764}, kRingShrink},
       {{1764, 1764}, kRingDrop},
   };

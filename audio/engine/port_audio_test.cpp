@@ -78,8 +78,8 @@ TEST_F(PortAudioTest, EarlierStreamIsServedFirstOneBufferPerWakeUpInRingOrder) {
   ASSERT_TRUE(Eventually([&] { return engine.CallCount() == 6; }));
 
   const auto calls = engine.Calls();
-  const std::vector<std::pair<const PaStream*, uint32_t>> expected = {
-      {&gate, 0}, {&a, 0}, {&a, 1}, {&a, 2}, {&b, 0}, {&b, 1}};
+  const std::vector<std::pair<const PaStream*, uint32_t>> expected = {{&gate, 0}, {&a, 0}, {&a, 1},
+                                                                      {&a, 2},    {&b, 0}, {&b, 1}};
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(calls[i].stream, expected[i].first) << "call " << i;
     EXPECT_EQ(calls[i].index, expected[i].second) << "call " << i;
@@ -258,8 +258,9 @@ TEST_F(PortAudioTest, FaultInInputCallbackIsLoggedReportedAndEndsTheProcess) {
   std::ifstream file(log);
   std::stringstream text;
   text << file.rdbuf();
-  EXPECT_NE(text.str().find("Exception: Audio input exception. Unhandled exeption. Access violation writing location 0x0"),
-            std::string::npos)
+  EXPECT_NE(
+      text.str().find("Exception: Audio input exception. Unhandled exeption. Access violation writing location 0x0"),
+      std::string::npos)
       << text.str();
 }
 

@@ -28,8 +28,9 @@ bool PortMixer::Open(wave::WaveStream* handle, uint32_t flags, MixerChangeCallba
   Close();
   std::string mixer;
   wave::WaveResult result = wave::kWaveInvalidHandle;
-  const bool kindMatches = handle && ((flags == kMixerObjectWaveIn && handle->GetDirection() == wave::Direction::Input) ||
-                                      (flags == kMixerObjectWaveOut && handle->GetDirection() == wave::Direction::Output));
+  const bool kindMatches =
+      handle && ((flags == kMixerObjectWaveIn && handle->GetDirection() == wave::Direction::Input) ||
+                 (flags == kMixerObjectWaveOut && handle->GetDirection() == wave::Direction::Output));
   if (kindMatches) result = CurrentWaveDriver().MixerOf(handle->GetDirection(), handle->DeviceId(), mixer);
   if (result != wave::kWaveOk) {
     LogError("Open mixer. Error code: %u", static_cast<unsigned>(result));
@@ -75,8 +76,8 @@ bool PortMixer::InitInput(const wave::MixerState& state) {
     LogPoint("PortMixer::InitInput", "Mix control not found...");
     LogPoint("PortMixer::InitInput", "Search recording volume...");
     found = DefineRecVol(state);
-    LogPoint("PortMixer::InitInput", "Volume ctrl: lineId=%u, volId=%u, name=%s", static_cast<unsigned>(recVolumeLineId_),
-             static_cast<unsigned>(recVolumeId_), recVolumeName_.c_str());
+    LogPoint("PortMixer::InitInput", "Volume ctrl: lineId=%u, volId=%u, name=%s",
+             static_cast<unsigned>(recVolumeLineId_), static_cast<unsigned>(recVolumeId_), recVolumeName_.c_str());
   } else {
     selectorId_ = kSelectorControl;
     sourceCount_ = static_cast<int>(std::min<size_t>(state.sources.size(), kMaxLines));

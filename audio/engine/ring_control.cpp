@@ -54,11 +54,13 @@ int PaStreamOut::RingControl(int16_t* data, int samples, int* action) {
     if (done == kRingDrop) {
       LogPoint("PaStreamOut::RingControl", "Force %s buffer.", name_.c_str());
     } else if (done == kRingShrink) {
-      LogPoint("PaStreamOut::RingControl", "Stretching %s (-).\tRingLen = %u > %u  Buffers: before=%u after=%u nInQueue=%u",
-               name_.c_str(), queued, ringMax_, samples, result, queue.queuedCount);
+      LogPoint("PaStreamOut::RingControl",
+               "Stretching %s (-).\tRingLen = %u > %u  Buffers: before=%u after=%u nInQueue=%u", name_.c_str(), queued,
+               ringMax_, samples, result, queue.queuedCount);
     } else if (done == kRingStretch) {
-      LogPoint("PaStreamOut::RingControl", "Stretching %s (+).\tRingLen = %u < %u  Buffers: before=%u after=%u nInQueue=%u",
-               name_.c_str(), queued, ringMin_, samples, result, queue.queuedCount);
+      LogPoint("PaStreamOut::RingControl",
+               "Stretching %s (+).\tRingLen = %u < %u  Buffers: before=%u after=%u nInQueue=%u", name_.c_str(), queued,
+               ringMin_, samples, result, queue.queuedCount);
     }
   }
   if (action) *action = done;

@@ -81,7 +81,8 @@ void CSoundDevices::Enumerate() {
 
 bool CSoundDevices::SetDefault(int i) {
   if (i < 0 || i >= GetCount()) return false;
-  if (CurrentWaveDriver().SetDefaultDevice(DirectionOfKind(kind), devices_[i].endpointId) != wave::kWaveOk) return false;
+  if (CurrentWaveDriver().SetDefaultDevice(DirectionOfKind(kind), devices_[i].endpointId) != wave::kWaveOk)
+    return false;
   // The list is read again, so the default is the one the server now reports.
   Enumerate();
   return true;

@@ -17,10 +17,10 @@ inline constexpr char kVirtualMicrophone[] = "Vocilex Microphone";
 inline constexpr char kVirtualOutput[] = "Vocilex Output";
 
 struct SoundDeviceInfo {
-  int devId = -1;          // the device number that streams open; -1 when none
-  std::string name;        // what the user sees
-  std::string adapterName; // the same as name here
-  std::string endpointId;  // the sound server's name of the device
+  int devId = -1;           // the device number that streams open; -1 when none
+  std::string name;         // what the user sees
+  std::string adapterName;  // the same as name here
+  std::string endpointId;   // the sound server's name of the device
 };
 
 class CSoundDevices {

@@ -39,8 +39,10 @@ TEST_F(SoundDevicesTest, LooksUpDevicesByPartOfTheirName) {
     const char* name;
     int type;
     int error;
-  } failures[] = {{"", 1, kPaDeviceNotFound}, {"microphone", 1, kPaDeviceNotFound},
-                  {"Microphone", 2, kPaDeviceNotFound}, {"Microphone", 3, kPaInvalidParam}};
+  } failures[] = {{"", 1, kPaDeviceNotFound},
+                  {"microphone", 1, kPaDeviceNotFound},
+                  {"Microphone", 2, kPaDeviceNotFound},
+                  {"Microphone", 3, kPaInvalidParam}};
   for (const Case& c : failures) {
     device = 99;
     EXPECT_EQ(PaGetDevNByName(c.name, c.type, &device), c.error) << c.name << " " << c.type;
@@ -122,12 +124,12 @@ TEST_F(SoundDevicesTest, DefaultMovesToTheFirstDeviceThatIsNotTheVirtualCards) {
     int defaultIndex;
     int expected;
   } cases[] = {
-      {{"Vocilex Microphone"}, 0, 0},                                  // nothing else to choose
+      {{"Vocilex Microphone"}, 0, 0},  // nothing else to choose
       {{"Vocilex Microphone", "Speakers", "Headset"}, 0, 1},
       {{"Speakers", "Headset", "Vocilex Microphone"}, 2, 0},
-      {{"Vocilex Output", "Vocilex Microphone", "Speakers"}, 1, 2},    // not the card's other device
+      {{"Vocilex Output", "Vocilex Microphone", "Speakers"}, 1, 2},  // not the card's other device
       {{"Vocilex Microphone", "Vocilex Output"}, 0, 0},
-      {{"Speakers", "Vocilex Microphone"}, 0, 0},                      // already elsewhere
+      {{"Speakers", "Vocilex Microphone"}, 0, 0},  // already elsewhere
   };
   for (const Case& c : cases) {
     wave::MemoryWaveDriver fresh;
@@ -153,16 +155,16 @@ TEST_F(SoundDevicesTest, DefaultMovesToTheFirstDeviceThatIsNotTheVirtualCards) {
 TEST(PaErrorText, NumbersWithoutTextOfTheirOwnAreUndefined) {
   LoadResStrings();
   const char* const texts[] = {"Success",
-                                "Error creating I/O thread",
-                                "Time-out expired",
-                                "Error opening stream",
-                                "Insufficient memory",
-                                "Error creating I/O buffers",
-                                "I/O stream not found",
-                                "Error starting stream",
-                                "Error stopping stream",
-                                "No free output buffers available",
-                                "I/O Error"};
+                               "Error creating I/O thread",
+                               "Time-out expired",
+                               "Error opening stream",
+                               "Insufficient memory",
+                               "Error creating I/O buffers",
+                               "I/O stream not found",
+                               "Error starting stream",
+                               "Error stopping stream",
+                               "No free output buffers available",
+                               "I/O Error"};
   for (int error = 0; error <= 10; ++error) EXPECT_EQ(PaErrorText(error), texts[error]) << error;
   EXPECT_EQ(PaErrorText(12), "Incorrect parameter");
   EXPECT_EQ(PaErrorText(14), "Device not found");

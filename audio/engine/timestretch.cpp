@@ -25,7 +25,8 @@ bool Timestretch::Init(uint32_t rate, uint32_t channels, uint32_t minBlock, uint
   return true;
 }
 
-void Timestretch::ResampleSegment(const int16_t* source, int sourceLength, int16_t* destination, int destinationLength) {
+void Timestretch::ResampleSegment(const int16_t* source, int sourceLength, int16_t* destination,
+                                  int destinationLength) {
   if (destinationLength <= 0) return;
   int16_t copy[2 * kSegment + kSegment];
   const int n = std::min<int>(sourceLength, sizeof copy / sizeof copy[0]);

@@ -12,8 +12,8 @@ TEST(Timestretch, InitAcceptsOnlyTheTunedFormatAndARoomyRing) {
     uint32_t rate, channels, minBlock, maxBlock, ring;
     bool accepted;
   } cases[] = {
-      {8000, 1, 80, 160, 640, true},   {44100, 1, 80, 160, 640, false}, {8000, 1, 80, 160, 639, false},
-      {8000, 2, 80, 160, 640, false},  {8000, 1, 79, 160, 640, false},  {8000, 1, 80, 641, 2564, false},
+      {8000, 1, 80, 160, 640, true},  {44100, 1, 80, 160, 640, false}, {8000, 1, 80, 160, 639, false},
+      {8000, 2, 80, 160, 640, false}, {8000, 1, 79, 160, 640, false},  {8000, 1, 80, 641, 2564, false},
       {8000, 1, 80, 640, 2560, true},
   };
   for (const Case& c : cases) {

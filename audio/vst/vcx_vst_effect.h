@@ -94,7 +94,7 @@ class VcxVstEffect {
   VstIntPtr EditGetRect(ERect** rect);
   VstIntPtr EditOpen(void* window);  // marks the editor open whatever the plug-in answers
   VstIntPtr EditClose();
-  VstIntPtr EditIdle();              // only while the editor is open
+  VstIntPtr EditIdle();  // only while the editor is open
   // setParameter under the host's lock; nothing without a plug-in. Guarded like SetParams.
   void SetParameter(int index, float value);
   // getParameter without the lock; 0 without a plug-in.
@@ -114,8 +114,8 @@ class VcxVstEffect {
   void TakeAutomation();
 
   // The host callback handed to every plug-in.
-  static VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                VstIntPtr value, void* ptr, float opt);
+  static VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                float opt);
 
   AEffect* Effect() { return effect_; }
   const std::string& DisplayName() const { return displayName_; }
@@ -148,8 +148,7 @@ class VcxVstEffect {
   void AllocChannelBuffers(uint32_t frames);
   void FreeChannelBuffers();
   void FillSilentStart(const float* dry, float* out, uint32_t frames);
-  [[noreturn]] void FaultInDispatch(const char* faultText, int opcode, VstIntPtr value,
-                                    void* ptr, float opt);
+  [[noreturn]] void FaultInDispatch(const char* faultText, int opcode, VstIntPtr value, void* ptr, float opt);
   [[noreturn]] void FaultInCall(const char* function, const char* faultText);
 
   void* module_ = nullptr;

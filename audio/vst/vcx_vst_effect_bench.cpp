@@ -25,8 +25,8 @@ void HostBlock(benchmark::State& state) {
     benchmark::DoNotOptimize(block.data());
   }
   // Seconds of audio processed per second of CPU.
-  state.counters["realtime_factor"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 882.0 / 44100.0, benchmark::Counter::kIsRate);
+  state.counters["realtime_factor"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 882.0 / 44100.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(HostBlock);
 

@@ -127,9 +127,10 @@ VcxVstErrorNum VcxVstEffect::_SecureLoad(const std::string& path) {
         return;
       }
       if (probe.faulted) {  // a signal the guard does not take, such as an abort
-        LogException("VST plug-in \"%s\" ends its process while its library is loaded "
-                     "(signal %d, %s)",
-                     path.c_str(), probe.signal, strsignal(probe.signal));
+        LogException(
+            "VST plug-in \"%s\" ends its process while its library is loaded "
+            "(signal %d, %s)",
+            path.c_str(), probe.signal, strsignal(probe.signal));
         result = VST_ERR_EXCEPTION;
         return;
       }
@@ -179,10 +180,9 @@ VcxVstErrorNum VcxVstEffect::_SecureLoad(const std::string& path) {
     LogPoint(kFunction, "Config...");
     numInputs_ = effect_->numInputs;
     numOutputs_ = effect_->numOutputs;
-    if (numInputs_ < 1 || numOutputs_ < 1 || numInputs_ > kMaxChannels ||
-        numOutputs_ > kMaxChannels) {
-      LogError("VST plug-in \"%s\" reports %d audio inputs and %d audio outputs", path.c_str(),
-               numInputs_, numOutputs_);
+    if (numInputs_ < 1 || numOutputs_ < 1 || numInputs_ > kMaxChannels || numOutputs_ > kMaxChannels) {
+      LogError("VST plug-in \"%s\" reports %d audio inputs and %d audio outputs", path.c_str(), numInputs_,
+               numOutputs_);
       result = VST_ERR_NO_AUDIO;
       return;
     }
@@ -263,22 +263,19 @@ VstIntPtr VcxVstEffect::Dispatch(int opcode, int index, VstIntPtr value, void* p
   if (loading_) return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
   VstIntPtr result = 0;
   FaultRecord fault;
-  if (RunGuarded([&] { result = effect_->dispatcher(effect_, opcode, index, value, ptr, opt); },
-                 fault))
-    return result;
+  if (RunGuarded([&] { result = effect_->dispatcher(effect_, opcode, index, value, ptr, opt); }, fault)) return result;
   char faultText[kFaultTextSize];
   FormatExceptionText(fault, faultText, sizeof faultText);
   FaultInDispatch(faultText, opcode, value, ptr, opt);
 }
 
-void VcxVstEffect::FaultInDispatch(const char* faultText, int opcode, VstIntPtr value, void* ptr,
-                                   float opt) {
+void VcxVstEffect::FaultInDispatch(const char* faultText, int opcode, VstIntPtr value, void* ptr, float opt) {
   char text[kFaultTextSize];
   FormatText(text, sizeof text,
-             "%s\n\nModule: %s\n\nEffect operation: %d (%s)\nOperation patameters: value=%" PRIdPTR
-             ", ptr=0x%" PRIxPTR ", opt=%s",
-             faultText, path_.c_str(), opcode, VstOpcodeName(opcode), value,
-             reinterpret_cast<uintptr_t>(ptr), opt != 0.0f ? "true" : "false");
+             "%s\n\nModule: %s\n\nEffect operation: %d (%s)\nOperation patameters: value=%" PRIdPTR ", ptr=0x%" PRIxPTR
+             ", opt=%s",
+             faultText, path_.c_str(), opcode, VstOpcodeName(opcode), value, reinterpret_cast<uintptr_t>(ptr),
+             opt != 0.0f ? "true" : "false");
   LogException("%s", text);
   FormatEffectFailureText(text, sizeof text, baseName_);
   ShowVstFaultBox(text, VstFaultBoxStyle::kTopmost);
@@ -290,8 +287,8 @@ void VcxVstEffect::SetParams(const std::vector<VstParam>& params) {
   if (effect_ == nullptr) return;
   const size_t count = effect_->numParams > 0 ? static_cast<size_t>(effect_->numParams) : 0;
   if (params.size() > count)
-    LogWarning("VST plug-in \"%s\" has %zu parameters; %zu stored values ignored",
-               baseName_.c_str(), count, params.size() - count);
+    LogWarning("VST plug-in \"%s\" has %zu parameters; %zu stored values ignored", baseName_.c_str(), count,
+               params.size() - count);
   for (size_t i = 0; i < params.size() && i < count; ++i) {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (effect_ == nullptr) return;
@@ -323,8 +320,7 @@ void VcxVstEffect::CloseConfig() {
   LogLeave(kFunction);
 }
 
-VstIntPtr VcxVstEffect::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                     VstIntPtr, void*, float opt) {
+VstIntPtr VcxVstEffect::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
   switch (opcode) {
     case audioMasterAutomate: {
       auto* host = effect != nullptr ? static_cast<VcxVstEffect*>(effect->user) : nullptr;
@@ -333,10 +329,8 @@ VstIntPtr VcxVstEffect::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 
       if (host->onAutomate != nullptr) host->onAutomate(host->userData, index, VstParam{opt, {}});
       return 0;
     }
-    case audioMasterVersion:
-      return 2400;
-    default:
-      return 0;
+    case audioMasterVersion: return 2400;
+    default: return 0;
   }
 }
 

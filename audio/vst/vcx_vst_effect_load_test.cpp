@@ -82,8 +82,7 @@ TEST_F(VcxVstEffectLoad, BadPluginsLeaveAClearLogLine) {
   const std::string text = testing::ReadWholeFile(log);
   EXPECT_NE(text.find("    Error: Error of load vst plug-in. Error code: 2"), std::string::npos) << text;
   EXPECT_NE(text.find("reports 2 audio inputs and 0 audio outputs"), std::string::npos) << text;
-  EXPECT_NE(text.find("Exception: Unhandled exeption. Access violation writing location 0x0"),
-            std::string::npos)
+  EXPECT_NE(text.find("Exception: Unhandled exeption. Access violation writing location 0x0"), std::string::npos)
       << text;
   EXPECT_NE(text.find("Effect: \"" + FixturePlugin("fault_open") + "\""), std::string::npos) << text;
   // A fault in the library's own constructors reads like any other fault while loading.
@@ -91,9 +90,7 @@ TEST_F(VcxVstEffectLoad, BadPluginsLeaveAClearLogLine) {
   ASSERT_NE(constructorFault, std::string::npos) << text;
   const size_t lineStart = text.rfind("Exception: ", constructorFault);
   ASSERT_NE(lineStart, std::string::npos) << text;
-  EXPECT_EQ(text.compare(lineStart, 68,
-                         "Exception: Unhandled exeption. Access violation writing location 0x0"),
-            0)
+  EXPECT_EQ(text.compare(lineStart, 68, "Exception: Unhandled exeption. Access violation writing location 0x0"), 0)
       << text;
 }
 
@@ -105,8 +102,7 @@ TEST_F(VcxVstEffectLoad, WithErrorBoxesAFaultWhileLoadingShowsAPlainBox) {
     unsigned flags;
   };
   std::vector<Box> boxes;
-  SetMessageBoxPresenter([&](WindowHandle, const std::string& caption, const std::string& text,
-                             unsigned flags) {
+  SetMessageBoxPresenter([&](WindowHandle, const std::string& caption, const std::string& text, unsigned flags) {
     boxes.push_back({caption, text, flags});
     return mb::kIdOk;
   });

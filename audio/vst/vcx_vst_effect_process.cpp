@@ -34,8 +34,7 @@ bool VcxVstEffect::ProcessFloat(const float* in, float* out, uint32_t frames) {
   if (frames > scratchFrames_) AllocChannelBuffers(frames);
   ResizeBlockSize(frames);
   // Channels 1.. are silence; a plug-in that wrote into them last time must not be heard.
-  for (int channel = 1; channel < numInputs_; ++channel)
-    std::fill_n(inputs_[channel], frames, 0.0f);
+  for (int channel = 1; channel < numInputs_; ++channel) std::fill_n(inputs_[channel], frames, 0.0f);
   inputs_[0] = const_cast<float*>(in);
   outputs_[0] = out;
   // Not processed (busy, or no replacing process): the dry block passes. The plug-in has not
@@ -50,8 +49,7 @@ bool VcxVstEffect::ProcessFloat(const float* in, float* out, uint32_t frames) {
 }
 
 bool VcxVstEffect::EffProcessReplacing(float** inputs, float** outputs, uint32_t frames) {
-  if (effect_ == nullptr || (effect_->flags & effFlagsCanReplacing) == 0 ||
-      effect_->processReplacing == nullptr)
+  if (effect_ == nullptr || (effect_->flags & effFlagsCanReplacing) == 0 || effect_->processReplacing == nullptr)
     return false;
   std::unique_lock<std::recursive_mutex> guard(lock, std::try_to_lock);
   if (!guard.owns_lock()) return false;
@@ -61,8 +59,7 @@ bool VcxVstEffect::EffProcessReplacing(float** inputs, float** outputs, uint32_t
   AEffect* effect = effect_;
   const auto count = static_cast<VstInt32>(frames);
   WatchedPluginCall watch(WatchedPluginCall::kEngineThread, baseName_.c_str(), "processReplacing");
-  if (RunGuarded([&] { effect->processReplacing(effect, inputs, outputs, count); }, fault))
-    return true;
+  if (RunGuarded([&] { effect->processReplacing(effect, inputs, outputs, count); }, fault)) return true;
   char faultText[kProcessFaultTextSize];
   FormatExceptionText(fault, faultText, sizeof faultText);
   FaultInCall("VcxVstEffect::EffProcessReplacing", faultText);
@@ -107,12 +104,10 @@ void VcxVstEffect::AllocChannelBuffers(uint32_t frames) {
   inputs_.assign(static_cast<size_t>(numInputs_), nullptr);
   outputs_.assign(static_cast<size_t>(numOutputs_), nullptr);
   // Channel 0 of each side is the caller's block; the others get buffers of their own.
-  scratch_.assign(static_cast<size_t>(numInputs_ - 1 + numOutputs_ - 1),
-                  std::vector<float>(frames, 0.0f));
+  scratch_.assign(static_cast<size_t>(numInputs_ - 1 + numOutputs_ - 1), std::vector<float>(frames, 0.0f));
   size_t next = 0;
   for (int channel = 1; channel < numInputs_; ++channel) inputs_[channel] = scratch_[next++].data();
-  for (int channel = 1; channel < numOutputs_; ++channel)
-    outputs_[channel] = scratch_[next++].data();
+  for (int channel = 1; channel < numOutputs_; ++channel) outputs_[channel] = scratch_[next++].data();
   scratchFrames_ = frames;
 }
 

@@ -229,12 +229,10 @@ TEST_F(VcxVstEffectFault, FaultInTheDispatcherEndsTheProcess) {
         StartLog();
         // The test server's box comes first, kept on top of every window.
         VstSetShowErrorBoxes(true);
-        SetMessageBoxPresenter(
-            [](WindowHandle, const std::string& caption, const std::string& text, unsigned flags) {
-              std::fprintf(stderr, "box flags=%x caption=%s text=%s\n", flags, caption.c_str(),
-                           text.c_str());
-              return mb::kIdOk;
-            });
+        SetMessageBoxPresenter([](WindowHandle, const std::string& caption, const std::string& text, unsigned flags) {
+          std::fprintf(stderr, "box flags=%x caption=%s text=%s\n", flags, caption.c_str(), text.c_str());
+          return mb::kIdOk;
+        });
         VcxVstEffect host;
         if (host.Load(FixturePlugin("fault_process")) != VST_OK) _exit(3);
         char vendor[256] = {};

@@ -15,8 +15,7 @@ void FormatEffectFailureText(char* buffer, size_t size, const std::string& baseN
   const std::string& format = GetResString(170);
   // The format comes from our own string table; it carries exactly one %s.
   const std::string text = format.find("%s") != std::string::npos
-                               ? format.substr(0, format.find("%s")) +
-                                     (baseName.empty() ? "undefined" : baseName) +
+                               ? format.substr(0, format.find("%s")) + (baseName.empty() ? "undefined" : baseName) +
                                      format.substr(format.find("%s") + 2)
                                : format;
   FormatText(buffer, size, "%s", text.c_str());
@@ -24,8 +23,7 @@ void FormatEffectFailureText(char* buffer, size_t size, const std::string& baseN
 
 void ShowVstFaultBox(const std::string& text, VstFaultBoxStyle style) {
   if (!VstGetShowErrorBoxes()) return;
-  const unsigned flags = style == VstFaultBoxStyle::kTopmost ? mb::kIconError | mb::kTopmost
-                                                             : mb::kIconError;
+  const unsigned flags = style == VstFaultBoxStyle::kTopmost ? mb::kIconError | mb::kTopmost : mb::kIconError;
   PresentMessageBox(kNoOwnerWindow, "Vocilex", text, flags);
 }
 

@@ -15,7 +15,7 @@ namespace {
 // The child's end: loads the library, and on a caught fault hands its record up the pipe.
 [[noreturn]] void probeInChild(const std::string& path, int reportFd) {
   // A crashing plug-in is expected here; it leaves no core file behind.
-  const struct rlimit noCore {0, 0};
+  const struct rlimit noCore { 0, 0 };
   setrlimit(RLIMIT_CORE, &noCore);
   signal(SIGABRT, SIG_DFL);
   FaultRecord fault;
@@ -44,7 +44,7 @@ LoadProbeResult ProbeLibraryLoad(const std::string& path, int timeoutMs) {
     probeInChild(path, report[1]);
   }
   close(report[1]);
-  const struct timespec pause {0, 2 * 1000 * 1000};
+  const struct timespec pause { 0, 2 * 1000 * 1000 };
   int status = 0;
   for (int waited = 0;; waited += 2) {
     const pid_t done = waitpid(child, &status, WNOHANG);
@@ -60,8 +60,7 @@ LoadProbeResult ProbeLibraryLoad(const std::string& path, int timeoutMs) {
   const bool caught = WIFEXITED(status) && (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3);
   if (caught) {
     result.faulted = true;
-    result.hasFault = read(report[0], &result.fault, sizeof result.fault) ==
-                      static_cast<ssize_t>(sizeof result.fault);
+    result.hasFault = read(report[0], &result.fault, sizeof result.fault) == static_cast<ssize_t>(sizeof result.fault);
     result.signal = result.fault.signal;
   } else if (WIFSIGNALED(status)) {
     result.faulted = true;

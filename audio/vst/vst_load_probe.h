@@ -13,9 +13,9 @@
 namespace vocilex {
 
 struct LoadProbeResult {
-  bool faulted = false;    // the child faulted or died of a signal while loading the library
-  int signal = 0;          // which signal
-  bool hasFault = false;   // the child's fault guard caught it: `fault` describes it
+  bool faulted = false;   // the child faulted or died of a signal while loading the library
+  int signal = 0;         // which signal
+  bool hasFault = false;  // the child's fault guard caught it: `fault` describes it
   FaultRecord fault;
 };
 

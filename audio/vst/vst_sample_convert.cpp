@@ -9,8 +9,7 @@ constexpr float kFloatToInt16Scale = 32767.505859375f;
 }  // namespace
 
 void Int16ToFloat(float* out, const int16_t* samples, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    out[i] = static_cast<float>((samples[i] + 0.5) * kInt16ToFloatScale);
+  for (size_t i = 0; i < count; ++i) out[i] = static_cast<float>((samples[i] + 0.5) * kInt16ToFloatScale);
 }
 
 void FloatToInt16(int16_t* out, const float* values, size_t count) {

@@ -25,8 +25,7 @@ TEST(VstSampleConvert, EverySampleSurvivesTheRoundTrip) {
 // and the way back rounds towards zero after the half-step shift.
 TEST(VstSampleConvert, ExactScaling) {
   const int16_t samples[] = {-32768, -1, 0, 1, 32767};
-  const float expected[] = {-0x1.fffffcp-1f, -0x1.0000fep-16f, 0x1.0000fep-16f, 0x1.80017cp-15f,
-                            0x1.fffffcp-1f};
+  const float expected[] = {-0x1.fffffcp-1f, -0x1.0000fep-16f, 0x1.0000fep-16f, 0x1.80017cp-15f, 0x1.fffffcp-1f};
   float floats[std::size(samples)];
   Int16ToFloat(floats, samples, std::size(samples));
   for (size_t i = 0; i < std::size(samples); ++i) EXPECT_EQ(floats[i], expected[i]) << samples[i];

@@ -30,7 +30,8 @@ class DesktopSeam : public GuiSeam {
  public:
   int ShowMessageBox(WindowHandle owner, const std::string& caption, const std::string& text, unsigned flags) override {
     QWidget* parent = OwnerWidget(owner);
-    QMessageBox box(IconOf(flags), caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(caption),
+    QMessageBox box(IconOf(flags),
+                    caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::NoButton, parent);
     const bool question = (flags & 0xF) == mb::kYesNo;
     if (question) {
@@ -55,9 +56,9 @@ class DesktopSeam : public GuiSeam {
   std::vector<std::string> GetOpenFileNames(WindowHandle owner, const std::string& caption, const std::string& start,
                                             const std::string& filter) override {
     std::vector<std::string> names;
-    for (const QString& name : QFileDialog::getOpenFileNames(OwnerWidget(owner), QString::fromStdString(caption),
-                                                             QString::fromStdString(start),
-                                                             QString::fromStdString(filter))) {
+    for (const QString& name :
+         QFileDialog::getOpenFileNames(OwnerWidget(owner), QString::fromStdString(caption),
+                                       QString::fromStdString(start), QString::fromStdString(filter))) {
       names.push_back(name.toStdString());
     }
     return names;

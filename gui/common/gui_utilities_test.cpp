@@ -152,8 +152,9 @@ TEST(LastErrorText, KeepsTheLastText) {
 }
 
 TEST(OwnDeviceFilter, KeepsOnlyTheUsersDevicesInOrder) {
-  std::vector<std::string> names = {"Built-in Audio Analog Stereo", "Vocilex Microphone", "USB Headset",
-                                    "Vocilex Output", "monitor of vocilex_output", "Old RIVETONE card", "HDMI"};
+  std::vector<std::string> names = {
+      "Built-in Audio Analog Stereo", "Vocilex Microphone", "USB Headset", "Vocilex Output",
+      "monitor of vocilex_output",    "Old RIVETONE card",  "HDMI"};
   RemoveOwnVirtualDevices(names);
   EXPECT_EQ(names, (std::vector<std::string>{"Built-in Audio Analog Stereo", "USB Headset", "HDMI"}));
   std::vector<std::string> empty;

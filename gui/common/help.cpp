@@ -53,7 +53,8 @@ QUrl HelpTarget(int dialogId) {
   // The configured name is outside input: it must stay a name inside the help folder.
   const std::string name = ToSystemPath(HelpFile());
   if (!IsContainedRelativeName(name)) return {};
-  const std::filesystem::path folder = std::filesystem::path(GetExeFolder()) / "help" / std::filesystem::path(name).stem();
+  const std::filesystem::path folder =
+      std::filesystem::path(GetExeFolder()) / "help" / std::filesystem::path(name).stem();
   std::string topic = HelpTopic(dialogId);
   std::string fragment;
   if (const size_t hash = topic.find('#'); hash != std::string::npos) {

@@ -1,10 +1,10 @@
 #include "gui/shell/global_hot_keys.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "audio/base/log.h"
 
@@ -92,9 +92,9 @@ void GlobalHotKeys::Register(const std::array<HotKey, kHotKeyActions>& hotKeys) 
     const uint16_t modifiers = XModifiers(hotKeys[action].modifiers);
     if (codes[0] != XCB_NO_SYMBOL) {
       for (uint16_t lock : kLockVariants) {
-        xcb_generic_error_t* failed = xcb_request_check(
-            connection, xcb_grab_key_checked(connection, 1, root, modifiers | lock, codes[0], XCB_GRAB_MODE_ASYNC,
-                                             XCB_GRAB_MODE_ASYNC));
+        xcb_generic_error_t* failed =
+            xcb_request_check(connection, xcb_grab_key_checked(connection, 1, root, modifiers | lock, codes[0],
+                                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         if (failed != nullptr) {
           LogWarning("Hot key %d (key code %u) is taken by another program", action, codes[0]);
           free(failed);

@@ -212,18 +212,24 @@ void CVocilexDlg::EnableControls(bool enable) {
 
 void CVocilexDlg::CtrlSetSelEffect(int slot) {
   selectedEffect_ = slot;
-  QMetaObject::invokeMethod(this, [this, slot] {
-    selectedEffect_ = SelectionFromMessage(slot);
-    RefreshRadios();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, slot] {
+        selectedEffect_ = SelectionFromMessage(slot);
+        RefreshRadios();
+      },
+      Qt::QueuedConnection);
 }
 
 void CVocilexDlg::CtrlSetSelBackSound(int slot) {
   selectedBackSound_ = slot;
-  QMetaObject::invokeMethod(this, [this, slot] {
-    selectedBackSound_ = SelectionFromMessage(slot);
-    RefreshRadios();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, slot] {
+        selectedBackSound_ = SelectionFromMessage(slot);
+        RefreshRadios();
+      },
+      Qt::QueuedConnection);
 }
 
 void CVocilexDlg::RefreshRadios() {

@@ -22,10 +22,10 @@
 #include "gui/common/own_device_filter.h"
 #include "gui/options/data_files/about_box.h"
 #include "gui/options/sheet/options_command.h"
-#include "gui/skin/main_window_skin.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/own_sound_import.h"
 #include "gui/shell/vocilex_server_client.h"
+#include "gui/skin/main_window_skin.h"
 
 namespace vocilex {
 namespace {
@@ -162,7 +162,8 @@ void CVocilexDlg::ConfigSound(int slot) {
 }
 
 void CVocilexDlg::OnSliderMoved(int slot, int position) {
-  server_.BackSetVolume(slot, static_cast<uint16_t>(SliderVolume(position, Controls().soundSliders[slot]->IsVertical())));
+  server_.BackSetVolume(slot,
+                        static_cast<uint16_t>(SliderVolume(position, Controls().soundSliders[slot]->IsVertical())));
 }
 
 void CVocilexDlg::OnMonitorSliderMoved(int position) {
@@ -280,15 +281,16 @@ void CVocilexDlg::OnBnClickedStopallBtn() {
 void CVocilexDlg::OnBnClickedRecord() {
   CFFButton* record = Controls().record;
   if (record->GetCheck() != 0) {
-    if (onAir_) VcxMessageBox(WindowHandle(winId()), mb::kIconInformation, "%s", TableText(kRecordWhileOnAirId).c_str());
+    if (onAir_)
+      VcxMessageBox(WindowHandle(winId()), mb::kIconInformation, "%s", TableText(kRecordWhileOnAirId).c_str());
     // The conversation's other side plays into the card's second device while we record.
     playbackBeforeRecording_ = RealDefaultDeviceName(CSoundDevices::kRender);
     if (SetDefaultDevice(0, kRecordingDevice, nullptr)) {
       server_.RecStart();
       recording_ = true;
     } else {
-      VcxMessageBox(WindowHandle(winId()), mb::kIconError, "Cannot start record, because cannot set default playback device to \"%s\"",
-                    kRecordingDevice);
+      VcxMessageBox(WindowHandle(winId()), mb::kIconError,
+                    "Cannot start record, because cannot set default playback device to \"%s\"", kRecordingDevice);
       record->SetCheck(0);
     }
     return;
@@ -408,13 +410,17 @@ void CVocilexDlg::OnExit() {
 void CVocilexDlg::OnShortCut(int action) {
   LogPoint("CVocilexDlg::OnShortCut", "key=%d", action);
   switch (action) {
-    case 0: case 1: case 2: OnShcVoiceEffect(action); break;
+    case 0:
+    case 1:
+    case 2: OnShcVoiceEffect(action); break;
     case 3:
       // The hot key switches monitoring, as a user pressing it expects.
       Controls().monitor->SetCheck(Controls().monitor->GetCheck() ? 0 : 1);
       OnBnClickedMonitor();
       break;
-    case 4: case 5: case 6: OnPlayEmotic(action - 4); break;
+    case 4:
+    case 5:
+    case 6: OnPlayEmotic(action - 4); break;
     case 7: OnShcBackSound(0); break;
     case 8: CtrlSetBackSndLvl(0, true); break;
     case 9: CtrlSetBackSndLvl(0, false); break;

@@ -1,8 +1,8 @@
 #include "gui/shell/own_sound_import.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 #include "gui/common/last_error_text.h"
 
@@ -20,7 +20,8 @@ bool ImportSoundIntoGroup(const std::string& source, const std::string& funFolde
     SetLastErrorText("Cannot copy \"" + source + "\": " + code.message());
     return false;
   };
-  if (!fs::is_regular_file(from, error)) return fail(error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
+  if (!fs::is_regular_file(from, error))
+    return fail(error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
   fs::create_directories(folder, error);
   if (error) return fail(error);
   if (fs::equivalent(from, target, error)) return true;

@@ -111,10 +111,12 @@ class RecordingTest : public ServiceTest {
     StartupHooks hooks;
     hooks.wizard = [](IniConfig&) { return true; };
     hooks.runWindow = [&](CVocilexDlg& window) {
-      const bool connected = Eventually([&] {
-        QCoreApplication::processEvents();
-        return window.Controls().record->isEnabled();
-      }, std::chrono::seconds(20));
+      const bool connected = Eventually(
+          [&] {
+            QCoreApplication::processEvents();
+            return window.Controls().record->isEnabled();
+          },
+          std::chrono::seconds(20));
       EXPECT_TRUE(connected);
       if (connected) run(window);
       window.OnExit();

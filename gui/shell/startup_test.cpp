@@ -106,9 +106,10 @@ TEST_F(StartupTest, UnknownSingleArgumentEndsWithoutWindowTwoArgumentsStartNorma
 }
 
 TEST_F(StartupTest, HostileConfigurationShowsEmptySlotsAndReadsNothingOutside) {
-  testing::WriteWholeFile(home_.File("config.ini"),
-                          "[sys]\nwizard=1\n[effects]\neff_0=Nowhere\neff_1=Escape\n"
-                          "[sound_0]\nfile=../../etc/passwd\ndescr=x\n[emotics]\nnum=1\nfile_0=../secret.wav\nname_0=s\n");
+  testing::WriteWholeFile(
+      home_.File("config.ini"),
+      "[sys]\nwizard=1\n[effects]\neff_0=Nowhere\neff_1=Escape\n"
+      "[sound_0]\nfile=../../etc/passwd\ndescr=x\n[emotics]\nnum=1\nfile_0=../secret.wav\nname_0=s\n");
   testing::WriteWholeFile(home_.File("voiceeffects.ini"),
                           "[sys]\nnumEffects=1\n[veff_0]\nname=Escape\npic=../../outside\n");
   testing::WriteWholeFile(home_.File("outside.bmp"), "BM not a picture either");

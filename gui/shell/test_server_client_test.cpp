@@ -39,8 +39,7 @@ std::string TestServerProgram() { return std::string(VOCILEX_STAGE_DIR) + "/Voci
 std::string Lurvane() { return std::string(VOCILEX_STAGE_DIR) + "/Effects/Lurvane.so"; }
 
 int TestServerPid() {
-  const QDBusReply<uint> pid =
-      QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(kTestServerBusName));
+  const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(kTestServerBusName));
   return pid.isValid() ? static_cast<int>(pid.value()) : 0;
 }
 

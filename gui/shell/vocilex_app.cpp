@@ -17,9 +17,9 @@
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
 #include "gui/options/wizard/first_start_wizard.h"
-#include "gui/skin/main_window_skin.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_server_client.h"
+#include "gui/skin/main_window_skin.h"
 #include "service/dbus/bus_names.h"
 
 namespace vocilex {

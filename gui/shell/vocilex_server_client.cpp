@@ -7,9 +7,9 @@
 #include <QDBusReply>
 #include <QGuiApplication>
 #include <QMap>
-#include <QThread>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 #include <filesystem>
 
 #include "audio/base/error_texts.h"
@@ -80,9 +80,8 @@ QDBusMessage CVocilexServer::Call(const char* method, const QVariantList& argume
 QDBusMessage CVocilexServer::CallObject(const QString& destination, const char* path, const char* interface,
                                         const char* method, const QVariantList& arguments, int timeoutMs,
                                         const char* logScope) {
-  QDBusMessage message =
-      QDBusMessage::createMethodCall(destination, QString::fromLatin1(path), QString::fromLatin1(interface),
-                                     QString::fromLatin1(method));
+  QDBusMessage message = QDBusMessage::createMethodCall(destination, QString::fromLatin1(path),
+                                                        QString::fromLatin1(interface), QString::fromLatin1(method));
   message.setArguments(arguments);
   // Never start a server as a side effect: Open and TestReloadObject decide that.
   message.setAutoStartService(false);
@@ -144,7 +143,8 @@ bool CVocilexServer::Install() {
   LogEnter("CVocilexServer::Install");
   const std::string folder = GetExeFolder();
   if (!std::filesystem::exists(folder + kServiceProgram)) {
-    VcxMessageBox(kNoOwnerWindow, mb::kIconError, TableText(kServiceNotFoundId).c_str(), kServiceProgram, folder.c_str());
+    VcxMessageBox(kNoOwnerWindow, mb::kIconError, TableText(kServiceNotFoundId).c_str(), kServiceProgram,
+                  folder.c_str());
     return false;
   }
   const int code = RunServiceProgram("/service", "Wait timeout on start service installing process expired");
@@ -440,23 +440,21 @@ void CVocilexServer::TestVeShowConfig(int kind, WindowHandle parent, QObject* co
   if (!HasTestObject()) return;
   QDBusMessage message = QDBusMessage::createMethodCall(testObject_, kTestStreamObjectPath, kTestStreamInterface,
                                                         QStringLiteral("VeShowConfig"));
-  message.setArguments({QVariant::fromValue<ushort>(static_cast<ushort>(kind)),
-                        QVariant::fromValue<uint>(static_cast<uint>(parent))});
+  message.setArguments(
+      {QVariant::fromValue<ushort>(static_cast<ushort>(kind)), QVariant::fromValue<uint>(static_cast<uint>(parent))});
   message.setAutoStartService(false);
   // A box in the server waits for its user: no time limit on the answer.
   auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, -1), context);
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                   [watcher, opened = std::move(opened)] {
-                     const QDBusMessage reply = watcher->reply();
-                     if (reply.type() == QDBusMessage::ErrorMessage) {
-                       LogPoint("CVocilexServer::TestVeShowConfig", "%s",
-                                reply.errorMessage().toUtf8().constData());
-                     } else {
-                       LogPoint("CVocilexServer::TestVeShowConfig", "0x0");
-                     }
-                     watcher->deleteLater();
-                     if (opened) opened();
-                   });
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, opened = std::move(opened)] {
+    const QDBusMessage reply = watcher->reply();
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+      LogPoint("CVocilexServer::TestVeShowConfig", "%s", reply.errorMessage().toUtf8().constData());
+    } else {
+      LogPoint("CVocilexServer::TestVeShowConfig", "0x0");
+    }
+    watcher->deleteLater();
+    if (opened) opened();
+  });
 }
 
 WindowHandle CVocilexServer::TestVeCfgHWND(int kind) {

@@ -107,8 +107,7 @@ class CVocilexServer {
   // Opens the kind's editor window, owned by `parent` (an X11 window id). The server may answer
   // only after the user closed a box it shows, so the call does not wait: `opened` runs when the
   // server has answered, unless `context` is gone by then.
-  void TestVeShowConfig(int kind, WindowHandle parent, QObject* context = nullptr,
-                        std::function<void()> opened = {});
+  void TestVeShowConfig(int kind, WindowHandle parent, QObject* context = nullptr, std::function<void()> opened = {});
   // The kind's editor window (an X11 window id); 0 when none is open or there is no test object.
   WindowHandle TestVeCfgHWND(int kind);
   // Whether the user changed a parameter of the kind's plug-in since it was loaded.

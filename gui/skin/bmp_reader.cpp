@@ -44,7 +44,12 @@ struct Header {
 bool ValidHeader(const Header& h) {
   if (h.width <= 0 || h.height <= 0 || h.width > kMaxSide || h.height > kMaxSide) return false;
   switch (h.bitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return false;
   }
   if (h.compression == kCompressionBitFields) return h.bitCount == 16 || h.bitCount == 32;
@@ -79,9 +84,13 @@ bool DecodeBmp(const uint8_t* data, size_t size, QImage& image) {
   if (h.compression == kCompressionBitFields) {
     for (int i = 0; i < 3; ++i) masks[i] = ReadLe32(block + kInfoHeaderBytes + 4 * i);
   } else if (h.bitCount == 16) {
-    masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
+    masks[0] = 0x7C00;
+    masks[1] = 0x03E0;
+    masks[2] = 0x001F;
   } else if (h.bitCount == 32) {
-    masks[0] = 0x00FF0000; masks[1] = 0x0000FF00; masks[2] = 0x000000FF;
+    masks[0] = 0x00FF0000;
+    masks[1] = 0x0000FF00;
+    masks[2] = 0x000000FF;
   }
   const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
 

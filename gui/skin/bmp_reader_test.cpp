@@ -19,9 +19,9 @@ struct BmpSpec {
   uint16_t bitCount = 24;
   uint32_t compression = 0;
   uint32_t coloursUsed = 0;
-  std::vector<uint32_t> table;  // BGRX entries, or the three masks
+  std::vector<uint32_t> table;             // BGRX entries, or the three masks
   std::vector<std::vector<uint8_t>> rows;  // unpadded, bottom row first
-  uint32_t pixelOffsetField = 0;  // 0: right after the table
+  uint32_t pixelOffsetField = 0;           // 0: right after the table
 };
 
 void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
@@ -66,22 +66,46 @@ struct Decoded {
 
 TEST(BmpReader, DecodesEveryDepthBottomUp) {
   const Decoded cases[] = {
-      {"1 bit", {2, 2, 1, 0, 0, {0x000000FF, 0x0000FF00}, {{0x40}, {0x80}}}, qRgb(0, 255, 0), qRgb(0, 0, 255),
+      {"1 bit",
+       {2, 2, 1, 0, 0, {0x000000FF, 0x0000FF00}, {{0x40}, {0x80}}},
+       qRgb(0, 255, 0),
+       qRgb(0, 0, 255),
        qRgb(0, 0, 255)},
-      {"4 bits, colours used", {2, 2, 4, 0, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, {{0x01}, {0x20}}},
-       qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(255, 0, 0)},
-      {"8 bits, 256 colours", {2, 2, 8, 0, 0, GreyTable(256), {{1, 2}, {3, 4}}}, qRgb(0x13, 0x23, 0x33),
-       qRgb(0x14, 0x24, 0x34), qRgb(0x11, 0x21, 0x31)},
-      {"16 bits 5-5-5", {2, 2, 16, 0, 0, {}, {{0x00, 0x7C, 0x1F, 0x00}, {0xE0, 0x03, 0x00, 0x00}}},
-       qRgb(0, 255, 0), qRgb(0, 0, 0), qRgb(255, 0, 0)},
-      {"16 bits 5-6-5 fields", {2, 2, 16, 3, 0, {0xF800, 0x07E0, 0x001F}, {{0x1F, 0x00, 0x00, 0x00}, {0x00, 0xF8, 0xE0, 0x07}}},
-       qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
-      {"24 bits", {2, 2, 24, 0, 0, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}}, qRgb(9, 8, 7), qRgb(12, 11, 10),
+      {"4 bits, colours used",
+       {2, 2, 4, 0, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, {{0x01}, {0x20}}},
+       qRgb(0, 0, 255),
+       qRgb(255, 0, 0),
+       qRgb(255, 0, 0)},
+      {"8 bits, 256 colours",
+       {2, 2, 8, 0, 0, GreyTable(256), {{1, 2}, {3, 4}}},
+       qRgb(0x13, 0x23, 0x33),
+       qRgb(0x14, 0x24, 0x34),
+       qRgb(0x11, 0x21, 0x31)},
+      {"16 bits 5-5-5",
+       {2, 2, 16, 0, 0, {}, {{0x00, 0x7C, 0x1F, 0x00}, {0xE0, 0x03, 0x00, 0x00}}},
+       qRgb(0, 255, 0),
+       qRgb(0, 0, 0),
+       qRgb(255, 0, 0)},
+      {"16 bits 5-6-5 fields",
+       {2, 2, 16, 3, 0, {0xF800, 0x07E0, 0x001F}, {{0x1F, 0x00, 0x00, 0x00}, {0x00, 0xF8, 0xE0, 0x07}}},
+       qRgb(255, 0, 0),
+       qRgb(0, 255, 0),
+       qRgb(0, 0, 255)},
+      {"24 bits",
+       {2, 2, 24, 0, 0, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}},
+       qRgb(9, 8, 7),
+       qRgb(12, 11, 10),
        qRgb(3, 2, 1)},
       {"32 bits", {1, 2, 32, 0, 0, {}, {{1, 2, 3, 0}, {4, 5, 6, 0}}}, qRgb(6, 5, 4), qRgb(6, 5, 4), qRgb(3, 2, 1)},
-      {"32 bits fields", {1, 1, 32, 3, 0, {0x000000FF, 0x0000FF00, 0x00FF0000}, {{10, 20, 30, 0}}},
-       qRgb(10, 20, 30), qRgb(10, 20, 30), qRgb(10, 20, 30)},
-      {"pixel offset field ignored", {1, 1, 24, 0, 0, {}, {{1, 2, 3}}, 999}, qRgb(3, 2, 1), qRgb(3, 2, 1),
+      {"32 bits fields",
+       {1, 1, 32, 3, 0, {0x000000FF, 0x0000FF00, 0x00FF0000}, {{10, 20, 30, 0}}},
+       qRgb(10, 20, 30),
+       qRgb(10, 20, 30),
+       qRgb(10, 20, 30)},
+      {"pixel offset field ignored",
+       {1, 1, 24, 0, 0, {}, {{1, 2, 3}}, 999},
+       qRgb(3, 2, 1),
+       qRgb(3, 2, 1),
        qRgb(3, 2, 1)},
   };
   for (const Decoded& c : cases) {
@@ -116,7 +140,11 @@ TEST(BmpReader, RefusesBadFiles) {
       {"run-length compression", with([](BmpSpec& s) { s.compression = 1; })},
       {"bit fields on 24 bits", with([](BmpSpec& s) { s.compression = 3; })},
       {"rows missing", with([](BmpSpec& s) { s.rows.pop_back(); })},
-      {"size beyond the file (64-bit product)", with([](BmpSpec& s) { s.width = 16384; s.height = 16384; s.bitCount = 32; })},
+      {"size beyond the file (64-bit product)", with([](BmpSpec& s) {
+         s.width = 16384;
+         s.height = 16384;
+         s.bitCount = 32;
+       })},
       {"colour table longer than 2^bpp", {1, 1, 1, 0, 3, GreyTable(3), {{0}}}},
       {"colour table beyond the file", {1, 1, 8, 0, 200, GreyTable(4), {{0}}}},
       {"side above the limit", with([](BmpSpec& s) { s.width = 0x7FFFFFFF; })},

@@ -51,9 +51,7 @@ TEST(DefaultSkin, EverySectionTheMainWindowReadsExists) {
 // A copy of the default skin to break.
 class BrokenSkin : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::copy(kStagedSkins + "english", folder_.Path(), fs::copy_options::recursive);
-  }
+  void SetUp() override { fs::copy(kStagedSkins + "english", folder_.Path(), fs::copy_options::recursive); }
   std::string SkinFile() const { return folder_.File("Default.sdf"); }
   testing::TempFolder folder_;
 };
@@ -77,7 +75,11 @@ TEST_F(BrokenSkin, SkinErrorsNameTheFileOrTheSection) {
   withoutScope.replace(withoutScope.find("[Osci]"), 6, "[Scope]");
   const Case cases[] = {
       {"missing", "", "Could not open skin file \"" + folder_.File("none.sdf") + "\""},
-      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0[\0\xff\xfe=\n", 18), "Could not parse skin for [ERadio1] control."},
+      {"binary",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0[\0\xff\xfe=\n",
+                   18),
+       "Could not parse skin for [ERadio1] control."},
       {"huge", std::string(2 << 20, '['), "Could not open skin file \"" + SkinFile() + "\""},
       {"no oscilloscope", withoutScope, "Could not parse skin for [Osci] control."},
   };

@@ -1,6 +1,5 @@
 #include "gui/skin/dyn_rgn.h"
 
-
 #include "gui/skin/read_file_bytes.h"
 #include "gui/skin/region_reader.h"
 

@@ -16,7 +16,10 @@ class CDynRgn {
   bool LoadFromFile(const std::string& path, double xScale, double yScale);
 
   bool IsEmpty() const { return !held_; }
-  void Clear() { region_ = QRegion(); held_ = false; }
+  void Clear() {
+    region_ = QRegion();
+    held_ = false;
+  }
   const QRegion& Region() const { return region_; }
 
  private:

@@ -222,9 +222,7 @@ void CFFButton::mouseReleaseEvent(QMouseEvent* event) {
       }
       SetCheck(1);
       break;
-    case ButtonKind::Check:
-      checked_ = checked_ ? 0 : 1;
-      break;
+    case ButtonKind::Check: checked_ = checked_ ? 0 : 1; break;
   }
   update();
   emit clicked();

@@ -18,17 +18,19 @@ const QColor kUp(10, 0, 0), kDown(20, 0, 0), kOver(30, 0, 0), kDisabled(40, 0, 0
 class ButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::pair<const char*, QColor> pictures[] = {{"up", kUp}, {"do", kDown}, {"mo", kOver}, {"da", kDisabled},
-                                                       {"on", kOn}, {"ondo", kOnDown}, {"onmo", kOnOver},
-                                                       {"onda", kOnDisabled}};
+    const std::pair<const char*, QColor> pictures[] = {{"up", kUp},       {"do", kDown},        {"mo", kOver},
+                                                       {"da", kDisabled}, {"on", kOn},          {"ondo", kOnDown},
+                                                       {"onmo", kOnOver}, {"onda", kOnDisabled}};
     for (const auto& [name, colour] : pictures) skin_.Picture(std::string(name) + ".bmp", 40, 20, colour);
     parent_.resize(200, 100);
   }
 
   static std::string Section(const std::string& name, bool mouseOver, const std::string& extra = "") {
-    return "[" + name + "]\nposition = 10, 20\nsize = 40, 20\nbitmap_up = up.bmp\nbitmap_off_do = do.bmp\n"
+    return "[" + name +
+           "]\nposition = 10, 20\nsize = 40, 20\nbitmap_up = up.bmp\nbitmap_off_do = do.bmp\n"
            "bitmap_mo = mo.bmp\nbitmap_da = da.bmp\nbitmap_on_up = on.bmp\nbitmap_pu = ondo.bmp\n"
-           "bitmap_od = onmo.bmp\nbitmap_ad = onda.bmp\n" + (mouseOver ? "mouseover\t= 1\n" : "") + extra + "\n";
+           "bitmap_od = onmo.bmp\nbitmap_ad = onda.bmp\n" +
+           (mouseOver ? "mouseover\t= 1\n" : "") + extra + "\n";
   }
 
   CFFButton* Make(ButtonKind kind, const std::string& skinText, const std::string& section = "[B]") {
@@ -144,8 +146,9 @@ TEST_F(ButtonTest, CaptionPlacement) {
   CFFButton* centred = Make(ButtonKind::Push, "[B]\n" + common);
   const auto [from, to] = captionColumns(*centred);
   EXPECT_NEAR(from + to, 199, 3);
-  CFFButton* bounded = Make(ButtonKind::Push, "[B]\nsize = 20, 30\nbitmap_up = black.bmp\nfont_color_up = 255, 0, 0\n"
-                                              "caption = MMMMMMMM\nxbounds = 4, -1\n");
+  CFFButton* bounded = Make(ButtonKind::Push,
+                            "[B]\nsize = 20, 30\nbitmap_up = black.bmp\nfont_color_up = 255, 0, 0\n"
+                            "caption = MMMMMMMM\nxbounds = 4, -1\n");
   EXPECT_NEAR(captionColumns(*bounded).first, 4, 1) << "a wide centred caption starts at minLeft";
 }
 

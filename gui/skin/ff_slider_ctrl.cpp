@@ -36,8 +36,7 @@ bool CFFSliderCtrl::LoadSkin(CSkinParser& parser, const std::string& section) {
         parser.GetBitmap("bitmap_background", backgroundPicture_) ||
         parser.GetBitmap("bitmap_channel", channelPicture_) ||
         parser.GetBitmap("bitmap_channel_begin", channelBeginPicture_) ||
-        parser.GetBitmap("bitmap_channel_end", channelEndPicture_) ||
-        parser.GetBitmap("bitmap_thumb", thumbPicture_) ||
+        parser.GetBitmap("bitmap_channel_end", channelEndPicture_) || parser.GetBitmap("bitmap_thumb", thumbPicture_) ||
         parser.GetColor("bitmap_thumb_transparent_color", transparentColour_) ||
         parser.GetString("orientation", orientation);
   }
@@ -45,7 +44,8 @@ bool CFFSliderCtrl::LoadSkin(CSkinParser& parser, const std::string& section) {
                  : orientation == "horizontal" ? Orientation::Horizontal
                                                : Orientation::Keep;
   if (orientation_ != Orientation::Keep) vertical_ = orientation_ == Orientation::Vertical;
-  maskedThumb_ = thumbPicture_.IsEmpty() ? QImage() : WithTransparentColour(thumbPicture_.Image(), transparentColour_.rgb());
+  maskedThumb_ =
+      thumbPicture_.IsEmpty() ? QImage() : WithTransparentColour(thumbPicture_.Image(), transparentColour_.rgb());
   if (!ApplySkin()) return false;
   update();
   return true;
@@ -56,7 +56,8 @@ bool CFFSliderCtrl::ApplySkin() {
   const int64_t left = x_ + int64_t{parentSize.width()} * xPercent_ / 100;
   const int64_t top = y_ + int64_t{parentSize.height()} * yPercent_ / 100;
   setGeometry(static_cast<int>(std::clamp<int64_t>(left, -(1 << 24), 1 << 24)),
-              static_cast<int>(std::clamp<int64_t>(top, -(1 << 24), 1 << 24)), std::max(width_, 0), std::max(height_, 0));
+              static_cast<int>(std::clamp<int64_t>(top, -(1 << 24), 1 << 24)), std::max(width_, 0),
+              std::max(height_, 0));
   return true;
 }
 
@@ -145,8 +146,10 @@ void CFFSliderCtrl::DrawChannel(QPainter& painter) {
   auto along = [&](int from, int length) {
     return vertical_ ? QRect(across, from, breadth, length) : QRect(from, across, length, breadth);
   };
-  if (!channelBeginPicture_.IsEmpty()) painter.drawImage(along(start, beginLength).topLeft(), channelBeginPicture_.Image());
-  if (!channelEndPicture_.IsEmpty()) painter.drawImage(along(stop - endLength, endLength).topLeft(), channelEndPicture_.Image());
+  if (!channelBeginPicture_.IsEmpty())
+    painter.drawImage(along(start, beginLength).topLeft(), channelBeginPicture_.Image());
+  if (!channelEndPicture_.IsEmpty())
+    painter.drawImage(along(stop - endLength, endLength).topLeft(), channelEndPicture_.Image());
   const QRect stretched = along(start + beginLength, stop - endLength - start - beginLength);
   DrawImage(painter, stretched, middle, middle.rect(), std::nullopt);
 }
@@ -170,7 +173,8 @@ void CFFSliderCtrl::mousePressEvent(QMouseEvent* event) {
   dragMoved_ = false;
   pressPoint_ = point;
   // The thumb keeps its place under the cursor while it is dragged.
-  dragOffset_ = vertical_ ? point.y() - (thumb.top() + thumb.height() / 2) : point.x() - (thumb.left() + thumb.width() / 2);
+  dragOffset_ =
+      vertical_ ? point.y() - (thumb.top() + thumb.height() / 2) : point.x() - (thumb.left() + thumb.width() / 2);
 }
 
 void CFFSliderCtrl::mouseMoveEvent(QMouseEvent* event) {

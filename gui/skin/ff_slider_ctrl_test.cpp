@@ -49,8 +49,9 @@ int GreenCentre(QWidget& slider, int row) {
 }
 
 TEST_F(SliderTest, ThumbAtMinimumMiddleAndMaximumOverTheBackground) {
-  CFFSliderCtrl* slider = Make("position = 10, 20, 50, 0\nsize = 110, 20\nbitmap_background = back.bmp\n"
-                               "bitmap_thumb = thumb.bmp\norientation = horizontal");
+  CFFSliderCtrl* slider = Make(
+      "position = 10, 20, 50, 0\nsize = 110, 20\nbitmap_background = back.bmp\n"
+      "bitmap_thumb = thumb.bmp\norientation = horizontal");
   EXPECT_EQ(slider->geometry(), QRect(10 + 200, 20, 110, 20));
   // The thumb's centre travels from 5 to 105.
   for (auto [position, centre] : {std::pair{0, 5}, {50, 55}, {100, 105}}) {

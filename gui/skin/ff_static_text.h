@@ -41,7 +41,10 @@ class CFFStaticText : public QWidget {
   const QString& Text() const { return text_; }
   // Shows the picture (a null image shows none) centred and unscaled.
   void SetPicture(const QImage& picture);
-  void SetStyle(unsigned style) { style_ = style & 0xFFFF; update(); }
+  void SetStyle(unsigned style) {
+    style_ = style & 0xFFFF;
+    update();
+  }
   const QColor& TextColour() const { return textColour_; }
   int MaximumLength() const { return maximumLength_; }
 

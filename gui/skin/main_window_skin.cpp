@@ -20,9 +20,22 @@ constexpr size_t kMessageBytes = 1999;
 
 // The control ids of the main window, which also number the controls' tool tips.
 enum ControlId : unsigned {
-  kEffectRadio1 = 1003, kEffectConfig1 = 1076, kEffectPicture1 = 1157, kSoundRadio1 = 1012, kSoundSlider1 = 1009,
-  kSoundConfig1 = 1086, kStopAll = 1084, kMonitor = 1073, kMonitorLevel = 1074, kOptions = 1018, kHelp = 1172, kRecord = 1118,
-  kAbout = 1115, kMinimize = 1116, kExit = 1117, kOnAirLed = 1125,
+  kEffectRadio1 = 1003,
+  kEffectConfig1 = 1076,
+  kEffectPicture1 = 1157,
+  kSoundRadio1 = 1012,
+  kSoundSlider1 = 1009,
+  kSoundConfig1 = 1086,
+  kStopAll = 1084,
+  kMonitor = 1073,
+  kMonitorLevel = 1074,
+  kOptions = 1018,
+  kHelp = 1172,
+  kRecord = 1118,
+  kAbout = 1115,
+  kMinimize = 1116,
+  kExit = 1117,
+  kOnAirLed = 1125,
 };
 constexpr int kEffectGroup = 1, kSoundGroup = 2, kLedGroup = 3;
 // A centred-picture static: its text, if any, is drawn word-wrapped at the left.
@@ -102,9 +115,9 @@ bool MainWindowSkin::LoadControl(CSkinParser& parser, std::string_view sectionVi
   if (section == "[MonitorLvl]") return c.monitorLevel->LoadSkin(parser, section);
   if (section == "[Osci]") return c.oscilloscope->LoadSkin(parser, section);
   const std::pair<const char*, CFFButton*> buttons[] = {
-      {"[StopAll]", c.stopAll}, {"[Monitor]", c.monitor}, {"[Options]", c.options}, {"[Help]", c.help},
-      {"[About]", c.about},     {"[Minimize]", c.minimize}, {"[Exit]", c.exit},   {"[DevLed]", c.onAirLed},
-      {"[Record]", c.record}};
+      {"[StopAll]", c.stopAll}, {"[Monitor]", c.monitor}, {"[Options]", c.options},
+      {"[Help]", c.help},       {"[About]", c.about},     {"[Minimize]", c.minimize},
+      {"[Exit]", c.exit},       {"[DevLed]", c.onAirLed}, {"[Record]", c.record}};
   for (const auto& [name, target] : buttons) {
     if (section == name) return target->LoadSkin(parser, section);
   }

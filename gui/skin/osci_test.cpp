@@ -20,7 +20,7 @@ TEST(OsciResample, SqueezeAndStretch) {
   std::vector<int16_t> few(50);
   for (size_t i = 0; i < few.size(); ++i) few[i] = static_cast<int16_t>(i * 100 + 3);
   OSCI::Resample(few.data(), 50, target.data(), 200);
-  EXPECT_EQ(target[0], 0);  // 3 / 4
+  EXPECT_EQ(target[0], 0);   // 3 / 4
   EXPECT_EQ(target[4], 25);  // 103 / 4
   EXPECT_EQ(target[7], 25);
   EXPECT_EQ(target[199], static_cast<int16_t>(4903 / 4));

@@ -40,9 +40,9 @@ void AuditSection(CSkinParser& parser, const std::string& section, bool pictureI
       }
     } else if (key.rfind("region", 0) == 0) {
       std::string path;
-      const bool loads = section == kMainWindowSection ? parser.GetFilePath(key.c_str(), path) &&
-                                                             region.LoadFromFile(path, 1, 1)
-                                                       : parser.GetRegion(key.c_str(), region);
+      const bool loads = section == kMainWindowSection
+                             ? parser.GetFilePath(key.c_str(), path) && region.LoadFromFile(path, 1, 1)
+                             : parser.GetRegion(key.c_str(), region);
       if (!loads) problems.push_back(section + " " + key + ": " + parser.Value() + " does not load");
     }
   }

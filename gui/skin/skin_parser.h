@@ -9,9 +9,9 @@
 //
 // GUI thread only.
 
+#include <QColor>
 #include <QCursor>
 #include <QFont>
-#include <QColor>
 #include <QImage>
 #include <cstdint>
 #include <map>

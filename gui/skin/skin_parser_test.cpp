@@ -31,12 +31,13 @@ TEST(SkinParser, FileFormatRules) {
     std::optional<Entries> expected;
   };
   const Case cases[] = {
-      {"entries trimmed, values keep further equals signs",
-       "[A]\n  key =  value = more  \r\n\tx=1\n", "[A]", Entries{{"key", "value = more"}, {"x", "1"}}},
+      {"entries trimmed, values keep further equals signs", "[A]\n  key =  value = more  \r\n\tx=1\n", "[A]",
+       Entries{{"key", "value = more"}, {"x", "1"}}},
       {"CR LF line ends", "[A]\r\nk=v\r\n", "[A]", Entries{{"k", "v"}}},
       {"a blank line ends the section", "[A]\n\nk=v\n", "[A]", Entries{}},
       {"a comment without = ends the section", "[A]\na=1\n# note\nb=2\n", "[A]", Entries{{"a", "1"}}},
-      {"a line with = counts as an entry", "[A]\n; colour = red\na=1\n", "[A]", Entries{{"; colour", "red"}, {"a", "1"}}},
+      {"a line with = counts as an entry", "[A]\n; colour = red\na=1\n", "[A]",
+       Entries{{"; colour", "red"}, {"a", "1"}}},
       {"the next header ends the section", "[A]\na=1\n[B]\nb=2\n", "[A]", Entries{{"a", "1"}}},
       {"first of two sections with one identifier", "[A]\na=1\n\n[A]\na=2\n", "[A]", Entries{{"a", "1"}}},
       {"duplicate keys are all read", "[A]\na=1\na=2\n", "[A]", Entries{{"a", "1"}, {"a", "2"}}},
@@ -47,7 +48,8 @@ TEST(SkinParser, FileFormatRules) {
       {"lines outside sections are ignored", "k=v\n[A]\n", "[A]", Entries{}},
       {"empty key and value", "[A]\n=\n", "[A]", Entries{{"", ""}}},
       {"no newline at the end", "[A]\nk=v", "[A]", Entries{{"k", "v"}}},
-      {"binary bytes", std::string("\x01\xff[A]\0\n[A]\nk=\x80\x00v\n", 19), "[A]", Entries{{"k", std::string("\x80\x00v", 3)}}},
+      {"binary bytes", std::string("\x01\xff[A]\0\n[A]\nk=\x80\x00v\n", 19), "[A]",
+       Entries{{"k", std::string("\x80\x00v", 3)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,10 +117,12 @@ TEST(SkinParser, FilesStayInsideTheSkinFolder) {
   testing::SkinFolder skin;
   skin.Picture("up.bmp", 2, 2, Qt::blue);
   testing::WriteWholeFile(skin.File("readme.txt"), "x");
-  const std::string escape = "../" + std::filesystem::path(outside.Path()).parent_path().filename().string() + "/secret.bmp";
-  CSkinParser& parser = skin.Open("[A]\nbitmap = up.bmp\nbitmap = " + outside.File("secret.bmp") + "\nbitmap = " +
-                                  escape + "\nbitmap = sub\\..\\..\\secret.bmp\nbitmap = missing.bmp\nfile = readme.txt\n"
-                                  "file = .\nregion = up.bmp\ncursor = up.bmp\n");
+  const std::string escape =
+      "../" + std::filesystem::path(outside.Path()).parent_path().filename().string() + "/secret.bmp";
+  CSkinParser& parser =
+      skin.Open("[A]\nbitmap = up.bmp\nbitmap = " + outside.File("secret.bmp") + "\nbitmap = " + escape +
+                "\nbitmap = sub\\..\\..\\secret.bmp\nbitmap = missing.bmp\nfile = readme.txt\n"
+                "file = .\nregion = up.bmp\ncursor = up.bmp\n");
   ASSERT_TRUE(parser.FindSection("[A]"));
   CDynBitmap bitmap;
   ASSERT_TRUE(parser.ReadEntry());

@@ -32,11 +32,15 @@ QImage Emblem(int kind) {
     QPainterPath wave;
     for (int x = 0; x <= 30; ++x) {
       const QPointF point(9 + x, 24 + 9 * std::sin(x / 30.0 * 2 * M_PI));
-      if (x == 0) wave.moveTo(point); else wave.lineTo(point);
+      if (x == 0)
+        wave.moveTo(point);
+      else
+        wave.lineTo(point);
     }
     p.drawPath(wave);
   } else {  // an echo
-    for (int r = 0; r < 3; ++r) p.drawArc(QRectF(10 - r * 6 + 8, 14 - r * 4, 12 + r * 12, 20 + r * 8), -50 * 16, 100 * 16);
+    for (int r = 0; r < 3; ++r)
+      p.drawArc(QRectF(10 - r * 6 + 8, 14 - r * 4, 12 + r * 12, 20 + r * 8), -50 * 16, 100 * 16);
     p.setBrush(accent);
     p.drawEllipse(QPointF(16, 24), 3, 3);
   }

@@ -42,8 +42,8 @@ int32_t ParseSkinNumber(std::string_view text) {
     value = std::min(value * 10 + (text[at] - '0'), kLimit);
   }
   if (negative) value = -value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void ParseSkinNumberList(std::string_view text, int32_t* values, size_t count) {

@@ -23,9 +23,7 @@ cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
 
 }  // namespace
 
-CBitmap::CBitmap(long resourceId) : resourceId_(resourceId) {
-  decode(FindEditorResource(resourceId));
-}
+CBitmap::CBitmap(long resourceId) : resourceId_(resourceId) { decode(FindEditorResource(resourceId)); }
 
 CBitmap::CBitmap(EditorResource png) { decode(png); }
 
@@ -62,8 +60,7 @@ void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offse
   if (context != nullptr) context->drawBitmap(*this, rect, offset, 1.0f);
 }
 
-void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset,
-                             float alpha) {
+void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset, float alpha) {
   if (context != nullptr) context->drawBitmap(*this, rect, offset, alpha);
 }
 

@@ -42,8 +42,7 @@ class CBitmap {
   // Draws the part that starts at offset into rect.
   void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(0, 0));
   // Draws with the given opacity (0..1).
-  void drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset,
-                      float alpha);
+  void drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset, float alpha);
 
   void remember() { ++references_; }
   void forget();

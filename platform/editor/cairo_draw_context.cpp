@@ -8,9 +8,7 @@ CairoDrawContext::CairoDrawContext(cairo_t* cr) : cr_(cairo_reference(cr)) {}
 
 CairoDrawContext::~CairoDrawContext() { cairo_destroy(cr_); }
 
-const char* CairoDrawContext::fontFace(CFont font) {
-  return font == kSymbolFont ? "DejaVu Sans Mono" : "DejaVu Sans";
-}
+const char* CairoDrawContext::fontFace(CFont font) { return font == kSymbolFont ? "DejaVu Sans Mono" : "DejaVu Sans"; }
 
 double CairoDrawContext::fontPixels(CFont font) {
   switch (font) {
@@ -27,8 +25,7 @@ double CairoDrawContext::fontPixels(CFont font) {
 }
 
 void CairoDrawContext::applyColor(const CColor& color) {
-  cairo_set_source_rgba(cr_, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
-                        color.alpha / 255.0);
+  cairo_set_source_rgba(cr_, color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0);
 }
 
 void CairoDrawContext::applyOperator() {
@@ -61,8 +58,7 @@ void CairoDrawContext::drawRect(const CRect& rect) {
   applyOperator();
   applyColor(frontColor);
   cairo_set_line_width(cr_, static_cast<double>(lineWidth));
-  cairo_rectangle(cr_, rect.left + half, rect.top + half, rect.width() - lineWidth,
-                  rect.height() - lineWidth);
+  cairo_rectangle(cr_, rect.left + half, rect.top + half, rect.width() - lineWidth, rect.height() - lineWidth);
   cairo_stroke(cr_);
   cairo_restore(cr_);
 }
@@ -130,15 +126,13 @@ void CairoDrawContext::drawString(const char* text, const CRect& rect, CHoriTxtA
   if (align == kCenterText) x = rect.left + (rect.width() - extents.x_advance) / 2.0;
   if (align == kRightText) x = rect.right - 2 - extents.x_advance;
   // Centre the font's ascent over the rectangle's middle, on a whole pixel.
-  const double y = std::round(rect.top + (rect.height() + fontExtents.ascent -
-                                          fontExtents.descent) / 2.0);
+  const double y = std::round(rect.top + (rect.height() + fontExtents.ascent - fontExtents.descent) / 2.0);
   cairo_move_to(cr_, std::round(x), y);
   cairo_show_text(cr_, text);
   cairo_restore(cr_);
 }
 
-void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest,
-                                  const CPoint& source, float alpha) {
+void CairoDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest, const CPoint& source, float alpha) {
   if (!bitmap.isLoaded() || dest.isEmpty()) return;
   cairo_save(cr_);
   applyOperator();

@@ -19,8 +19,7 @@ class CairoDrawContext : public CDrawContext {
   void drawEllipse(const CRect& rect) override;
   void fillEllipse(const CRect& rect) override;
   void drawString(const char* text, const CRect& rect, CHoriTxtAlign align) override;
-  void drawBitmap(const CBitmap& bitmap, const CRect& dest, const CPoint& source,
-                  float alpha) override;
+  void drawBitmap(const CBitmap& bitmap, const CRect& dest, const CPoint& source, float alpha) override;
   void setClipRect(const CRect& rect) override;
   void resetClipRect() override;
 

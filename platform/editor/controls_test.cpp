@@ -96,8 +96,7 @@ TEST(Slider, MapsValuesToHandlePixelsBothWays) {
   Bitmap handle(kHandle);  // 16 x 10
   Listener listener;
   // Vertical, 0 at the bottom: the handle's top runs from 20 (value 1) to 159 (value 0).
-  CVerticalSlider vertical(CRect(25, 20, 50, 180), &listener, 5, 20, 159, handle.bitmap,
-                           track.bitmap);
+  CVerticalSlider vertical(CRect(25, 20, 50, 180), &listener, 5, 20, 159, handle.bitmap, track.bitmap);
   vertical.setOffsetHandle(CPoint(1, 0));
   struct Case {
     float value;
@@ -112,8 +111,7 @@ TEST(Slider, MapsValuesToHandlePixelsBothWays) {
   EXPECT_EQ(vertical.valueAtHandleEdge(400), 0.0f);  // below it
 
   // Horizontal, 0 at the left: the handle's left edge from 10 to 110.
-  CHorizontalSlider horizontal(CRect(10, 0, 126, 10), &listener, 6, 10, 110, handle.bitmap,
-                               track.bitmap);
+  CHorizontalSlider horizontal(CRect(10, 0, 126, 10), &listener, 6, 10, 110, handle.bitmap, track.bitmap);
   horizontal.setValue(0.3f);
   EXPECT_EQ(horizontal.handlePosition(), CPoint(40, 0));
 
@@ -231,16 +229,14 @@ TEST(SpecialDigit, DrawsEachDigitFromTheStripAndLimitsTheNumber) {
   Bitmap strip(kStrip);  // ten digit images of 20
   long xpos[] = {200, 213, 226, 239};
   long ypos[] = {120, 120, 120, 120};
-  CSpecialDigit digits(CRect(200, 120, 213, 142), nullptr, 0, 0, 4, xpos, ypos, 13, 20,
-                       strip.bitmap);
+  CSpecialDigit digits(CRect(200, 120, 213, 142), nullptr, 0, 0, 4, xpos, ypos, 13, 20, strip.bitmap);
   EXPECT_EQ(digits.getSize(), CRect(200, 120, 252, 142));  // covers every digit
   struct Case {
     float value;
     long expected[4];
   };
-  for (const Case& c : {Case{1234.0f, {1, 2, 3, 4}}, Case{7.9f, {0, 0, 0, 7}},
-                        Case{123456.0f, {9, 9, 9, 9}}, Case{-5.0f, {0, 0, 0, 0}},
-                        Case{NAN, {0, 0, 0, 0}}}) {
+  for (const Case& c : {Case{1234.0f, {1, 2, 3, 4}}, Case{7.9f, {0, 0, 0, 7}}, Case{123456.0f, {9, 9, 9, 9}},
+                        Case{-5.0f, {0, 0, 0, 0}}, Case{NAN, {0, 0, 0, 0}}}) {
     digits.setValue(c.value);
     for (long i = 0; i < 4; ++i) EXPECT_EQ(digits.digitAt(i), c.expected[i]) << c.value;
   }
@@ -284,9 +280,8 @@ TEST(ParamDisplay, ShowsTwoDecimalsOrItsConverterText) {
   CParamDisplay display(CRect(25, 191, 50, 206));
   display.setValue(0.35f);
   EXPECT_EQ(display.text(), "0.35");
-  display.setStringConvert([](float value, char* text) {
-    std::snprintf(text, 256, "%d%%", static_cast<int>(value * 100));
-  });
+  display.setStringConvert(
+      [](float value, char* text) { std::snprintf(text, 256, "%d%%", static_cast<int>(value * 100)); });
   EXPECT_EQ(display.text(), "35%");
   EXPECT_FALSE(display.getMouseEnabled());
 }
@@ -331,8 +326,7 @@ TEST(SplashScreen, AClickShowsThePictureOverEverythingAndAClickOnItHidesIt) {
     Bitmap picture(kTrack);
     CFrame frame(CRect(0, 0, 300, 250), reinterpret_cast<void*>(1), nullptr);
     auto* slider = new COnOffButton(CRect(20, 20, 60, 60), &listener, 4, picture.bitmap);
-    auto* splash = new CSplashScreen(CRect(17, 222, 211, 238), &listener, 10, picture.bitmap,
-                                     CRect(15, 15, 277, 233));
+    auto* splash = new CSplashScreen(CRect(17, 222, 211, 238), &listener, 10, picture.bitmap, CRect(15, 15, 277, 233));
     frame.addView(slider);
     frame.addView(splash);
     frame.onMouseDown(CPoint(100, 230), kLButton);

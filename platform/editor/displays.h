@@ -32,12 +32,30 @@ class CParamDisplay : public CControl {
   // text has room for 256 bytes.
   void setStringConvert(StringConvert convert);
   void setStringConvert(StringConvertWithData convert, void* userData);
-  void setFont(CFont newFont) { font_ = newFont; setDirty(); }
-  void setFontColor(const CColor& color) { fontColor_ = color; setDirty(); }
-  void setBackColor(const CColor& color) { backColor_ = color; setDirty(); }
-  void setFrameColor(const CColor& color) { frameColor_ = color; setDirty(); }
-  void setHoriAlign(CHoriTxtAlign align) { align_ = align; setDirty(); }
-  void setStyle(long style) { style_ = style; setDirty(); }
+  void setFont(CFont newFont) {
+    font_ = newFont;
+    setDirty();
+  }
+  void setFontColor(const CColor& color) {
+    fontColor_ = color;
+    setDirty();
+  }
+  void setBackColor(const CColor& color) {
+    backColor_ = color;
+    setDirty();
+  }
+  void setFrameColor(const CColor& color) {
+    frameColor_ = color;
+    setDirty();
+  }
+  void setHoriAlign(CHoriTxtAlign align) {
+    align_ = align;
+    setDirty();
+  }
+  void setStyle(long style) {
+    style_ = style;
+    setDirty();
+  }
 
   // The text the value shows now.
   std::string text() const;
@@ -86,9 +104,8 @@ class CTextEdit : public CParamDisplay {
 
 class COptionMenu : public CParamDisplay {
  public:
-  COptionMenu(const CRect& size, CControlListener* listener, long tag,
-              CBitmap* background = nullptr, CBitmap* backgroundWhenClicked = nullptr,
-              long style = 0);
+  COptionMenu(const CRect& size, CControlListener* listener, long tag, CBitmap* background = nullptr,
+              CBitmap* backgroundWhenClicked = nullptr, long style = 0);
   ~COptionMenu() override;
 
   bool addEntry(const char* text);
@@ -114,9 +131,8 @@ class CSpecialDigit : public CControl {
  public:
   // numbers digits of width x height; digit i at (xpos[i], ypos[i]), or side by side from the
   // control's top left when xpos or ypos is null. The control covers every digit.
-  CSpecialDigit(const CRect& size, CControlListener* listener, long tag, long dwPos,
-                long numbers, long* xpos, long* ypos, long width, long height,
-                CBitmap* background);
+  CSpecialDigit(const CRect& size, CControlListener* listener, long tag, long dwPos, long numbers, long* xpos,
+                long* ypos, long width, long height, CBitmap* background);
 
   // Whole numbers from 0 to the largest the digits hold.
   void setValue(float newValue) override;
@@ -137,8 +153,7 @@ enum CVuMeterStyle : long { kVertical = 1 << 0, kHorizontal = 1 << 1 };
 
 class CVuMeter : public CControl {
  public:
-  CVuMeter(const CRect& size, CBitmap* onBitmap, CBitmap* offBitmap, long nbLed,
-           long style = kVertical);
+  CVuMeter(const CRect& size, CBitmap* onBitmap, CBitmap* offBitmap, long nbLed, long style = kVertical);
   ~CVuMeter() override;
 
   void setDecreaseStepValue(float step) { decreaseStep_ = step; }
@@ -161,8 +176,8 @@ class CVuMeter : public CControl {
 class CSplashScreen : public CControl {
  public:
   // A click in size shows background in toDisplay (from offset on); a click on it hides it.
-  CSplashScreen(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                const CRect& toDisplay, const CPoint& offset = CPoint(0, 0));
+  CSplashScreen(const CRect& size, CControlListener* listener, long tag, CBitmap* background, const CRect& toDisplay,
+                const CPoint& offset = CPoint(0, 0));
 
   bool isShown() const { return value > 0.5f; }
   void draw(CDrawContext* context) override;

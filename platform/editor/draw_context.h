@@ -62,12 +62,10 @@ class CDrawContext {
   virtual void fillRect(const CRect& rect) = 0;  // the fill colour
   virtual void drawEllipse(const CRect& rect) = 0;
   virtual void fillEllipse(const CRect& rect) = 0;
-  virtual void drawString(const char* text, const CRect& rect,
-                          CHoriTxtAlign align = kCenterText) = 0;
+  virtual void drawString(const char* text, const CRect& rect, CHoriTxtAlign align = kCenterText) = 0;
   // Copies the part of the bitmap that starts at source into dest; a bitmap that did not
   // load draws nothing.
-  virtual void drawBitmap(const CBitmap& bitmap, const CRect& dest, const CPoint& source,
-                          float alpha = 1.0f) = 0;
+  virtual void drawBitmap(const CBitmap& bitmap, const CRect& dest, const CPoint& source, float alpha = 1.0f) = 0;
   // Limits drawing to rect until resetClipRect.
   virtual void setClipRect(const CRect& rect) = 0;
   virtual void resetClipRect() = 0;

@@ -99,8 +99,7 @@ std::vector<std::string> CFileSelector::zenityArguments(const VstFileSelect& sel
     const std::string patterns = Patterns(select.fileTypes[i]);
     if (patterns.empty()) continue;
     const VstFileType& type = select.fileTypes[i];
-    arguments.push_back("--file-filter=" + std::string(type.name, strnlen(type.name, 128)) +
-                        " | " + patterns);
+    arguments.push_back("--file-filter=" + std::string(type.name, strnlen(type.name, 128)) + " | " + patterns);
   }
   return arguments;
 }
@@ -117,9 +116,7 @@ std::vector<std::string> CFileSelector::kdialogArguments(const VstFileSelect& se
       break;
     default: arguments.push_back("--getopenfilename"); break;
   }
-  arguments.push_back(select.initialPath != nullptr && *select.initialPath != 0
-                          ? select.initialPath
-                          : ".");
+  arguments.push_back(select.initialPath != nullptr && *select.initialPath != 0 ? select.initialPath : ".");
   std::string filter;
   for (VstInt32 i = 0; select.fileTypes != nullptr && i < select.nbFileTypes; ++i) {
     const std::string patterns = Patterns(select.fileTypes[i]);
@@ -137,8 +134,7 @@ std::vector<std::string> CFileSelector::kdialogArguments(const VstFileSelect& se
   return arguments;
 }
 
-long CFileSelector::takeAnswer(int exitStatus, const std::string& output,
-                               VstFileSelect* select) {
+long CFileSelector::takeAnswer(int exitStatus, const std::string& output, VstFileSelect* select) {
   if (select == nullptr || exitStatus != 0) return 0;  // cancelled or failed
   std::vector<std::string> paths;
   std::size_t start = 0;
@@ -170,8 +166,7 @@ long CFileSelector::takeAnswer(int exitStatus, const std::string& output,
     allocatedPath_ = new char[path.size() + 1];
     select->returnPath = allocatedPath_;
     select->sizeReturnPath = static_cast<VstInt32>(path.size() + 1);
-  } else if (select->sizeReturnPath <= 0 ||
-             path.size() + 1 > static_cast<std::size_t>(select->sizeReturnPath)) {
+  } else if (select->sizeReturnPath <= 0 || path.size() + 1 > static_cast<std::size_t>(select->sizeReturnPath)) {
     return 0;  // a shortened path would name another file
   }
   std::memcpy(select->returnPath, path.c_str(), path.size() + 1);

@@ -32,15 +32,13 @@ TEST(FileSelector, CommandLinesCarryTheRequestAsPlainArguments) {
   select.nbFileTypes = 1;
   select.initialPath = initial;
   const auto zenity = CFileSelector::zenityArguments(select);
-  EXPECT_EQ(zenity, (std::vector<std::string>{
-                        "zenity", "--file-selection", "--title=Load a wave file; rm -rf $HOME",
-                        "--save", "--confirm-overwrite", "--filename=/tmp/$(reboot)",
-                        "--file-filter=Wave | *.wav"}));
+  EXPECT_EQ(zenity, (std::vector<std::string>{"zenity", "--file-selection", "--title=Load a wave file; rm -rf $HOME",
+                                              "--save", "--confirm-overwrite", "--filename=/tmp/$(reboot)",
+                                              "--file-filter=Wave | *.wav"}));
   select.command = kVstFileLoad;
   const auto kdialog = CFileSelector::kdialogArguments(select);
-  EXPECT_EQ(kdialog, (std::vector<std::string>{"kdialog", "--getopenfilename", "/tmp/$(reboot)",
-                                               "*.wav|Wave", "--title",
-                                               "Load a wave file; rm -rf $HOME"}));
+  EXPECT_EQ(kdialog, (std::vector<std::string>{"kdialog", "--getopenfilename", "/tmp/$(reboot)", "*.wav|Wave",
+                                               "--title", "Load a wave file; rm -rf $HOME"}));
 }
 
 TEST(FileSelector, TakesTheChosenPathAndRefusesCancelEmptyAndTooLong) {
@@ -55,9 +53,9 @@ TEST(FileSelector, TakesTheChosenPathAndRefusesCancelEmptyAndTooLong) {
   const Case cases[] = {
       {0, "/home/a/b.wav\n", 1, "/home/a/b.wav"},
       {0, "/home/a/b.wav", 1, "/home/a/b.wav"},
-      {1, "", 0, ""},                         // cancelled
-      {0, "\n", 0, ""},                       // nothing chosen
-      {-1, "/x.wav\n", 0, ""},                // the dialog died
+      {1, "", 0, ""},                              // cancelled
+      {0, "\n", 0, ""},                            // nothing chosen
+      {-1, "/x.wav\n", 0, ""},                     // the dialog died
       {0, "/a/very/long/path/name.wav\n", 0, ""},  // does not fit: no shortened path
   };
   for (const Case& c : cases) {

@@ -14,10 +14,8 @@ FramePlatformFactory platformFactory = nullptr;
 
 void CFrame::setPlatformFactory(FramePlatformFactory factory) { platformFactory = factory; }
 
-CFrame::CFrame(const CRect& size, void* parent, AEffGUIEditor* editor)
-    : CView(size), editor_(editor) {
-  platform_ = platformFactory != nullptr ? platformFactory(*this, parent)
-                                         : MakeX11FramePlatform(*this, parent);
+CFrame::CFrame(const CRect& size, void* parent, AEffGUIEditor* editor) : CView(size), editor_(editor) {
+  platform_ = platformFactory != nullptr ? platformFactory(*this, parent) : MakeX11FramePlatform(*this, parent);
   setFrame(this);
 }
 
@@ -58,9 +56,7 @@ bool CFrame::removeView(CView* view) {
   return true;
 }
 
-CView* CFrame::getView(long index) const {
-  return index >= 0 && index < getNbViews() ? views_[index] : nullptr;
-}
+CView* CFrame::getView(long index) const { return index >= 0 && index < getNbViews() ? views_[index] : nullptr; }
 
 CDrawContext* CFrame::getDrawContext() { return platform_ ? platform_->context() : nullptr; }
 
@@ -165,8 +161,7 @@ void CFrame::endEdit(long index) {
   if (editor_ != nullptr) editor_->endEdit(index);
 }
 
-long CFrame::popupMenu(const CRect& anchor, const std::vector<std::string>& entries,
-                       long selected, CFont font) {
+long CFrame::popupMenu(const CRect& anchor, const std::vector<std::string>& entries, long selected, CFont font) {
   if (!platform_ || entries.empty()) return -1;
   return platform_->popupMenu(anchor, entries, selected, font);
 }
@@ -198,6 +193,4 @@ bool CFrame::onKeyDown(unsigned long keysym, const char* text) {
   return used;
 }
 
-void CFrame::onExpose(const CRect& area) {
-  pendingFlush_ = pendingFlush_.united(area);
-}
+void CFrame::onExpose(const CRect& area) { pendingFlush_ = pendingFlush_.united(area); }

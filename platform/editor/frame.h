@@ -55,8 +55,7 @@ class CFrame : public CView {
   void endEdit(long index);
   AEffGUIEditor* getEditor() const { return editor_; }
   CDrawContext* getDrawContext();
-  long popupMenu(const CRect& anchor, const std::vector<std::string>& entries, long selected,
-                 CFont font);
+  long popupMenu(const CRect& anchor, const std::vector<std::string>& entries, long selected, CFont font);
   unsigned long getWindowId() const;
 
   // From the platform: a press at where (frame pixels), a key, and a part of the window that

@@ -26,8 +26,7 @@ class FramePlatform {
   virtual void waitForInput(int milliseconds) = 0;
   // Shows entries below anchor (frame pixels) and answers the chosen index, or -1 when the
   // user dismissed the menu.
-  virtual long popupMenu(const CRect& anchor, const std::vector<std::string>& entries,
-                         long selected, CFont font) = 0;
+  virtual long popupMenu(const CRect& anchor, const std::vector<std::string>& entries, long selected, CFont font) = 0;
   // Gives the window the keyboard (text editing).
   virtual void takeFocus() {}
   // The window system's id of the frame's own window (0 when there is none).

@@ -135,7 +135,7 @@ TEST_F(HeadlessFrame, ParameterMarksFromAnotherThreadReachTheControlsAtIdleOnly)
 
   std::thread audio([&] {
     for (int i = 0; i < 1000; ++i) editor.setParameter(i % 3 == 0 ? 70 : 2, 0.1f);
-    editor.setParameter(-1, 0.0f);   // ignored
+    editor.setParameter(-1, 0.0f);  // ignored
     editor.setParameter(100000, 0.0f);
   });
   audio.join();

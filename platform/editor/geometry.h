@@ -27,16 +27,13 @@ struct CRect {
   long bottom = 0;
 
   CRect() = default;
-  CRect(long left, long top, long right, long bottom)
-      : left(left), top(top), right(right), bottom(bottom) {}
+  CRect(long left, long top, long right, long bottom) : left(left), top(top), right(right), bottom(bottom) {}
   bool operator==(const CRect&) const = default;
 
   long width() const { return right - left; }
   long height() const { return bottom - top; }
   bool isEmpty() const { return right <= left || bottom <= top; }
-  bool pointInside(const CPoint& p) const {
-    return p.h >= left && p.h < right && p.v >= top && p.v < bottom;
-  }
+  bool pointInside(const CPoint& p) const { return p.h >= left && p.h < right && p.v >= top && p.v < bottom; }
   CRect& offset(long x, long y) {
     left += x;
     right += x;
@@ -59,8 +56,8 @@ struct CRect {
   CRect united(const CRect& other) const {
     if (isEmpty()) return other;
     if (other.isEmpty()) return *this;
-    return CRect(std::min(left, other.left), std::min(top, other.top),
-                 std::max(right, other.right), std::max(bottom, other.bottom));
+    return CRect(std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                 std::max(bottom, other.bottom));
   }
   CRect intersected(const CRect& other) const {
     CRect r(std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),

@@ -40,17 +40,15 @@ float KnobGesture::valueAt(const CPoint& where, long buttons) {
       lastAngle_ = angle;
       break;
     }
-    default:
-      value_ = valueOfAngle(angleOf(knob_, where));
-      break;
+    default: value_ = valueOfAngle(angleOf(knob_, where)); break;
   }
   last_ = where;
   value_ = std::clamp(value_, 0.0f, 1.0f);
   return value_;
 }
 
-CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
-                     long heightOfOneImage, CBitmap* background, const CPoint& offset)
+CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, long tag, long subPixmaps, long heightOfOneImage,
+                     CBitmap* background, const CPoint& offset)
     : CControl(size, listener, tag, background),
       subPixmaps_(std::max(1L, subPixmaps)),
       heightOfOneImage_(heightOfOneImage),
@@ -65,8 +63,7 @@ long CAnimKnob::imageIndex() const {
 
 void CAnimKnob::draw(CDrawContext* context) {
   if (background != nullptr) {
-    background->draw(context, size,
-                     CPoint(offset_.h, offset_.v + imageIndex() * heightOfOneImage_));
+    background->draw(context, size, CPoint(offset_.h, offset_.v + imageIndex() * heightOfOneImage_));
   }
 }
 
@@ -78,6 +75,5 @@ void CAnimKnob::mouse(CDrawContext* context, CPoint& where, long buttons) {
   }
   // Circular mode jumps to the pointer's angle at the press; the others start from the value.
   KnobGesture gesture(AEffGUIEditor::getKnobMode(), size, where, value);
-  trackMouse(context, where, buttons,
-             [&](const CPoint& at, long held) { return gesture.valueAt(at, held); });
+  trackMouse(context, where, buttons, [&](const CPoint& at, long held) { return gesture.valueAt(at, held); });
 }

@@ -36,8 +36,8 @@ class KnobGesture {
 class CAnimKnob : public CControl {
  public:
   // subPixmaps images of heightOfOneImage each, stacked in background from offset on.
-  CAnimKnob(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
-            long heightOfOneImage, CBitmap* background, const CPoint& offset = CPoint(0, 0));
+  CAnimKnob(const CRect& size, CControlListener* listener, long tag, long subPixmaps, long heightOfOneImage,
+            CBitmap* background, const CPoint& offset = CPoint(0, 0));
 
   void draw(CDrawContext* context) override;
   void mouse(CDrawContext* context, CPoint& where, long buttons) override;

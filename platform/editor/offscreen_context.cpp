@@ -18,15 +18,13 @@ COffscreenContext::COffscreenContext(long width, long height, const CColor& back
 }
 
 COffscreenContext::COffscreenContext(CBitmap* bitmap, long width, long height)
-    : CairoDrawContext(cairo_create(bitmap->surface())), bitmap_(bitmap), width_(width),
-      height_(height) {
+    : CairoDrawContext(cairo_create(bitmap->surface())), bitmap_(bitmap), width_(width), height_(height) {
   cairo_destroy(cairo());  // the base took its own reference to the one made above
 }
 
 COffscreenContext::~COffscreenContext() { bitmap_->forget(); }
 
-void COffscreenContext::copyFrom(CDrawContext* dest, const CRect& destRect,
-                                 const CPoint& source) {
+void COffscreenContext::copyFrom(CDrawContext* dest, const CRect& destRect, const CPoint& source) {
   if (dest == nullptr) return;
   cairo_surface_flush(bitmap_->surface());
   dest->drawBitmap(*bitmap_, destRect, source, 1.0f);

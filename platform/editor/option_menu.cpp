@@ -1,8 +1,8 @@
 #include "platform/editor/displays.h"
 #include "platform/editor/frame.h"
 
-COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, long tag,
-                         CBitmap* background, CBitmap* backgroundWhenClicked, long style)
+COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                         CBitmap* backgroundWhenClicked, long style)
     : CParamDisplay(size, background, style), backgroundWhenClicked_(backgroundWhenClicked) {
   this->listener = listener;
   this->tag = tag;

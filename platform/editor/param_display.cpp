@@ -63,8 +63,8 @@ void CParamDisplay::drawText(CDrawContext* context, const char* text) {
 
 void CParamDisplay::draw(CDrawContext* context) { drawText(context, text().c_str()); }
 
-CTextEdit::CTextEdit(const CRect& size, CControlListener* listener, long tag, const char* text,
-                     CBitmap* background, long style)
+CTextEdit::CTextEdit(const CRect& size, CControlListener* listener, long tag, const char* text, CBitmap* background,
+                     long style)
     : CParamDisplay(size, background, style) {
   this->listener = listener;
   this->tag = tag;
@@ -129,8 +129,7 @@ bool CTextEdit::onKeyDown(unsigned long keysym, const char* text) {
       }
       setDirty();
       return true;
-    default:
-      break;
+    default: break;
   }
   if (text == nullptr) return false;
   bool typed = false;

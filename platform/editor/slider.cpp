@@ -5,9 +5,8 @@
 
 #include "platform/editor/frame.h"
 
-CSlider::CSlider(const CRect& size, CControlListener* listener, long tag, long minPos,
-                 long maxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
-                 long style, bool vertical)
+CSlider::CSlider(const CRect& size, CControlListener* listener, long tag, long minPos, long maxPos, CBitmap* handle,
+                 CBitmap* background, const CPoint& offset, long style, bool vertical)
     : CControl(size, listener, tag, background),
       minPos_(minPos),
       maxPos_(std::max(minPos, maxPos)),
@@ -51,8 +50,7 @@ void CSlider::draw(CDrawContext* context) {
   if (background != nullptr) background->draw(context, size, offset_);
   if (handle_ != nullptr) {
     const CPoint at = handlePosition();
-    handle_->draw(context, CRect(at.h, at.v, at.h + handle_->getWidth(),
-                                 at.v + handle_->getHeight()));
+    handle_->draw(context, CRect(at.h, at.v, at.h + handle_->getWidth(), at.v + handle_->getHeight()));
   }
 }
 
@@ -71,7 +69,6 @@ void CSlider::mouse(CDrawContext* context, CPoint& where, long buttons) {
     if (!freeClick_) return;
     grab = handleExtent() / 2;
   }
-  trackMouse(context, where, buttons, [&](const CPoint& at, long) {
-    return valueAtHandleEdge((vertical_ ? at.v : at.h) - grab);
-  });
+  trackMouse(context, where, buttons,
+             [&](const CPoint& at, long) { return valueAtHandleEdge((vertical_ ? at.v : at.h) - grab); });
 }

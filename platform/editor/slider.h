@@ -11,8 +11,8 @@ enum CSliderStyle : long { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
 
 class CSlider : public CControl {
  public:
-  CSlider(const CRect& size, CControlListener* listener, long tag, long minPos, long maxPos,
-          CBitmap* handle, CBitmap* background, const CPoint& offset, long style, bool vertical);
+  CSlider(const CRect& size, CControlListener* listener, long tag, long minPos, long maxPos, CBitmap* handle,
+          CBitmap* background, const CPoint& offset, long style, bool vertical);
   ~CSlider() override;
 
   // Where the handle's top-left corner sits for the control's value.
@@ -41,16 +41,14 @@ class CSlider : public CControl {
 
 class CVerticalSlider : public CSlider {
  public:
-  CVerticalSlider(const CRect& size, CControlListener* listener, long tag, long minPos,
-                  long maxPos, CBitmap* handle, CBitmap* background,
-                  const CPoint& offset = CPoint(0, 0), long style = kBottom)
+  CVerticalSlider(const CRect& size, CControlListener* listener, long tag, long minPos, long maxPos, CBitmap* handle,
+                  CBitmap* background, const CPoint& offset = CPoint(0, 0), long style = kBottom)
       : CSlider(size, listener, tag, minPos, maxPos, handle, background, offset, style, true) {}
 };
 
 class CHorizontalSlider : public CSlider {
  public:
-  CHorizontalSlider(const CRect& size, CControlListener* listener, long tag, long minPos,
-                    long maxPos, CBitmap* handle, CBitmap* background,
-                    const CPoint& offset = CPoint(0, 0), long style = kLeft)
+  CHorizontalSlider(const CRect& size, CControlListener* listener, long tag, long minPos, long maxPos, CBitmap* handle,
+                    CBitmap* background, const CPoint& offset = CPoint(0, 0), long style = kLeft)
       : CSlider(size, listener, tag, minPos, maxPos, handle, background, offset, style, false) {}
 };

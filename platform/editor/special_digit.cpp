@@ -15,9 +15,8 @@ long PowerOfTen(long exponent) {
 
 }  // namespace
 
-CSpecialDigit::CSpecialDigit(const CRect& size, CControlListener* listener, long tag, long,
-                             long numbers, long* xpos, long* ypos, long width, long height,
-                             CBitmap* background)
+CSpecialDigit::CSpecialDigit(const CRect& size, CControlListener* listener, long tag, long, long numbers, long* xpos,
+                             long* ypos, long width, long height, CBitmap* background)
     : CControl(size, listener, tag, background),
       numbers_(std::clamp(numbers, 1L, kMaxDigits)),
       width_(width),

@@ -1,12 +1,9 @@
 #include "platform/editor/displays.h"
 #include "platform/editor/frame.h"
 
-CSplashScreen::CSplashScreen(const CRect& size, CControlListener* listener, long tag,
-                             CBitmap* background, const CRect& toDisplay, const CPoint& offset)
-    : CControl(size, listener, tag, background),
-      keepSize_(size),
-      toDisplay_(toDisplay),
-      offset_(offset) {}
+CSplashScreen::CSplashScreen(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                             const CRect& toDisplay, const CPoint& offset)
+    : CControl(size, listener, tag, background), keepSize_(size), toDisplay_(toDisplay), offset_(offset) {}
 
 void CSplashScreen::draw(CDrawContext* context) {
   if (isShown() && background != nullptr) background->draw(context, toDisplay_, offset_);

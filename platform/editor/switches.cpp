@@ -17,8 +17,8 @@ long ImageOf(float value, float vmin, float vmax, long count) {
 bool IsOn(float value, float vmin, float vmax) { return value > (vmin + vmax) / 2; }
 
 // Buttons of two stacked images: off, then on heightOfOneImage below.
-void DrawTwoStates(CBitmap* background, CDrawContext* context, const CRect& size, float value,
-                   float vmin, float vmax, long heightOfOneImage, const CPoint& offset) {
+void DrawTwoStates(CBitmap* background, CDrawContext* context, const CRect& size, float value, float vmin, float vmax,
+                   long heightOfOneImage, const CPoint& offset) {
   if (background == nullptr) return;
   const long top = IsOn(value, vmin, vmax) ? heightOfOneImage : 0;
   background->draw(context, size, CPoint(offset.h, offset.v + top));
@@ -26,9 +26,9 @@ void DrawTwoStates(CBitmap* background, CDrawContext* context, const CRect& size
 
 }  // namespace
 
-CSwitchBase::CSwitchBase(const CRect& size, CControlListener* listener, long tag,
-                         long subPixmaps, long heightOfOneImage, long positions,
-                         CBitmap* background, const CPoint& offset, bool vertical)
+CSwitchBase::CSwitchBase(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
+                         long heightOfOneImage, long positions, CBitmap* background, const CPoint& offset,
+                         bool vertical)
     : CControl(size, listener, tag, background),
       subPixmaps_(std::max(1L, subPixmaps)),
       heightOfOneImage_(heightOfOneImage),
@@ -56,12 +56,10 @@ void CSwitchBase::draw(CDrawContext* context) {
 
 void CSwitchBase::mouse(CDrawContext* context, CPoint& where, long buttons) {
   if (!(buttons & kLButton)) return;
-  trackMouse(context, where, buttons,
-             [&](const CPoint& at, long) { return valueOfPosition(positionAt(at)); });
+  trackMouse(context, where, buttons, [&](const CPoint& at, long) { return valueOfPosition(positionAt(at)); });
 }
 
-COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, long tag,
-                           CBitmap* background, long)
+COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background, long)
     : CControl(size, listener, tag, background) {}
 
 void COnOffButton::draw(CDrawContext* context) {
@@ -72,11 +70,9 @@ void COnOffButton::mouse(CDrawContext* context, CPoint&, long buttons) {
   if (buttons & kLButton) toggleByUser(context);
 }
 
-CKickButton::CKickButton(const CRect& size, CControlListener* listener, long tag,
-                         long heightOfOneImage, CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background),
-      heightOfOneImage_(heightOfOneImage),
-      offset_(offset) {}
+CKickButton::CKickButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
+                         CBitmap* background, const CPoint& offset)
+    : CControl(size, listener, tag, background), heightOfOneImage_(heightOfOneImage), offset_(offset) {}
 
 void CKickButton::draw(CDrawContext* context) {
   DrawTwoStates(background, context, size, value, vmin, vmax, heightOfOneImage_, offset_);
@@ -89,11 +85,9 @@ void CKickButton::mouse(CDrawContext* context, CPoint& where, long buttons) {
   takeValue(context, vmin);
 }
 
-CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, long tag,
-                           long heightOfOneImage, CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background),
-      heightOfOneImage_(heightOfOneImage),
-      offset_(offset) {}
+CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
+                           CBitmap* background, const CPoint& offset)
+    : CControl(size, listener, tag, background), heightOfOneImage_(heightOfOneImage), offset_(offset) {}
 
 void CMovieButton::draw(CDrawContext* context) {
   DrawTwoStates(background, context, size, value, vmin, vmax, heightOfOneImage_, offset_);
@@ -103,9 +97,8 @@ void CMovieButton::mouse(CDrawContext* context, CPoint&, long buttons) {
   if (buttons & kLButton) toggleByUser(context);
 }
 
-CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, long tag,
-                           long subPixmaps, long heightOfOneImage, CBitmap* background,
-                           const CPoint& offset)
+CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
+                           long heightOfOneImage, CBitmap* background, const CPoint& offset)
     : CControl(size, listener, tag, background),
       subPixmaps_(std::max(1L, subPixmaps)),
       heightOfOneImage_(heightOfOneImage),
@@ -117,6 +110,5 @@ long CMovieBitmap::imageIndex() const { return ImageOf(value, vmin, vmax, subPix
 
 void CMovieBitmap::draw(CDrawContext* context) {
   if (background == nullptr) return;
-  background->draw(context, size,
-                   CPoint(offset_.h, offset_.v + imageIndex() * heightOfOneImage_));
+  background->draw(context, size, CPoint(offset_.h, offset_.v + imageIndex() * heightOfOneImage_));
 }

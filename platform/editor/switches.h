@@ -12,9 +12,8 @@
 
 class CSwitchBase : public CControl {
  public:
-  CSwitchBase(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
-              long heightOfOneImage, long positions, CBitmap* background, const CPoint& offset,
-              bool vertical);
+  CSwitchBase(const CRect& size, CControlListener* listener, long tag, long subPixmaps, long heightOfOneImage,
+              long positions, CBitmap* background, const CPoint& offset, bool vertical);
   void draw(CDrawContext* context) override;
   void mouse(CDrawContext* context, CPoint& where, long buttons) override;
   // The position under the mouse and its value.
@@ -31,34 +30,29 @@ class CSwitchBase : public CControl {
 
 class CVerticalSwitch : public CSwitchBase {
  public:
-  CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
-                  long heightOfOneImage, long positions, CBitmap* background,
-                  const CPoint& offset = CPoint(0, 0))
-      : CSwitchBase(size, listener, tag, subPixmaps, heightOfOneImage, positions, background,
-                    offset, true) {}
+  CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps, long heightOfOneImage,
+                  long positions, CBitmap* background, const CPoint& offset = CPoint(0, 0))
+      : CSwitchBase(size, listener, tag, subPixmaps, heightOfOneImage, positions, background, offset, true) {}
 };
 
 class CHorizontalSwitch : public CSwitchBase {
  public:
-  CHorizontalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
-                    long heightOfOneImage, long positions, CBitmap* background,
-                    const CPoint& offset = CPoint(0, 0))
-      : CSwitchBase(size, listener, tag, subPixmaps, heightOfOneImage, positions, background,
-                    offset, false) {}
+  CHorizontalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps, long heightOfOneImage,
+                    long positions, CBitmap* background, const CPoint& offset = CPoint(0, 0))
+      : CSwitchBase(size, listener, tag, subPixmaps, heightOfOneImage, positions, background, offset, false) {}
 };
 
 class COnOffButton : public CControl {
  public:
-  COnOffButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-               long style = 0);
+  COnOffButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background, long style = 0);
   void draw(CDrawContext* context) override;
   void mouse(CDrawContext* context, CPoint& where, long buttons) override;
 };
 
 class CKickButton : public CControl {
  public:
-  CKickButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
-              CBitmap* background, const CPoint& offset = CPoint(0, 0));
+  CKickButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage, CBitmap* background,
+              const CPoint& offset = CPoint(0, 0));
   void draw(CDrawContext* context) override;
   void mouse(CDrawContext* context, CPoint& where, long buttons) override;
 
@@ -69,8 +63,8 @@ class CKickButton : public CControl {
 
 class CMovieButton : public CControl {
  public:
-  CMovieButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
-               CBitmap* background, const CPoint& offset = CPoint(0, 0));
+  CMovieButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage, CBitmap* background,
+               const CPoint& offset = CPoint(0, 0));
   void draw(CDrawContext* context) override;
   void mouse(CDrawContext* context, CPoint& where, long buttons) override;
 
@@ -81,8 +75,8 @@ class CMovieButton : public CControl {
 
 class CMovieBitmap : public CControl {
  public:
-  CMovieBitmap(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
-               long heightOfOneImage, CBitmap* background, const CPoint& offset = CPoint(0, 0));
+  CMovieBitmap(const CRect& size, CControlListener* listener, long tag, long subPixmaps, long heightOfOneImage,
+               CBitmap* background, const CPoint& offset = CPoint(0, 0));
   void draw(CDrawContext* context) override;
   long imageIndex() const;
 

@@ -101,7 +101,6 @@ class CControl : public CView {
   void idleWhileDragging();
 
  public:
-
  protected:
   CControlListener* listener;
   long tag;
@@ -113,13 +112,11 @@ class CControl : public CView {
 };
 
 template <class Follow>
-void CControl::trackMouse(CDrawContext* context, const CPoint& where, long buttons,
-                          Follow follow) {
+void CControl::trackMouse(CDrawContext* context, const CPoint& where, long buttons, Follow follow) {
   beginEdit();
   takeValue(context, follow(where, buttons));
   CPoint now = where;
-  for (long held = context->getMouseButtons(); held & kLButton;
-       held = context->getMouseButtons()) {
+  for (long held = context->getMouseButtons(); held & kLButton; held = context->getMouseButtons()) {
     context->getMouseLocation(now);
     takeValue(context, follow(now, held));
     idleWhileDragging();

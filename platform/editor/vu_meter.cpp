@@ -3,8 +3,7 @@
 
 #include "platform/editor/displays.h"
 
-CVuMeter::CVuMeter(const CRect& size, CBitmap* onBitmap, CBitmap* offBitmap, long nbLed,
-                   long style)
+CVuMeter::CVuMeter(const CRect& size, CBitmap* onBitmap, CBitmap* offBitmap, long nbLed, long style)
     : CControl(size, nullptr, 0, nullptr),
       onBitmap_(onBitmap),
       offBitmap_(offBitmap),

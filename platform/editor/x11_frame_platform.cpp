@@ -80,18 +80,15 @@ class X11FramePlatform : public FramePlatform {
     }
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;  // we paint every pixel; no flash of a colour
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
-                            StructureNotifyMask;
-    window_ = XCreateWindow(display_, parent, 0, 0, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                            CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
+    window_ = XCreateWindow(display_, parent, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                            CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
     if (trap.failed() || window_ == 0) {
       window_ = 0;
       return false;
     }
     XMapWindow(display_, window_);
-    windowSurface_ = cairo_xlib_surface_create(display_, window_, parentAttributes.visual,
-                                               width, height);
+    windowSurface_ = cairo_xlib_surface_create(display_, window_, parentAttributes.visual, width, height);
     picture_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(picture_);
     context_ = std::make_unique<PointerDrawContext>(cr, display_, window_);
@@ -102,8 +99,7 @@ class X11FramePlatform : public FramePlatform {
   }
 
   ~X11FramePlatform() override {
-    openPlatforms.erase(std::remove(openPlatforms.begin(), openPlatforms.end(), this),
-                        openPlatforms.end());
+    openPlatforms.erase(std::remove(openPlatforms.begin(), openPlatforms.end(), this), openPlatforms.end());
     context_.reset();
     if (picture_ != nullptr) cairo_surface_destroy(picture_);
     if (windowSurface_ != nullptr) cairo_surface_destroy(windowSurface_);
@@ -146,17 +142,14 @@ class X11FramePlatform : public FramePlatform {
     poll(&descriptor, 1, milliseconds);
   }
 
-  long popupMenu(const CRect& anchor, const std::vector<std::string>& entries, long selected,
-                 CFont font) override {
+  long popupMenu(const CRect& anchor, const std::vector<std::string>& entries, long selected, CFont font) override {
     XErrorTrap trap(display_);
     int rootX = 0;
     int rootY = 0;
     Window child = 0;
-    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_),
-                          static_cast<int>(anchor.left), static_cast<int>(anchor.bottom),
-                          &rootX, &rootY, &child);
-    xeditor::PopupMenuRequest request{rootX, rootY, static_cast<int>(anchor.width()),
-                                      &entries, selected, font};
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), static_cast<int>(anchor.left),
+                          static_cast<int>(anchor.bottom), &rootX, &rootY, &child);
+    xeditor::PopupMenuRequest request{rootX, rootY, static_cast<int>(anchor.width()), &entries, selected, font};
     // Our own frames keep drawing while the menu is up.
     return xeditor::RunPopupMenu(display_, request, [](XEvent& event) {
       X11FramePlatform* target = find(event.xany.window);
@@ -182,8 +175,7 @@ class X11FramePlatform : public FramePlatform {
   void handle(XEvent& event) {
     switch (event.type) {
       case Expose:
-        frame_.onExpose(CRect(event.xexpose.x, event.xexpose.y,
-                              event.xexpose.x + event.xexpose.width,
+        frame_.onExpose(CRect(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                               event.xexpose.y + event.xexpose.height));
         break;
       case ButtonPress: {
@@ -202,8 +194,7 @@ class X11FramePlatform : public FramePlatform {
         frame_.onKeyDown(keysym, text);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 

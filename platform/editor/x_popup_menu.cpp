@@ -67,8 +67,7 @@ int ListWidth(Display* display, const PopupMenuRequest& request) {
 
 }  // namespace
 
-long RunPopupMenu(Display* display, const PopupMenuRequest& request,
-                  const std::function<void(XEvent&)>& forward) {
+long RunPopupMenu(Display* display, const PopupMenuRequest& request, const std::function<void(XEvent&)>& forward) {
   const auto count = static_cast<long>(request.entries->size());
   const int width = ListWidth(display, request);
   const int height = static_cast<int>(count) * kPopupEntryHeight;
@@ -80,15 +79,12 @@ long RunPopupMenu(Display* display, const PopupMenuRequest& request,
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixmap = None;
-  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          KeyPressMask;
-  Window list = XCreateWindow(display, DefaultRootWindow(display), x, y,
-                              static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                              CopyFromParent, InputOutput, CopyFromParent,
+  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+  Window list = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                               CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
   XMapRaised(display, list);
-  cairo_surface_t* surface = cairo_xlib_surface_create(
-      display, list, DefaultVisual(display, screen), width, height);
+  cairo_surface_t* surface = cairo_xlib_surface_create(display, list, DefaultVisual(display, screen), width, height);
   const auto opened = std::chrono::steady_clock::now();
   long hovered = -1;
   long chosen = -1;
@@ -103,8 +99,7 @@ long RunPopupMenu(Display* display, const PopupMenuRequest& request,
   while (!done) {
     if (!grabbed) {
       // The list must be viewable before it can take the pointer.
-      grabbed = XGrabPointer(display, list, False,
-                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+      grabbed = XGrabPointer(display, list, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                              GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
       if (grabbed) XGrabKeyboard(display, list, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     }
@@ -120,9 +115,7 @@ long RunPopupMenu(Display* display, const PopupMenuRequest& request,
       continue;
     }
     switch (event.type) {
-      case Expose:
-        redraw();
-        break;
+      case Expose: redraw(); break;
       case MotionNotify: {
         const long now = PopupEntryAt(event.xmotion.x, event.xmotion.y, width, count);
         if (now != hovered) {
@@ -150,8 +143,7 @@ long RunPopupMenu(Display* display, const PopupMenuRequest& request,
       case KeyPress:
         if (XLookupKeysym(&event.xkey, 0) == XK_Escape) done = true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (grabbed) {

@@ -29,7 +29,6 @@ long PopupEntryAt(int x, int y, int width, long entryCount);
 
 // Shows the list and waits for the choice: the chosen index, or -1. Events for other windows
 // go to forward.
-long RunPopupMenu(Display* display, const PopupMenuRequest& request,
-                  const std::function<void(XEvent&)>& forward);
+long RunPopupMenu(Display* display, const PopupMenuRequest& request, const std::function<void(XEvent&)>& forward);
 
 }  // namespace xeditor

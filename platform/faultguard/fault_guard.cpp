@@ -64,16 +64,14 @@ std::uint32_t accessViolationCode(const siginfo_t* info) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   const std::uintptr_t low = threadState.stackLow;
   const std::uintptr_t page = 4096;
-  if (low != 0 && address < low + page && address + kStackGuardReach >= low)
-    return kExceptionStackOverflow;
+  if (low != 0 && address < low + page && address + kStackGuardReach >= low) return kExceptionStackOverflow;
   return kExceptionAccessViolation;
 }
 
 // The Windows exception code each fault stands for.
 std::uint32_t exceptionCodeOf(int signal, const siginfo_t* info) {
   switch (signal) {
-    case SIGSEGV:
-      return accessViolationCode(info);
+    case SIGSEGV: return accessViolationCode(info);
     case SIGBUS:
       return info->si_code == BUS_ADRALN ? 0x80000002   // EXCEPTION_DATATYPE_MISALIGNMENT
                                          : 0xC0000006;  // EXCEPTION_IN_PAGE_ERROR
@@ -89,21 +87,17 @@ std::uint32_t exceptionCodeOf(int signal, const siginfo_t* info) {
         default: return 0xC0000090;  // EXCEPTION_FLT_INVALID_OPERATION
       }
     case SIGILL:
-      return info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG
-                 ? 0xC0000096   // privileged instruction
-                 : 0xC000001D;  // EXCEPTION_ILLEGAL_INSTRUCTION
-    case SIGABRT:
-      return kExceptionAbort;
-    default:
-      return 0;
+      return info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG ? 0xC0000096   // privileged instruction
+                                                                        : 0xC000001D;  // EXCEPTION_ILLEGAL_INSTRUCTION
+    case SIGABRT: return kExceptionAbort;
+    default: return 0;
   }
 }
 
 std::uintptr_t instructionAddress(const void* context, const siginfo_t* info) {
 #if defined(__x86_64__)
   if (context != nullptr)
-    return static_cast<std::uintptr_t>(
-        static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+    return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
 #else
   (void)context;
 #endif
@@ -113,8 +107,7 @@ std::uintptr_t instructionAddress(const void* context, const siginfo_t* info) {
 bool isWriteAccess(const void* context) {
 #if defined(__x86_64__)
   // Bit 1 of the page-fault error code: the access was a write.
-  if (context != nullptr)
-    return (static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_ERR] & 2) != 0;
+  if (context != nullptr) return (static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_ERR] & 2) != 0;
 #else
   (void)context;
 #endif
@@ -253,17 +246,13 @@ std::size_t FormatExceptionText(const FaultRecord& fault, char* buffer, std::siz
   int written;
   if (fault.exceptionCode == kExceptionAccessViolation) {
     written = std::snprintf(buffer, size,
-                            "Unhandled exeption. Access violation %s location 0x%" PRIXPTR
-                            " by address 0x%" PRIXPTR,
-                            fault.writeAccess ? "writing" : "reading", fault.accessAddress,
-                            fault.faultAddress);
+                            "Unhandled exeption. Access violation %s location 0x%" PRIXPTR " by address 0x%" PRIXPTR,
+                            fault.writeAccess ? "writing" : "reading", fault.accessAddress, fault.faultAddress);
   } else if (const char* name = GetExceptionCodeName(fault.exceptionCode)) {
-    written = std::snprintf(buffer, size,
-                            "Unhandled exeption by address 0x%" PRIXPTR ". Exception code: %s",
+    written = std::snprintf(buffer, size, "Unhandled exeption by address 0x%" PRIXPTR ". Exception code: %s",
                             fault.faultAddress, name);
   } else {
-    written = std::snprintf(buffer, size,
-                            "Unhandled exeption by address 0x%" PRIXPTR ". Exception code: %x",
+    written = std::snprintf(buffer, size, "Unhandled exeption by address 0x%" PRIXPTR ". Exception code: %x",
                             fault.faultAddress, static_cast<unsigned>(fault.exceptionCode));
   }
   if (written < 0) {

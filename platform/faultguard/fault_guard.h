@@ -38,12 +38,12 @@ namespace vocilex {
 
 // What a caught fault looked like, in the terms of the Windows exception it stands for.
 struct FaultRecord {
-  int signal = 0;                       // SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT
-  int signalCode = 0;                   // siginfo_t::si_code
-  std::uint32_t exceptionCode = 0;      // 0xC0000005 access violation, 0xC0000094, ...
-  std::uintptr_t faultAddress = 0;      // the instruction that faulted
-  std::uintptr_t accessAddress = 0;     // the memory it touched (access violations)
-  bool writeAccess = false;             // the access was a write
+  int signal = 0;                    // SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT
+  int signalCode = 0;                // siginfo_t::si_code
+  std::uint32_t exceptionCode = 0;   // 0xC0000005 access violation, 0xC0000094, ...
+  std::uintptr_t faultAddress = 0;   // the instruction that faulted
+  std::uintptr_t accessAddress = 0;  // the memory it touched (access violations)
+  bool writeAccess = false;          // the access was a write
 };
 
 // Windows exception codes that faults are reported as.
@@ -65,8 +65,7 @@ bool RunGuardedCall(void (*fn)(void* context), void* context, FaultRecord& fault
 template <typename Fn>
 bool RunGuarded(Fn&& fn, FaultRecord& fault) {
   auto call = [&fn] { fn(); };
-  return RunGuardedCall([](void* context) { (*static_cast<decltype(call)*>(context))(); },
-                        &call, fault);
+  return RunGuardedCall([](void* context) { (*static_cast<decltype(call)*>(context))(); }, &call, fault);
 }
 
 // The name of a Windows exception code ("EXCEPTION_ACCESS_VIOLATION", ...), or null when the

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -74,14 +74,12 @@ TEST(FaultGuard, EachFaultComesBackAsItsException) {
     const char* textStart;
   } cases[] = {
       {readNull, SIGSEGV, "Unhandled exeption. Access violation reading location 0x0 by address 0x"},
-      {writeLowAddress, SIGSEGV,
-       "Unhandled exeption. Access violation writing location 0x10 by address 0x"},
+      {writeLowAddress, SIGSEGV, "Unhandled exeption. Access violation writing location 0x10 by address 0x"},
       {divideByZero, SIGFPE, "Unhandled exeption by address 0x"},
       {illegalInstruction, SIGILL, "Unhandled exeption by address 0x"},
       {callAbort, SIGABRT, "Unhandled exeption by address 0x"},
   };
-  const char* names[] = {nullptr, nullptr, "EXCEPTION_INT_DIVIDE_BY_ZERO",
-                         "EXCEPTION_ILLEGAL_INSTRUCTION", nullptr};
+  const char* names[] = {nullptr, nullptr, "EXCEPTION_INT_DIVIDE_BY_ZERO", "EXCEPTION_ILLEGAL_INSTRUCTION", nullptr};
   // Twice round: a caught signal must not stay blocked for the next guard.
   for (int round = 0; round < 2; ++round) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -92,8 +90,7 @@ TEST(FaultGuard, EachFaultComesBackAsItsException) {
       EXPECT_EQ(text.rfind(cases[i].textStart, 0), 0u) << text;
       EXPECT_NE(fault.faultAddress, 0u) << i;
       if (names[i] != nullptr) {
-        EXPECT_NE(text.find(std::string(". Exception code: ") + names[i]), std::string::npos)
-            << text;
+        EXPECT_NE(text.find(std::string(". Exception code: ") + names[i]), std::string::npos) << text;
       }
     }
   }

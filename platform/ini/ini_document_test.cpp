@@ -40,7 +40,8 @@ TEST(IniDocumentTest, LookupRules) {
       {"missing", "key", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(document.Get(c.section, c.key), c.expected) << c.section << "/" << c.key;
-  EXPECT_EQ(document.Keys("sys"), (std::vector<std::string>{"ActiveEffect", "activeeffect", "quoted", "single", "half", "empty"}));
+  EXPECT_EQ(document.Keys("sys"),
+            (std::vector<std::string>{"ActiveEffect", "activeeffect", "quoted", "single", "half", "empty"}));
 }
 
 TEST(IniDocumentTest, EditsKeepWhatTheyDoNotTouch) {

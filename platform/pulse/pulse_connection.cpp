@@ -12,9 +12,7 @@
 namespace vocilex::pulse {
 namespace {
 
-bool ContextFailed(pa_context* context) {
-  return !context || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
-}
+bool ContextFailed(pa_context* context) { return !context || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)); }
 
 struct Deadline {
   PulseConnection* connection;
@@ -87,8 +85,7 @@ bool PulseConnection::FinishLocked(pa_operation* op, int timeoutMs) {
   // Another thread may replace a failed context while this one waits: hold our own reference.
   pa_context* context = context_ ? pa_context_ref(context_) : nullptr;
   const bool finished = WaitLocked(
-      [&] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING || ContextFailed(context); },
-      timeoutMs);
+      [&] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING || ContextFailed(context); }, timeoutMs);
   const bool done = finished && pa_operation_get_state(op) == PA_OPERATION_DONE;
   if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
   pa_operation_set_state_callback(op, nullptr, nullptr);
@@ -131,8 +128,7 @@ pa_context* PulseConnection::ContextLocked() {
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Vocilex");
   pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.vocilex.Vocilex");
-  pa_context* context =
-      pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), "Vocilex", props);
+  pa_context* context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), "Vocilex", props);
   pa_proplist_free(props);
   if (!context) return nullptr;
   pa_context_set_state_callback(context, OnContextState, this);
@@ -147,7 +143,9 @@ pa_context* PulseConnection::ContextLocked() {
   }
   if (context_ != context) return context_;  // replaced meanwhile (not expected)
   pa_context_set_subscribe_callback(context, OnSubscription, this);
-  if (pa_operation* op = pa_context_subscribe(context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK), nullptr, nullptr)) {
+  if (pa_operation* op = pa_context_subscribe(
+          context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK),
+          nullptr, nullptr)) {
     pa_operation_unref(op);
   }
   return context_;

@@ -54,8 +54,7 @@ class PulseConnection {
   bool WaitUntilReadyLocked(pa_context* context);
   void DropContextLocked();
   static void OnContextState(pa_context* context, void* self);
-  static void OnSubscription(pa_context* context, pa_subscription_event_type_t type, uint32_t index,
-                             void* self);
+  static void OnSubscription(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* self);
 
   pa_threaded_mainloop* mainloop_ = nullptr;
   pa_context* context_ = nullptr;
@@ -70,8 +69,7 @@ class PulseConnection {
 // already held and must not be taken again.
 class PulseLock {
  public:
-  PulseLock()
-      : mainloop_(PulseConnection::Instance().Mainloop()), locked_(!pa_threaded_mainloop_in_thread(mainloop_)) {
+  PulseLock() : mainloop_(PulseConnection::Instance().Mainloop()), locked_(!pa_threaded_mainloop_in_thread(mainloop_)) {
     if (locked_) pa_threaded_mainloop_lock(mainloop_);
   }
   ~PulseLock() {

@@ -126,11 +126,13 @@ bool GetPulseDefaults(std::string& defaultSink, std::string& defaultSource) {
 }
 
 bool SetPulseDefaultSource(const std::string& name) {
-  return RunSuccess([&](pa_context* c, auto cb, void* ud) { return pa_context_set_default_source(c, name.c_str(), cb, ud); });
+  return RunSuccess(
+      [&](pa_context* c, auto cb, void* ud) { return pa_context_set_default_source(c, name.c_str(), cb, ud); });
 }
 
 bool SetPulseDefaultSink(const std::string& name) {
-  return RunSuccess([&](pa_context* c, auto cb, void* ud) { return pa_context_set_default_sink(c, name.c_str(), cb, ud); });
+  return RunSuccess(
+      [&](pa_context* c, auto cb, void* ud) { return pa_context_set_default_sink(c, name.c_str(), cb, ud); });
 }
 
 namespace {

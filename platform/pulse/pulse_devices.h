@@ -17,9 +17,9 @@ struct PulsePort {
 
 struct PulseDevice {
   uint32_t index = PA_INVALID_INDEX;
-  std::string name;         // the server's name
-  std::string description;  // what the user sees
-  bool isMonitor = false;   // a source that is the monitor of a sink
+  std::string name;           // the server's name
+  std::string description;    // what the user sees
+  bool isMonitor = false;     // a source that is the monitor of a sink
   std::string monitorSource;  // sinks: the name of their monitor source
   std::vector<PulsePort> ports;
   std::string activePort;

@@ -55,13 +55,11 @@ void MixDown(const uint8_t* from, size_t frames, uint8_t channels, char* to) {
 
 }  // namespace
 
-PulseWaveStream::PulseWaveStream(Direction direction, std::string deviceId,
-                                 const wave::WaveCallback& callback)
+PulseWaveStream::PulseWaveStream(Direction direction, std::string deviceId, const wave::WaveCallback& callback)
     : WaveStream(direction, callback), deviceId_(std::move(deviceId)) {}
 
-WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceId,
-                                 const wave::WaveFormat& format, const wave::WaveCallback& callback,
-                                 std::unique_ptr<wave::WaveStream>& out) {
+WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceId, const wave::WaveFormat& format,
+                                 const wave::WaveCallback& callback, std::unique_ptr<wave::WaveStream>& out) {
   pa_sample_spec spec;
   if (!SampleFormatOf(format.bits, spec.format) || format.channels == 0) return wave::kWaveInvalidParam;
   spec.rate = format.rate;
@@ -107,7 +105,8 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   attr.prebuf = output ? block : static_cast<uint32_t>(-1);
   attr.minreq = output ? block : static_cast<uint32_t>(-1);
   // Recorded chunks of one block in the stream's own layout.
-  attr.fragsize = direction == Direction::Input && format.blockBytes ? block * captureChannels : static_cast<uint32_t>(-1);
+  attr.fragsize =
+      direction == Direction::Input && format.blockBytes ? block * captureChannels : static_cast<uint32_t>(-1);
   // A stream opened on a device stays on it: when the device goes, the stream fails and
   // the owner reopens, rather than being moved silently to another device.
   // The played position of a playback comes from the server's timing, kept up to date by
@@ -180,9 +179,7 @@ void PulseWaveStream::ReleaseLocked() {
   closed_ = true;
 }
 
-bool PulseWaveStream::StreamGood() const {
-  return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY;
-}
+bool PulseWaveStream::StreamGood() const { return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY; }
 
 WaveResult PulseWaveStream::Queue(WaveHeader* header, Direction wanted) {
   if (closed_.load(std::memory_order_acquire)) return wave::kWaveInvalidHandle;

@@ -26,9 +26,8 @@ class PulseWaveStream final : public wave::WaveStream {
  public:
   // Opens a stream on the device with the server name deviceId and waits until it runs.
   // Recording streams start paused (Start begins recording).
-  static wave::WaveResult Open(wave::Direction direction, const std::string& deviceId,
-                               const wave::WaveFormat& format, const wave::WaveCallback& callback,
-                               std::unique_ptr<wave::WaveStream>& stream);
+  static wave::WaveResult Open(wave::Direction direction, const std::string& deviceId, const wave::WaveFormat& format,
+                               const wave::WaveCallback& callback, std::unique_ptr<wave::WaveStream>& stream);
   ~PulseWaveStream() override;
 
   wave::WaveResult AddBuffer(wave::WaveHeader* header) override;  // real-time safe
@@ -48,19 +47,18 @@ class PulseWaveStream final : public wave::WaveStream {
   PulseWaveStream(wave::Direction direction, std::string deviceId, const wave::WaveCallback& callback);
   wave::WaveResult Queue(wave::WaveHeader* header, wave::Direction wanted);
   bool StreamGood() const;
-  void FillBuffers();   // mainloop thread
-  void FeedServer();    // mainloop thread
+  void FillBuffers();                       // mainloop thread
+  void FeedServer();                        // mainloop thread
   size_t UnplayedBytes() const;             // mainloop thread; written, not yet mixed
   void ReturnPlayed(size_t unplayedBytes);  // mainloop thread; hands back what is played
-  void ReturnQueued();  // lock held
+  void ReturnQueued();                      // lock held
   void ReleaseLocked();
 
   static void OnState(pa_stream* stream, void* self);
   static void OnRead(pa_stream* stream, size_t bytes, void* self);
   static void OnWrite(pa_stream* stream, size_t bytes, void* self);
   static void OnUnderflow(pa_stream* stream, void* self);
-  static void OnWake(pa_mainloop_api* api, pa_io_event* event, int fd, pa_io_event_flags_t flags,
-                     void* self);
+  static void OnWake(pa_mainloop_api* api, pa_io_event* event, int fd, pa_io_event_flags_t flags, void* self);
 
   std::string deviceId_;
   pa_stream* stream_ = nullptr;
@@ -69,7 +67,7 @@ class PulseWaveStream final : public wave::WaveStream {
   HeaderQueue queue_;    // queued, not yet all with the server
   HeaderQueue playing_;  // playback: all with the server, not yet all played (mainloop thread)
   size_t playingBytes_ = 0;
-  uint32_t offset_ = 0;  // bytes of the front buffer already filled or played
+  uint32_t offset_ = 0;          // bytes of the front buffer already filled or played
   uint8_t captureChannels_ = 1;  // recording: the device's channels, averaged to mono
   std::atomic<bool> failed_{false};
   std::atomic<bool> closed_{false};

@@ -36,8 +36,9 @@ class PrivateServer {
   bool Start() {
     const std::string config = folder_ + "/server.pa";
     const std::string log = "--log-target=file:" + folder_ + "/server.log";
-    const char* argv[] = {"pulseaudio", "-n", "-F", config.c_str(), "--daemonize=no", "--exit-idle-time=-1",
-                          "--use-pid-file=no", log.c_str(), nullptr};
+    const char* argv[] = {
+        "pulseaudio",        "-n",        "-F",   config.c_str(), "--daemonize=no", "--exit-idle-time=-1",
+        "--use-pid-file=no", log.c_str(), nullptr};
     if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
     struct stat st;
     for (int i = 0; i < 200; ++i) {

@@ -43,8 +43,7 @@ void SampleRateConverter::Close() {
   failed_ = false;
 }
 
-size_t SampleRateConverter::Process(const float* input, size_t count, float* output,
-                                    size_t capacity) {
+size_t SampleRateConverter::Process(const float* input, size_t count, float* output, size_t capacity) {
   if (handle_ == nullptr || failed_) return 0;
   // A null input would tell soxr that the signal has ended.
   static const float kNoInput = 0.0f;
@@ -57,8 +56,8 @@ size_t SampleRateConverter::Process(const float* input, size_t count, float* out
   while (written < capacity) {
     size_t taken = 0;
     size_t produced = 0;
-    if (soxr_process(Handle(handle_), input + used, count - used, &taken, output + written,
-                     capacity - written, &produced) != nullptr) {
+    if (soxr_process(Handle(handle_), input + used, count - used, &taken, output + written, capacity - written,
+                     &produced) != nullptr) {
       failed_ = true;
       return written;
     }
@@ -75,8 +74,8 @@ size_t SampleRateConverter::Flush(float* output, size_t capacity) {
   size_t written = 0;
   while (written < capacity) {
     size_t produced = 0;
-    if (soxr_process(Handle(handle_), nullptr, 0, nullptr, output + written,
-                     capacity - written, &produced) != nullptr) {
+    if (soxr_process(Handle(handle_), nullptr, 0, nullptr, output + written, capacity - written, &produced) !=
+        nullptr) {
       failed_ = true;
       break;
     }

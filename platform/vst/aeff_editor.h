@@ -24,12 +24,12 @@ class AEffEditor {
   // effEditOpen; an editor may answer a handle of its own window here.
   virtual VstIntPtr open(void* parent);
   virtual void close();
-  virtual void draw(ERect* area);                     // effEditDraw
-  virtual VstInt32 mouse(VstInt32 x, VstIntPtr y);    // effEditMouse (index, value)
-  virtual VstInt32 key(VstIntPtr keyCode);            // effEditKey (value)
-  virtual void idle();                                // effEditIdle: serves postUpdate
-  virtual void top();                                 // effEditTop
-  virtual void sleep();                               // effEditSleep
+  virtual void draw(ERect* area);                   // effEditDraw
+  virtual VstInt32 mouse(VstInt32 x, VstIntPtr y);  // effEditMouse (index, value)
+  virtual VstInt32 key(VstIntPtr keyCode);          // effEditKey (value)
+  virtual void idle();                              // effEditIdle: serves postUpdate
+  virtual void top();                               // effEditTop
+  virtual void sleep();                             // effEditSleep
 
   AudioEffect* getEffect() { return effect; }
   void* getSystemWindow() const { return systemWindow; }

@@ -4,8 +4,7 @@
 
 #include "platform/vst/aeff_editor.h"
 
-AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms,
-                         VstInt32 numParams)
+AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
     : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams) {
   std::memset(&cEffect, 0, sizeof cEffect);
   cEffect.magic = kEffectMagic;
@@ -26,8 +25,7 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms,
 
 AudioEffect::~AudioEffect() { delete editor; }
 
-VstIntPtr AudioEffect::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                float opt) {
+VstIntPtr AudioEffect::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   return audioMaster != nullptr ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
 }
 
@@ -106,22 +104,16 @@ void AudioEffect::setEditor(AEffEditor* newEditor) {
 
 // Opcodes that hand the plug-in a text buffer or record are ignored when the host passes
 // none, so a careless host cannot make a plug-in write through a null pointer.
-VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                  float opt) {
+VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   char* text = static_cast<char*>(ptr);
   switch (opcode) {
-    case effOpen:
-      open();
-      return 0;
-    case effClose:
-      close();
-      return 0;
+    case effOpen: open(); return 0;
+    case effClose: close(); return 0;
     case effSetProgram:
       // Negative numbers are refused as well: plug-ins index their banks with them.
       if (value >= 0 && value < numPrograms) setProgram(static_cast<VstInt32>(value));
       return 0;
-    case effGetProgram:
-      return getProgram();
+    case effGetProgram: return getProgram();
     case effSetProgramName:
       if (text != nullptr) setProgramName(text);
       return 0;
@@ -137,61 +129,37 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effGetParamName:
       if (text != nullptr) getParameterName(index, text);
       return 0;
-    case effGetVu:
-      return static_cast<VstIntPtr>(getVu() * 32767.0f);
-    case effSetSampleRate:
-      setSampleRate(opt);
-      return 0;
-    case effSetBlockSize:
-      setBlockSize(static_cast<VstInt32>(value));
-      return 0;
+    case effGetVu: return static_cast<VstIntPtr>(getVu() * 32767.0f);
+    case effSetSampleRate: setSampleRate(opt); return 0;
+    case effSetBlockSize: setBlockSize(static_cast<VstInt32>(value)); return 0;
     case effMainsChanged:
       if (value == 0)
         suspend();
       else
         resume();
       return 0;
-    case effIdentify:
-      return VstFourCharCode('N', 'v', 'E', 'f');
-    case effGetChunk:
-      return ptr != nullptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
-    case effSetChunk:
-      return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
-    default:
-      break;
+    case effIdentify: return VstFourCharCode('N', 'v', 'E', 'f');
+    case effGetChunk: return ptr != nullptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
+    case effSetChunk: return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
+    default: break;
   }
   if (editor == nullptr) return 0;
   switch (opcode) {
-    case effEditGetRect:
-      return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
-    case effEditOpen:
-      return editor->open(ptr);
-    case effEditClose:
-      editor->close();
-      return 0;
-    case effEditDraw:
-      editor->draw(static_cast<ERect*>(ptr));
-      return 0;
-    case effEditMouse:
-      return editor->mouse(index, value);
-    case effEditKey:
-      return editor->key(value);
-    case effEditIdle:
-      editor->idle();
-      return 0;
-    case effEditTop:
-      editor->top();
-      return 0;
-    case effEditSleep:
-      editor->sleep();
-      return 0;
-    default:
-      return 0;
+    case effEditGetRect: return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+    case effEditOpen: return editor->open(ptr);
+    case effEditClose: editor->close(); return 0;
+    case effEditDraw: editor->draw(static_cast<ERect*>(ptr)); return 0;
+    case effEditMouse: return editor->mouse(index, value);
+    case effEditKey: return editor->key(value);
+    case effEditIdle: editor->idle(); return 0;
+    case effEditTop: editor->top(); return 0;
+    case effEditSleep: editor->sleep(); return 0;
+    default: return 0;
   }
 }
 
-VstIntPtr AudioEffect::dispatchEffectClass(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                           VstIntPtr value, void* ptr, float opt) {
+VstIntPtr AudioEffect::dispatchEffectClass(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                           float opt) {
   auto* self = static_cast<AudioEffect*>(effect->object);
   if (opcode == effClose) {
     self->dispatcher(opcode, index, value, ptr, opt);
@@ -201,13 +169,11 @@ VstIntPtr AudioEffect::dispatchEffectClass(AEffect* effect, VstInt32 opcode, Vst
   return self->dispatcher(opcode, index, value, ptr, opt);
 }
 
-void AudioEffect::processClass(AEffect* effect, float** inputs, float** outputs,
-                               VstInt32 sampleFrames) {
+void AudioEffect::processClass(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames) {
   static_cast<AudioEffect*>(effect->object)->process(inputs, outputs, sampleFrames);
 }
 
-void AudioEffect::processClassReplacing(AEffect* effect, float** inputs, float** outputs,
-                                        VstInt32 sampleFrames) {
+void AudioEffect::processClassReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames) {
   static_cast<AudioEffect*>(effect->object)->processReplacing(inputs, outputs, sampleFrames);
 }
 

@@ -29,8 +29,7 @@ class AudioEffect {
   // Replacing form: overwrites outputs. Real-time safe.
   virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames);
   // Routes one host opcode; see audio_effect.cpp for the table.
-  virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                               float opt);
+  virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
   virtual void open();
   virtual void close();
   virtual VstInt32 getProgram();
@@ -80,19 +79,16 @@ class AudioEffect {
   // The AEffect entry points: they find the object through AEffect::object. A plug-in that
   // wraps the dispatcher installs its own function in cEffect.dispatcher and calls
   // dispatchEffectClass from it.
-  static VstIntPtr dispatchEffectClass(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                       VstIntPtr value, void* ptr, float opt);
-  static void processClass(AEffect* effect, float** inputs, float** outputs,
-                           VstInt32 sampleFrames);
-  static void processClassReplacing(AEffect* effect, float** inputs, float** outputs,
-                                    VstInt32 sampleFrames);
+  static VstIntPtr dispatchEffectClass(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                       float opt);
+  static void processClass(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames);
+  static void processClassReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames);
   static void setParameterClass(AEffect* effect, VstInt32 index, float value);
   static float getParameterClass(AEffect* effect, VstInt32 index);
 
  protected:
   // The host callback; null when the plug-in runs without a host.
-  VstIntPtr callHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                     void* ptr = nullptr, float opt = 0.0f);
+  VstIntPtr callHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
   audioMasterCallback audioMaster;
   AEffEditor* editor = nullptr;

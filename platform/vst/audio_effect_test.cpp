@@ -22,7 +22,6 @@ struct HostLog {
 
 HostLog* hostLog = nullptr;
 
-
 class TestEffect : public AudioEffectX {
  public:
   explicit TestEffect(audioMasterCallback host) : AudioEffectX(host, 4, 2) {}
@@ -45,8 +44,7 @@ class TestEffect : public AudioEffectX {
   float value_ = 0.0f;
 };
 
-VstIntPtr recordingHost(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*,
-                        float opt) {
+VstIntPtr recordingHost(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float opt) {
   const float parameter = effect != nullptr ? effect->getParameter(effect, 0) : -1.0f;
   hostLog->calls.push_back({opcode, index, value, opt, parameter});
   return hostLog->answer;
@@ -57,8 +55,7 @@ class AudioEffectTest : public ::testing::Test {
   AudioEffectTest() { hostLog = &log; }
   ~AudioEffectTest() override { hostLog = nullptr; }
 
-  VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                     void* ptr = nullptr, float opt = 0.0f) {
+  VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f) {
     AEffect* e = effect->getAeffect();
     return e->dispatcher(e, opcode, index, value, ptr, opt);
   }
@@ -141,10 +138,9 @@ TEST_F(AudioEffectTest, EntryPointsReachTheObject) {
 }
 
 TEST_F(AudioEffectTest, TextOpcodesWithoutABufferAreIgnored) {
-  for (VstInt32 opcode : {effGetParamName, effGetParamDisplay, effGetParamLabel,
-                          effGetProgramName, effSetProgramName, effGetEffectName, effCanDo,
-                          effProcessEvents, effGetInputProperties, effGetParameterProperties,
-                          effGetProgramNameIndexed, effGetChunk})
+  for (VstInt32 opcode : {effGetParamName, effGetParamDisplay, effGetParamLabel, effGetProgramName, effSetProgramName,
+                          effGetEffectName, effCanDo, effProcessEvents, effGetInputProperties,
+                          effGetParameterProperties, effGetProgramNameIndexed, effGetChunk})
     EXPECT_EQ(dispatch(opcode, 0, 0, nullptr), 0) << opcode;
 }
 
@@ -184,9 +180,8 @@ TEST_F(AudioEffectTest, HostQueriesSendTheirOpcodes) {
     VstInt32 opcode;
     VstInt32 index;
     VstIntPtr value;
-  } expected[] = {{audioMasterGetTime, 0, 2560}, {audioMasterTempoAt, 0, 512},
-                  {audioMasterWantMidi, 0, 1},   {audioMasterBeginEdit, 3, 0},
-                  {audioMasterEndEdit, 3, 0},    {audioMasterGetSampleRate, 0, 0},
+  } expected[] = {{audioMasterGetTime, 0, 2560},   {audioMasterTempoAt, 0, 512}, {audioMasterWantMidi, 0, 1},
+                  {audioMasterBeginEdit, 3, 0},    {audioMasterEndEdit, 3, 0},   {audioMasterGetSampleRate, 0, 0},
                   {audioMasterGetSampleRate, 0, 0}};
   ASSERT_EQ(log.calls.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {

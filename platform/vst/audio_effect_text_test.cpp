@@ -31,10 +31,12 @@ TEST(ParameterText, FloatFillsEightCharacters) {
     float value;
     const char* text;
   } cases[] = {
-      {0.0f, "0.000000"},         {0.5f, "0.500000"},       {2.125f, "2.125000"},
-      {-12.25f, "-12.2500"},      {1234567.0f, "1234567"},  {99999992.0f, "99999992"},
-      {-9999999.0f, "-9999999"},  {1e8f, " Huge!  "},       {-1e7f, " Huge!  "},
-      {std::numeric_limits<float>::infinity(), " Huge!  "}, {std::nanf(""), " Huge!  "},
+      {0.0f, "0.000000"},          {0.5f, "0.500000"},
+      {2.125f, "2.125000"},        {-12.25f, "-12.2500"},
+      {1234567.0f, "1234567"},     {99999992.0f, "99999992"},
+      {-9999999.0f, "-9999999"},   {1e8f, " Huge!  "},
+      {-1e7f, " Huge!  "},         {std::numeric_limits<float>::infinity(), " Huge!  "},
+      {std::nanf(""), " Huge!  "},
   };
   for (const auto& c : cases) EXPECT_EQ(floatText(c.value), c.text) << c.value;
 }

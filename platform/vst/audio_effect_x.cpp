@@ -5,47 +5,32 @@ namespace {
 constexpr VstIntPtr kVstVersion = 2400;
 }  // namespace
 
-AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms,
-                           VstInt32 numParams)
+AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
     : AudioEffect(audioMaster, numPrograms, numParams) {}
 
-VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                   float opt) {
+VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   char* text = static_cast<char*>(ptr);
   switch (opcode) {
-    case effProcessEvents:
-      return ptr != nullptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
+    case effProcessEvents: return ptr != nullptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
     case effGetProgramNameIndexed:
-      return text != nullptr &&
-             getProgramNameIndexed(static_cast<VstInt32>(value), index, text);
-    case effCopyProgram:
-      return copyProgram(index);
-    case effGetInputProperties:
-      return ptr != nullptr && getInputProperties(index, static_cast<VstPinProperties*>(ptr));
+      return text != nullptr && getProgramNameIndexed(static_cast<VstInt32>(value), index, text);
+    case effCopyProgram: return copyProgram(index);
+    case effGetInputProperties: return ptr != nullptr && getInputProperties(index, static_cast<VstPinProperties*>(ptr));
     case effGetOutputProperties:
       return ptr != nullptr && getOutputProperties(index, static_cast<VstPinProperties*>(ptr));
-    case effGetPlugCategory:
-      return getPlugCategory();
-    case effGetEffectName:
-      return text != nullptr && getEffectName(text);
-    case effGetVendorString:
-      return text != nullptr && getVendorString(text);
-    case effGetProductString:
-      return text != nullptr && getProductString(text);
-    case effGetVendorVersion:
-      return getVendorVersion();
-    case effCanDo:
-      return text != nullptr ? canDo(text) : 0;
+    case effGetPlugCategory: return getPlugCategory();
+    case effGetEffectName: return text != nullptr && getEffectName(text);
+    case effGetVendorString: return text != nullptr && getVendorString(text);
+    case effGetProductString: return text != nullptr && getProductString(text);
+    case effGetVendorVersion: return getVendorVersion();
+    case effCanDo: return text != nullptr ? canDo(text) : 0;
     case effGetParameterProperties:
-      return ptr != nullptr &&
-             getParameterProperties(index, static_cast<VstParameterProperties*>(ptr));
-    case effGetVstVersion:
-      return kVstVersion;
+      return ptr != nullptr && getParameterProperties(index, static_cast<VstParameterProperties*>(ptr));
+    case effGetVstVersion: return kVstVersion;
     case effCanBeAutomated:
       // Every parameter of our plug-ins may be automated.
       return index >= 0 && index < cEffect.numParams ? 1 : 0;
-    default:
-      return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+    default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
   }
 }
 
@@ -87,9 +72,7 @@ VstInt32 AudioEffectX::tempoAt(VstInt32 position) {
   return static_cast<VstInt32>(callHost(audioMasterTempoAt, 0, position));
 }
 
-bool AudioEffectX::beginEdit(VstInt32 index) {
-  return callHost(audioMasterBeginEdit, index) != 0;
-}
+bool AudioEffectX::beginEdit(VstInt32 index) { return callHost(audioMasterBeginEdit, index) != 0; }
 
 bool AudioEffectX::endEdit(VstInt32 index) { return callHost(audioMasterEndEdit, index) != 0; }
 

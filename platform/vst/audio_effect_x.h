@@ -11,8 +11,7 @@ class AudioEffectX : public AudioEffect {
   AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
 
   // Routes the 2.x opcodes, then everything else as AudioEffect does.
-  VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                       float opt) override;
+  VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
   // Virtual operations of the 2.x level, in slot order after AudioEffect's.
   virtual VstInt32 processEvents(VstEvents* events);
@@ -21,11 +20,11 @@ class AudioEffectX : public AudioEffect {
   virtual bool getInputProperties(VstInt32 index, VstPinProperties* properties);
   virtual bool getOutputProperties(VstInt32 index, VstPinProperties* properties);
   virtual VstPlugCategory getPlugCategory();  // synth when isSynth, else unknown
-  virtual bool getEffectName(char* name);        // up to kVstMaxEffectNameLen
-  virtual bool getVendorString(char* text);      // up to kVstMaxVendorStrLen
-  virtual bool getProductString(char* text);     // up to kVstMaxProductStrLen
+  virtual bool getEffectName(char* name);     // up to kVstMaxEffectNameLen
+  virtual bool getVendorString(char* text);   // up to kVstMaxVendorStrLen
+  virtual bool getProductString(char* text);  // up to kVstMaxProductStrLen
   virtual VstInt32 getVendorVersion();
-  virtual VstInt32 canDo(char* text);            // 1 yes, -1 no, 0 don't know
+  virtual VstInt32 canDo(char* text);  // 1 yes, -1 no, 0 don't know
   virtual bool getParameterProperties(VstInt32 index, VstParameterProperties* properties);
 
   void isSynth(bool state = true);

@@ -17,9 +17,9 @@
 
 #define VOCILEX_VST_EXPORT __attribute__((visibility("default")))
 
-#define VOCILEX_VST_ENTRY_POINT(createFunction)                                            \
-  extern "C" VOCILEX_VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {  \
-    return createFunction(audioMaster);                                                    \
-  }                                                                                        \
-  extern "C" VOCILEX_VST_EXPORT AEffect* vocilexVstMainAlias(audioMasterCallback)          \
-      __asm__("main") __attribute__((alias("VSTPluginMain")));
+#define VOCILEX_VST_ENTRY_POINT(createFunction)                                                   \
+  extern "C" VOCILEX_VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {         \
+    return createFunction(audioMaster);                                                           \
+  }                                                                                               \
+  extern "C" VOCILEX_VST_EXPORT AEffect* vocilexVstMainAlias(audioMasterCallback) __asm__("main") \
+      __attribute__((alias("VSTPluginMain")));

@@ -5,11 +5,9 @@
 
 namespace vocilex::wave {
 
-MemoryWaveStream::MemoryWaveStream(MemoryWaveDriver* driver, Direction direction,
-                                   std::string deviceId, const WaveFormat& format,
-                                   const WaveCallback& callback)
-    : WaveStream(direction, callback), driver_(driver), deviceId_(std::move(deviceId)),
-      format_(format) {}
+MemoryWaveStream::MemoryWaveStream(MemoryWaveDriver* driver, Direction direction, std::string deviceId,
+                                   const WaveFormat& format, const WaveCallback& callback)
+    : WaveStream(direction, callback), driver_(driver), deviceId_(std::move(deviceId)), format_(format) {}
 
 MemoryWaveStream::~MemoryWaveStream() { driver_->Forget(this); }
 
@@ -124,8 +122,7 @@ void MemoryWaveStream::Vanish() {
 
 MemoryWaveDriver::~MemoryWaveDriver() = default;
 
-void MemoryWaveDriver::AddDevice(Direction direction, const std::string& name,
-                                 const std::string& id) {
+void MemoryWaveDriver::AddDevice(Direction direction, const std::string& name, const std::string& id) {
   std::lock_guard lock(mutex_);
   DeviceList& list = List(direction);
   list.devices.push_back({name, id.empty() ? name : id});
@@ -196,8 +193,7 @@ int MemoryWaveDriver::SetDefaultCalls() const {
   return setDefaultCalls_;
 }
 
-WaveResult MemoryWaveDriver::ListDevices(Direction direction, std::vector<WaveDeviceInfo>& devices,
-                                         int& defaultIndex) {
+WaveResult MemoryWaveDriver::ListDevices(Direction direction, std::vector<WaveDeviceInfo>& devices, int& defaultIndex) {
   std::lock_guard lock(mutex_);
   devices = List(direction).devices;
   defaultIndex = List(direction).defaultIndex;
@@ -219,8 +215,7 @@ WaveResult MemoryWaveDriver::SetDefaultDevice(Direction direction, const std::st
 }
 
 WaveResult MemoryWaveDriver::Open(Direction direction, int device, const WaveFormat& format,
-                                  const WaveCallback& callback,
-                                  std::unique_ptr<WaveStream>& stream) {
+                                  const WaveCallback& callback, std::unique_ptr<WaveStream>& stream) {
   std::lock_guard lock(mutex_);
   if (openFailure_ != kWaveOk) {
     const WaveResult failure = openFailure_;
@@ -230,8 +225,7 @@ WaveResult MemoryWaveDriver::Open(Direction direction, int device, const WaveFor
   DeviceList& list = List(direction);
   if (device < 0 || device >= static_cast<int>(list.devices.size())) return kWaveBadDeviceId;
   if (format.rate == 0 || format.channels == 0 || format.bits == 0) return kWaveInvalidParam;
-  auto created = std::make_unique<MemoryWaveStream>(this, direction, list.devices[device].id,
-                                                    format, callback);
+  auto created = std::make_unique<MemoryWaveStream>(this, direction, list.devices[device].id, format, callback);
   streams_.push_back(created.get());
   stream = std::move(created);
   if (callback.event) callback.event->Set();  // the driver's open notice

@@ -17,8 +17,8 @@ class MemoryWaveDriver;
 
 class MemoryWaveStream final : public WaveStream {
  public:
-  MemoryWaveStream(MemoryWaveDriver* driver, Direction direction, std::string deviceId,
-                   const WaveFormat& format, const WaveCallback& callback);
+  MemoryWaveStream(MemoryWaveDriver* driver, Direction direction, std::string deviceId, const WaveFormat& format,
+                   const WaveCallback& callback);
   ~MemoryWaveStream() override;
 
   WaveResult AddBuffer(WaveHeader* header) override;
@@ -84,13 +84,11 @@ class MemoryWaveDriver final : public WaveDriver {
   int SetDefaultCalls() const;
 
   // --- WaveDriver ---
-  WaveResult ListDevices(Direction direction, std::vector<WaveDeviceInfo>& devices,
-                         int& defaultIndex) override;
+  WaveResult ListDevices(Direction direction, std::vector<WaveDeviceInfo>& devices, int& defaultIndex) override;
   WaveResult SetDefaultDevice(Direction direction, const std::string& id) override;
-  WaveResult Open(Direction direction, int device, const WaveFormat& format,
-                  const WaveCallback& callback, std::unique_ptr<WaveStream>& stream) override;
-  WaveResult MixerOf(Direction direction, const std::string& deviceId,
-                     std::string& mixerId) override;
+  WaveResult Open(Direction direction, int device, const WaveFormat& format, const WaveCallback& callback,
+                  std::unique_ptr<WaveStream>& stream) override;
+  WaveResult MixerOf(Direction direction, const std::string& deviceId, std::string& mixerId) override;
   WaveResult GetMixerState(const std::string& mixerId, MixerState& state) override;
   WaveResult SetMixerVolume(const std::string& mixerId, uint32_t volume) override;
   WaveResult SelectMixerSource(const std::string& mixerId, int index) override;

@@ -40,8 +40,7 @@ struct WaveCallback {
 
 class WaveStream {
  public:
-  WaveStream(Direction direction, const WaveCallback& callback)
-      : direction_(direction), callback_(callback) {}
+  WaveStream(Direction direction, const WaveCallback& callback) : direction_(direction), callback_(callback) {}
   virtual ~WaveStream() = default;
   WaveStream(const WaveStream&) = delete;
   WaveStream& operator=(const WaveStream&) = delete;
@@ -97,7 +96,7 @@ struct MixerState {
   std::vector<std::string> sources;  // selectable sources in the server's order
   int selected = -1;                 // index into sources, -1 none
   bool hasVolume = false;
-  uint32_t volume = 0;               // 0 .. 65535
+  uint32_t volume = 0;                      // 0 .. 65535
   std::vector<std::string> sourceIds = {};  // the server's names of the sources ("analog-input-mic"); may be empty
 };
 
@@ -107,16 +106,14 @@ class WaveDriver {
 
   // Lists the devices of one direction (recording devices never include monitors of
   // playback devices) and renumbers them for Open; defaultIndex is -1 when unknown.
-  virtual WaveResult ListDevices(Direction direction, std::vector<WaveDeviceInfo>& devices,
-                                 int& defaultIndex) = 0;
+  virtual WaveResult ListDevices(Direction direction, std::vector<WaveDeviceInfo>& devices, int& defaultIndex) = 0;
   virtual WaveResult SetDefaultDevice(Direction direction, const std::string& id) = 0;
 
-  virtual WaveResult Open(Direction direction, int device, const WaveFormat& format,
-                          const WaveCallback& callback, std::unique_ptr<WaveStream>& stream) = 0;
+  virtual WaveResult Open(Direction direction, int device, const WaveFormat& format, const WaveCallback& callback,
+                          std::unique_ptr<WaveStream>& stream) = 0;
 
   // The mixer of a device (by its id) is the recording side that belongs to it.
-  virtual WaveResult MixerOf(Direction direction, const std::string& deviceId,
-                             std::string& mixerId) = 0;
+  virtual WaveResult MixerOf(Direction direction, const std::string& deviceId, std::string& mixerId) = 0;
   virtual WaveResult GetMixerState(const std::string& mixerId, MixerState& state) = 0;
   virtual WaveResult SetMixerVolume(const std::string& mixerId, uint32_t volume) = 0;
   virtual WaveResult SelectMixerSource(const std::string& mixerId, int index) = 0;

@@ -14,14 +14,14 @@ enum class Direction { Input = 1, Output = 2 };
 
 enum WaveResult : uint32_t {
   kWaveOk = 0,
-  kWaveError = 1,           // unspecified failure
-  kWaveBadDeviceId = 2,     // no device with that number
-  kWaveInvalidHandle = 5,   // the stream is closed or was never opened
-  kWaveNoDriver = 6,        // the device vanished or the sound server went away
+  kWaveError = 1,          // unspecified failure
+  kWaveBadDeviceId = 2,    // no device with that number
+  kWaveInvalidHandle = 5,  // the stream is closed or was never opened
+  kWaveNoDriver = 6,       // the device vanished or the sound server went away
   kWaveNoMemory = 7,
-  kWaveInvalidParam = 11,   // bad format, header or argument
-  kWaveStillPlaying = 33,   // buffers are still queued
-  kWaveUnprepared = 34,     // the header was not prepared on this stream
+  kWaveInvalidParam = 11,  // bad format, header or argument
+  kWaveStillPlaying = 33,  // buffers are still queued
+  kWaveUnprepared = 34,    // the header was not prepared on this stream
 };
 
 // 16-bit (or 8/24/32-bit) integer PCM, interleaved.
@@ -30,7 +30,6 @@ struct WaveFormat {
   uint16_t channels = 1;
   uint16_t bits = 16;
   uint32_t blockBytes = 0;  // size of the caller's buffers; sets the server-side latency
-
 
   uint32_t BytesPerFrame() const { return channels * ((bits + 7u) / 8u); }
 };
@@ -48,7 +47,7 @@ struct WaveHeader {
   uint32_t bufferLength = 0;               // bytes of data (output: bytes to play)
   std::atomic<uint32_t> bytesRecorded{0};  // input: bytes filled by the driver
   std::atomic<uint32_t> flags{0};
-  void* user = nullptr;                    // owner's record (PaBufferInfo)
+  void* user = nullptr;  // owner's record (PaBufferInfo)
 
   bool IsDone() const { return flags.load(std::memory_order_acquire) & kHeaderDone; }
   bool IsInQueue() const { return flags.load(std::memory_order_acquire) & kHeaderInQueue; }

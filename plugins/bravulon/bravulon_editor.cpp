@@ -52,20 +52,17 @@ VstIntPtr BravulonEditor::open(void* parent) {
 
   long noteX[] = {200, 213};
   long noteY[] = {20, 20};
-  noteDisplay_ = new CSpecialDigit(CRect(200, 20, 213, 42), this, 0, 0, 2, noteX, noteY, 13, 22,
-                                   digits);
+  noteDisplay_ = new CSpecialDigit(CRect(200, 20, 213, 42), this, 0, 0, 2, noteX, noteY, 13, 22, digits);
   long velocityX[] = {194, 207, 220};
   long velocityY[] = {70, 70, 70};
-  velocityDisplay_ = new CSpecialDigit(CRect(194, 70, 207, 92), this, 0, 0, 3, velocityX,
-                                       velocityY, 13, 22, digits);
+  velocityDisplay_ = new CSpecialDigit(CRect(194, 70, 207, 92), this, 0, 0, 3, velocityX, velocityY, 13, 22, digits);
   long frequencyX[] = {181, 194, 207, 220};
   long frequencyY[] = {120, 120, 120, 120};
-  frequencyDisplay_ = new CSpecialDigit(CRect(181, 120, 194, 142), this, 0, 0, 4, frequencyX,
-                                        frequencyY, 13, 22, digits);
+  frequencyDisplay_ =
+      new CSpecialDigit(CRect(181, 120, 194, 142), this, 0, 0, 4, frequencyX, frequencyY, 13, 22, digits);
   freqKnob_ = new CAnimKnob(CRect(13, 115, 93, 195), this, kFreq, kKnobImages, 80, freqStrip);
   resKnob_ = new CAnimKnob(CRect(102, 115, 152, 165), this, kRes, kKnobImages, 50, resStrip);
-  noteAmountKnob_ = new CAnimKnob(CRect(136, 16, 166, 46), this, kNoteAmount, kKnobImages, 30,
-                                  noteAmountStrip);
+  noteAmountKnob_ = new CAnimKnob(CRect(136, 16, 166, 46), this, kNoteAmount, kKnobImages, 30, noteAmountStrip);
   // The gauge carries tag 0, the filter type's index: it only shows, it takes no mouse, so a
   // drag on it can never change the filter type.
   indicatorKnob_ = new CAnimKnob(CRect(172, 150, 255, 198), this, 0, kKnobImages, 48, indicator);
@@ -84,14 +81,13 @@ VstIntPtr BravulonEditor::open(void* parent) {
   typeSwitch_->setValue(effect->getParameter(kFilterType));
   noteButton_->setValue(effect->getParameter(kNoteOnOff));
   hangButton_->setValue(effect->getParameter(kHangOnOff));
-  for (CView* view : std::initializer_list<CView*>{
-           noteDisplay_, velocityDisplay_, frequencyDisplay_, freqKnob_, resKnob_,
-           noteAmountKnob_, indicatorKnob_, typeSwitch_, noteButton_, hangButton_, leftMeter_,
-           rightMeter_}) {
+  for (CView* view : std::initializer_list<CView*>{noteDisplay_, velocityDisplay_, frequencyDisplay_, freqKnob_,
+                                                   resKnob_, noteAmountKnob_, indicatorKnob_, typeSwitch_, noteButton_,
+                                                   hangButton_, leftMeter_, rightMeter_}) {
     frame->addView(view);
   }
-  for (CBitmap* bitmap : {freqStrip, resStrip, noteAmountStrip, button, meterOff, meterOn, digits,
-                          indicator, typeSwitch}) {
+  for (CBitmap* bitmap :
+       {freqStrip, resStrip, noteAmountStrip, button, meterOff, meterOn, digits, indicator, typeSwitch}) {
     bitmap->forget();
   }
   if (!frame->isOpen()) {  // no display, or the parent is not a window
@@ -136,14 +132,12 @@ void BravulonEditor::idleDisplays() {
   const std::int32_t note = postedNote_.load(std::memory_order_relaxed);
   noteDisplay_->setValue(static_cast<float>(note));
   velocityDisplay_->setValue(static_cast<float>(postedVelocity_.load(std::memory_order_relaxed)));
-  indicatorKnob_->setValue(
-      static_cast<float>(static_cast<double>(effect->getParameter(kFreq)) + note / 127.0));
-  frequencyDisplay_->setValue(
-      static_cast<float>(postedFrequency_.load(std::memory_order_relaxed)));
+  indicatorKnob_->setValue(static_cast<float>(static_cast<double>(effect->getParameter(kFreq)) + note / 127.0));
+  frequencyDisplay_->setValue(static_cast<float>(postedFrequency_.load(std::memory_order_relaxed)));
 }
 
-void BravulonEditor::PostDisplayValues(float left, float right, std::int32_t note,
-                                       std::int32_t velocity, std::int32_t frequency) {
+void BravulonEditor::PostDisplayValues(float left, float right, std::int32_t note, std::int32_t velocity,
+                                       std::int32_t frequency) {
   postedLeft_.store(left, std::memory_order_relaxed);
   postedRight_.store(right, std::memory_order_relaxed);
   postedNote_.store(note, std::memory_order_relaxed);

@@ -25,8 +25,8 @@ class BravulonEditor : public AEffGUIEditor, public CControlListener {
 
   // Real-time safe: the last output samples of a block, the held note, its velocity and the
   // base frequency in Hz; shown at the next idle.
-  virtual void PostDisplayValues(float left, float right, std::int32_t note,
-                                 std::int32_t velocity, std::int32_t frequency);
+  virtual void PostDisplayValues(float left, float right, std::int32_t note, std::int32_t velocity,
+                                 std::int32_t frequency);
 
   // The frequency display's value right after a move of the Freq knob: the straight line
   // between the ends of the frequency range, until the next idle shows the posted one.

@@ -58,8 +58,7 @@ TEST_F(BravulonEditorTest, TheTypeSwitchSelectsEachFilterType) {
   open();
   for (long position = 0; position < 4; ++position) {
     const CRect& size = view(kTypeSwitch)->getSize();
-    editor->getFrame()->onMouseDown(CPoint(size.left + 5, size.top + 15 * position + 7),
-                                    kLButton);
+    editor->getFrame()->onMouseDown(CPoint(size.left + 5, size.top + 15 * position + 7), kLButton);
     EXPECT_NEAR(effect.getParameter(kFilterType), position / 3.0f, 1e-6);
   }
   ASSERT_EQ(RecordingHost::Automations().size(), 3u);  // position 0 was already set

@@ -23,9 +23,7 @@ bool IsParameter(VstInt32 index) { return index >= 0 && index < kParameterCount;
 // enough that a moved control is heard at once.
 constexpr float kCrossfadeSeconds = 0.03f;
 
-VstInt32 CrossfadeFrames() {
-  return static_cast<VstInt32>(kCrossfadeSeconds * BravulonModuleSampleRate()) + 1;
-}
+VstInt32 CrossfadeFrames() { return static_cast<VstInt32>(kCrossfadeSeconds * BravulonModuleSampleRate()) + 1; }
 
 bool SameCoefficients(const BravulonBiquad& a, const BravulonBiquad& b) {
   return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2 &&
@@ -40,8 +38,8 @@ struct ParameterText {
   const char* label;
 };
 constexpr ParameterText kParameterTexts[kParameterCount] = {
-    {"Filter Type", "type"}, {"Freq", "Hz"},         {"Res", "amt"},
-    {"Note amount", "amt"},  {"Note on/off", "on/off"}, {"Hang on/off", "on/off"},
+    {"Filter Type", "type"},   {"Freq", "Hz"}, {"Res", "amt"}, {"Note amount", "amt"}, {"Note on/off", "on/off"},
+    {"Hang on/off", "on/off"},
 };
 
 // Tells the editor of a parameter call once the call is done, whatever it stored.
@@ -56,8 +54,8 @@ struct TellEditorWhenDone {
 
 constexpr const char* kTypeNames[] = {"LP", "HP", "BP", "Notch"};
 
-constexpr const char* kCapabilities[] = {"plugAsChannelInsert", "receiveVstMidiEvent",
-                                         "plugAsSend", "1in1out", "1in2out", "2in2out"};
+constexpr const char* kCapabilities[] = {
+    "plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend", "1in1out", "1in2out", "2in2out"};
 
 }  // namespace
 
@@ -135,15 +133,9 @@ void BravulonEffect::setParameter(VstInt32 index, float value) {
       res_ = v;
       SetFilters(kBiquadQ, 20.0f * v + 0.5f);
       break;
-    case kNoteAmount:
-      noteAmount_ = v;
-      break;
-    case kNoteOnOff:
-      noteOnOff_ = v;
-      break;
-    case kHangOnOff:
-      hang_ = v;
-      break;
+    case kNoteAmount: noteAmount_ = v; break;
+    case kNoteOnOff: noteOnOff_ = v; break;
+    case kHangOnOff: hang_ = v; break;
   }
 }
 
@@ -213,14 +205,12 @@ void BravulonEffect::Run(float** inputs, float** outputs, VstInt32 frames) {
     }
   }
   if (editor != nullptr) {
-    static_cast<BravulonEditor*>(editor)->PostDisplayValues(
-        last0, last1, heldNote_, velocity_, static_cast<std::int32_t>(baseFrequency_));
+    static_cast<BravulonEditor*>(editor)->PostDisplayValues(last0, last1, heldNote_, velocity_,
+                                                            static_cast<std::int32_t>(baseFrequency_));
   }
 }
 
-void BravulonEffect::process(float** inputs, float** outputs, VstInt32 frames) {
-  Run<false>(inputs, outputs, frames);
-}
+void BravulonEffect::process(float** inputs, float** outputs, VstInt32 frames) { Run<false>(inputs, outputs, frames); }
 
 void BravulonEffect::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
   Run<true>(inputs, outputs, frames);
@@ -230,8 +220,7 @@ void BravulonEffect::setProgram(VstInt32 program) {
   if (program < 0 || program >= kProgramCount) return;
   curProgram = program;
   const auto values = programs_[program].values;
-  for (VstInt32 index = kFreq; index <= kHangOnOff; ++index)
-    setParameter(index, values[kRecordSlot[index]]);
+  for (VstInt32 index = kFreq; index <= kHangOnOff; ++index) setParameter(index, values[kRecordSlot[index]]);
   setParameter(kFilterType, values[kRecordSlot[kFilterType]]);
 }
 
@@ -264,23 +253,12 @@ void BravulonEffect::getParameterDisplay(VstInt32 index, char* text) {
       std::strcpy(text, kTypeNames[type < 0 ? 0 : (type > 3 ? 3 : type)]);
       break;
     }
-    case kFreq:
-      std::snprintf(text, kVstMaxParamStrLen + 1, "%d", static_cast<int>(baseFrequency_));
-      break;
-    case kRes:
-      std::snprintf(text, kVstMaxParamStrLen + 1, "%d", static_cast<int>(19.0f * res_ + 1.0f));
-      break;
-    case kNoteAmount:
-      std::snprintf(text, kVstMaxParamStrLen + 1, "%d", static_cast<int>(10.0f * noteAmount_));
-      break;
-    case kNoteOnOff:
-      std::strcpy(text, noteOnOff_ == 0.0f ? "Off" : "On");
-      break;
-    case kHangOnOff:
-      std::strcpy(text, hang_ == 0.0f ? "Off" : "On");
-      break;
-    default:
-      break;
+    case kFreq: std::snprintf(text, kVstMaxParamStrLen + 1, "%d", static_cast<int>(baseFrequency_)); break;
+    case kRes: std::snprintf(text, kVstMaxParamStrLen + 1, "%d", static_cast<int>(19.0f * res_ + 1.0f)); break;
+    case kNoteAmount: std::snprintf(text, kVstMaxParamStrLen + 1, "%d", static_cast<int>(10.0f * noteAmount_)); break;
+    case kNoteOnOff: std::strcpy(text, noteOnOff_ == 0.0f ? "Off" : "On"); break;
+    case kHangOnOff: std::strcpy(text, hang_ == 0.0f ? "Off" : "On"); break;
+    default: break;
   }
 }
 
@@ -327,8 +305,7 @@ VstInt32 BravulonEffect::processEvents(VstEvents* events) {
 void BravulonEffect::NoteOn(VstInt32 note, VstInt32 velocity) {
   heldNote_ = note;
   velocity_ = velocity;
-  float frequency =
-      static_cast<float>(static_cast<float>(29 * note) * noteAmount_ * noteOnOff_ + baseFrequency_);
+  float frequency = static_cast<float>(static_cast<float>(29 * note) * noteAmount_ * noteOnOff_ + baseFrequency_);
   if (!(frequency <= kMaxNoteFrequency)) frequency = kMaxNoteFrequency;
   noteFrequency_ = frequency;
   SetFilters(kBiquadFrequency, frequency);

@@ -22,19 +22,18 @@ constexpr double kBaseHz = 414.785;  // the Freq curve at the default 0.25
 TEST(BravulonEffect, RecordAndHostAnswers) {
   auto plugin = plugintest::StartPlugin(kBravulon);
   const AEffect* effect = plugin->effect();
-  plugintest::ExpectRecord(*effect, {.uniqueID = VstFourCharCode('K', 'm', 'T', 'w'),
-                                     .programs = 5,
-                                     .params = 6,
-                                     .inputs = 2,
-                                     .outputs = 2,
-                                     .flags = effFlagsHasEditor | effFlagsHasVu | effFlagsCanMono |
-                                              effFlagsCanReplacing});
+  plugintest::ExpectRecord(*effect,
+                           {.uniqueID = VstFourCharCode('K', 'm', 'T', 'w'),
+                            .programs = 5,
+                            .params = 6,
+                            .inputs = 2,
+                            .outputs = 2,
+                            .flags = effFlagsHasEditor | effFlagsHasVu | effFlagsCanMono | effFlagsCanReplacing});
   EXPECT_EQ(plugin->effectName(), "Bravulon");
   EXPECT_EQ(plugin->productString(), "Bravulon");
   EXPECT_EQ(plugin->vendorString(), "Tindlebrook");
   EXPECT_EQ(plugin->dispatch(effGetVendorVersion), 1000);
-  for (const char* yes : {"plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend", "1in1out",
-                          "1in2out", "2in2out"})
+  for (const char* yes : {"plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend", "1in1out", "1in2out", "2in2out"})
     EXPECT_EQ(plugin->canDo(yes), 1) << yes;
   EXPECT_EQ(plugin->canDo("sendVstMidiEvent"), 0);
   EXPECT_EQ(plugin->canDo(""), 0);
@@ -63,8 +62,10 @@ TEST(BravulonEffect, DefaultProgramTexts) {
     const char *name, *label, *display;
     float value;
   };
-  const Row rows[] = {{"Filter Type", "type", "LP", 0.0f}, {"Freq", "Hz", "414", 0.25f},
-                      {"Res", "amt", "2", 0.1f},          {"Note amount", "amt", "0", 0.0f},
+  const Row rows[] = {{"Filter Type", "type", "LP", 0.0f},
+                      {"Freq", "Hz", "414", 0.25f},
+                      {"Res", "amt", "2", 0.1f},
+                      {"Note amount", "amt", "0", 0.0f},
                       {"Note on/off", "on/off", "On", 1.0f},
                       {"Hang on/off", "on/off", "Off", 0.0f}};
   for (VstInt32 i = 0; i < 6; ++i) {
@@ -74,8 +75,7 @@ TEST(BravulonEffect, DefaultProgramTexts) {
     EXPECT_EQ(plugin->getParameter(i), rows[i].value);
   }
   char text[32] = "untouched";
-  for (VstInt32 opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay})
-    plugin->dispatch(opcode, 6, 0, text);
+  for (VstInt32 opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay}) plugin->dispatch(opcode, 6, 0, text);
   EXPECT_STREQ(text, "untouched");
 
   struct Shown {
@@ -83,11 +83,9 @@ TEST(BravulonEffect, DefaultProgramTexts) {
     float value;
     const char* display;
   };
-  const Shown shown[] = {{0, 0.33f, "LP"},   {0, 0.34f, "HP"},   {0, 0.67f, "BP"},
-                         {0, 0.999f, "BP"},  {0, 1.0f, "Notch"}, {1, 1.0f, "3700"},
-                         {1, 0.0f, "200"},   {2, 1.0f, "20"},    {2, 1.5f, "20"},
-                         {2, NAN, "1"},      {3, 0.55f, "5"},    {4, 0.0f, "Off"},
-                         {5, 0.01f, "On"},   {0, -4.0f, "LP"}};
+  const Shown shown[] = {{0, 0.33f, "LP"},  {0, 0.34f, "HP"}, {0, 0.67f, "BP"}, {0, 0.999f, "BP"}, {0, 1.0f, "Notch"},
+                         {1, 1.0f, "3700"}, {1, 0.0f, "200"}, {2, 1.0f, "20"},  {2, 1.5f, "20"},   {2, NAN, "1"},
+                         {3, 0.55f, "5"},   {4, 0.0f, "Off"}, {5, 0.01f, "On"}, {0, -4.0f, "LP"}};
   for (const Shown& s : shown) {
     plugin->setParameter(s.index, s.value);
     EXPECT_EQ(plugin->parameterDisplay(s.index), s.display) << s.index << " " << s.value;
@@ -122,8 +120,8 @@ TEST(BravulonEffect, FilterTypesAtTheirCornerFrequency) {
     double gain;
   };
   for (const Case& c : {Case{0.0f, 2.5}, Case{0.34f, 2.5}, Case{0.67f, 2.5}, Case{1.0f, 0.0}}) {
-    const auto factory = plugintest::PluginFactory(
-        kBravulon, [&c](PluginHarness& plugin) { plugin.setParameter(0, c.type); });
+    const auto factory =
+        plugintest::PluginFactory(kBravulon, [&c](PluginHarness& plugin) { plugin.setParameter(0, c.type); });
     EXPECT_NEAR(plugintest::GainAt(factory, kBaseHz), c.gain, 0.08) << c.type;
   }
 }
@@ -143,14 +141,12 @@ TEST(BravulonEffect, HeldNotesRaiseTheFilterFrequency) {
       {"note 60", 0.0f, {on(60)}, 29.0 * 60 + kBaseHz},
       {"note 127 is held at 4000 Hz", 0.0f, {on(127)}, 4000.0},
       {"note off returns", 0.0f, {on(60), off(60)}, kBaseHz},
-      {"note on with velocity 0 is a note off", 0.0f, {on(60), PluginHarness::midi(0x90, 60, 0)},
-       kBaseHz},
+      {"note on with velocity 0 is a note off", 0.0f, {on(60), PluginHarness::midi(0x90, 60, 0)}, kBaseHz},
       {"hang keeps the note", 0.01f, {on(60), off(60)}, 29.0 * 60 + kBaseHz},
       {"release of another note moves to it", 0.0f, {on(60), off(40)}, 29.0 * 40 + kBaseHz},
       {"all notes off", 0.0f, {on(60), PluginHarness::midi(0xB0, 123, 0)}, kBaseHz},
       {"mono mode on", 0.0f, {on(60), PluginHarness::midi(0xB3, 126, 1)}, kBaseHz},
-      {"other controllers change nothing", 0.0f, {on(60), PluginHarness::midi(0xB0, 7, 0)},
-       29.0 * 60 + kBaseHz},
+      {"other controllers change nothing", 0.0f, {on(60), PluginHarness::midi(0xB0, 7, 0)}, 29.0 * 60 + kBaseHz},
   };
   for (const NoteCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,9 +200,8 @@ TEST(BravulonEffect, SampleRateIsSharedWithinAModuleAndFreshInANewOne) {
 // 44100 Hz would put the corner an octave off at 22050 Hz.)
 TEST(BravulonEffect, FiltersFollowASampleRateChangeAtOnce) {
   for (const float rate : {22050.0f, 48000.0f}) {
-    const auto factory = plugintest::PluginFactory(kBravulon, [rate](PluginHarness& plugin) {
-      plugin.dispatch(effSetSampleRate, 0, 0, nullptr, rate);
-    });
+    const auto factory = plugintest::PluginFactory(
+        kBravulon, [rate](PluginHarness& plugin) { plugin.dispatch(effSetSampleRate, 0, 0, nullptr, rate); });
     EXPECT_NEAR(plugintest::GainAt(factory, kBaseHz, 0.1, 8192, 8192, rate), 2.5, 0.08) << rate;
   }
   plugintest::StartPlugin(kBravulon)->dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
@@ -216,8 +211,7 @@ TEST(BravulonEffect, ProcessAddsAndProcessReplacingOverwrites) {
   auto replacing = plugintest::StartPlugin(kBravulon);
   auto adding = plugintest::StartPlugin(kBravulon);
   const auto noise = plugintest::Noise(256, 5, 0.5);
-  const auto [written, added] =
-      plugintest::RunBothProcessForms(*replacing, *adding, {noise, noise}, 7.0f, 0.25f);
+  const auto [written, added] = plugintest::RunBothProcessForms(*replacing, *adding, {noise, noise}, 7.0f, 0.25f);
   for (std::size_t n = 0; n < 256; ++n) {
     ASSERT_EQ(written[0][n], written[1][n]);
     ASSERT_FLOAT_EQ(added[0][n], 0.25f + written[0][n]);

@@ -7,8 +7,7 @@
 namespace {
 
 TEST(BravulonInSystemHost, SoundsAsWhenDrivenDirectly) {
-  plugintest::ExpectSoundsAsWhenDrivenDirectly("Bravulon", "Bravulon",
-                                               {0.67f, 0.5f, 0.3f, 0.0f, 1.0f, 0.0f});
+  plugintest::ExpectSoundsAsWhenDrivenDirectly("Bravulon", "Bravulon", {0.67f, 0.5f, 0.3f, 0.0f, 1.0f, 0.0f});
 }
 
 }  // namespace

@@ -27,15 +27,13 @@ float Limit(float v, float low, float high) {
 }
 
 void Recompute(BravulonBiquad* b) {
-  const float frequency =
-      Limit(b->frequency, kMinFrequency, kMaxFrequencyShare * moduleSampleRate);
+  const float frequency = Limit(b->frequency, kMinFrequency, kMaxFrequencyShare * moduleSampleRate);
   b->omega = static_cast<float>(frequency * moduleReciprocalRate * kTwoPi);
   b->sin = std::sin(b->omega);
   b->cos = std::cos(b->omega);
   if (b->widthMode == kWidthBandwidth) {
     const float bandwidth = Limit(b->bandwidth, kMinBandwidth, 100.0f);
-    b->alpha = static_cast<float>(b->sin *
-                                  std::sinh(kLn2 * bandwidth * b->omega * 0.5 / b->sin));
+    b->alpha = static_cast<float>(b->sin * std::sinh(kLn2 * bandwidth * b->omega * 0.5 / b->sin));
   } else if (b->widthMode == kWidthQ) {
     const float q = Limit(b->Q, kMinQ, kMaxQ);
     b->alpha = b->sin / (q + q);
@@ -119,8 +117,7 @@ void BravulonBiquadSet(BravulonBiquad* b, std::int32_t identifier, float v) {
       b->bandwidth = v;
       b->widthMode = kWidthBandwidth;
       break;
-    default:
-      break;
+    default: break;
   }
   Recompute(b);
 }
@@ -129,8 +126,7 @@ void BravulonBiquadRecompute(BravulonBiquad* b) { Recompute(b); }
 
 float BravulonBiquadProcess(BravulonBiquad* b, float x) {
   const double r = b->reciprocalA0;
-  const double y = b->b1 * r * b->x1 + b->b0 * r * x + b->b2 * r * b->x2 -
-                   b->a1 * r * b->y1 - b->a2 * r * b->y2;
+  const double y = b->b1 * r * b->x1 + b->b0 * r * x + b->b2 * r * b->x2 - b->a1 * r * b->y1 - b->a2 * r * b->y2;
   const float out = static_cast<float>(y);
   b->x2 = b->x1;
   b->x1 = x;
@@ -140,9 +136,7 @@ float BravulonBiquadProcess(BravulonBiquad* b, float x) {
   return out;
 }
 
-void BravulonBiquadClear(BravulonBiquad* b) {
-  b->lastOutput = b->x1 = b->x2 = b->y1 = b->y2 = 0.0f;
-}
+void BravulonBiquadClear(BravulonBiquad* b) { b->lastOutput = b->x1 = b->x2 = b->y1 = b->y2 = 0.0f; }
 
 void BravulonBiquadRelease(BravulonBiquad*) {}
 
@@ -151,8 +145,7 @@ void BravulonCurveTableInit(BravulonCurveTable* curve, std::int32_t n) {
   curve->block = n > 0 ? new (std::nothrow) float[static_cast<std::size_t>(n) + 1]() : nullptr;
 }
 
-void BravulonCurveTableBuild(BravulonCurveTable* curve, std::int32_t kind, float low,
-                             float high) {
+void BravulonCurveTableBuild(BravulonCurveTable* curve, std::int32_t kind, float low, float high) {
   if (!curve->block || kind != kCurveExponential) return;
   const std::int32_t n = curve->n;
   const float ratio = high / low;

@@ -79,8 +79,7 @@ void BravulonBiquadRelease(BravulonBiquad* biquad);
 void BravulonCurveTableInit(BravulonCurveTable* curve, std::int32_t n);
 // Fills the curve from low to high; only the exponential kind is built. Nothing happens
 // without a block.
-void BravulonCurveTableBuild(BravulonCurveTable* curve, std::int32_t kind, float low,
-                             float high);
+void BravulonCurveTableBuild(BravulonCurveTable* curve, std::int32_t kind, float low, float high);
 // Linear interpolation at x, limited to 0..1 (NaN as 0); 0 for a curve without a block.
 float BravulonCurveTableLookup(const BravulonCurveTable* curve, float x);
 void BravulonCurveTableFree(BravulonCurveTable* curve);

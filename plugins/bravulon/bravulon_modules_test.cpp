@@ -43,9 +43,8 @@ TEST_F(BravulonModules, ExponentialCurveRunsFrom200To3700Hz) {
   struct Case {
     float x, hz;
   };
-  const Case cases[] = {{0.0f, 200.0f},    {0.25f, 414.785f}, {0.5f, 860.233f},
-                        {0.75f, 1784.06f}, {1.0f, 3700.0f},   {-3.0f, 200.0f},
-                        {7.0f, 3700.0f},   {NAN, 200.0f}};
+  const Case cases[] = {{0.0f, 200.0f},  {0.25f, 414.785f}, {0.5f, 860.233f}, {0.75f, 1784.06f},
+                        {1.0f, 3700.0f}, {-3.0f, 200.0f},   {7.0f, 3700.0f},  {NAN, 200.0f}};
   for (const Case& c : cases) EXPECT_NEAR(BravulonCurveTableLookup(&curve, c.x), c.hz, 0.01) << c.x;
   EXPECT_EQ(BravulonCurveTableLookup(&curve, 1.0f), curve.block[1023]);
   EXPECT_EQ(curve.block[1024], curve.block[1023]);
@@ -92,7 +91,7 @@ TEST_F(BravulonModules, TypeValuesTruncateTowardZeroAndUnbuiltOnesAreIgnored) {
     float value;
     std::int32_t type;
   };
-  const Case cases[] = {{2.9f, kBandPass}, {-0.5f, kLowPass}, {3.0f, kNotch},
+  const Case cases[] = {{2.9f, kBandPass}, {-0.5f, kLowPass},  {3.0f, kNotch},
                         {4.0f, kHighPass}, {-1.0f, kHighPass}, {NAN, kHighPass}};
   for (const Case& c : cases) {
     BravulonBiquad filter = MakeFilter(kHighPass, 1000.0f, 1.0f);
@@ -109,12 +108,10 @@ TEST_F(BravulonModules, OutOfRangeSettingsKeepTheFilterFiniteAndStable) {
     std::int32_t identifier;
     float value;
   };
-  const Case cases[] = {{kBiquadQ, 0.0f},          {kBiquadQ, -2.0f},
-                        {kBiquadQ, NAN},           {kBiquadQ, inf},
-                        {kBiquadFrequency, 0.0f},  {kBiquadFrequency, -50.0f},
-                        {kBiquadFrequency, NAN},   {kBiquadFrequency, 30000.0f},
-                        {kBiquadBandwidth, 0.0f},  {kBiquadBandwidth, NAN},
-                        {kBiquadFrequency, inf}};
+  const Case cases[] = {
+      {kBiquadQ, 0.0f},         {kBiquadQ, -2.0f},          {kBiquadQ, NAN},         {kBiquadQ, inf},
+      {kBiquadFrequency, 0.0f}, {kBiquadFrequency, -50.0f}, {kBiquadFrequency, NAN}, {kBiquadFrequency, 30000.0f},
+      {kBiquadBandwidth, 0.0f}, {kBiquadBandwidth, NAN},    {kBiquadFrequency, inf}};
   const auto noise = plugintest::Noise(44100, 9);
   for (float type : {0.0f, 1.0f, 2.0f, 3.0f}) {
     for (const Case& c : cases) {

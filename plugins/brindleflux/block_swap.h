@@ -34,7 +34,7 @@ class BlockSwap {
     // check keeps a misuse from losing an object.
     auto* free_slot = retired_[0].load(std::memory_order_acquire) == nullptr   ? &retired_[0]
                       : retired_[1].load(std::memory_order_acquire) == nullptr ? &retired_[1]
-                                                                                : nullptr;
+                                                                               : nullptr;
     if (free_slot == nullptr) return;
     T* next = pending_.exchange(nullptr, std::memory_order_acq_rel);
     if (next == nullptr) return;

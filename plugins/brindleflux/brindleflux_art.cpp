@@ -172,8 +172,10 @@ void About(ResourceWriter& writer) {
   for (int x = 0; x <= 300; ++x) {
     const double envelope = 0.5 + 0.5 * std::sin(x * 0.035);
     const double y = 150 + 22 * envelope * std::sin(x * 0.42);
-    if (x == 0) cairo_move_to(cr, 22 + x, y);
-    else cairo_line_to(cr, 22 + x, y);
+    if (x == 0)
+      cairo_move_to(cr, 22 + x, y);
+    else
+      cairo_line_to(cr, 22 + x, y);
   }
   cairo_stroke(cr);
   Text(cr, "BRINDLEFLUX", 22, 50, 24, kText, true);

@@ -6,8 +6,7 @@
 namespace {
 
 void BM_FactoryProgram(benchmark::State& state) {
-  plugintest::BenchmarkPlugin(state, "Brindleflux",
-                              plugintest::Settings(static_cast<int>(state.range(0))));
+  plugintest::BenchmarkPlugin(state, "Brindleflux", plugintest::Settings(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_FactoryProgram)->DenseRange(0, brindleflux::kNumPrograms - 1);
 

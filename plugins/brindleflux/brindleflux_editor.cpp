@@ -32,15 +32,12 @@ struct LampPlace {
   long lampBitmap, buttonBitmap;
 };
 constexpr LampPlace kLamps[] = {
-    {7, 428, 114, 431, 99, 234, 233},   {15, 302, 18, 305, 3, 238, 235},
-    {22, 193, 18, 196, 3, 237, 235},    {27, 84, 18, 87, 3, 236, 235},
-    {24, 7, 231, 10, 216, 248, 247},    {25, 7, 261, 10, 246, 248, 247},
-    {9, 224, 141, 227, 126, 248, 247},  {10, 224, 171, 227, 156, 248, 247},
-    {11, 224, 201, 227, 186, 248, 247}, {12, 224, 231, 227, 216, 248, 247},
-    {13, 224, 261, 227, 246, 248, 247}, {29, 224, 368, 227, 353, 249, 247},
-    {18, 142, 171, 145, 156, 250, 233}, {19, 142, 201, 145, 186, 250, 233},
-    {20, 115, 261, 118, 246, 248, 247}, {21, 115, 291, 118, 276, 248, 247},
-    {28, 115, 321, 118, 306, 249, 247},
+    {7, 428, 114, 431, 99, 234, 233},   {15, 302, 18, 305, 3, 238, 235},    {22, 193, 18, 196, 3, 237, 235},
+    {27, 84, 18, 87, 3, 236, 235},      {24, 7, 231, 10, 216, 248, 247},    {25, 7, 261, 10, 246, 248, 247},
+    {9, 224, 141, 227, 126, 248, 247},  {10, 224, 171, 227, 156, 248, 247}, {11, 224, 201, 227, 186, 248, 247},
+    {12, 224, 231, 227, 216, 248, 247}, {13, 224, 261, 227, 246, 248, 247}, {29, 224, 368, 227, 353, 249, 247},
+    {18, 142, 171, 145, 156, 250, 233}, {19, 142, 201, 145, 186, 250, 233}, {20, 115, 261, 118, 246, 248, 247},
+    {21, 115, 291, 118, 276, 248, 247}, {28, 115, 321, 118, 306, 249, 247},
 };
 
 const CColor kPathColor{26, 50, 52, 255};
@@ -50,8 +47,7 @@ const CColor kPathText{75, 203, 202, 255};
 void DesktopMessage(const std::string& text) {
   int status = 0;
   std::string output;
-  if (!fileselector::RunAndRead({"zenity", "--warning", "--no-markup", "--text", text}, status,
-                                output)) {
+  if (!fileselector::RunAndRead({"zenity", "--warning", "--no-markup", "--text", text}, status, output)) {
     fileselector::RunAndRead({"kdialog", "--sorry", text}, status, output);
   }
 }
@@ -125,9 +121,7 @@ float BrindlefluxEditor::FreeFrequencyOfKnob(float w) {
   return std::min(1.0f, -0.5f * std::log10(1.0f - w));
 }
 
-float BrindlefluxEditor::KnobOfFreeFrequency(float v) {
-  return 1.0f - std::pow(10.0f, -2.0f * v);
-}
+float BrindlefluxEditor::KnobOfFreeFrequency(float v) { return 1.0f - std::pow(10.0f, -2.0f * v); }
 
 float BrindlefluxEditor::groupValue(const Group& group, int state) const {
   if (group.parameter == oscType_.parameter) return OscTypeValue(state);
@@ -165,8 +159,7 @@ VstIntPtr BrindlefluxEditor::open(void* parent) {
   frame->setBackground(background_);
   for (CControl*& control : plain_) control = nullptr;
   for (CMovieBitmap*& lamp : lamps_) lamp = nullptr;
-  for (Group* group : {&oscType_, &modSource_, &carSource_, &modType_, &oldMode_})
-    group->buttons.clear();
+  for (Group* group : {&oscType_, &modSource_, &carSource_, &modType_, &oldMode_}) group->buttons.clear();
 
   auto addPlain = [&](CControl* control) {
     control->setValue(effect->getParameter(static_cast<VstInt32>(control->getTag())));
@@ -175,11 +168,11 @@ VstIntPtr BrindlefluxEditor::open(void* parent) {
   };
   // Sliders: the track is the background picture under them.
   for (const auto& [tag, left] : {std::pair{0L, 428L}, std::pair{2L, 388L}, std::pair{1L, 348L}}) {
-    addPlain(new CVerticalSlider(CRect(left, 125, left + 26, 256), this, tag, 125, 245,
-                                 bitmap(230), background_, CPoint(left, 125), kBottom));
+    addPlain(new CVerticalSlider(CRect(left, 125, left + 26, 256), this, tag, 125, 245, bitmap(230), background_,
+                                 CPoint(left, 125), kBottom));
   }
-  addPlain(new CHorizontalSlider(CRect(332, 315, 463, 341), this, 3, 332, 452, bitmap(231),
-                                 background_, CPoint(332, 315), kLeft));
+  addPlain(new CHorizontalSlider(CRect(332, 315, 463, 341), this, 3, 332, 452, bitmap(231), background_,
+                                 CPoint(332, 315), kLeft));
 
   auto addGroupButton = [&](Group& group, int state, const CRect& area, long id) {
     auto* button = new COnOffButton(area, this, group.parameter, bitmap(id));
@@ -203,18 +196,17 @@ VstIntPtr BrindlefluxEditor::open(void* parent) {
   addGroupButton(oldMode_, 0, CRect(10, 156, 29, 171), 254);
   addGroupButton(oldMode_, 1, CRect(10, 186, 29, 201), 255);
   for (int state = 0; state < 4; ++state) {
-    addGroupButton(oscType_, state, CRect(118, 126 + 30 * state, 137, 141 + 30 * state),
-                   241 + state);
+    addGroupButton(oscType_, state, CRect(118, 126 + 30 * state, 137, 141 + 30 * state), 241 + state);
   }
 
   for (const LampPlace& l : kLamps) {
-    auto* lamp = new CMovieBitmap(CRect(l.lampX, l.lampY, l.lampX + 25, l.lampY + 8), nullptr,
-                                  l.parameter, 2, 8, bitmap(l.lampBitmap));
+    auto* lamp = new CMovieBitmap(CRect(l.lampX, l.lampY, l.lampX + 25, l.lampY + 8), nullptr, l.parameter, 2, 8,
+                                  bitmap(l.lampBitmap));
     lamp->setValue(effect->getParameter(l.parameter));
     frame->addView(lamp);
     lamps_[l.parameter] = lamp;
-    frame->addView(new CKickButton(CRect(l.buttonX, l.buttonY, l.buttonX + 19, l.buttonY + 15),
-                                   this, l.parameter, 15, bitmap(l.buttonBitmap)));
+    frame->addView(new CKickButton(CRect(l.buttonX, l.buttonY, l.buttonX + 19, l.buttonY + 15), this, l.parameter, 15,
+                                   bitmap(l.buttonBitmap)));
   }
   frame->addView(new CKickButton(CRect(227, 276, 246, 291), this, kLoadTag, 15, bitmap(239)));
   frame->addView(new CKickButton(CRect(227, 326, 246, 341), this, 14, 15, bitmap(240)));
@@ -226,8 +218,7 @@ VstIntPtr BrindlefluxEditor::open(void* parent) {
   plain_[16] = oscKnob;
 
   frame->addView(new CKickButton(CRect(436, 370, 462, 396), this, kLogoTag, 26, bitmap(253)));
-  frame->addView(new CSplashScreen(CRect(9, 339, 36, 364), this, kAboutTag, bitmap(252),
-                                   CRect(62, 72, 406, 286)));
+  frame->addView(new CSplashScreen(CRect(9, 339, 36, 364), this, kAboutTag, bitmap(252), CRect(62, 72, 406, 286)));
   pathField_ = new CTextEdit(CRect(224, 304, 321, 318), this, kPathTag, "");
   pathField_->setFont(kNormalFontSmall);
   pathField_->setBackColor(kPathColor);
@@ -259,8 +250,7 @@ void BrindlefluxEditor::close() {
   frame = nullptr;
   for (CControl*& control : plain_) control = nullptr;
   for (CMovieBitmap*& lamp : lamps_) lamp = nullptr;
-  for (Group* group : {&oscType_, &modSource_, &carSource_, &modType_, &oldMode_})
-    group->buttons.clear();
+  for (Group* group : {&oscType_, &modSource_, &carSource_, &modType_, &oldMode_}) group->buttons.clear();
   pathField_ = nullptr;
   frequencyDisplay_ = nullptr;
   for (CBitmap* bitmap : bitmaps_) bitmap->forget();
@@ -303,7 +293,13 @@ void BrindlefluxEditor::updateParameter(VstInt32 index) {
   if (frame == nullptr) return;
   const float value = effect->getParameter(index);
   switch (index) {
-    case 0: case 1: case 2: case 3: case 8: case 23: case 26:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 8:
+    case 23:
+    case 26:
       if (plain_[index] != nullptr) plain_[index]->setValue(value);
       return;
     case 4: UpdateModTypeGroup(index); return;
@@ -348,8 +344,7 @@ void BrindlefluxEditor::idleDisplays() {
 void BrindlefluxEditor::groupClicked(Group& group, CDrawContext* context, CControl* control) {
   int requested = -1;
   for (std::size_t k = 0; k < group.buttons.size(); ++k) {
-    if (static_cast<int>(k) != group.state && group.buttons[k]->getValue() >= 0.5f)
-      requested = static_cast<int>(k);
+    if (static_cast<int>(k) != group.state && group.buttons[k]->getValue() >= 0.5f) requested = static_cast<int>(k);
   }
   const bool source = &group == &modSource_ || &group == &carSource_;
   if (requested >= 0 && source && requested < 2) {
@@ -374,7 +369,13 @@ void BrindlefluxEditor::valueChanged(CDrawContext* context, CControl* control) {
     return;
   }
   switch (tag) {
-    case 0: case 1: case 2: case 3: case 8: case 23: case 26:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 8:
+    case 23:
+    case 26:
       effect->setParameterAutomated(static_cast<VstInt32>(tag), value);
       control->update(context);
       return;
@@ -390,9 +391,7 @@ void BrindlefluxEditor::valueChanged(CDrawContext* context, CControl* control) {
     case kLoadTag:
       if (value < 0.5f) loadWaveFile();
       return;
-    case kPathTag:
-      takeWaveFileName(pathField_->getText().c_str());
-      return;
+    case kPathTag: takeWaveFileName(pathField_->getText().c_str()); return;
     case kLogoTag:
       if (value < 0.5f) plugincommon::OpenHelpPage("brindleflux.html");
       return;

@@ -90,8 +90,8 @@ class BrindlefluxEditor : public AEffGUIEditor, public CControlListener {
   Group modType_{4, {}};
   Group oldMode_{30, {}};
 
-  CControl* plain_[32] = {};            // sliders, knobs, the channel button: by parameter
-  CMovieBitmap* lamps_[32] = {};        // by parameter
+  CControl* plain_[32] = {};      // sliders, knobs, the channel button: by parameter
+  CMovieBitmap* lamps_[32] = {};  // by parameter
   CTextEdit* pathField_ = nullptr;
   CParamDisplay* frequencyDisplay_ = nullptr;
 };

@@ -42,8 +42,7 @@ enum View : long {
 };
 enum { kModType = 4, kModSource = 5, kCarSource = 6, kOscFreq = 16, kOscType = 17, kTempoSync = 20 };
 
-class BrindlefluxEditorTest
-    : public editortest::HeadlessEditorTest<BrindlefluxEffect, BrindlefluxEditor> {
+class BrindlefluxEditorTest : public editortest::HeadlessEditorTest<BrindlefluxEffect, BrindlefluxEditor> {
  protected:
   BrindlefluxEditorTest() {
     editor->showMessage = [this](const std::string& text) { messages.push_back(text); };
@@ -69,8 +68,8 @@ TEST_F(BrindlefluxEditorTest, SourceGroupsNeverShareTheWaveFileOrTheOscillator) 
            Step{kModOscillator, {kModSource, 0.5f}, 1, 0},  // free: taken
            Step{kCarOscillator, {kCarSource, 0.0f}, 1, 0},  // the modulator has it
            Step{kCarInput, {kCarSource, 1.0f}, 1, 2},
-           Step{kModInput, {kModSource, 1.0f}, 2, 2},       // both may take the input
-           Step{kModInput, {kModSource, 1.0f}, 2, 2},       // the selected one stays selected
+           Step{kModInput, {kModSource, 1.0f}, 2, 2},  // both may take the input
+           Step{kModInput, {kModSource, 1.0f}, 2, 2},  // the selected one stays selected
        }) {
     RecordingHost::Clear();
     click(s.clicked);
@@ -99,8 +98,8 @@ TEST_F(BrindlefluxEditorTest, HostValuesRespectTheInterlockToo) {
 }
 
 TEST_F(BrindlefluxEditorTest, OscillatorShapesByThresholdAndTheValuesTheirButtonsSend) {
-  for (const auto& [value, state] : {std::pair{0.24f, 0}, std::pair{0.25f, 1},
-                                     std::pair{0.74f, 2}, std::pair{0.75f, 3}}) {
+  for (const auto& [value, state] :
+       {std::pair{0.24f, 0}, std::pair{0.25f, 1}, std::pair{0.74f, 2}, std::pair{0.75f, 3}}) {
     EXPECT_EQ(BrindlefluxEditor::OscTypeState(value), state) << value;
   }
   EXPECT_EQ(BrindlefluxEditor::ThreeWayState(0.33f), 1);  // the threshold is 0.33000001

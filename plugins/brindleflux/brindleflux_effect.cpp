@@ -80,9 +80,7 @@ void BrindlefluxEffect::setParameter(VstInt32 index, float value) {
   if (editor != nullptr) static_cast<BrindlefluxEditor*>(editor)->setParameter(index, value);
 }
 
-float BrindlefluxEffect::getParameter(VstInt32 index) {
-  return index >= 0 && index < kNumParams ? Live(index) : 0.0f;
-}
+float BrindlefluxEffect::getParameter(VstInt32 index) { return index >= 0 && index < kNumParams ? Live(index) : 0.0f; }
 
 void BrindlefluxEffect::setParameterAutomated(VstInt32 index, float value) {
   if (index != kWaveReloadRequest) {
@@ -117,9 +115,7 @@ bool BrindlefluxEffect::SetWaveFileName(const char* path) {
 
 const char* BrindlefluxEffect::GetWaveFileName() const { return Current().path; }
 
-void BrindlefluxEffect::ResetSources() {
-  reset_sources_requested_.store(true, std::memory_order_release);
-}
+void BrindlefluxEffect::ResetSources() { reset_sources_requested_.store(true, std::memory_order_release); }
 
 void BrindlefluxEffect::resume() {
   wantEvents(1);
@@ -160,13 +156,9 @@ bool BrindlefluxEffect::copyProgram(VstInt32 destination) {
   return true;
 }
 
-void BrindlefluxEffect::setProgramName(char* name) {
-  CopyField(Current().name, sizeof Current().name, name);
-}
+void BrindlefluxEffect::setProgramName(char* name) { CopyField(Current().name, sizeof Current().name, name); }
 
-void BrindlefluxEffect::getProgramName(char* name) {
-  plugincommon::HostProgramName(name, Current().name, curProgram);
-}
+void BrindlefluxEffect::getProgramName(char* name) { plugincommon::HostProgramName(name, Current().name, curProgram); }
 
 bool BrindlefluxEffect::getProgramNameIndexed(VstInt32, VstInt32, char*) { return false; }
 

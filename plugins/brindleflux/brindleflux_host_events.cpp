@@ -78,8 +78,7 @@ VstInt32 BrindlefluxEffect::processEvents(VstEvents* events) {
       case 0xE0:
         if (editor != nullptr) editor->postUpdate();
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return 1;

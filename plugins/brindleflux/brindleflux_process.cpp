@@ -81,8 +81,7 @@ float BrindlefluxEffect::StuckOutputGuard(int channel, float output) {
   return output;
 }
 
-void BrindlefluxEffect::ProcessFrame(float in_left, float in_right, float& out_left,
-                                     float& out_right) {
+void BrindlefluxEffect::ProcessFrame(float in_left, float in_right, float& out_left, float& out_right) {
   // Host tempo, asked for once every 1024 frames.
   if (--tempo_countdown_ <= 0) {
     const float tempo = tempoAt(0) * 0.0001f;
@@ -162,9 +161,7 @@ void BrindlefluxEffect::ProcessFrame(float in_left, float in_right, float& out_l
   };
   auto O = [&](float x) { return osc.Tick(x, tempo, type_selector, sync); };
   auto O_plain = [&] { return O(sync ? p[kOscFreq] : osc_hertz_); };
-  auto R = [&](int c, float speed, float direction) {
-    return rings[c]->ReadDirInterp(speed, direction);
-  };
+  auto R = [&](int c, float speed, float direction) { return rings[c]->ReadDirInterp(speed, direction); };
   auto S = [&](int c, float v, float pitch) { return shifters[c]->Process(v, pitch); };
   const bool input_pitch_set = p[kInputSpeed] != 0.5f;
   auto I = [&](int c) {

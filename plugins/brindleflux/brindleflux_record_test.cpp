@@ -94,9 +94,7 @@ TEST_F(BrindlefluxRecord, ParameterNamesLabelsAndDisplays) {
 }
 
 TEST_F(BrindlefluxRecord, ParameterValuesAreClampedIntoRange) {
-  const struct {
-    float given, kept;
-  } cases[] = {{0.25f, 0.25f}, {1.5f, 1}, {-0.5f, 0}, {NAN, 0}, {INFINITY, 1}};
+  const struct { float given, kept; } cases[] = {{0.25f, 0.25f}, {1.5f, 1}, {-0.5f, 0}, {NAN, 0}, {INFINITY, 1}};
   for (const auto& c : cases) {
     plugin.setParameter(kLevel, c.given);
     EXPECT_EQ(plugin.getParameter(kLevel), c.kept) << c.given;
@@ -251,8 +249,8 @@ TEST_F(BrindlefluxRecord, MidiMovesParametersAndPrograms) {
   EXPECT_NEAR(plugin.getParameter(kOscFreq), 0.22f, 1e-6);
   plugin.sendMidi({H::midi(0x90, 100, 127)});
   EXPECT_EQ(plugin.getParameter(kOscFreq), 1.0f);
-  for (auto ignored : {H::midi(0x90, 40, 0), H::midi(0x80, 40, 100), H::midi(0xE0, 0, 64),
-                       H::midi(0xB0, 14, 127), H::midi(0xA0, 40, 100)}) {
+  for (auto ignored : {H::midi(0x90, 40, 0), H::midi(0x80, 40, 100), H::midi(0xE0, 0, 64), H::midi(0xB0, 14, 127),
+                       H::midi(0xA0, 40, 100)}) {
     plugin.sendMidi({ignored});
     EXPECT_EQ(plugin.getParameter(kOscFreq), 1.0f);
   }
@@ -261,10 +259,9 @@ TEST_F(BrindlefluxRecord, MidiMovesParametersAndPrograms) {
   const struct {
     int controller;
     Param parameter;
-  } controllers[] = {{7, kLevel},       {1, kModLevel},      {45, kCarLevel},
-                     {56, kWaveHostSync}, {57, kWaveListen}, {58, kOscType},
-                     {63, kOscListen},  {75, kInputSpeed},  {79, kInputListen},
-                     {85, kMidiToFrequency}, {87, kOldMode}};
+  } controllers[] = {{7, kLevel},        {1, kModLevel},         {45, kCarLevel},  {56, kWaveHostSync},
+                     {57, kWaveListen},  {58, kOscType},         {63, kOscListen}, {75, kInputSpeed},
+                     {79, kInputListen}, {85, kMidiToFrequency}, {87, kOldMode}};
   for (const auto& c : controllers) {
     plugin.sendMidi({H::midi(0xB5, c.controller, 64)});
     EXPECT_FLOAT_EQ(plugin.getParameter(c.parameter), 64.0f / 127) << c.controller;

@@ -57,13 +57,10 @@ TEST(BrindlefluxRobustness, NoiseUnderRandomSettingsStaysFiniteAndBounded) {
           plugin->setParameter(static_cast<VstInt32>(random() % 33) - 1, value);
         }
         break;
-      case 3:
-        plugin->dispatch(effSetProgram, 0, static_cast<VstIntPtr>(random() % 6));
-        break;
+      case 3: plugin->dispatch(effSetProgram, 0, static_cast<VstIntPtr>(random() % 6)); break;
       case 4:
         plugin->sendMidi({PluginHarness::midi(static_cast<int>(0x80 + random() % 0x70),
-                                              static_cast<int>(random() % 256),
-                                              static_cast<int>(random() % 256))});
+                                              static_cast<int>(random() % 256), static_cast<int>(random() % 256))});
         break;
       case 5: {
         // Random bytes of the right sizes: odd floats and texts without an end.
@@ -72,9 +69,7 @@ TEST(BrindlefluxRobustness, NoiseUnderRandomSettingsStaysFiniteAndBounded) {
         test::SetChunk(*plugin, chunk.data(), chunk.size(), chunk.size() == 212);
         break;
       }
-      case 6:
-        test::LoadWaveThroughChunk(*plugin, waves[random() % waves.size()]);
-        break;
+      case 6: test::LoadWaveThroughChunk(*plugin, waves[random() % waves.size()]); break;
       default:
         plugin->suspend();
         plugin->resume();
@@ -109,8 +104,8 @@ TEST(BrindlefluxRobustness, WildInputDoesNotPoisonTheOutput) {
       const plugintest::StereoOutput out = ProcessStereoInBlocks(*plugin, sound, sound);
       const std::vector<float> tail(out.left.begin() + 22050, out.left.end());
       EXPECT_TRUE(plugintest::FiniteWithin(tail, kOutputBound)) << program << " " << shape;
-      EXPECT_TRUE(plugintest::FiniteWithin(
-          std::vector<float>(out.right.begin() + 22050, out.right.end()), kOutputBound))
+      EXPECT_TRUE(
+          plugintest::FiniteWithin(std::vector<float>(out.right.begin() + 22050, out.right.end()), kOutputBound))
           << program << " " << shape;
       EXPECT_GT(plugintest::Rms(tail), 0.01) << program << " " << shape;
     }

@@ -12,9 +12,9 @@ namespace brindleflux {
 namespace {
 
 using plugintest::ProcessStereoInBlocks;
-using test::Set;
 using plugintest::Sine;
 using plugintest::ToneAmplitude;
+using test::Set;
 using vocilex::vsttest::PluginHarness;
 
 constexpr double kRate = 44100;
@@ -86,11 +86,19 @@ TEST_F(BrindlefluxSound, OscillatorListenPlaysEachShapeAtItsFrequency) {
   const struct {
     float type, nice_saw, nice_square;
     double level;
-  } shapes[] = {{0, 0, 0, 1.0}, {0.3f, 0, 0, 2 / M_PI}, {0.3f, 1, 0, 1.5 / 3.690813},
-                {0.6f, 0, 0, 4 / M_PI}, {0.6f, 0, 1, 1.5 / 2.527319}};
+  } shapes[] = {{0, 0, 0, 1.0},
+                {0.3f, 0, 0, 2 / M_PI},
+                {0.3f, 1, 0, 1.5 / 3.690813},
+                {0.6f, 0, 0, 4 / M_PI},
+                {0.6f, 0, 1, 1.5 / 2.527319}};
   for (const auto& s : shapes) {
-    Set(plugin, {{kOscListen, 1}, {kNice, 0}, {kOscTempoSync, 0}, {kOscFreq, 0.2205f},
-                  {kOscType, s.type}, {kOscNiceSaw, s.nice_saw}, {kOscNiceSquare, s.nice_square}});
+    Set(plugin, {{kOscListen, 1},
+                 {kNice, 0},
+                 {kOscTempoSync, 0},
+                 {kOscFreq, 0.2205f},
+                 {kOscType, s.type},
+                 {kOscNiceSaw, s.nice_saw},
+                 {kOscNiceSquare, s.nice_square}});
     const std::vector<float> out = ProcessStereoInBlocks(plugin, std::vector<float>(44100, 0.0f)).left;
     const double found = plugintest::DominantFrequency(out, 300, 600, 0.5, kRate);
     EXPECT_NEAR(found, 441, 6) << s.type;
@@ -130,9 +138,18 @@ TEST_F(BrindlefluxSound, HostSyncRestartsTheOscillatorAtTheBar) {
 // AM with a held +1 carrier shows the modulator's envelope: (envelope + 1) / 2, delayed by
 // the output path's 5 samples. The envelope attacks at once and halves in 2756 samples.
 TEST_F(BrindlefluxSound, EnvelopeFollowerShapesTheInputModulator) {
-  Set(plugin, {{kModType, 0}, {kModSource, 1}, {kInputEnvelope, 1}, {kCarSource, 0.5f},
-                {kOscType, 0.6f}, {kOscFreq, 0.0005f}, {kNice, 0}, {kMix, 1}, {kLevel, 1},
-                {kModLevel, 1}, {kCarLevel, 1}, {kMidiToFrequency, 0}});
+  Set(plugin, {{kModType, 0},
+               {kModSource, 1},
+               {kInputEnvelope, 1},
+               {kCarSource, 0.5f},
+               {kOscType, 0.6f},
+               {kOscFreq, 0.0005f},
+               {kNice, 0},
+               {kMix, 1},
+               {kLevel, 1},
+               {kModLevel, 1},
+               {kCarLevel, 1},
+               {kMidiToFrequency, 0}});
   const std::vector<float> out = ProcessStereoInBlocks(plugin, Impulse(4000)).left;
   EXPECT_FLOAT_EQ(out[5], 1.0f);
   EXPECT_FLOAT_EQ(out[6], (0.99974853f + 1) / 2);
@@ -150,7 +167,8 @@ TEST_F(BrindlefluxSound, InputPitchShiftsByItsRatio) {
   for (const auto& c : cases) {
     auto plugin = plugintest::StartPlugin(test::kPluginPath);
     Set(*plugin, {{kInputListen, 1}, {kNice, 0}, {kInputSpeed, c.speed}, {kOldMode, c.old_mode}});
-    const std::vector<float> out = Tail(ProcessStereoInBlocks(*plugin, plugintest::Sine(800, 1.0, 44100 + 4096)).left, 4096);
+    const std::vector<float> out =
+        Tail(ProcessStereoInBlocks(*plugin, plugintest::Sine(800, 1.0, 44100 + 4096)).left, 4096);
     EXPECT_NEAR(plugintest::DominantFrequency(out, 150, 1200, 2, kRate), c.hertz, 16) << c.speed;
   }
 }
@@ -165,29 +183,40 @@ TEST_F(BrindlefluxSound, SharedInputRingCarrierAlwaysRunsTheShifter) {
   } cases[] = {{1.0f, 1000}, {0.5f, 800}};
   for (const auto& c : cases) {
     auto plugin = plugintest::StartPlugin(test::kPluginPath);
-    Set(*plugin, {{kModType, 0}, {kModSource, c.modulator_source}, {kCarSource, 1},
-                  {kInputChannel, 1}, {kInputSpeed, 0.5f}, {kOldMode, 0}, {kInputEnvelope, 0},
-                  {kOscFreq, 0}, {kOscTempoSync, 0}, {kNice, 0}, {kMix, 1}});
-    const plugintest::StereoOutput out =
-        ProcessStereoInBlocks(*plugin, plugintest::Sine(800, 1.0, 44100 + 4096), std::vector<float>(44100 + 4096, 0.5f));
+    Set(*plugin, {{kModType, 0},
+                  {kModSource, c.modulator_source},
+                  {kCarSource, 1},
+                  {kInputChannel, 1},
+                  {kInputSpeed, 0.5f},
+                  {kOldMode, 0},
+                  {kInputEnvelope, 0},
+                  {kOscFreq, 0},
+                  {kOscTempoSync, 0},
+                  {kNice, 0},
+                  {kMix, 1}});
+    const plugintest::StereoOutput out = ProcessStereoInBlocks(*plugin, plugintest::Sine(800, 1.0, 44100 + 4096),
+                                                               std::vector<float>(44100 + 4096, 0.5f));
     const std::vector<float> left = Tail(out.left, 4096);
-    EXPECT_NEAR(plugintest::DominantFrequency(left, 500, 1300, 2, kRate), c.hertz, 16)
-        << c.modulator_source;
+    EXPECT_NEAR(plugintest::DominantFrequency(left, 500, 1300, 2, kRate), c.hertz, 16) << c.modulator_source;
   }
 }
 
 TEST_F(BrindlefluxSound, FrequencyModulationWithoutModulatorKeepsTheOscillatorPitch) {
   // FM of the free-running oscillator by a silent input: the carrier stays at 1000 Hz.
-  Set(plugin, {{kModType, 1}, {kModSource, 1}, {kCarSource, 0.5f}, {kOscFreq, 0.5f},
-                {kNice, 0}, {kMix, 1}});
+  Set(plugin, {{kModType, 1}, {kModSource, 1}, {kCarSource, 0.5f}, {kOscFreq, 0.5f}, {kNice, 0}, {kMix, 1}});
   const std::vector<float> out = ProcessStereoInBlocks(plugin, std::vector<float>(44100, 0.0f)).left;
   EXPECT_NEAR(ToneAmplitude(out, 1000, kRate), 1.0, 0.02);
 }
 
 TEST_F(BrindlefluxSound, InputAsModulatorAndCarrierInFm) {
   // The left ring read at the modulated speed goes right; the modulator itself goes left.
-  Set(plugin, {{kModType, 1}, {kModSource, 1}, {kCarSource, 1}, {kInputChannel, 1},
-                {kNice, 0}, {kMix, 1}, {kInputEnvelope, 0}});
+  Set(plugin, {{kModType, 1},
+               {kModSource, 1},
+               {kCarSource, 1},
+               {kInputChannel, 1},
+               {kNice, 0},
+               {kMix, 1},
+               {kInputEnvelope, 0}});
   const std::vector<float> in_right = plugintest::Sine(500, 0.5, 8192);
   const plugintest::StereoOutput out = ProcessStereoInBlocks(plugin, std::vector<float>(8192, 0.25f), in_right);
   for (size_t i = 100; i < 8192; ++i) ASSERT_NEAR(out.left[i], in_right[i - 5], 1e-6) << i;

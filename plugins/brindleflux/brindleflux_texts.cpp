@@ -36,13 +36,9 @@ void Put(char* text, const char* value) { std::strcpy(text, value); }
 
 }  // namespace
 
-void BrindlefluxEffect::OnOffText(float value, char* text) {
-  Put(text, value >= 0.5f ? "   On   " : "   Off  ");
-}
+void BrindlefluxEffect::OnOffText(float value, char* text) { Put(text, value >= 0.5f ? "   On   " : "   Off  "); }
 
-void BrindlefluxEffect::ChannelText(float value, char* text) {
-  Put(text, value >= 0.5f ? "  Right " : "  Left  ");
-}
+void BrindlefluxEffect::ChannelText(float value, char* text) { Put(text, value >= 0.5f ? "  Right " : "  Left  "); }
 
 void BrindlefluxEffect::ModTypeText(float value, char* text) {
   Put(text, value < 0.33f ? "   AM   " : value >= 0.66f ? "   FM   " : "   RM   ");
@@ -52,15 +48,10 @@ void BrindlefluxEffect::SourceText(float value, char* text) {
   Put(text, value < 0.33f ? "WaveFile" : value >= 0.66f ? " Input  " : "  Osc   ");
 }
 
-void BrindlefluxEffect::RatioText(float value, char* text) {
-  float2string(BrindlefluxSpeedRatio(value), text);
-}
+void BrindlefluxEffect::RatioText(float value, char* text) { float2string(BrindlefluxSpeedRatio(value), text); }
 
 void BrindlefluxEffect::OscTypeText(float value, char* text) {
-  Put(text, value < 0.25f   ? "  sine  "
-            : value < 0.5f  ? "  saw   "
-            : value >= 0.75f ? "  s/h   "
-                             : "  squ   ");
+  Put(text, value < 0.25f ? "  sine  " : value < 0.5f ? "  saw   " : value >= 0.75f ? "  s/h   " : "  squ   ");
 }
 
 void BrindlefluxEffect::getParameterName(VstInt32 index, char* text) {
@@ -94,12 +85,10 @@ void BrindlefluxEffect::getParameterDisplay(VstInt32 index, char* text) {
   }
 }
 
-void BrindlefluxFreqText(float value, char* text) {
-  std::snprintf(text, kFreqTextSize, "%1.1f Hz", value * 2000);
-}
+void BrindlefluxFreqText(float value, char* text) { std::snprintf(text, kFreqTextSize, "%1.1f Hz", value * 2000); }
 
 void BrindlefluxNoteValueText(float value, char* text) {
-  const char* name = value >= 0.875f  ? "8"
+  const char* name = value >= 0.875f   ? "8"
                      : value >= 0.75f  ? "4"
                      : value >= 0.625f ? "2"
                      : value >= 0.5f   ? "1"

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "plugins/brindleflux/test_support/effect_fixture.h"
-#include "plugins/support/testing/plugin_fixture.h"
 #include "plugins/brindleflux/test_support/wave_fixture.h"
+#include "plugins/support/testing/plugin_fixture.h"
 #include "plugins/support/testing/signal_measure.h"
 
 namespace brindleflux {
 namespace {
 
-using test::Effect;
 using plugintest::ProcessStereoInBlocks;
-using test::Set;
 using plugintest::ToneAmplitude;
+using test::Effect;
+using test::Set;
 using vocilex::vsttest::PluginHarness;
 
 constexpr double kRate = 44100;
@@ -72,11 +72,13 @@ TEST_F(BrindlefluxWave, SpeedDirectionAndInterpolation) {
     double hertz;
   } cases[] = {{0.5f, 0, 1, 441}, {1, 0, 1, 1764}, {0, 1, 1, 110.25}, {0.25f, 1, 0, 275.6}};
   for (const auto& c : cases) {
-    Set(plugin, {{kWaveListen, 1}, {kNice, 0}, {kWaveSpeed, c.speed}, {kWaveReverse, c.reverse},
-                  {kWaveInterpolate, c.interpolate}});
+    Set(plugin, {{kWaveListen, 1},
+                 {kNice, 0},
+                 {kWaveSpeed, c.speed},
+                 {kWaveReverse, c.reverse},
+                 {kWaveInterpolate, c.interpolate}});
     const std::vector<float> out = ProcessStereoInBlocks(plugin, Silence(44100)).left;
-    EXPECT_NEAR(plugintest::DominantFrequency(out, c.hertz * 0.8, c.hertz * 1.2, 0.5, kRate), c.hertz, 2)
-        << c.speed;
+    EXPECT_NEAR(plugintest::DominantFrequency(out, c.hertz * 0.8, c.hertz * 1.2, 0.5, kRate), c.hertz, 2) << c.speed;
     EXPECT_NEAR(ToneAmplitude(out, c.hertz, kRate), 0.8, 0.08) << c.speed;
   }
 }
@@ -102,8 +104,7 @@ TEST_F(BrindlefluxWave, OneShotPlaysOncePerTrigger) {
 TEST_F(BrindlefluxWave, FilePlaysAsModulatorAndAsCarrier) {
   ASSERT_EQ(test::LoadWaveThroughChunk(plugin, sine441_), 1);
   // Modulator: ring modulation of a 3000 Hz input.
-  Set(plugin, {{kModType, 0.5f}, {kModSource, 0}, {kCarSource, 1}, {kNice, 0}, {kMix, 1},
-                {kWaveEnvelope, 0}});
+  Set(plugin, {{kModType, 0.5f}, {kModSource, 0}, {kCarSource, 1}, {kNice, 0}, {kMix, 1}, {kWaveEnvelope, 0}});
   std::vector<float> out = ProcessStereoInBlocks(plugin, plugintest::Sine(3000, 1.0, 44100)).left;
   EXPECT_NEAR(ToneAmplitude(out, 3000 - 441, kRate), 0.4, 0.04);
   EXPECT_NEAR(ToneAmplitude(out, 3000 + 441, kRate), 0.4, 0.04);
@@ -130,8 +131,7 @@ TEST_F(BrindlefluxWave, ReloadRequestSwitchesFilesAndFallsSilentOnBadOnes) {
   broken.block_align = 0;
   const std::string bad = (folder_.path() / "bad.wav").string();
   test::WriteWave(bad, broken, test::Pcm16({100, 200, 300}));
-  for (const std::string& path : {bad, (folder_.path() / "missing.wav").string(),
-                                  folder_.path().string()}) {
+  for (const std::string& path : {bad, (folder_.path() / "missing.wav").string(), folder_.path().string()}) {
     Reload(sine441_);
     Reload(path);
     out = ProcessStereoInBlocks(plugin, Silence(4096)).left;

@@ -65,8 +65,8 @@ TEST(DelayEffect, ParameterValuesAreLimitedToTheUnitRange) {
     float in, stored;
     const char* rootDisplay;
   };
-  for (const Case& c : {Case{1.5f, 1.0f, "   9999"}, Case{-0.2f, 0.0f, "      0"},
-                        Case{NAN, 0.0f, "      0"}, Case{0.25f, 0.25f, "   2499"}}) {
+  for (const Case& c : {Case{1.5f, 1.0f, "   9999"}, Case{-0.2f, 0.0f, "      0"}, Case{NAN, 0.0f, "      0"},
+                        Case{0.25f, 0.25f, "   2499"}}) {
     for (VstInt32 i = 0; i < 3; ++i) {
       plugin->setParameter(i, c.in);
       EXPECT_EQ(plugin->getParameter(i), c.stored) << c.in << " " << i;

@@ -1,7 +1,7 @@
 // Entry point of the DELAY plug-in.
 #include "platform/vst/plugin_entry.h"
-#include "plugins/support/common/create_effect.h"
 #include "plugins/delay/ring_mod_effect.h"
+#include "plugins/support/common/create_effect.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 namespace {
 
 TEST(DelayInSystemHost, SoundsAsWhenDrivenDirectly) {
-  plugintest::ExpectSoundsAsWhenDrivenDirectly("DELAY", "DELAY",
-                                               {0.5f, 0.3f, 0.6f});
+  plugintest::ExpectSoundsAsWhenDrivenDirectly("DELAY", "DELAY", {0.5f, 0.3f, 0.6f});
 }
 
 }  // namespace

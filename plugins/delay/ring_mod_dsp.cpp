@@ -9,9 +9,8 @@ constexpr double kStep = 0.0001425405;
 constexpr float kTurn = 6.28318f;
 }  // namespace
 
-void RingModProcessReplacing(RingModPhases& phases, const RingModSettings& settings,
-                             const float* in0, const float* in1, float* out0, float* out1,
-                             std::int32_t frames) {
+void RingModProcessReplacing(RingModPhases& phases, const RingModSettings& settings, const float* in0, const float* in1,
+                             float* out0, float* out1, std::int32_t frames) {
   const double lfoStep = settings.speed * 10.0 * kStep;
   const double carrierStep = settings.rootPitch * 10000.0 * kStep;
   const double depth = settings.amount / 8.0;
@@ -33,8 +32,7 @@ void RingModProcessReplacing(RingModPhases& phases, const RingModSettings& setti
   phases.carrier = carrier;
 }
 
-void RingModProcessAdding(const float* in0, const float* in1, float* out0, float* out1,
-                          std::int32_t frames) {
+void RingModProcessAdding(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames) {
   for (std::int32_t i = 0; i < frames; ++i) {
     out0[i] += in0[i];
     out1[i] += in1[i];

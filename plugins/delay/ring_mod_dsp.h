@@ -22,13 +22,11 @@ struct RingModSettings {
 };
 
 // Writes in x carrier / 2 to both outputs and advances the phases. Real-time safe.
-void RingModProcessReplacing(RingModPhases& phases, const RingModSettings& settings,
-                             const float* in0, const float* in1, float* out0, float* out1,
-                             std::int32_t frames);
+void RingModProcessReplacing(RingModPhases& phases, const RingModSettings& settings, const float* in0, const float* in1,
+                             float* out0, float* out1, std::int32_t frames);
 
 // The accumulating form does no modulation: it adds the inputs to the outputs unchanged
 // and leaves the phases alone.
-void RingModProcessAdding(const float* in0, const float* in1, float* out0, float* out1,
-                          std::int32_t frames);
+void RingModProcessAdding(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames);
 
 }  // namespace ringmod

@@ -11,8 +11,7 @@
 namespace ringmod {
 namespace {
 
-std::vector<float> Modulate(RingModPhases& phases, const RingModSettings& settings,
-                            const std::vector<float>& in) {
+std::vector<float> Modulate(RingModPhases& phases, const RingModSettings& settings, const std::vector<float>& in) {
   std::vector<float> out0(in.size()), out1(in.size());
   RingModProcessReplacing(phases, settings, in.data(), in.data(), out0.data(), out1.data(),
                           static_cast<std::int32_t>(in.size()));
@@ -21,9 +20,7 @@ std::vector<float> Modulate(RingModPhases& phases, const RingModSettings& settin
 }
 
 // Carrier frequency of a root pitch at 44100 Hz.
-double CarrierHz(double rootPitch) {
-  return rootPitch * 10000.0 * 0.0001425405 * 44100.0 / (2.0 * std::numbers::pi);
-}
+double CarrierHz(double rootPitch) { return rootPitch * 10000.0 * 0.0001425405 * 44100.0 / (2.0 * std::numbers::pi); }
 
 TEST(RingModDsp, FixedCarrierMakesTwoSidebandsOfAQuarterAmplitude) {
   const double toneHz = 300.0, amplitude = 0.8;
@@ -40,8 +37,7 @@ TEST(RingModDsp, FixedCarrierMakesTwoSidebandsOfAQuarterAmplitude) {
     EXPECT_NEAR(plugintest::ToneAmplitude(out, heardUpper), amplitude / 4, 0.01);
     EXPECT_NEAR(plugintest::ToneAmplitude(out, lower), amplitude / 4, 0.01);
     EXPECT_LT(plugintest::ToneAmplitude(out, toneHz), 0.005);
-    for (std::size_t n = 0; n < in.size(); ++n)
-      ASSERT_LE(std::fabs(out[n]), 0.5f * std::fabs(in[n]) + 1e-7f);
+    for (std::size_t n = 0; n < in.size(); ++n) ASSERT_LE(std::fabs(out[n]), 0.5f * std::fabs(in[n]) + 1e-7f);
   }
 }
 
@@ -63,8 +59,8 @@ TEST(RingModDsp, LfoSweepsTheCarrierFrequency) {
     // Mean of the LFO's sine over the window, relative to its crest.
     const double windowMean = std::sin(half * lfoStep) / (half * lfoStep);
     RingModPhases phases;
-    const auto out = Modulate(phases, {0.5f, c.speed, c.amount},
-                              std::vector<float>(static_cast<std::size_t>(4 * quarter), 1.0f));
+    const auto out =
+        Modulate(phases, {0.5f, c.speed, c.amount}, std::vector<float>(static_cast<std::size_t>(4 * quarter), 1.0f));
     const auto around = [&](double centre) {
       return plugintest::CrossingFrequency(
           std::span(out).subspan(static_cast<std::size_t>(centre) - half, 2 * half + 1));

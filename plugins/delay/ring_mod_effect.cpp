@@ -51,17 +51,10 @@ void RingModEffect::SetRootPitch(float value) {
 void RingModEffect::setParameter(VstInt32 index, float value) {
   RingModSettings& stored = programs_[curProgram].settings;
   switch (index) {
-    case 0:
-      SetRootPitch(value);
-      break;
-    case 1:
-      live_.speed = stored.speed = ClampUnit(value);
-      break;
-    case 2:
-      live_.amount = stored.amount = ClampUnit(value);
-      break;
-    default:
-      break;
+    case 0: SetRootPitch(value); break;
+    case 1: live_.speed = stored.speed = ClampUnit(value); break;
+    case 2: live_.amount = stored.amount = ClampUnit(value); break;
+    default: break;
   }
 }
 
@@ -79,8 +72,7 @@ void RingModEffect::process(float** inputs, float** outputs, VstInt32 frames) {
 }
 
 void RingModEffect::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
-  RingModProcessReplacing(modulePhases, live_, inputs[0], inputs[1], outputs[0], outputs[1],
-                          frames);
+  RingModProcessReplacing(modulePhases, live_, inputs[0], inputs[1], outputs[0], outputs[1], frames);
 }
 
 void RingModEffect::setProgram(VstInt32 program) {
@@ -110,17 +102,10 @@ void RingModEffect::getParameterName(VstInt32 index, char* text) {
 
 void RingModEffect::getParameterDisplay(VstInt32 index, char* text) {
   switch (index) {
-    case 0:
-      long2string(rootPitchNumber_, text);
-      break;
-    case 1:
-      float2string(live_.speed, text);
-      break;
-    case 2:
-      float2string(live_.amount, text);
-      break;
-    default:
-      break;
+    case 0: long2string(rootPitchNumber_, text); break;
+    case 1: float2string(live_.speed, text); break;
+    case 2: float2string(live_.amount, text); break;
+    default: break;
   }
 }
 

@@ -5,8 +5,12 @@
 
 namespace {
 
-void FerroluneRobotz(benchmark::State& state) { plugintest::BenchmarkPlugin(state, "Ferrolune", plugintest::Settings(0)); }
-void FerroluneGiggle(benchmark::State& state) { plugintest::BenchmarkPlugin(state, "Ferrolune", plugintest::Settings(3)); }
+void FerroluneRobotz(benchmark::State& state) {
+  plugintest::BenchmarkPlugin(state, "Ferrolune", plugintest::Settings(0));
+}
+void FerroluneGiggle(benchmark::State& state) {
+  plugintest::BenchmarkPlugin(state, "Ferrolune", plugintest::Settings(3));
+}
 
 }  // namespace
 

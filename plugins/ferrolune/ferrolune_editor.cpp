@@ -32,8 +32,8 @@ VstIntPtr FerroluneEditor::open(void* parent) {
   frame->setBackground(background_);
   for (long i = 0; i < kColumns; ++i) {
     const long left = 18 + kColumnStep * i;
-    sliders_[i] = new CVerticalSlider(CRect(left, 10, left + kTrackWidth, 170), this, i, 10, 157,
-                                      sliderHandle_, sliderTrack_, CPoint(0, 0), kBottom);
+    sliders_[i] = new CVerticalSlider(CRect(left, 10, left + kTrackWidth, 170), this, i, 10, 157, sliderHandle_,
+                                      sliderTrack_, CPoint(0, 0), kBottom);
     sliders_[i]->setOffsetHandle(CPoint(1, 0));
   }
   for (long i = 0; i < kColumns; ++i) {

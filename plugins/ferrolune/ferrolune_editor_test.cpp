@@ -11,13 +11,10 @@ namespace {
 using editortest::RecordingHost;
 using editortest::RecordingPlatform;
 
-class FerroluneEditorTest
-    : public editortest::HeadlessEditorTest<FerroluneEffect, FerroluneEditor> {
+class FerroluneEditorTest : public editortest::HeadlessEditorTest<FerroluneEffect, FerroluneEditor> {
  protected:
   CControl* slider(int i) { return view(i); }
-  CParamDisplay* display(int i) {
-    return static_cast<CParamDisplay*>(view(FerroluneEditor::kColumns + i));
-  }
+  CParamDisplay* display(int i) { return static_cast<CParamDisplay*>(view(FerroluneEditor::kColumns + i)); }
 };
 
 TEST_F(FerroluneEditorTest, MovingASliderToTheTopSetsItsParameterToOne) {

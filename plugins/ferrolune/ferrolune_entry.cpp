@@ -1,12 +1,12 @@
 // Entry point of the Ferrolune plug-in.
 #include "platform/vst/plugin_entry.h"
-#include "plugins/support/common/create_effect.h"
 #include "plugins/ferrolune/ferrolune_effect.h"
+#include "plugins/support/common/create_effect.h"
 
 namespace {
 
 AEffect* CreateFerrolune(audioMasterCallback host) {
-    return plugincommon::CreateEffect<ferrolune::FerroluneEffect>(host);
+  return plugincommon::CreateEffect<ferrolune::FerroluneEffect>(host);
 }
 
 }  // namespace

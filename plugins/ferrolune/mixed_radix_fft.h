@@ -14,32 +14,32 @@
 namespace ferrolune {
 
 class MixedRadixFft {
-public:
-    static constexpr int kMaxFactors = 15;
+ public:
+  static constexpr int kMaxFactors = 15;
 
-    // Plans the n-point transform. Not real-time safe. Returns false, with a message on the
-    // standard error stream, for n < 1 or when n needs more than 15 factors.
-    bool Plan(int n);
-    int Size() const { return n_; }
-    const std::vector<int>& Factors() const { return factors_; }
+  // Plans the n-point transform. Not real-time safe. Returns false, with a message on the
+  // standard error stream, for n < 1 or when n needs more than 15 factors.
+  bool Plan(int n);
+  int Size() const { return n_; }
+  const std::vector<int>& Factors() const { return factors_; }
 
-    // Transforms Size() complex values in place: sign < 0 with e^(-i...), sign > 0 with e^(+i...),
-    // no scaling. A sign of 0, or a transform that was never planned, is reported on the
-    // standard error stream and leaves the data unchanged. Real-time safe.
-    void Transform(float* data, int sign);
+  // Transforms Size() complex values in place: sign < 0 with e^(-i...), sign > 0 with e^(+i...),
+  // no scaling. A sign of 0, or a transform that was never planned, is reported on the
+  // standard error stream and leaves the data unchanged. Real-time safe.
+  void Transform(float* data, int sign);
 
-private:
-    void Radix2(float* data, int span, int sign);
-    void Radix4(float* data, int span, int sign);
-    void OddRadix(float* data, int span, int radix, int sign);
+ private:
+  void Radix2(float* data, int span, int sign);
+  void Radix4(float* data, int span, int sign);
+  void OddRadix(float* data, int span, int radix, int sign);
 
-    int n_ = 0;
-    std::vector<int> factors_;
-    std::vector<double> cos_;  // cos(2 pi t / n)
-    std::vector<double> sin_;  // sin(2 pi t / n)
-    std::vector<std::pair<int, int>> swaps_;  // the digit-reversal permutation as exchanges
-    // Work arrays of the odd-radix butterfly: sums and differences of mirrored inputs.
-    std::vector<double> sumRe_, sumIm_, diffRe_, diffIm_;
+  int n_ = 0;
+  std::vector<int> factors_;
+  std::vector<double> cos_;                 // cos(2 pi t / n)
+  std::vector<double> sin_;                 // sin(2 pi t / n)
+  std::vector<std::pair<int, int>> swaps_;  // the digit-reversal permutation as exchanges
+  // Work arrays of the odd-radix butterfly: sums and differences of mirrored inputs.
+  std::vector<double> sumRe_, sumIm_, diffRe_, diffIm_;
 };
 
 // The real-data split step on n + 1 interleaved complex values (2n + 2 floats).

@@ -8,14 +8,14 @@
 namespace ferrolune {
 
 struct Modulator {
-    Triangle triangle;
+  Triangle triangle;
 
-    // Advances one sample and returns m. Real-time safe.
-    float Next(float rate, float centre, float depth) {
-        triangle.Advance(rate / 2205.0f);
-        const float m = (triangle.phase - 0.5f) * depth + centre;
-        return m < 0.0f ? 0.0f : (m > 1.0f ? 1.0f : m);
-    }
+  // Advances one sample and returns m. Real-time safe.
+  float Next(float rate, float centre, float depth) {
+    triangle.Advance(rate / 2205.0f);
+    const float m = (triangle.phase - 0.5f) * depth + centre;
+    return m < 0.0f ? 0.0f : (m > 1.0f ? 1.0f : m);
+  }
 };
 
 }  // namespace ferrolune

@@ -110,8 +110,7 @@ void About(ResourceWriter& writer) {
     SetColor(cr, i % 2 ? kAccent : kAccentHover, 0.85);
     cairo_fill(cr);
   }
-  Text(cr, "Pitch \xC2\xB1 24 semitones, spectral gate, blur and freeze", 131, 160, 9, kText,
-       false, 0.5);
+  Text(cr, "Pitch \xC2\xB1 24 semitones, spectral gate, blur and freeze", 131, 160, 9, kText, false, 0.5);
   Text(cr, "Part of Vocilex", 131, 180, 9, kLabel, false, 0.5);
   Label(cr, "CLICK TO CLOSE", 131, 204, kLabel, 0.5, 8);
   writer.add(135, "About", canvas);

@@ -6,7 +6,8 @@ namespace {
 
 void LurvaneDefault(benchmark::State& state) { plugintest::BenchmarkPlugin(state, "Lurvane", plugintest::Settings(0)); }
 void LurvaneLargestFramesMostOverlaps(benchmark::State& state) {
-    plugintest::BenchmarkPlugin(state, "Lurvane", plugintest::Settings(0, {{0, 1.0f}, {1, 1.0f}, {3, 0.2f}, {4, 0.3f}, {5, 0.7f}}));
+  plugintest::BenchmarkPlugin(state, "Lurvane",
+                              plugintest::Settings(0, {{0, 1.0f}, {1, 1.0f}, {3, 0.2f}, {4, 0.3f}, {5, 0.7f}}));
 }
 
 }  // namespace

@@ -44,9 +44,7 @@ void Release(CBitmap*& bitmap) {
 }
 
 long FftMenuIndex(float value) { return static_cast<long>(5.0f * ClampUnit(value)); }
-long WindowMenuIndex(float value) {
-  return std::min(3L, static_cast<long>(4.0f * ClampUnit(value)));
-}
+long WindowMenuIndex(float value) { return std::min(3L, static_cast<long>(4.0f * ClampUnit(value))); }
 float FreezeValue(float blur) { return static_cast<float>(static_cast<int>(ClampUnit(blur))); }
 
 CParamDisplay* MakeDisplay(long column, CBitmap* background) {
@@ -58,8 +56,7 @@ CParamDisplay* MakeDisplay(long column, CBitmap* background) {
 COptionMenu* MakeMenu(CControlListener* listener, long row, long tag, CBitmap* background,
                       std::initializer_list<const char*> entries, CFont font) {
   const long top = 25 + row * kMenuStep;
-  auto* menu = new COptionMenu(CRect(175, top, 225, top + kMenuHeight), listener, tag,
-                               background, nullptr, kNoFrame);
+  auto* menu = new COptionMenu(CRect(175, top, 225, top + kMenuHeight), listener, tag, background, nullptr, kNoFrame);
   menu->setTransparency(true);
   menu->setFont(font);
   menu->setFontColor(editorpalette::kText);
@@ -69,8 +66,7 @@ COptionMenu* MakeMenu(CControlListener* listener, long row, long tag, CBitmap* b
 
 }  // namespace
 
-LurvaneEditor::LurvaneEditor(AudioEffect* effect)
-    : AEffGUIEditor(effect), background_(new CBitmap(kBackgroundBitmap)) {
+LurvaneEditor::LurvaneEditor(AudioEffect* effect) : AEffGUIEditor(effect), background_(new CBitmap(kBackgroundBitmap)) {
   rect = {0, 0, 250, 300};  // top, left, bottom, right
 }
 
@@ -95,9 +91,7 @@ long LurvaneEditor::OverlapToMenuIndex(float value) {
   return 4;
 }
 
-float LurvaneEditor::OverlapOfMenuIndex(long index) {
-  return kOverlapValues[std::clamp(index, 0L, 4L)];
-}
+float LurvaneEditor::OverlapOfMenuIndex(long index) { return kOverlapValues[std::clamp(index, 0L, 4L)]; }
 
 VstIntPtr LurvaneEditor::open(void* parent) {
   AEffGUIEditor::open(parent);
@@ -117,33 +111,29 @@ VstIntPtr LurvaneEditor::open(void* parent) {
   const float defaults[] = {0.0f, 0.0f, 0.5f};
   for (long column = 0; column < 3; ++column) {
     const long left = 25 + column * kColumnStep;
-    auto* slider = new CVerticalSlider(CRect(left, 20, left + kTrackWidth, 180), this,
-                                       sliderTags[column], 20, 159, sliderHandle_, sliderTrack_,
-                                       CPoint(0, 0), kBottom);
+    auto* slider = new CVerticalSlider(CRect(left, 20, left + kTrackWidth, 180), this, sliderTags[column], 20, 159,
+                                       sliderHandle_, sliderTrack_, CPoint(0, 0), kBottom);
     slider->setOffsetHandle(CPoint(1, 0));
     slider->setDefaultValue(defaults[column]);
     *sliders[column] = slider;
   }
   // Its height is half its picture's: off above on.
   freeze_ = new COnOffButton(CRect(177, 169, 255, 169 + 78 / 2), this, kBlur, freezeButton_);
-  fftSizeMenu_ = MakeMenu(this, 0, kFftSize, menuBackground_,
-                          {"256", "512", "1024", "2048", "4096", "8192"}, kNormalFontBig);
-  overlapsMenu_ = MakeMenu(this, 1, kOverlaps, menuBackground_,
-                           {"x 1", "x 2", "x 4", "x 6", "x 8"}, kNormalFontBig);
-  windowMenu_ = MakeMenu(this, 2, kWinType, menuBackground_,
-                         {"hann", "hamm", "blackman", "bartlet"}, kNormalFont);
+  fftSizeMenu_ =
+      MakeMenu(this, 0, kFftSize, menuBackground_, {"256", "512", "1024", "2048", "4096", "8192"}, kNormalFontBig);
+  overlapsMenu_ = MakeMenu(this, 1, kOverlaps, menuBackground_, {"x 1", "x 2", "x 4", "x 6", "x 8"}, kNormalFontBig);
+  windowMenu_ = MakeMenu(this, 2, kWinType, menuBackground_, {"hann", "hamm", "blackman", "bartlet"}, kNormalFont);
   gateDisplay_ = MakeDisplay(0, displayBackground_);
   blurDisplay_ = MakeDisplay(1, displayBackground_);
   blurDisplay_->setStringConvert(BlurToText);
   pitchDisplay_ = MakeDisplay(2, displayBackground_);
   pitchDisplay_->setStringConvert(PitchToText);
-  about_ = new CSplashScreen(CRect(17, 222, 211, 238), this, kAboutTag, aboutPicture_,
-                             CRect(15, 15, 277, 233));
+  about_ = new CSplashScreen(CRect(17, 222, 211, 238), this, kAboutTag, aboutPicture_, CRect(15, 15, 277, 233));
 
   for (VstInt32 index = kOverlaps; index <= kPitch; ++index) updateParameter(index);
-  for (CView* view : std::initializer_list<CView*>{
-           gateSlider_, blurSlider_, pitchSlider_, freeze_, fftSizeMenu_, overlapsMenu_,
-           windowMenu_, gateDisplay_, blurDisplay_, pitchDisplay_, about_}) {
+  for (CView* view :
+       std::initializer_list<CView*>{gateSlider_, blurSlider_, pitchSlider_, freeze_, fftSizeMenu_, overlapsMenu_,
+                                     windowMenu_, gateDisplay_, blurDisplay_, pitchDisplay_, about_}) {
     frame->addView(view);
   }
   if (!frame->isOpen()) {  // no display, or the parent is not a window
@@ -154,8 +144,8 @@ VstIntPtr LurvaneEditor::open(void* parent) {
 }
 
 void LurvaneEditor::releaseBitmaps() {
-  for (CBitmap** bitmap : {&sliderTrack_, &sliderHandle_, &unused_, &menuBackground_,
-                           &displayBackground_, &freezeButton_, &aboutPicture_}) {
+  for (CBitmap** bitmap : {&sliderTrack_, &sliderHandle_, &unused_, &menuBackground_, &displayBackground_,
+                           &freezeButton_, &aboutPicture_}) {
     Release(*bitmap);
   }
 }

@@ -48,7 +48,7 @@ TEST_F(LurvaneEditorTest, MenusSetTheirParametersAndShowTheHostsValues) {
   EXPECT_FLOAT_EQ(plugin.getParameter(kOverlaps), 0.84f);
   idle();
   EXPECT_EQ(menu(kOverlapsMenu)->getCurrent(), 3);  // 0.84 shows "x 6" again
-  choose(kWindowMenu, 3);  // "bartlet"
+  choose(kWindowMenu, 3);                           // "bartlet"
   EXPECT_FLOAT_EQ(plugin.getParameter(kWinType), 0.75f);
   choose(kFftSizeMenu, 5);
   EXPECT_FLOAT_EQ(plugin.getParameter(kFftSize), 1.0f);
@@ -60,13 +60,11 @@ TEST_F(LurvaneEditorTest, MenusSetTheirParametersAndShowTheHostsValues) {
     View menuView;
     long shown;
   };
-  for (const HostValue& c : {HostValue{kOverlaps, 0.3f, kOverlapsMenu, 2},
-                             HostValue{kOverlaps, 0.125f, kOverlapsMenu, 0},
-                             HostValue{kOverlaps, 0.86f, kOverlapsMenu, 4},
-                             HostValue{kWinType, 1.0f, kWindowMenu, 3},
-                             HostValue{kWinType, 0.3f, kWindowMenu, 1},
-                             HostValue{kFftSize, 0.39f, kFftSizeMenu, 1},
-                             HostValue{kFftSize, 7.0f, kFftSizeMenu, 5}}) {
+  for (const HostValue& c :
+       {HostValue{kOverlaps, 0.3f, kOverlapsMenu, 2}, HostValue{kOverlaps, 0.125f, kOverlapsMenu, 0},
+        HostValue{kOverlaps, 0.86f, kOverlapsMenu, 4}, HostValue{kWinType, 1.0f, kWindowMenu, 3},
+        HostValue{kWinType, 0.3f, kWindowMenu, 1}, HostValue{kFftSize, 0.39f, kFftSizeMenu, 1},
+        HostValue{kFftSize, 7.0f, kFftSizeMenu, 5}}) {
     plugin.setParameter(c.index, c.value);
     idle();
     EXPECT_EQ(menu(c.menuView)->getCurrent(), c.shown) << c.index << " " << c.value;

@@ -87,8 +87,7 @@ void UnitSwitch(ResourceWriter& writer) {
     for (int unit = 0; unit < 4; ++unit) {
       const double x = 1.5 + unit * 21;
       if (unit == image) Card(cr, x, top + 2, 20, 17, 3, kAccent, 0.9, kAccentHover);
-      Text(cr, std::to_string(unit + 1), x + 10, top + 14.5, 9,
-           unit == image ? kBackground : kLabel, true, 0.5);
+      Text(cr, std::to_string(unit + 1), x + 10, top + 14.5, 9, unit == image ? kBackground : kLabel, true, 0.5);
     }
   }
   writer.add(131, "UnitSwitch", canvas);
@@ -142,8 +141,7 @@ void Meter(ResourceWriter& writer, long id, const char* name, int height, bool l
 }
 
 // Knob images of 27 x 20: a 20-pixel knob in the middle.
-void KnobStrip27(ResourceWriter& writer, long id, const char* name, int images, int width,
-                 Rgb accent) {
+void KnobStrip27(ResourceWriter& writer, long id, const char* name, int images, int width, Rgb accent) {
   Canvas canvas(width, 20 * images);
   for (int image = 0; image < images; ++image) {
     const double value = static_cast<double>(image) / (images - 1);

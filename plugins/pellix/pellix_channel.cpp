@@ -61,8 +61,12 @@ void PellixEngine::SetChannelParameter(int index, float value) {
     case kSelectUnitIndex: SelectUnit(value); break;
     case kRandomiseIndex: RandomiseUnit(value); break;
     case kCopyIndex: CopyPreviousUnit(); break;
-    case 116: case 117: case 118: SetOffsetAutomated(index - 116, ClampUnit(value)); break;
-    case 119: case 120: case 121: MoveAllOffsets(index - 119, ClampUnit(value)); break;
+    case 116:
+    case 117:
+    case 118: SetOffsetAutomated(index - 116, ClampUnit(value)); break;
+    case 119:
+    case 120:
+    case 121: MoveAllOffsets(index - 119, ClampUnit(value)); break;
     default: break;  // 74, 75 and 140 are notices to the editor; the rest is unused
   }
 }
@@ -108,8 +112,7 @@ void PellixEngine::SendUnitView() {
 
 void PellixEngine::RandomiseUnit(float value) {
   if (!(value > 0.1f)) return;
-  for (const int index : kUnitView)
-    host.SetParameter(index, static_cast<float>(std::rand() % 128) / 128.0f);
+  for (const int index : kUnitView) host.SetParameter(index, static_cast<float>(std::rand() % 128) / 128.0f);
   if (value > 1.0f) {
     const int type = std::rand() % (kFxTypeLimit + 1);
     StoreSlot(kFxSlot + selectedUnit, static_cast<float>(type));
@@ -126,9 +129,7 @@ void PellixEngine::CopyPreviousUnit() {
   host.SetParameter(kRandomiseIndex, 0.0f);
 }
 
-float* PellixEngine::OffsetShadow(int axis) {
-  return axis == 0 ? xOffset : (axis == 1 ? yOffset : zOffset);
-}
+float* PellixEngine::OffsetShadow(int axis) { return axis == 0 ? xOffset : (axis == 1 ? yOffset : zOffset); }
 
 void PellixEngine::SetOffsetAutomated(int axis, float value) {
   host.SetParameter(88 + axis, value);
@@ -143,8 +144,7 @@ void PellixEngine::MoveAllOffsets(int axis, float value) {
     StoreSlot(kXOffset + 4 * axis + unit, offsets[unit]);
   }
   host.SetParameter(88 + axis, offsets[selectedUnit]);
-  for (int unit = 0; unit < kUnitCount; ++unit)
-    host.SetParameterAutomated(kXOffset + 4 * axis + unit, offsets[unit]);
+  for (int unit = 0; unit < kUnitCount; ++unit) host.SetParameterAutomated(kXOffset + 4 * axis + unit, offsets[unit]);
 }
 
 }  // namespace pellix

@@ -80,8 +80,8 @@ struct MeterPlace {
   float decreaseStep;
 };
 constexpr MeterPlace kMeterPlaces[kMeters] = {
-    {11, 241, 72, 0.1f},  {15, 241, 72, 0.1f},  {416, 241, 72, 0.1f}, {420, 241, 72, 0.1f},
-    {30, 224, 26, 0.15f}, {34, 224, 26, 0.15f}, {56, 224, 26, 0.15f}, {60, 224, 26, 0.15f},
+    {11, 241, 72, 0.1f},  {15, 241, 72, 0.1f},  {416, 241, 72, 0.1f},  {420, 241, 72, 0.1f},
+    {30, 224, 26, 0.15f}, {34, 224, 26, 0.15f}, {56, 224, 26, 0.15f},  {60, 224, 26, 0.15f},
     {82, 224, 26, 0.15f}, {86, 224, 26, 0.15f}, {108, 224, 26, 0.15f}, {112, 224, 26, 0.15f},
 };
 
@@ -95,8 +95,7 @@ void ShowEntry(COptionMenu* menu, float value) {
   }
 }
 
-COptionMenu* MakeMenu(const CRect& area, CControlListener* listener, long tag, CColor text,
-                      CColor frameColor) {
+COptionMenu* MakeMenu(const CRect& area, CControlListener* listener, long tag, CColor text, CColor frameColor) {
   auto* menu = new COptionMenu(area, listener, tag, nullptr, nullptr, kShadowText);
   menu->setFont(kNormalFontVerySmall);
   menu->setFontColor(text);
@@ -108,8 +107,7 @@ COptionMenu* MakeMenu(const CRect& area, CControlListener* listener, long tag, C
 
 }  // namespace
 
-PellixEditor::PellixEditor(AudioEffect* effect)
-    : AEffGUIEditor(effect), background_(new CBitmap(kBackgroundBitmap)) {
+PellixEditor::PellixEditor(AudioEffect* effect) : AEffGUIEditor(effect), background_(new CBitmap(kBackgroundBitmap)) {
   for (auto& sample : trace_) sample.store(64, std::memory_order_relaxed);
   const long height = background_->getHeight() > 0 ? background_->getHeight() : kHeight;
   const long width = background_->getWidth() > 0 ? background_->getWidth() : kWidth;
@@ -146,7 +144,10 @@ int PellixEditor::RealParameterOf(long tag, int unit) {
     case 81: return 16 + unit;
     case 82: return 32 + unit;
     case 83: return 20 + unit;
-    case 84: case 85: case 86: case 87: return 52 + static_cast<int>(tag - 84);
+    case 84:
+    case 85:
+    case 86:
+    case 87: return 52 + static_cast<int>(tag - 84);
     case 88: return unit;
     case 89: return 4 + unit;
     case 90: return 8 + unit;
@@ -155,7 +156,9 @@ int PellixEditor::RealParameterOf(long tag, int unit) {
     case 93: return 48 + unit;
     case 94: return 36 + unit;
     case 95: return 60 + unit;
-    case 96: case 97: case 98: return 56 + static_cast<int>(tag - 96);
+    case 96:
+    case 97:
+    case 98: return 56 + static_cast<int>(tag - 96);
     case 99: return 59;
     case kFxMenuTag: return 66 + unit;
     case kCycleMenuTag: return 70;
@@ -199,11 +202,9 @@ VstIntPtr PellixEditor::open(void* parent) {
   };
 
   for (const KnobPlace& k : kKnobs) {
-    CBitmap* strip = k.bitmap == kRateKnobBitmap  ? rateKnob
-                     : k.bitmap == kFineKnobBitmap ? fineKnob
-                                                   : shapeKnob;
-    add(new CAnimKnob(CRect(k.x, k.y, k.x + k.width, k.y + kKnobImageHeight), this, k.tag,
-                      k.images, kKnobImageHeight, strip),
+    CBitmap* strip = k.bitmap == kRateKnobBitmap ? rateKnob : k.bitmap == kFineKnobBitmap ? fineKnob : shapeKnob;
+    add(new CAnimKnob(CRect(k.x, k.y, k.x + k.width, k.y + kKnobImageHeight), this, k.tag, k.images, kKnobImageHeight,
+                      strip),
         true, 0.5f);
   }
   rateKnob->forget();
@@ -212,22 +213,18 @@ VstIntPtr PellixEditor::open(void* parent) {
 
   for (long i = 0; i < 4; ++i) {
     const long x = 27 + 26 * i;
-    add(new CVerticalSlider(CRect(x, 253, x + 13, 316), this, 84 + i, 253,
-                            316 - kLevelHandleHeight, levelHandle, levelBack, CPoint(0, 0),
-                            kBottom),
+    add(new CVerticalSlider(CRect(x, 253, x + 13, 316), this, 84 + i, 253, 316 - kLevelHandleHeight, levelHandle,
+                            levelBack, CPoint(0, 0), kBottom),
         true, 0.75f);
   }
   levelBack->forget();
   levelHandle->forget();
 
-  add(new CHorizontalSwitch(CRect(342, 193, 429, 214), this, kUnitSwitchTag, 4, 85 / 4, 4,
-                            unitSwitch),
-      true, 0.0f);
+  add(new CHorizontalSwitch(CRect(342, 193, 429, 214), this, kUnitSwitchTag, 4, 85 / 4, 4, unitSwitch), true, 0.0f);
   unitSwitch->forget();
 
-  auto* wetDry = new CHorizontalSlider(CRect(236, 272, 399, 290), this, 73, 236,
-                                       399 - kWetDryHandleWidth, wetDryHandle, wetDryBack,
-                                       CPoint(0, 0), kLeft);
+  auto* wetDry = new CHorizontalSlider(CRect(236, 272, 399, 290), this, 73, 236, 399 - kWetDryHandleWidth, wetDryHandle,
+                                       wetDryBack, CPoint(0, 0), kLeft);
   wetDry->setFreeClick(false);
   add(wetDry, true, 0.0f);
   wetDryBack->forget();
@@ -236,9 +233,8 @@ VstIntPtr PellixEditor::open(void* parent) {
   for (int i = 0; i < kMeters; ++i) {
     const MeterPlace& m = kMeterPlaces[i];
     const bool main = i < 4;
-    auto* meter = new CVuMeter(CRect(m.x, m.y, m.x + 3, m.y + m.height),
-                               main ? meterOn : unitMeterOn, main ? meterOff : unitMeterOff,
-                               kFirstMeter + i, kVertical);
+    auto* meter = new CVuMeter(CRect(m.x, m.y, m.x + 3, m.y + m.height), main ? meterOn : unitMeterOn,
+                               main ? meterOff : unitMeterOff, kFirstMeter + i, kVertical);
     meter->setDecreaseStepValue(m.decreaseStep);
     frame->addView(meter);
     meters_[i] = meter;
@@ -277,13 +273,11 @@ VstIntPtr PellixEditor::open(void* parent) {
   }
   button->forget();
 
-  auto* aboutButton =
-      new COnOffButton(CRect(123, 220, 299, 255), this, kAboutToggleTag, aboutToggle);
+  auto* aboutButton = new COnOffButton(CRect(123, 220, 299, 255), this, kAboutToggleTag, aboutToggle);
   frame->addView(aboutButton);
   controls_[kAboutToggleTag] = aboutButton;
   aboutToggle->forget();
-  aboutOverlay_ = new PellixBitmapButton(CRect(0, 0, 0, 0), this, kAboutOverlayTag, about,
-                                         kDisplayArea, CPoint(0, 0));
+  aboutOverlay_ = new PellixBitmapButton(CRect(0, 0, 0, 0), this, kAboutOverlayTag, about, kDisplayArea, CPoint(0, 0));
   frame->addView(aboutOverlay_);
   controls_[kAboutOverlayTag] = aboutOverlay_;
   about->forget();
@@ -443,11 +437,15 @@ void PellixEditor::valueChanged(CDrawContext* context, CControl* control) {
     case kRandomiseTag: {
       const long buttons = context->getMouseButtons();
       if (buttons == (kLButton | kShift)) {
-        if (v >= 0.1f) effect->setParameter(kCopyIndex, 1.0f);
-        else effect->setParameterAutomated(kRandomiseTag, v);
+        if (v >= 0.1f)
+          effect->setParameter(kCopyIndex, 1.0f);
+        else
+          effect->setParameterAutomated(kRandomiseTag, v);
       } else if (buttons == (kLButton | kAlt)) {
-        if (v >= 0.1f) effect->setParameter(kRandomiseTag, 3.0f);
-        else effect->setParameterAutomated(kRandomiseTag, v);
+        if (v >= 0.1f)
+          effect->setParameter(kRandomiseTag, 3.0f);
+        else
+          effect->setParameterAutomated(kRandomiseTag, v);
       }
       effect->setParameterAutomated(kRandomiseTag, control->getValue());
       control->update(context);

@@ -96,9 +96,8 @@ TEST_F(PellixEditorTest, TheUnitSwitchShowsAnotherUnitsValues) {
   EXPECT_FLOAT_EQ(view(kXDepthKnob)->getValue(), 0.9f);
   EXPECT_EQ(static_cast<COptionMenu*>(view(kFxMenu))->getCurrent(), 5);
   EXPECT_EQ(PellixEditor::UnitColor(3), (CColor{0, 0, 127, 255}));
-  for (const auto& [value, unit] : {std::pair{0.0f, 0}, std::pair{0.3333f, 1},
-                                    std::pair{0.6666f, 2}, std::pair{0.9999f, 3},
-                                    std::pair{7.0f, 3}, std::pair{-1.0f, 0}}) {
+  for (const auto& [value, unit] : {std::pair{0.0f, 0}, std::pair{0.3333f, 1}, std::pair{0.6666f, 2},
+                                    std::pair{0.9999f, 3}, std::pair{7.0f, 3}, std::pair{-1.0f, 0}}) {
     EXPECT_EQ(PellixEditor::UnitOfSelection(value), unit) << value;
   }
 }
@@ -190,9 +189,7 @@ TEST_F(PellixEditorTest, AClickOnTheAboutPictureOpensThePluginsHelpPage) {
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   const std::string path = std::getenv("PATH");
   setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
-  auto clickAboutPicture = [&] {
-    editor->getFrame()->onMouseDown(CPoint(173, 106), kLButton);
-  };
+  auto clickAboutPicture = [&] { editor->getFrame()->onMouseDown(CPoint(173, 106), kLButton); };
 
   open();
   click(kAboutToggle);

@@ -27,8 +27,7 @@ bool WriteName(char* text, int size, const char* name) {
 }  // namespace
 
 PellixEffect::PellixEffect(audioMasterCallback audioMaster)
-    : AudioEffectX(audioMaster, kProgramCount, kParameterCount),
-      engine(*this, getSampleRate()) {
+    : AudioEffectX(audioMaster, kProgramCount, kParameterCount), engine(*this, getSampleRate()) {
   if (audioMaster) {
     setNumInputs(2);
     setNumOutputs(2);
@@ -82,9 +81,7 @@ bool PellixEffect::getEffectName(char* name) { return WriteName(name, kVstMaxEff
 
 bool PellixEffect::getVendorString(char* text) { return WriteName(text, kVstMaxVendorStrLen, "Ostrawick"); }
 
-bool PellixEffect::getProductString(char* text) {
-  return WriteName(text, kVstMaxProductStrLen, "Ostrawick Pellix");
-}
+bool PellixEffect::getProductString(char* text) { return WriteName(text, kVstMaxProductStrLen, "Ostrawick Pellix"); }
 
 VstInt32 PellixEffect::canDo(char* text) {
   if (!text) return -1;
@@ -108,8 +105,7 @@ bool PellixEffect::QueryTransport(int requestMask, PellixTransport& transport) {
   const VstTimeInfo* time = getTimeInfo(requestMask);
   if (!time) return false;
   transport.playing = (time->flags & kVstTransportPlaying) != 0;
-  transport.positionAndTempoValid =
-      (time->flags & kVstPpqPosValid) != 0 && (time->flags & kVstTempoValid) != 0;
+  transport.positionAndTempoValid = (time->flags & kVstPpqPosValid) != 0 && (time->flags & kVstTempoValid) != 0;
   transport.quarterNotePosition = time->ppqPos;
   transport.tempoBpm = time->tempo;
   return true;
@@ -125,9 +121,7 @@ void PellixPlugin::setParameter(VstInt32 index, float value) {
   if (index >= 73 && guiEditor != nullptr) guiEditor->setParameter(index, value);
 }
 
-bool PellixPlugin::getEffectName(char* name) {
-  return WriteName(name, kVstMaxEffectNameLen, "Ostrawick Pellix");
-}
+bool PellixPlugin::getEffectName(char* name) { return WriteName(name, kVstMaxEffectNameLen, "Ostrawick Pellix"); }
 
 bool PellixPlugin::getProductString(char* text) { return WriteName(text, kVstMaxProductStrLen, "Pellix VST"); }
 

@@ -6,8 +6,7 @@
 
 namespace pellix {
 
-PellixEngine::PellixEngine(PellixEngineHost& engineHost, float constructionSampleRate)
-    : host(engineHost) {
+PellixEngine::PellixEngine(PellixEngineHost& engineHost, float constructionSampleRate) : host(engineHost) {
   equalPowerTable.reset(new (std::nothrow) float[kTableSize]);
   cosineTable.reset(new (std::nothrow) float[kTableSize]);
   if (equalPowerTable && cosineTable) {

@@ -182,8 +182,7 @@ class PellixEngine {
   int fxType[kUnitCount] = {};
   float cycleValue = 0.0f;
 
-  float rateMultiplierX[kUnitCount] = {}, rateMultiplierY[kUnitCount] = {},
-        rateMultiplierZ[kUnitCount] = {};
+  float rateMultiplierX[kUnitCount] = {}, rateMultiplierY[kUnitCount] = {}, rateMultiplierZ[kUnitCount] = {};
   float lfoValue[12] = {};  // entry 4 * axis + unit
 
   double cycleSamples = 17640.0;

@@ -8,22 +8,20 @@ namespace pellix {
 namespace {
 
 constexpr const char* kParameterNames[kParameterCount] = {
-    "X-offset 1",  "X-offset 2",  "X-offset 3",  "X-offset 4",  "Y-offset 1",  "Y-offset 2",
-    "Y-offset 3",  "Y-offset 4",  "Z-offset 1",  "Z-offset 2",  "Z-offset 3",  "Z-offset 4",
-    "X-depth 1",   "X-depth 2",   "X-depth 3",   "X-depth 4",   "Y-depth 1",   "Y-depth 2",
-    "Y-depth 3",   "Y-depth 4",   "Z-depth 1",   "Z-depth 2",   "Z-depth 3",   "Z-depth 4",
-    "X-rate 1",    "X-rate 2",    "X-rate 3",    "X-rate 4",    "Y-rate 1",    "Y-rate 2",
-    "Y-rate 3",    "Y-rate 4",    "Z-rate 1",    "Z-rate 2",    "Z-rate 3",    "Z-rate 4",
-    "PanSpread 1", "PanSpread 2", "PanSpread 3", "PanSpread 4", "shape X1",    "shape X2",
-    "shape X3",    "shape X4",    "shape Y1",    "shape Y2",    "shape Y3",    "shape Y4",
-    "shape Z1",    "shape Z2",    "shape Z3",    "shape Z4",    "LEVEL 1",     "LEVEL 2",
-    "LEVEL 3",     "LEVEL 4",     "series 1",    "series 2",    "series 3",    "phase invert",
-    "EnvDepth 1",  "EnvDepth 2",  "EnvDepth 3",  "EnvDepth 4",  "xfade type",  "wet/dry",
-    "FX 1",        "FX 2",        "FX 3",        "FX 4",        "cycle"};
+    "X-offset 1", "X-offset 2",  "X-offset 3",  "X-offset 4",   "Y-offset 1",  "Y-offset 2", "Y-offset 3",
+    "Y-offset 4", "Z-offset 1",  "Z-offset 2",  "Z-offset 3",   "Z-offset 4",  "X-depth 1",  "X-depth 2",
+    "X-depth 3",  "X-depth 4",   "Y-depth 1",   "Y-depth 2",    "Y-depth 3",   "Y-depth 4",  "Z-depth 1",
+    "Z-depth 2",  "Z-depth 3",   "Z-depth 4",   "X-rate 1",     "X-rate 2",    "X-rate 3",   "X-rate 4",
+    "Y-rate 1",   "Y-rate 2",    "Y-rate 3",    "Y-rate 4",     "Z-rate 1",    "Z-rate 2",   "Z-rate 3",
+    "Z-rate 4",   "PanSpread 1", "PanSpread 2", "PanSpread 3",  "PanSpread 4", "shape X1",   "shape X2",
+    "shape X3",   "shape X4",    "shape Y1",    "shape Y2",     "shape Y3",    "shape Y4",   "shape Z1",
+    "shape Z2",   "shape Z3",    "shape Z4",    "LEVEL 1",      "LEVEL 2",     "LEVEL 3",    "LEVEL 4",
+    "series 1",   "series 2",    "series 3",    "phase invert", "EnvDepth 1",  "EnvDepth 2", "EnvDepth 3",
+    "EnvDepth 4", "xfade type",  "wet/dry",     "FX 1",         "FX 2",        "FX 3",       "FX 4",
+    "cycle"};
 
-constexpr const char* kRateNames[] = {"1x ",    "2 dot", "2x",     "4 dot", "4x",
-                                      "8 dot",  "8x",    "16 dot", "16x",   "32 dot",
-                                      "32x",    "64 dot", "64x",   "128 dot"};
+constexpr const char* kRateNames[] = {"1x ",    "2 dot", "2x",     "4 dot", "4x",     "8 dot", "8x",
+                                      "16 dot", "16x",   "32 dot", "32x",   "64 dot", "64x",   "128 dot"};
 constexpr const char* kShapeNames[] = {"sine", "tri", "saw", "cosine", "rand1", "rand2"};
 
 bool IsFx(int index) { return index >= kFx && index < kFx + kUnitCount; }
@@ -99,13 +97,17 @@ void PellixEngine::StoreHostParameter(int index, float value) {
       case 12: shapeZ[unit] = value; break;
       case 13: level[unit] = value; break;
       case 14:
-        if (index == kPhaseInvert) phaseInvert = value;
-        else seriesFlag[unit + 1] = value;
+        if (index == kPhaseInvert)
+          phaseInvert = value;
+        else
+          seriesFlag[unit + 1] = value;
         break;
       case 15: envDepth[unit] = value; break;
       default:
-        if (index == kXfadeType) xfadeType = value;
-        else wetDry = value;
+        if (index == kXfadeType)
+          xfadeType = value;
+        else
+          wetDry = value;
         break;
     }
   }
@@ -119,11 +121,13 @@ void PellixEngine::NotifyChannel(int index, float value) {
   if (index < 64 || IsFx(index)) {
     const int unit = IsFx(index) ? index - kFx : index % kUnitCount;
     const int family = IsFx(index) ? -1 : index / kUnitCount;
-    static constexpr int kUnitViewIndex[16] = {88, 89, 90, 79, 81, 83, 78, 80,
-                                               82, 94, 91, 92, 93, -1, -1, 95};
-    if (family == 13) channel = 84 + unit;                        // LEVEL
-    else if (family == 14) channel = 96 + (index - kSeries);      // series, phase invert
-    else if (unit == selectedUnit) channel = family < 0 ? 100 : kUnitViewIndex[family];
+    static constexpr int kUnitViewIndex[16] = {88, 89, 90, 79, 81, 83, 78, 80, 82, 94, 91, 92, 93, -1, -1, 95};
+    if (family == 13)
+      channel = 84 + unit;  // LEVEL
+    else if (family == 14)
+      channel = 96 + (index - kSeries);  // series, phase invert
+    else if (unit == selectedUnit)
+      channel = family < 0 ? 100 : kUnitViewIndex[family];
   } else if (index == kXfadeType) {
     channel = 76;
   } else if (index == kWetDry) {
@@ -170,8 +174,8 @@ void PellixEngine::GetParameterDisplay(int index, char* text) const {
   }
   CopyText(text, kTextSize, " ");
   const float value = HostParameterShadow(index);
-  const bool signedValue = index < kXRate || (index >= kPanSpread && index < kShapeX) ||
-                           (index >= kEnvDepth && index < kXfadeType);
+  const bool signedValue =
+      index < kXRate || (index >= kPanSpread && index < kShapeX) || (index >= kEnvDepth && index < kXfadeType);
   if (signedValue) {
     std::snprintf(text, kTextSize, "%.03f", 2.0f * value - 1.0f);
   } else if (index < kPanSpread) {
@@ -191,9 +195,9 @@ void PellixEngine::SetProgram(int program) {
   if (program >= 0 && program < kProgramCount) {
     currentProgram = program;
     const float* slot = programs[program].slot;
-    static constexpr int kUnitOrder[] = {kFx,     kXRate,  kXDepth,    kYRate, kYDepth, kXOffset,
-                                         kYOffset, kZOffset, kShapeX,  kShapeY, kShapeZ, kPanSpread,
-                                         kEnvDepth, kSeries, kLevel,   kZDepth, kZRate};
+    static constexpr int kUnitOrder[] = {kFx,       kXRate,   kXDepth, kYRate,  kYDepth, kXOffset,
+                                         kYOffset,  kZOffset, kShapeX, kShapeY, kShapeZ, kPanSpread,
+                                         kEnvDepth, kSeries,  kLevel,  kZDepth, kZRate};
     for (int unit = 0; unit < kUnitCount; ++unit)
       for (const int family : kUnitOrder) {
         const int index = family + unit;
@@ -210,9 +214,7 @@ void PellixEngine::SetProgram(int program) {
   host.SetParameter(77, 0.0f);
 }
 
-void PellixEngine::SetProgramName(const char* name) {
-  CopyText(programs[currentProgram].name, kProgramNameSize, name);
-}
+void PellixEngine::SetProgramName(const char* name) { CopyText(programs[currentProgram].name, kProgramNameSize, name); }
 
 void PellixEngine::GetProgramName(char* text) const {
   if (text) CopyText(text, kProgramNameSize, programs[currentProgram].name);

@@ -25,11 +25,25 @@ TEST(PellixParameters, NamesAndDisplayTexts) {
   TestHost host;
   PellixEngine& engine = *host.engine;
   char text[64];
-  struct Name { int index; const char* name; };
-  for (const Name n : {Name{0, "X-offset 1"}, {7, "Y-offset 4"}, {26, "X-rate 3"}, {39, "PanSpread 4"},
-                       {41, "shape X2"}, {55, "LEVEL 4"}, {58, "series 3"}, {59, "phase invert"},
-                       {63, "EnvDepth 4"}, {64, "xfade type"}, {65, "wet/dry"}, {69, "FX 4"},
-                       {70, "cycle"}, {71, "Id error!"}, {-1, "Id error!"}}) {
+  struct Name {
+    int index;
+    const char* name;
+  };
+  for (const Name n : {Name{0, "X-offset 1"},
+                       {7, "Y-offset 4"},
+                       {26, "X-rate 3"},
+                       {39, "PanSpread 4"},
+                       {41, "shape X2"},
+                       {55, "LEVEL 4"},
+                       {58, "series 3"},
+                       {59, "phase invert"},
+                       {63, "EnvDepth 4"},
+                       {64, "xfade type"},
+                       {65, "wet/dry"},
+                       {69, "FX 4"},
+                       {70, "cycle"},
+                       {71, "Id error!"},
+                       {-1, "Id error!"}}) {
     engine.GetParameterName(n.index, text);
     EXPECT_STREQ(text, n.name) << n.index;
   }
@@ -38,15 +52,19 @@ TEST(PellixParameters, NamesAndDisplayTexts) {
   engine.GetParameterLabel(80, text);
   EXPECT_STREQ(text, "Id error");
 
-  struct Shown { int index; float value; const char* text; };
+  struct Shown {
+    int index;
+    float value;
+    const char* text;
+  };
   const Shown cases[] = {
-      {0, 0.5f, "0.000"},    {0, 0.0f, "-1.000"},   {0, 1.0f, "1.000"},     {13, 0.75f, "0.500"},
-      {37, 0.25f, "-0.500"}, {62, 0.0f, "-1.000"},  {24, 0.0f, "1x "},      {24, 1.0f, "128 dot"},
-      {30, 0.076f, "1x "},   {30, 0.077f, "2 dot"}, {33, 0.5f, "8x"},       {40, 0.0f, "sine"},
-      {40, 0.8f, "rand1"},   {44, 0.999f, "rand1"}, {48, 1.0f, "rand2"},    {45, 0.2f, "tri"},
-      {46, 0.6f, "cosine"},  {52, 0.7f, "0.700"},   {65, 0.25f, "0.250"},   {56, 0.3f, "on"},
+      {0, 0.5f, "0.000"},    {0, 0.0f, "-1.000"},   {0, 1.0f, "1.000"},         {13, 0.75f, "0.500"},
+      {37, 0.25f, "-0.500"}, {62, 0.0f, "-1.000"},  {24, 0.0f, "1x "},          {24, 1.0f, "128 dot"},
+      {30, 0.076f, "1x "},   {30, 0.077f, "2 dot"}, {33, 0.5f, "8x"},           {40, 0.0f, "sine"},
+      {40, 0.8f, "rand1"},   {44, 0.999f, "rand1"}, {48, 1.0f, "rand2"},        {45, 0.2f, "tri"},
+      {46, 0.6f, "cosine"},  {52, 0.7f, "0.700"},   {65, 0.25f, "0.250"},       {56, 0.3f, "on"},
       {57, 0.01f, "off"},    {59, 0.011f, "on"},    {64, 0.01f, "Equal Power"}, {64, 0.02f, "Overlap"},
-      {66, 3.0f, " "},       {70, 5.0f, " "},       {71, 0.0f, "Id error!"}, {-3, 0.0f, "Id error!"},
+      {66, 3.0f, " "},       {70, 5.0f, " "},       {71, 0.0f, "Id error!"},    {-3, 0.0f, "Id error!"},
   };
   for (const Shown& c : cases) {
     engine.SetParameter(c.index, c.value);
@@ -65,11 +83,11 @@ TEST(PellixParameters, RecordSlotsFollowTheRecordOrder) {
   engine.SetParameter(70, 11.0f);
   const PellixProgram& record = engine.Program(engine.CurrentProgram());
   for (int index = 0; index < 64; ++index) EXPECT_FLOAT_EQ(record.slot[index], (index + 1) / 100.0f);
-  EXPECT_FLOAT_EQ(record.slot[64], 6.0f);  // FX 1
-  EXPECT_FLOAT_EQ(record.slot[67], 9.0f);  // FX 4
-  EXPECT_FLOAT_EQ(record.slot[68], 11.0f); // cycle
-  EXPECT_FLOAT_EQ(record.slot[69], 0.66f); // wet/dry
-  EXPECT_FLOAT_EQ(record.slot[70], 0.65f); // xfade type
+  EXPECT_FLOAT_EQ(record.slot[64], 6.0f);   // FX 1
+  EXPECT_FLOAT_EQ(record.slot[67], 9.0f);   // FX 4
+  EXPECT_FLOAT_EQ(record.slot[68], 11.0f);  // cycle
+  EXPECT_FLOAT_EQ(record.slot[69], 0.66f);  // wet/dry
+  EXPECT_FLOAT_EQ(record.slot[70], 0.65f);  // xfade type
   EXPECT_FLOAT_EQ(engine.GetParameter(64), 0.65f);
   EXPECT_FLOAT_EQ(engine.GetParameter(70), 11.0f);
   EXPECT_EQ(engine.CycleBars(), 16);
@@ -94,11 +112,15 @@ TEST(PellixParameters, OutOfRangeValuesAndIndicesAreClamped) {
   TestHost host;
   PellixEngine& engine = *host.engine;
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  struct Case { int index; float value; float stored; };
+  struct Case {
+    int index;
+    float value;
+    float stored;
+  };
   const Case cases[] = {
-      {66, -5.0f, 0.0f}, {67, nan, 0.0f}, {68, 40.0f, 16.0f}, {69, 16.5f, 16.0f},
-      {70, 99.0f, 17.0f}, {70, -1.0f, 0.0f}, {70, nan, 0.0f},
-      {24, 7.0f, 1.0f}, {40, -2.0f, 0.0f}, {52, nan, 0.0f}, {65, 1.5f, 1.0f},
+      {66, -5.0f, 0.0f},  {67, nan, 0.0f},   {68, 40.0f, 16.0f}, {69, 16.5f, 16.0f},
+      {70, 99.0f, 17.0f}, {70, -1.0f, 0.0f}, {70, nan, 0.0f},    {24, 7.0f, 1.0f},
+      {40, -2.0f, 0.0f},  {52, nan, 0.0f},   {65, 1.5f, 1.0f},
   };
   for (const Case& c : cases) {
     engine.SetParameter(c.index, c.value);
@@ -114,7 +136,10 @@ TEST(PellixParameters, OutOfRangeValuesAndIndicesAreClamped) {
   EXPECT_EQ(std::memcmp(&before, &engine.Program(0), sizeof before), 0);
 
   // Unit selection lands on one of the four units whatever the value.
-  struct Select { float value; int unit; };
+  struct Select {
+    float value;
+    int unit;
+  };
   for (const Select s : {Select{1.0f, 3}, {5.0f, 3}, {-1.0f, 0}, {nan, 0}, {1.0f / 3.0f, 1}, {2.0f / 3.0f, 2}}) {
     engine.SetParameter(77, s.value);
     EXPECT_EQ(engine.SelectedUnit(), s.unit) << s.value;
@@ -216,8 +241,8 @@ TEST(PellixChannel, SelectSendsTheUnitViewAndCopyUsesThePreviousUnit) {
 
   engine.SetParameter(67, 7.0f);  // FX 2 differs from FX 3 and is not copied
   engine.SetParameter(103, 1.0f);
-  for (const int family : {kXOffset, kYOffset, kZOffset, kXDepth, kYDepth, kZDepth, kXRate, kYRate,
-                           kZRate, kPanSpread, kShapeX, kShapeY, kShapeZ, kEnvDepth})
+  for (const int family : {kXOffset, kYOffset, kZOffset, kXDepth, kYDepth, kZDepth, kXRate, kYRate, kZRate, kPanSpread,
+                           kShapeX, kShapeY, kShapeZ, kEnvDepth})
     EXPECT_EQ(engine.GetParameter(family + 2), engine.GetParameter(family + 1)) << family;
   EXPECT_EQ(engine.FxType(2), 1);
   EXPECT_EQ(host.editorNotices.back(), (std::pair<int, float>{102, 0.0f}));
@@ -253,7 +278,7 @@ TEST(PellixChannel, MovingAllOffsetsClipsAndAutomatesEachUnit) {
   TestHost host;
   PellixEngine& engine = *host.engine;
   for (int unit = 0; unit < 4; ++unit) engine.SetParameter(kXOffset + unit, 0.2f * unit + 0.2f);
-  engine.SetParameter(77, 0.4f);  // unit 2 at 0.4
+  engine.SetParameter(77, 0.4f);   // unit 2 at 0.4
   engine.SetParameter(119, 0.7f);  // +0.3 for every unit
   const float expected[4] = {0.5f, 0.7f, 0.9f, 1.0f};
   ASSERT_EQ(host.automation.size(), 4u);
@@ -329,7 +354,12 @@ TEST(PellixTempo, HostTransportPositionsTheCycle) {
   EXPECT_EQ(host.lastMask, 0x4F03);
 
   host.transport = std::make_unique<PellixTransport>();
-  struct Case { bool playing, valid; double position, bpm; double phase; float tempo; };
+  struct Case {
+    bool playing, valid;
+    double position, bpm;
+    double phase;
+    float tempo;
+  };
   const Case cases[] = {
       {true, true, 10.5, 60.0, 10.5 / 16, 0.0f},
       {true, true, 16.0, 150.0, 0.0, 0.5f},
@@ -365,8 +395,12 @@ TEST(PellixTempo, HostTransportPositionsTheCycle) {
 
 // The envelope of the left input moves Y by (EnvDepth - 0.5) * 3 of it; 0.5 ignores it.
 TEST(PellixModulation, EnvelopeFollowsTheLeftInputAndMovesY) {
-  struct Case { float envDepth; double y; };
-  for (const Case c : {Case{1.0f, 0.5 - 0.5 * 0.5 * 3}, {0.0f, 0.5 + 0.5 * 0.5 * 3}, {0.5f, 0.5}, {0.75f, 0.5 - 0.25 * 0.5 * 3}}) {
+  struct Case {
+    float envDepth;
+    double y;
+  };
+  for (const Case c :
+       {Case{1.0f, 0.5 - 0.5 * 0.5 * 3}, {0.0f, 0.5 + 0.5 * 0.5 * 3}, {0.5f, 0.5}, {0.75f, 0.5 - 0.25 * 0.5 * 3}}) {
     TestHost host;
     PellixEngine& engine = *host.engine;
     engine.SetProgram(1);  // Y at the centre, no Y modulation
@@ -417,7 +451,7 @@ TEST(PellixModulation, RandomShapesDrawAtCycleStarts) {
       const float later = at(0.5);
       EXPECT_NEAR(later, drawn - 2 * sink, 1e-6);
       EXPECT_NEAR(engine.GetParameter(108), later, 1e-6);  // Y follows it unshaped
-      at(0.8);  // past 0.7 the next cycle start may draw again
+      at(0.8);                                             // past 0.7 the next cycle start may draw again
       draws.push_back(drawn);
     }
     std::sort(draws.begin(), draws.end());
@@ -433,12 +467,16 @@ TEST(PellixModulation, LfoShapesAndRatesAtKnownPhases) {
   auto tri = [](double p) { return (1 - std::fabs(p - 0.5)) * 2 - 1; };
   auto saw = [](double p) { return p > 0.99 ? 0.65 : (p < 0.01 ? 0.35 : p); };
   auto cosine = [](double p) { return (std::cos((2 * p - 1) * 3.14159265) + 1) / 2; };
-  struct Case { double phase; float rate; double lfoPhase; };
+  struct Case {
+    double phase;
+    float rate;
+    double lfoPhase;
+  };
   const Case cases[] = {
-      {0.125, 0.0f, 0.125}, {0.25, 0.0f, 0.25}, {0.5, 0.0f, 0.5}, {0.75, 0.0f, 0.75},
-      {0.5, 0.08f, 0.75},                  // "2 dot": 1.5 cycles per modulation cycle
-      {0.25 / 8, 0.5f, 0.25},              // "8x"
-      {0.3 / 96, 1.0f, 0.3},               // "128 dot": 96
+      {0.125, 0.0f, 0.125},   {0.25, 0.0f, 0.25}, {0.5, 0.0f, 0.5},
+      {0.75, 0.0f, 0.75},     {0.5, 0.08f, 0.75},  // "2 dot": 1.5 cycles per modulation cycle
+      {0.25 / 8, 0.5f, 0.25},                      // "8x"
+      {0.3 / 96, 1.0f, 0.3},                       // "128 dot": 96
   };
   for (const Case& c : cases) {
     for (int rotation = 0; rotation < 3; ++rotation) {

@@ -25,7 +25,7 @@ const std::string kPluginPath = plugintest::PluginPath("Pellix");
 // Runs stereo input through processReplacing in blocks of 512, moving the host's song position
 // on while its transport plays. Returns left and right.
 std::vector<std::vector<float>> RunBlocks(PluginHarness& plugin, const std::vector<float>& left,
-                                    const std::vector<float>& right) {
+                                          const std::vector<float>& right) {
   std::vector<std::vector<float>> result(2);
   for (std::size_t done = 0; done < left.size(); done += 512) {
     const std::size_t n = std::min<std::size_t>(512, left.size() - done);
@@ -82,9 +82,9 @@ TEST(PellixPlugin, ParametersAndProgramsThroughTheDispatcher) {
   auto plugin = StartPlugin(kPluginPath);
   ASSERT_TRUE(plugin->isLoaded());
   // Every host parameter by its family and unit.
-  const std::vector<std::string> unitFamilies = {
-      "X-offset %", "Y-offset %", "Z-offset %", "X-depth %", "Y-depth %", "Z-depth %", "X-rate %",
-      "Y-rate %",   "Z-rate %",   "PanSpread %", "shape X%", "shape Y%",  "shape Z%",  "LEVEL %"};
+  const std::vector<std::string> unitFamilies = {"X-offset %", "Y-offset %", "Z-offset %", "X-depth %", "Y-depth %",
+                                                 "Z-depth %",  "X-rate %",   "Y-rate %",   "Z-rate %",  "PanSpread %",
+                                                 "shape X%",   "shape Y%",   "shape Z%",   "LEVEL %"};
   for (std::size_t family = 0; family < unitFamilies.size(); ++family)
     for (int unit = 0; unit < 4; ++unit) {
       std::string name = unitFamilies[family];
@@ -137,8 +137,7 @@ TEST(PellixPlugin, ReplacingOverwritesAndAccumulatingAdds) {
   ASSERT_TRUE(plugin->isLoaded());
   auto reference = StartPlugin(kPluginPath);
   const auto input = plugintest::CongruentialNoise(256, 2);
-  const auto [replaced, added] =
-      plugintest::RunBothProcessForms(*reference, *plugin, {input, input}, 5.0f, 5.0f);
+  const auto [replaced, added] = plugintest::RunBothProcessForms(*reference, *plugin, {input, input}, 5.0f, 5.0f);
   for (int channel = 0; channel < 2; ++channel)
     for (int i = 0; i < 256; ++i) ASSERT_EQ(added[channel][i], replaced[channel][i] + 5.0f) << i;
 }
@@ -207,8 +206,7 @@ TEST(PellixPlugin, EveryProgramStaysFiniteAndBounded) {
   for (int program = 0; program < 54; ++program) {
     plugin->dispatch(effSetProgram, 0, program);
     for (const auto& channel : RunBlocks(*plugin, input, input)) {
-      ASSERT_TRUE(std::all_of(channel.begin(), channel.end(), [](float x) { return std::isfinite(x); }))
-          << program;
+      ASSERT_TRUE(std::all_of(channel.begin(), channel.end(), [](float x) { return std::isfinite(x); })) << program;
       EXPECT_LT(PeakMagnitude(channel), 16.0) << program;
     }
     // The system's host: the voice in input 0 only, no time information.

@@ -120,8 +120,7 @@ void PellixPositionView::drawDisplay(CDrawContext* context) {
 
   for (int unit = 0; unit <= lastUnit_; ++unit) {
     const long r = markerSize_[unit] < 2 ? 1 : markerSize_[unit];
-    const CRect area(markerX_[unit] - r, markerY_[unit] - r, markerX_[unit] + r,
-                     markerY_[unit] + r);
+    const CRect area(markerX_[unit] - r, markerY_[unit] - r, markerX_[unit] + r, markerY_[unit] + r);
     display.setLineWidth(1);
     display.setFrontColor(kOutline);
     display.setFillColor(MarkerColor(unit, markerSize_[unit]));
@@ -163,8 +162,7 @@ void PellixPositionView::mouse(CDrawContext* context, CPoint& where, long button
   constexpr long kAnyButton = kLButton | kMButton | kRButton;
   if (!getMouseEnabled() || (buttons & (kLButton | kRButton | kAlt)) == 0) return;
   const float remembered = value;
-  if (buttons == kLButton || buttons == kRButton || buttons == (kLButton | kAlt) ||
-      buttons == (kRButton | kAlt)) {
+  if (buttons == kLButton || buttons == kRButton || buttons == (kLButton | kAlt) || buttons == (kRButton | kAlt)) {
     beginEdit();
     // The editor's idle marks the display dirty while units move: one report per such pass.
     while ((context->getMouseButtons() & kAnyButton) != 0) {
@@ -184,12 +182,9 @@ void PellixPositionView::mouse(CDrawContext* context, CPoint& where, long button
   gestureEnded_ = false;
 }
 
-PellixBitmapButton::PellixBitmapButton(const CRect& size, CControlListener* listener, long tag,
-                                       CBitmap* bitmap, const CRect& displayRect,
-                                       const CPoint& displayOffset)
-    : CControl(size, listener, tag, bitmap),
-      displayRect_(displayRect),
-      displayOffset_(displayOffset) {}
+PellixBitmapButton::PellixBitmapButton(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap,
+                                       const CRect& displayRect, const CPoint& displayOffset)
+    : CControl(size, listener, tag, bitmap), displayRect_(displayRect), displayOffset_(displayOffset) {}
 
 void PellixBitmapButton::draw(CDrawContext* context) {
   if (value != 0.0f && background != nullptr) {

@@ -54,8 +54,8 @@ class PellixPositionView : public CControl {
 
 class PellixBitmapButton : public CControl {
  public:
-  PellixBitmapButton(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap,
-                     const CRect& displayRect, const CPoint& displayOffset);
+  PellixBitmapButton(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap, const CRect& displayRect,
+                     const CPoint& displayOffset);
   void draw(CDrawContext* context) override;
   void mouse(CDrawContext*, CPoint&, long) override {}
 

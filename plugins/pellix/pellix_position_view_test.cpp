@@ -44,9 +44,9 @@ TEST(PellixPositionView, MarkersStayInsideTheDisplayAndSizesPickTheirColour) {
     int size;
     CPoint centre;
   };
-  for (const Case& c : {Case{1.0f, 1.0f, 6, CPoint(315, 189)}, Case{0.0f, 0.0f, 10, CPoint(5, 5)},
-                        Case{0.5f, 0.5f, 6, CPoint(159, 96)}, Case{2.0f, 2.0f, 4, CPoint(326, 196)},
-                        Case{0.0f, 0.0f, 1, CPoint(3, 3)}}) {
+  for (const Case& c :
+       {Case{1.0f, 1.0f, 6, CPoint(315, 189)}, Case{0.0f, 0.0f, 10, CPoint(5, 5)}, Case{0.5f, 0.5f, 6, CPoint(159, 96)},
+        Case{2.0f, 2.0f, 4, CPoint(326, 196)}, Case{0.0f, 0.0f, 1, CPoint(3, 3)}}) {
     view.setUnitPosition(c.x, c.y, 2, c.size);
     EXPECT_EQ(view.marker(2), c.centre) << c.x << "," << c.y << " size " << c.size;
     EXPECT_EQ(view.markerSize(2), c.size);
@@ -75,8 +75,7 @@ TEST(PellixPositionView, TraceSamplesGoWhereTheIndexPointsAndBadIndicesStartOver
 
 TEST(PellixPositionView, DrawsTheMapAndStripAndFramesThePanelInTheUnitsColour) {
   PellixPositionView view(kDisplay, nullptr, 139);
-  for (const auto& [unit, color] : {std::pair{2, CColor{0, 255, 0, 255}},
-                                    std::pair{7, CColor{0, 0, 255, 255}},
+  for (const auto& [unit, color] : {std::pair{2, CColor{0, 255, 0, 255}}, std::pair{7, CColor{0, 0, 255, 255}},
                                     std::pair{0, CColor{255, 0, 0, 255}}}) {
     FillRecorder context;
     view.setHighlightUnit(unit);

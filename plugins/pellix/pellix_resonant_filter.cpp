@@ -41,8 +41,8 @@ float PellixResonantFilter::Process(float input) {
   y[2] = y[1];
   y[1] = y[0];
   y[0] = last;
-  last = c[0] * input + c[1] * x[0] + c[2] * x[1] + c[3] * x[2] + c[4] * x[3] + c[5] * x[4] -
-         c[6] * y[0] - c[7] * y[1] - c[8] * y[2] - c[9] * y[3] - c[10] * y[4];
+  last = c[0] * input + c[1] * x[0] + c[2] * x[1] + c[3] * x[2] + c[4] * x[3] + c[5] * x[4] - c[6] * y[0] -
+         c[7] * y[1] - c[8] * y[2] - c[9] * y[3] - c[10] * y[4];
   x[4] = x[3];
   x[3] = x[2];
   x[2] = x[1];

@@ -18,18 +18,12 @@ void PellixShaper::Setup(int newMode, float y, float z) {
       b = std::max(97.40909f * y * y, 0.001f);
       a = 1.1f - z;
       break;
-    case 13:
-      b = std::max(z * (0.81f - y * y), 0.0f);
-      break;
-    default:
-      a = z;
-      break;
+    case 13: b = std::max(z * (0.81f - y * y), 0.0f); break;
+    default: a = z; break;
   }
 }
 
-float PellixShaper::SineFold(float x) const {
-  return 3.0f * x * SinF(20.0f * x) * 0.33333334f + 1e-18f;
-}
+float PellixShaper::SineFold(float x) const { return 3.0f * x * SinF(20.0f * x) * 0.33333334f + 1e-18f; }
 
 void PellixShaper::Process(float input) {
   input = std::clamp(input, -1.0f, 1.0f);

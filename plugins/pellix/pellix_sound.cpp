@@ -104,8 +104,10 @@ void PellixEngine::RunUnit(int n, bool updateSample) {
 void PellixEngine::ProcessSample() {
   ++modCounter;
   const float magnitude = std::fabs(inputL);
-  if (magnitude > envelope) envelope += 0.001f;
-  else envelope *= 0.99952f;
+  if (magnitude > envelope)
+    envelope += 0.001f;
+  else
+    envelope *= 0.99952f;
   if (envelope > 1.0f) envelope = 1.0f;
 
   const bool updateSample = modCounter > kModulationPeriod;

@@ -109,7 +109,10 @@ TEST(PellixSound, SeriesUnitsFeedTheNextAndAreHeardOnlyThroughIt) {
 TEST(PellixSound, SpreadPansOrSplitsTheCutoffsOfAUnit) {
   const double tone = 700.0;
   const auto input = Sine(tone, 0.01, 44100);
-  struct Stereo { std::vector<float> left, right; double cutoffL, cutoffR; };
+  struct Stereo {
+    std::vector<float> left, right;
+    double cutoffL, cutoffR;
+  };
   auto run = [&](float spread, float xOffset) {
     TestHost host;
     host.engine->SetProgram(1);
@@ -122,7 +125,9 @@ TEST(PellixSound, SpreadPansOrSplitsTheCutoffsOfAUnit) {
     out.cutoffR = host.engine->CutoffRight(0);
     return out;
   };
-  auto amplitude = [&](const std::vector<float>& channel) { return ToneAmplitude(Between(channel, 22050, 44100), tone); };
+  auto amplitude = [&](const std::vector<float>& channel) {
+    return ToneAmplitude(Between(channel, 22050, 44100), tone);
+  };
 
   // Panned hard left the left gain is 1 and the right one stays at its floor of 0.5; at X 0.75
   // the right gain follows the equal-power law, 0.75 * cos(0.25 * pi / 2), and the left one is 0.5.
@@ -171,7 +176,8 @@ TEST(PellixSound, ShaperUnitsOnTestSignals) {
   };
   // "LP->shaper 1" divides the low-passed tone by two.
   const auto divided = allUnits(4);
-  EXPECT_GT(ToneAmplitude(Between(divided, 11025, 22050), tone / 2), 0.5 * ToneAmplitude(Between(divided, 11025, 22050), tone));
+  EXPECT_GT(ToneAmplitude(Between(divided, 11025, 22050), tone / 2),
+            0.5 * ToneAmplitude(Between(divided, 11025, 22050), tone));
   // "X-Rectify" folds the notch output: the octave above appears.
   const auto rectified = allUnits(11);
   EXPECT_GT(ToneAmplitude(Between(rectified, 11025, 22050), 2 * tone), 0.05);

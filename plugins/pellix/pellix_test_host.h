@@ -39,8 +39,8 @@ class TestHost : public PellixEngineHost {
   }
 
   // Runs frames of stereo audio through processReplacing in blocks.
-  std::vector<float> Run(const std::vector<float>& left, int block = 512,
-                         std::vector<float>* rightOut = nullptr, const std::vector<float>* rightIn = nullptr) {
+  std::vector<float> Run(const std::vector<float>& left, int block = 512, std::vector<float>* rightOut = nullptr,
+                         const std::vector<float>* rightIn = nullptr) {
     std::vector<float> out(left.size()), outRight(left.size()), silence(block, 0.0f);
     for (std::size_t done = 0; done < left.size(); done += block) {
       const int n = static_cast<int>(std::min<std::size_t>(block, left.size() - done));

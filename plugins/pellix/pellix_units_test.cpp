@@ -23,12 +23,13 @@ using test::ChamberlinBandGain;
 using test::kPi;
 
 TEST(PellixFastMath, FloorPowerClipAndFlush) {
-  struct FloorCase { float x; int floor; };
-  for (const FloorCase c : {FloorCase{2.0f, 2}, {2.5f, 2}, {-0.5f, -1}, {-2.25f, -3}, {0.999f, 0},
-                            {7.0f, 7}})
+  struct FloorCase {
+    float x;
+    int floor;
+  };
+  for (const FloorCase c : {FloorCase{2.0f, 2}, {2.5f, 2}, {-0.5f, -1}, {-2.25f, -3}, {0.999f, 0}, {7.0f, 7}})
     EXPECT_EQ(FastFloor(c.x), c.floor) << c.x;
-  for (int whole = -3; whole <= 6; ++whole)
-    EXPECT_EQ(FastPow2(float(whole)), std::ldexp(1.0f, whole)) << whole;
+  for (int whole = -3; whole <= 6; ++whole) EXPECT_EQ(FastPow2(float(whole)), std::ldexp(1.0f, whole)) << whole;
   // Between whole powers the quadratic stays within 1 % of the true value.
   for (float x = 0.05f; x < 3.0f; x += 0.1f) EXPECT_NEAR(FastPow2(x), std::exp2(x), 0.01 * std::exp2(x));
   EXPECT_EQ(ClipAbove(0.25f, 0.3f), 0.25f);
@@ -70,8 +71,8 @@ TEST(PellixSvf, BandPassMatchesTheLinearChamberlinFilterAtLowLevel) {
         low[i] = run.Low();
         high[i] = run.High();
       }
-      const double expected = 0.01 * ChamberlinBandGain(filter.FrequencyCoefficient(), filter.Damping(),
-                                                        2.0 * kPi * tone / rate);
+      const double expected =
+          0.01 * ChamberlinBandGain(filter.FrequencyCoefficient(), filter.Damping(), 2.0 * kPi * tone / rate);
       EXPECT_NEAR(ToneAmplitude(Between(band, 11025, 22050), tone), expected, 0.02 * expected + 1e-6)
           << "q " << q << " tone " << tone;
       // The high-pass and low-pass outputs split the spectrum at the cutoff.
@@ -109,7 +110,11 @@ TEST(PellixSvf, StaysBoundedAtTheEdgesOfItsRange) {
 }
 
 TEST(PellixShaper, StaticModes) {
-  struct Case { int mode; float y, z, input, output; const char* what; };
+  struct Case {
+    int mode;
+    float y, z, input, output;
+    const char* what;
+  };
   const float limit = PellixShaper::kOutputLimit;
   const Case cases[] = {
       {11, 0.0f, 0.0f, -0.3f, 0.3f, "rectifier with a = 0 is full-wave"},
@@ -136,7 +141,7 @@ TEST(PellixShaper, StaticModes) {
 
 TEST(PellixShaper, OctaveDividerHalvesThePitch) {
   PellixShaper shaper;
-  shaper.Setup(4, 0.0f, 0.2f);  // x = input
+  shaper.Setup(4, 0.0f, 0.2f);                // x = input
   const double rate = 44100.0, tone = 441.0;  // 100 samples per period
   const auto input = Sine(tone, 0.8, 8820);
   std::vector<float> output;
@@ -146,8 +151,7 @@ TEST(PellixShaper, OctaveDividerHalvesThePitch) {
   }
   // |x| on one period, -|x| on the next: the fundamental drops an octave.
   EXPECT_GT(ToneAmplitude(output, tone / 2, rate), 0.3);
-  for (std::size_t i = 200; i < 300; ++i)
-    EXPECT_NEAR(std::fabs(output[i]), std::fabs(output[i + 100]), 1e-5);
+  for (std::size_t i = 200; i < 300; ++i) EXPECT_NEAR(std::fabs(output[i]), std::fabs(output[i + 100]), 1e-5);
   EXPECT_NEAR(output[225] + output[325], 0.0f, 1e-5);
 }
 
@@ -175,7 +179,8 @@ TEST(PellixBiquad, BellGainAtCentreAndOutside) {
   for (float x : atCentre) outCentre.push_back(bell.Process(x));
   bell.Reset();
   for (float x : far) outFar.push_back(bell.Process(x));
-  EXPECT_NEAR(ToneAmplitude(Between(outCentre, 22050, 44100), centre), 0.01 * 0.22 * 0.7 / 0.31, 0.01 * 0.22 * 0.7 / 0.31 * 0.03);
+  EXPECT_NEAR(ToneAmplitude(Between(outCentre, 22050, 44100), centre), 0.01 * 0.22 * 0.7 / 0.31,
+              0.01 * 0.22 * 0.7 / 0.31 * 0.03);
   EXPECT_NEAR(ToneAmplitude(Between(outFar, 22050, 44100), centre * 8), 0.01 * 0.22, 0.01 * 0.22 * 0.05);
   // Without coefficients the filter is silent.
   PellixBiquad fresh;

@@ -13,8 +13,7 @@ TEST(SkelmireDelayLine, LongDelaysAreHeldAtTheCapacityAndReadTheFillFirst) {
   for (int n = 0; n < 300; ++n) {
     line.SetDelay(1000.0f);
     const float out = line.TickLinear(static_cast<float>(n + 1));
-    ASSERT_EQ(out, n < 220 ? SkelmireDelayLine::kFillValue : static_cast<float>(n + 1 - 220))
-        << n;
+    ASSERT_EQ(out, n < 220 ? SkelmireDelayLine::kFillValue : static_cast<float>(n + 1 - 220)) << n;
   }
 }
 
@@ -24,8 +23,7 @@ TEST(SkelmireDelayLine, ReadsInterpolatedSamplesBehindTheWrite) {
     float expected;  // output for the input 5 after the inputs 1, 2, 3, 4
   };
   const Case cases[] = {
-      {0.0f, 5.0f},  {2.25f, 0.75f * 3 + 0.25f * 2}, {0.5f, 4.5f},
-      {1.0f, 4.0f},  {-3.0f, 5.0f},                   {NAN, 5.0f},
+      {0.0f, 5.0f}, {2.25f, 0.75f * 3 + 0.25f * 2}, {0.5f, 4.5f}, {1.0f, 4.0f}, {-3.0f, 5.0f}, {NAN, 5.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.delay);

@@ -19,8 +19,8 @@ struct ParameterText {
   const char* label;  // null: nothing is written
 };
 constexpr ParameterText kParameterTexts[kParameterCount] = {
-    {"Rate ", "Hz"},    {"Mu ", "Amount"}, {"Hardness ", "Amount"}, {"Max ", nullptr},
-    {"Min ", nullptr},  {"ResoGain ", nullptr}, {"Type ", nullptr}, {"Mix ", "Level"},
+    {"Rate ", "Hz"},   {"Mu ", "Amount"},      {"Hardness ", "Amount"}, {"Max ", nullptr},
+    {"Min ", nullptr}, {"ResoGain ", nullptr}, {"Type ", nullptr},      {"Mix ", "Level"},
 };
 
 // The sample rate at construction sizes the combs for good.
@@ -29,8 +29,7 @@ constexpr float kConstructionRate = 44100.0f;
 }  // namespace
 
 SkelmireEffect::SkelmireEffect(audioMasterCallback audioMaster)
-    : AudioEffectX(audioMaster, kProgramCount, kParameterCount),
-      processor_(kConstructionRate) {
+    : AudioEffectX(audioMaster, kProgramCount, kParameterCount), processor_(kConstructionRate) {
   setProgram(0);
   setNumInputs(2);
   setNumOutputs(2);
@@ -49,18 +48,15 @@ void SkelmireEffect::setParameter(VstInt32 index, float value) {
   live_[index] = programs_[curProgram].values[index] = ClampUnit(value);
 }
 
-float SkelmireEffect::getParameter(VstInt32 index) {
-  return IsParameter(index) ? live_[index] : 0.0f;
-}
+float SkelmireEffect::getParameter(VstInt32 index) { return IsParameter(index) ? live_[index] : 0.0f; }
 
 void SkelmireEffect::process(float** inputs, float** outputs, VstInt32 frames) {
-  processor_.Process(live_, getSampleRate(), inputs[0], inputs[1], outputs[0], outputs[1],
-                     frames, ProcessForm::Adding);
+  processor_.Process(live_, getSampleRate(), inputs[0], inputs[1], outputs[0], outputs[1], frames, ProcessForm::Adding);
 }
 
 void SkelmireEffect::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
-  processor_.Process(live_, getSampleRate(), inputs[0], inputs[1], outputs[0], outputs[1],
-                     frames, ProcessForm::Replacing);
+  processor_.Process(live_, getSampleRate(), inputs[0], inputs[1], outputs[0], outputs[1], frames,
+                     ProcessForm::Replacing);
 }
 
 // Copies the program's values without going through setParameter.
@@ -83,8 +79,7 @@ void SkelmireEffect::getParameterName(VstInt32 index, char* text) {
 }
 
 void SkelmireEffect::getParameterLabel(VstInt32 index, char* label) {
-  if (IsParameter(index) && kParameterTexts[index].label != nullptr)
-    std::strcpy(label, kParameterTexts[index].label);
+  if (IsParameter(index) && kParameterTexts[index].label != nullptr) std::strcpy(label, kParameterTexts[index].label);
 }
 
 void SkelmireEffect::getParameterDisplay(VstInt32 index, char* text) {
@@ -98,19 +93,12 @@ void SkelmireEffect::getParameterDisplay(VstInt32 index, char* text) {
       shown = rate * 0.5f / ((1.01f - std::sqrt(v)) * rate);
       break;
     }
-    case 1:
-      shown = 3.5f + 0.4999001f * v;
-      break;
+    case 1: shown = 3.5f + 0.4999001f * v; break;
     case 2:
     case 3:
-    case 4:
-      shown = v * v;
-      break;
-    case 6:
-      shown = 2.0f * v - 1.0f;
-      break;
-    default:
-      break;
+    case 4: shown = v * v; break;
+    case 6: shown = 2.0f * v - 1.0f; break;
+    default: break;
   }
   float2string(shown, text);
 }

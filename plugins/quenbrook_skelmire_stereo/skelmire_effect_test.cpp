@@ -48,17 +48,14 @@ TEST(SkelmireEffect, RecordAndHostAnswers) {
 TEST(SkelmireEffect, FactoryProgramsAndProgramChanges) {
   auto plugin = plugintest::StartPlugin(kSkelmire);
   EXPECT_EQ(plugin->programName(), "frenetics");
-  EXPECT_EQ(Parameters(*plugin),
-            (std::array<float, 8>{0.5f, 0.4f, 0.5f, 0.793f, 0.3f, 0.99f, 0.5f, 0.9f}));
+  EXPECT_EQ(Parameters(*plugin), (std::array<float, 8>{0.5f, 0.4f, 0.5f, 0.793f, 0.3f, 0.99f, 0.5f, 0.9f}));
   plugin->dispatch(effSetProgram, 0, 1);
   EXPECT_EQ(plugin->programName(), "romix");
-  EXPECT_EQ(Parameters(*plugin),
-            (std::array<float, 8>{0.5f, 0.869f, 0.9f, 0.9f, 0.1f, 0.99f, 0.5f, 0.9f}));
+  EXPECT_EQ(Parameters(*plugin), (std::array<float, 8>{0.5f, 0.869f, 0.9f, 0.9f, 0.1f, 0.99f, 0.5f, 0.9f}));
   plugin->setParameter(7, 0.25f);
   plugin->dispatch(effSetProgram, 0, 2);
   EXPECT_EQ(plugin->programName(), "Basic");
-  EXPECT_EQ(Parameters(*plugin),
-            (std::array<float, 8>{0.8f, 0.8f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.8f}));
+  EXPECT_EQ(Parameters(*plugin), (std::array<float, 8>{0.8f, 0.8f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.8f}));
   plugin->dispatch(effSetProgram, 0, 1);
   EXPECT_EQ(plugin->getParameter(7), 0.25f);
 
@@ -71,8 +68,7 @@ TEST(SkelmireEffect, FactoryProgramsAndProgramChanges) {
 
 TEST(SkelmireEffect, ParameterTexts) {
   auto plugin = plugintest::StartPlugin(kSkelmire);
-  const char* const names[] = {"Rate ", "Mu ",       "Hardness ", "Max ",
-                               "Min ",  "ResoGain ", "Type ",     "Mix "};
+  const char* const names[] = {"Rate ", "Mu ", "Hardness ", "Max ", "Min ", "ResoGain ", "Type ", "Mix "};
   const char* const labels[] = {"Hz", "Amount", "Amount", "-", "-", "-", "-", "Level"};
   for (VstInt32 i = 0; i < 8; ++i) {
     EXPECT_EQ(plugin->parameterName(i), names[i]);
@@ -85,14 +81,12 @@ TEST(SkelmireEffect, ParameterTexts) {
     float value;
     double shown;
   };
-  const Case cases[] = {{0, 1.0f, 50.00005}, {0, 0.0f, 0.4950495}, {1, 0.0f, 3.5},
-                        {1, 1.0f, 3.9999001}, {2, 0.5f, 0.25},     {3, 0.6f, 0.36},
-                        {4, 0.1f, 0.01},      {5, 0.7f, 0.7},      {6, 0.5f, 0.0},
-                        {6, 0.0f, -1.0},      {7, 0.3f, 0.3}};
+  const Case cases[] = {{0, 1.0f, 50.00005}, {0, 0.0f, 0.4950495}, {1, 0.0f, 3.5},  {1, 1.0f, 3.9999001},
+                        {2, 0.5f, 0.25},     {3, 0.6f, 0.36},      {4, 0.1f, 0.01}, {5, 0.7f, 0.7},
+                        {6, 0.5f, 0.0},      {6, 0.0f, -1.0},      {7, 0.3f, 0.3}};
   for (const Case& c : cases) {
     plugin->setParameter(c.index, c.value);
-    EXPECT_NEAR(std::stod(plugin->parameterDisplay(c.index)), c.shown, 1e-4)
-        << c.index << " " << c.value;
+    EXPECT_NEAR(std::stod(plugin->parameterDisplay(c.index)), c.shown, 1e-4) << c.index << " " << c.value;
   }
   char text[32] = "cleared";
   plugin->dispatch(effGetParamDisplay, 8, 0, text);
@@ -104,8 +98,7 @@ TEST(SkelmireEffect, ParameterTexts) {
 
 TEST(SkelmireEffect, ParameterValuesAreLimitedToTheUnitRange) {
   auto plugin = plugintest::StartPlugin(kSkelmire);
-  for (auto [in, stored] : {std::pair{1.5f, 1.0f}, std::pair{-0.2f, 0.0f},
-                            std::pair{NAN, 0.0f}}) {
+  for (auto [in, stored] : {std::pair{1.5f, 1.0f}, std::pair{-0.2f, 0.0f}, std::pair{NAN, 0.0f}}) {
     for (VstInt32 i = 0; i < 8; ++i) {
       plugin->setParameter(i, in);
       EXPECT_EQ(plugin->getParameter(i), stored);
@@ -142,8 +135,7 @@ TEST(SkelmireEffect, FilterFollowsTheSampleRateAndRefusesUnusableOnes) {
   const auto setup = [](PluginHarness& plugin) {
     SetParameters(plugin, {0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f});
     plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 22050.0f);
-    for (float rate : {0.0f, -44100.0f, NAN})
-      plugin.dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+    for (float rate : {0.0f, -44100.0f, NAN}) plugin.dispatch(effSetSampleRate, 0, 0, nullptr, rate);
   };
   auto plugin = plugintest::StartPlugin(kSkelmire);
   setup(*plugin);

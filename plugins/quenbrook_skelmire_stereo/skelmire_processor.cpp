@@ -9,15 +9,12 @@ constexpr float kTwoPi = 6.28319f;
 // Keeps denormals out of the filters on digital silence.
 constexpr float kInputOffset = 1e-11f;
 
-std::int32_t CombCapacity(float sampleRate) {
-  return static_cast<std::int32_t>(sampleRate * 0.005f);
-}
+std::int32_t CombCapacity(float sampleRate) { return static_cast<std::int32_t>(sampleRate * 0.005f); }
 
 }  // namespace
 
 SkelmireProcessor::SkelmireProcessor(float sampleRate)
-    : left_(sampleRate * 0.005f, CombCapacity(sampleRate)),
-      right_(sampleRate * 0.005f, CombCapacity(sampleRate)) {}
+    : left_(sampleRate * 0.005f, CombCapacity(sampleRate)), right_(sampleRate * 0.005f, CombCapacity(sampleRate)) {}
 
 float SkelmireProcessor::LogisticStep(float p1) {
   const float mu = p1 > 0.0f ? 3.5f + 0.4999001f * p1 : 3.953f;
@@ -30,8 +27,7 @@ float SkelmireProcessor::SmoothChaos(float rateFactor, float target) {
   return smoothed_;
 }
 
-float SkelmireProcessor::Filter(FilterState& state, float x, float frequency, float damping,
-                                float sampleRate) {
+float SkelmireProcessor::Filter(FilterState& state, float x, float frequency, float damping, float sampleRate) {
   const float q = 2.0f * (1.0f - damping);
   float f = (kTwoPi / sampleRate) * frequency;
   // This filter form is stable only while f^2 + 2 f q < 4: high frequencies with little
@@ -49,14 +45,12 @@ float SkelmireProcessor::FilterLeft(float x, float frequency, float damping, flo
   return Filter(filterLeft_, x, frequency, damping, sampleRate);
 }
 
-float SkelmireProcessor::FilterRight(float x, float frequency, float damping,
-                                     float sampleRate) {
+float SkelmireProcessor::FilterRight(float x, float frequency, float damping, float sampleRate) {
   return Filter(filterRight_, x, frequency, damping, sampleRate);
 }
 
-void SkelmireProcessor::Process(const SkelmireParameters& p, float sr, const float* in0,
-                                const float* in1, float* out0, float* out1,
-                                std::int32_t frames, ProcessForm form) {
+void SkelmireProcessor::Process(const SkelmireParameters& p, float sr, const float* in0, const float* in1, float* out0,
+                                float* out1, std::int32_t frames, ProcessForm form) {
   if (frames <= 0) return;
   const bool adding = form == ProcessForm::Adding;
   const float damping = adding ? 0.99f : 0.9f;

@@ -26,9 +26,8 @@ class SkelmireProcessor {
   // changed by later sample-rate changes. Throws std::bad_alloc when it cannot allocate.
   explicit SkelmireProcessor(float sampleRate);
 
-  void Process(const SkelmireParameters& p, float sampleRate, const float* in0,
-               const float* in1, float* out0, float* out1, std::int32_t frames,
-               ProcessForm form);
+  void Process(const SkelmireParameters& p, float sampleRate, const float* in0, const float* in1, float* out0,
+               float* out1, std::int32_t frames, ProcessForm form);
 
   // One step of the chaos map; returns the new chaos value.
   float LogisticStep(float p1);
@@ -47,8 +46,7 @@ class SkelmireProcessor {
     float band = 0.0f;
     float low = 0.0f;
   };
-  static float Filter(FilterState& state, float x, float frequency, float damping,
-                      float sampleRate);
+  static float Filter(FilterState& state, float x, float frequency, float damping, float sampleRate);
 
   float chaos_ = 0.5f;
   float target_ = 0.0f;

@@ -17,9 +17,9 @@ struct Output {
   std::vector<float> left, right;
 };
 
-Output ProcessBlock(SkelmireProcessor& processor, const SkelmireParameters& p,
-           const std::vector<float>& left, const std::vector<float>& right,
-           ProcessForm form = ProcessForm::Replacing, float preset = 0.0f, float rate = kRate) {
+Output ProcessBlock(SkelmireProcessor& processor, const SkelmireParameters& p, const std::vector<float>& left,
+                    const std::vector<float>& right, ProcessForm form = ProcessForm::Replacing, float preset = 0.0f,
+                    float rate = kRate) {
   Output out{std::vector<float>(left.size(), preset), std::vector<float>(left.size(), preset)};
   processor.Process(p, rate, left.data(), right.data(), out.left.data(), out.right.data(),
                     static_cast<std::int32_t>(left.size()), form);

@@ -61,8 +61,10 @@ void DrawCorner(cairo_t* cr, int image) {
     const double t = x / 170.0;
     const double envelope = std::exp(-3.0 * t) * (1 - std::exp(-40.0 * t));
     const double y = 78 - 58 * envelope * std::sin(2 * kPi * cycles * t);
-    if (x == 0) cairo_move_to(cr, 15 + x, y);
-    else cairo_line_to(cr, 15 + x, y);
+    if (x == 0)
+      cairo_move_to(cr, 15 + x, y);
+    else
+      cairo_line_to(cr, 15 + x, y);
   }
   cairo_stroke(cr);
   Label(cr, "TARNWICK", 100.5, 140, kLabel, 0.5, 7);

@@ -5,9 +5,8 @@ static void BM_TarnwickLowPass(benchmark::State& state) {
   plugintest::BenchmarkPlugin(state, "TarnwickEditor", [](plugintest::PluginHarness&) {});
 }
 static void BM_TarnwickBandPass(benchmark::State& state) {
-  plugintest::BenchmarkPlugin(state, "TarnwickEditor", [](plugintest::PluginHarness& plugin) {
-    plugin.setParameter(7, 1.0f);
-  });
+  plugintest::BenchmarkPlugin(state, "TarnwickEditor",
+                              [](plugintest::PluginHarness& plugin) { plugin.setParameter(7, 1.0f); });
 }
 BENCHMARK(BM_TarnwickLowPass);
 BENCHMARK(BM_TarnwickBandPass);

@@ -10,10 +10,10 @@ namespace tarnwick {
 using plugincommon::ClampUnit;
 
 const TarnwickBandRow TarnwickBandTable[8] = {
-    {0.002557974f, -1.9948112f, 0.9948841f},  {0.006370087f, -1.986806f, 0.9872598f},
-    {0.016800761f, -1.963206f, 0.9663985f},   {0.04085782f, -1.8988473f, 0.91828436f},
-    {0.09140073f, -1.7119923f, 0.8171985f},   {0.18456729f, -1.0703824f, 0.63086545f},
-    {0.3760778f, 0.66952884f, 0.24784437f},   {0.0f, 0.0f, 0.0f},
+    {0.002557974f, -1.9948112f, 0.9948841f}, {0.006370087f, -1.986806f, 0.9872598f},
+    {0.016800761f, -1.963206f, 0.9663985f},  {0.04085782f, -1.8988473f, 0.91828436f},
+    {0.09140073f, -1.7119923f, 0.8171985f},  {0.18456729f, -1.0703824f, 0.63086545f},
+    {0.3760778f, 0.66952884f, 0.24784437f},  {0.0f, 0.0f, 0.0f},
 };
 
 std::size_t TarnwickDspStateSize() { return sizeof(TarnwickDspState); }
@@ -54,8 +54,7 @@ void StartFade(Mode mode, const TarnwickFilterSettings& old, TarnwickDspState* s
   TarnwickFilterFade& fade = s->fade;
   const bool bandPass = mode == Mode::BandPass;
   const bool empty = bandPass ? s->bandP == 0.0f && s->prev1 == 0.0f && s->prev2 == 0.0f
-                              : s->s1 == 0.0f && s->s2 == 0.0f && s->s3 == 0.0f &&
-                                    s->s4 == 0.0f && s->s5 == 0.0f;
+                              : s->s1 == 0.0f && s->s2 == 0.0f && s->s3 == 0.0f && s->s4 == 0.0f && s->s5 == 0.0f;
   const bool pending = fade.length > 0 && fade.done == 0 && (fade.bandPass != 0) == bandPass;
   if (!pending) {
     if (empty) return;
@@ -69,8 +68,8 @@ void StartFade(Mode mode, const TarnwickFilterSettings& old, TarnwickDspState* s
   ClearFilter(mode, s);
 }
 
-void SetParams(Mode mode, float p0, float p1, float p2, float p3, float p4, float p5, float p6,
-               float p8, float p9, TarnwickDspState* s) {
+void SetParams(Mode mode, float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p8, float p9,
+               TarnwickDspState* s) {
   p0 = ClampUnit(p0), p1 = ClampUnit(p1), p2 = ClampUnit(p2), p3 = ClampUnit(p3), p4 = ClampUnit(p4);
   p5 = ClampUnit(p5), p6 = ClampUnit(p6), p8 = ClampUnit(p8), p9 = ClampUnit(p9);
   if (mode == Mode::LowPass) {
@@ -92,10 +91,9 @@ void SetParams(Mode mode, float p0, float p1, float p2, float p3, float p4, floa
   // resonance under new ones (the envelope amount moves the cutoff too) it bangs, up to full
   // scale from a 0.3 tone, so it is faded out. The other mode's filter keeps its memory.
   const TarnwickFilterSettings now{s->cutoff, s->resonance, s->envelopeAmount};
-  TarnwickFilterSettings& made =
-      mode == Mode::LowPass ? s->lowPassSettings : s->bandPassSettings;
-  if (s->initialised != 0 && (made.cutoff != now.cutoff || made.resonance != now.resonance ||
-                              made.envelopeAmount != now.envelopeAmount))
+  TarnwickFilterSettings& made = mode == Mode::LowPass ? s->lowPassSettings : s->bandPassSettings;
+  if (s->initialised != 0 &&
+      (made.cutoff != now.cutoff || made.resonance != now.resonance || made.envelopeAmount != now.envelopeAmount))
     StartFade(mode, made, s);
   made = now;
   if (s->initialised == 0) {
@@ -126,8 +124,8 @@ float FollowPeak(float detector, float peak) {
 
 // Feeds z into the two cross-fed delay lines and writes or adds the two outputs.
 template <bool Replacing>
-inline void DelayAndOutput(float z, const CallConstants& k, TarnwickDspState* s, float* out0,
-                           float* out1, std::int32_t i) {
+inline void DelayAndOutput(float z, const CallConstants& k, TarnwickDspState* s, float* out0, float* out1,
+                           std::int32_t i) {
   const float rA = s->lineA[s->positionA];
   const float rB = s->lineB[s->positionB];
   s->lineB[s->positionB] = s->feedback * rA + z;
@@ -156,8 +154,8 @@ struct LowPassMemory {
 };
 
 // One sample through the five-stage low-pass and the drive.
-inline float LowPassStep(float x, float envelope, float peak, float drive,
-                         const TarnwickFilterSettings& settings, LowPassMemory& m) {
+inline float LowPassStep(float x, float envelope, float peak, float drive, const TarnwickFilterSettings& settings,
+                         LowPassMemory& m) {
   const float amount = settings.envelopeAmount, resonance = settings.resonance;
   float g = (1.5f * envelope + 0.25f) * amount + (1.0f - amount);
   if (g > 1.0f) g = 1.0f;
@@ -182,8 +180,8 @@ struct BandPassMemory {
 };
 
 // One sample through the table-driven band-pass and the drive.
-inline float BandPassStep(float x, float envelope, float peak, float drive,
-                          const TarnwickFilterSettings& settings, BandPassMemory& m) {
+inline float BandPassStep(float x, float envelope, float peak, float drive, const TarnwickFilterSettings& settings,
+                          BandPassMemory& m) {
   const float amount = settings.envelopeAmount, resonance = settings.resonance;
   const float resonanceFeedback = 2.0f * resonance - 1.0f;
   float q = (amount * envelope + (1.0f - amount)) * settings.cutoff * 6.0f;
@@ -216,14 +214,13 @@ float NextFadeWeight(TarnwickFilterFade& fade) {
 }
 
 template <bool Replacing>
-void ProcessLowPass(const float* in0, const float* in1, float* out0, float* out1,
-                    std::int32_t frames, TarnwickDspState* s) {
+void ProcessLowPass(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
+                    TarnwickDspState* s) {
   if (frames <= 0) return;
   const CallConstants k = MakeCallConstants(s);
   const float kA = s->attack * 10000.0f;
   const float gA = 1.0f / (kA + 1.0f);
-  const float gin =
-      static_cast<float>((1.0f + 1.5f * s->attack) * 2.25 * 3.3333333333333335e-05);
+  const float gin = static_cast<float>((1.0f + 1.5f * s->attack) * 2.25 * 3.3333333333333335e-05);
   const TarnwickFilterSettings settings{s->cutoff, s->resonance, s->envelopeAmount};
   const float drive = s->drive;
   float envelope = s->envelope, peak = s->peak;
@@ -251,8 +248,8 @@ void ProcessLowPass(const float* in0, const float* in1, float* out0, float* out1
 }
 
 template <bool Replacing>
-void ProcessBandPass(const float* in0, const float* in1, float* out0, float* out1,
-                     std::int32_t frames, TarnwickDspState* s) {
+void ProcessBandPass(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
+                     TarnwickDspState* s) {
   if (frames <= 0) return;
   const CallConstants k = MakeCallConstants(s);
   const float kB = s->attack * 1000.0f;
@@ -285,33 +282,33 @@ void ProcessBandPass(const float* in0, const float* in1, float* out0, float* out
 
 }  // namespace
 
-void TarnwickDspSetParamsA(float p0, float p1, float p2, float p3, float p4, float p5,
-                           float p6, float p8, float p9, TarnwickDspState* state) {
+void TarnwickDspSetParamsA(float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p8, float p9,
+                           TarnwickDspState* state) {
   SetParams(Mode::LowPass, p0, p1, p2, p3, p4, p5, p6, p8, p9, state);
 }
 
-void TarnwickDspSetParamsB(float p0, float p1, float p2, float p3, float p4, float p5,
-                           float p6, float p8, float p9, TarnwickDspState* state) {
+void TarnwickDspSetParamsB(float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p8, float p9,
+                           TarnwickDspState* state) {
   SetParams(Mode::BandPass, p0, p1, p2, p3, p4, p5, p6, p8, p9, state);
 }
 
-void TarnwickDspProcessA(const float* in0, const float* in1, float* out0, float* out1,
-                         std::int32_t frames, TarnwickDspState* state) {
+void TarnwickDspProcessA(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
+                         TarnwickDspState* state) {
   ProcessLowPass<false>(in0, in1, out0, out1, frames, state);
 }
 
-void TarnwickDspProcessB(const float* in0, const float* in1, float* out0, float* out1,
-                         std::int32_t frames, TarnwickDspState* state) {
+void TarnwickDspProcessB(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
+                         TarnwickDspState* state) {
   ProcessBandPass<false>(in0, in1, out0, out1, frames, state);
 }
 
-void TarnwickDspProcessReplacingA(const float* in0, const float* in1, float* out0,
-                                  float* out1, std::int32_t frames, TarnwickDspState* state) {
+void TarnwickDspProcessReplacingA(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
+                                  TarnwickDspState* state) {
   ProcessLowPass<true>(in0, in1, out0, out1, frames, state);
 }
 
-void TarnwickDspProcessReplacingB(const float* in0, const float* in1, float* out0,
-                                  float* out1, std::int32_t frames, TarnwickDspState* state) {
+void TarnwickDspProcessReplacingB(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
+                                  TarnwickDspState* state) {
   ProcessBandPass<true>(in0, in1, out0, out1, frames, state);
 }
 

@@ -47,11 +47,11 @@ struct TarnwickDspState {
   std::int32_t positionB;
   float lineA[kDelayLineCells];
   float lineB[kDelayLineCells];
-  float s1, s2, s3, s4, s5;  // low-pass stage outputs
-  float envelope;            // shared by both modes
-  float peak;                // shared by both modes
-  float bandP;               // last band-pass output (fed back by the resonance)
-  float prev1, prev2;        // last two resonator values
+  float s1, s2, s3, s4, s5;                 // low-pass stage outputs
+  float envelope;                           // shared by both modes
+  float peak;                               // shared by both modes
+  float bandP;                              // last band-pass output (fed back by the resonance)
+  float prev1, prev2;                       // last two resonator values
   TarnwickFilterSettings lowPassSettings;   // of s1..s5
   TarnwickFilterSettings bandPassSettings;  // of bandP, prev1, prev2
   TarnwickFilterFade fade;
@@ -68,20 +68,20 @@ extern const TarnwickBandRow TarnwickBandTable[8];
 std::size_t TarnwickDspStateSize();
 
 // The effect's live parameter values 0 to 6, 8 and 9, each limited to 0..1 (NaN as 0).
-void TarnwickDspSetParamsA(float p0, float p1, float p2, float p3, float p4, float p5,
-                           float p6, float p8, float p9, TarnwickDspState* state);
-void TarnwickDspSetParamsB(float p0, float p1, float p2, float p3, float p4, float p5,
-                           float p6, float p8, float p9, TarnwickDspState* state);
+void TarnwickDspSetParamsA(float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p8, float p9,
+                           TarnwickDspState* state);
+void TarnwickDspSetParamsB(float p0, float p1, float p2, float p3, float p4, float p5, float p6, float p8, float p9,
+                           TarnwickDspState* state);
 
 // The two inputs are summed; out0 carries delay line A, out1 line B. The plain forms add
 // into the outputs, the Replacing forms overwrite them. frames <= 0 does nothing.
-void TarnwickDspProcessA(const float* in0, const float* in1, float* out0, float* out1,
-                         std::int32_t frames, TarnwickDspState* state);
-void TarnwickDspProcessB(const float* in0, const float* in1, float* out0, float* out1,
-                         std::int32_t frames, TarnwickDspState* state);
-void TarnwickDspProcessReplacingA(const float* in0, const float* in1, float* out0,
-                                  float* out1, std::int32_t frames, TarnwickDspState* state);
-void TarnwickDspProcessReplacingB(const float* in0, const float* in1, float* out0,
-                                  float* out1, std::int32_t frames, TarnwickDspState* state);
+void TarnwickDspProcessA(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
+                         TarnwickDspState* state);
+void TarnwickDspProcessB(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
+                         TarnwickDspState* state);
+void TarnwickDspProcessReplacingA(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
+                                  TarnwickDspState* state);
+void TarnwickDspProcessReplacingB(const float* in0, const float* in1, float* out0, float* out1, std::int32_t frames,
+                                  TarnwickDspState* state);
 
 }  // namespace tarnwick

@@ -18,38 +18,33 @@ struct FreeDeleter {
 };
 using StatePtr = std::unique_ptr<TarnwickDspState, FreeDeleter>;
 
-StatePtr NewState() {
-  return StatePtr(static_cast<TarnwickDspState*>(std::calloc(1, TarnwickDspStateSize())));
-}
+StatePtr NewState() { return StatePtr(static_cast<TarnwickDspState*>(std::calloc(1, TarnwickDspStateSize()))); }
 
 // Parameters in the kernel's argument order: p0..p6, attack (p8), release (p9).
 struct Params {
-  float cutoff = 0.51f, resonance = 0.91f, envelopeAmount = 0.91f, drive = 0.0f,
-        delayAmount = 0.21f, time = 0.456f, feedback = 0.0f, attack = 0.35f, release = 0.39f;
+  float cutoff = 0.51f, resonance = 0.91f, envelopeAmount = 0.91f, drive = 0.0f, delayAmount = 0.21f, time = 0.456f,
+        feedback = 0.0f, attack = 0.35f, release = 0.39f;
 };
 
 enum class Mode { A, B };
 
 void Set(Mode mode, const Params& p, TarnwickDspState* s) {
   (mode == Mode::A ? TarnwickDspSetParamsA : TarnwickDspSetParamsB)(
-      p.cutoff, p.resonance, p.envelopeAmount, p.drive, p.delayAmount, p.time, p.feedback,
-      p.attack, p.release, s);
+      p.cutoff, p.resonance, p.envelopeAmount, p.drive, p.delayAmount, p.time, p.feedback, p.attack, p.release, s);
 }
 
 // Runs a mono block through the kernel (input 1 silent); returns both outputs.
-std::array<std::vector<float>, 2> RunKernel(Mode mode, TarnwickDspState* s,
-                                      const std::vector<float>& in, bool replacing = true,
-                                      float preset = 0.0f) {
+std::array<std::vector<float>, 2> RunKernel(Mode mode, TarnwickDspState* s, const std::vector<float>& in,
+                                            bool replacing = true, float preset = 0.0f) {
   const std::vector<float> silent(in.size(), 0.0f);
-  std::array<std::vector<float>, 2> out{std::vector<float>(in.size(), preset),
-                                        std::vector<float>(in.size(), preset)};
+  std::array<std::vector<float>, 2> out{std::vector<float>(in.size(), preset), std::vector<float>(in.size(), preset)};
   const auto frames = static_cast<std::int32_t>(in.size());
   if (mode == Mode::A)
-    (replacing ? TarnwickDspProcessReplacingA : TarnwickDspProcessA)(
-        in.data(), silent.data(), out[0].data(), out[1].data(), frames, s);
+    (replacing ? TarnwickDspProcessReplacingA : TarnwickDspProcessA)(in.data(), silent.data(), out[0].data(),
+                                                                     out[1].data(), frames, s);
   else
-    (replacing ? TarnwickDspProcessReplacingB : TarnwickDspProcessB)(
-        in.data(), silent.data(), out[0].data(), out[1].data(), frames, s);
+    (replacing ? TarnwickDspProcessReplacingB : TarnwickDspProcessB)(in.data(), silent.data(), out[0].data(),
+                                                                     out[1].data(), frames, s);
   return out;
 }
 
@@ -67,18 +62,15 @@ plugintest::ProcessorFactory KernelFactory(Mode mode, Params p) {
 TEST(TarnwickDsp, ParametersAreLimitedAndMappedPerMode) {
   struct Case {
     Mode mode;
-    float in;       // given to every parameter
-    float cutoff;   // expected
+    float in;      // given to every parameter
+    float cutoff;  // expected
     float resonance;
     std::int32_t delayLength;
   };
   const Case cases[] = {
-      {Mode::A, 1.5f, 0.8f, 2.208f, 52920},
-      {Mode::A, -0.2f, 0.0f, 0.0f, 0},
-      {Mode::A, NAN, 0.0f, 0.0f, 0},
-      {Mode::A, 0.5f, 0.4f, 0.75f * 2.208f, 26460},
-      {Mode::B, 0.5f, 0.5f, 0.5f, 26460},
-      {Mode::B, 2.0f, 1.0f, 1.0f, 52920},
+      {Mode::A, 1.5f, 0.8f, 2.208f, 52920}, {Mode::A, -0.2f, 0.0f, 0.0f, 0},
+      {Mode::A, NAN, 0.0f, 0.0f, 0},        {Mode::A, 0.5f, 0.4f, 0.75f * 2.208f, 26460},
+      {Mode::B, 0.5f, 0.5f, 0.5f, 26460},   {Mode::B, 2.0f, 1.0f, 1.0f, 52920},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.mode == Mode::A ? "A " : "B ") << c.in);
@@ -88,8 +80,7 @@ TEST(TarnwickDsp, ParametersAreLimitedAndMappedPerMode) {
     EXPECT_NEAR(s->resonance, c.resonance, 1e-6);
     EXPECT_EQ(s->delayLength, c.delayLength);
     const float limited = c.in >= 0.0f ? std::fmin(c.in, 1.0f) : 0.0f;
-    for (float v : {s->envelopeAmount, s->attack, s->release, s->drive, s->delayAmount,
-                    s->feedback})
+    for (float v : {s->envelopeAmount, s->attack, s->release, s->drive, s->delayAmount, s->feedback})
       EXPECT_EQ(v, limited);
   }
 }
@@ -148,8 +139,7 @@ TEST(TarnwickDsp, OutputIsBoundedAndTheAccumulatingFormAdds) {
     for (int channel = 0; channel < 2; ++channel) {
       EXPECT_LE(plugintest::PeakMagnitude(written[channel]), 32766.0 / 65536.0);
       EXPECT_GT(plugintest::PeakMagnitude(written[channel]), 0.1);
-      for (std::size_t n = 0; n < in.size(); n += 97)
-        ASSERT_EQ(added[channel][n], 0.25f + written[channel][n]);
+      for (std::size_t n = 0; n < in.size(); n += 97) ASSERT_EQ(added[channel][n], 0.25f + written[channel][n]);
     }
   }
 }
@@ -165,8 +155,7 @@ TEST(TarnwickDsp, BandPassRowsPeakAtTheirCentreFrequencies) {
     p.resonance = 0.5f;  // no band-pass feedback
     p.envelopeAmount = 0.0f;
     p.delayAmount = 0.0f;
-    const double peak =
-        plugintest::PeakGainFrequency(KernelFactory(Mode::B, p), centres[row] / 2, centres[row] * 2);
+    const double peak = plugintest::PeakGainFrequency(KernelFactory(Mode::B, p), centres[row] / 2, centres[row] * 2);
     EXPECT_NEAR(peak, centres[row], centres[row] * 0.01);
   }
 }

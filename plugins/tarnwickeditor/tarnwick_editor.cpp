@@ -16,7 +16,7 @@ struct ControlPlace {
   long x, y;
 };
 constexpr ControlPlace kPlaces[TarnwickPluginEditor::kControls] = {
-    {1, 28, 180},  {1, 78, 180},  {1, 165, 180}, {1, 264, 180},  {1, 343, 180},
+    {1, 28, 180},  {1, 78, 180},  {1, 165, 180}, {1, 264, 180}, {1, 343, 180},
     {1, 394, 180}, {1, 448, 180}, {3, 111, 206}, {7, 193, 206}, {7, 193, 257},
 };
 
@@ -28,8 +28,8 @@ std::uint32_t TicksOfMilliseconds(std::uint64_t milliseconds) {
 
 std::uint32_t TickCount() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return TicksOfMilliseconds(static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+  return TicksOfMilliseconds(
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
 }
 
 TarnwickPluginEditor::TarnwickPluginEditor(TarnwickEffect* effect)
@@ -37,8 +37,7 @@ TarnwickPluginEditor::TarnwickPluginEditor(TarnwickEffect* effect)
   rect_ = {0, 0, static_cast<VstInt16>(pictures_.height(kBackground)),
            static_cast<VstInt16>(pictures_.width(kBackground))};
   for (int i = 0; i < kControls; ++i) {
-    controls_[i] = ZorvControl::Create(window_, kPlaces[i].type, kPlaces[i].x, kPlaces[i].y,
-                                       effect, i);
+    controls_[i] = ZorvControl::Create(window_, kPlaces[i].type, kPlaces[i].x, kPlaces[i].y, effect, i);
     if (controls_[i] == nullptr) continue;
     controls_[i]->SetValue(i, effect->getParameter(i));  // the effect's values, not changes
     controls_[i]->TakeChanged(i);

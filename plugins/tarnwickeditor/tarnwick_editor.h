@@ -45,9 +45,7 @@ class TarnwickPluginEditor : public AEffEditor, public TarnwickEditorLink {
   // A window event that waited for the running opcode to end; false when none waits.
   bool NextWindowEvent(TarnwickEditorEvent& event) override;
 
-  ZorvControl* control(long index) const {
-    return index >= 0 && index < kControls ? controls_[index].get() : nullptr;
-  }
+  ZorvControl* control(long index) const { return index >= 0 && index < kControls ? controls_[index].get() : nullptr; }
   ZorvXWindow& window() { return window_; }
   bool isOpen() const { return open_; }
   bool active() const { return active_; }

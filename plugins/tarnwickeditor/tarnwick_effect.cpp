@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "plugins/tarnwickeditor/dispatch_guard.h"
 #include "plugins/support/common/unit_value.h"
+#include "plugins/tarnwickeditor/dispatch_guard.h"
 
 namespace tarnwick {
 
@@ -35,16 +35,13 @@ VstIntPtr RefusedDispatch(VstInt32 opcode, void* ptr) {
     case effEditGetRect:
       if (ptr != nullptr) *static_cast<ERect**>(ptr) = nullptr;
       return 0;
-    default:
-      return opcode > effIdentify ? 0 : 1;
+    default: return opcode > effIdentify ? 0 : 1;
   }
 }
 
 }  // namespace
 
-float TarnwickProgram::Get(VstInt32 index) const {
-  return IsParameter(index) ? values[index] : 0.0f;
-}
+float TarnwickProgram::Get(VstInt32 index) const { return IsParameter(index) ? values[index] : 0.0f; }
 
 void TarnwickProgram::Set(VstInt32 index, float value) {
   if (IsParameter(index)) values[index] = value;
@@ -76,8 +73,8 @@ TarnwickEffect::TarnwickEffect(audioMasterCallback audioMaster)
 
 TarnwickEffect::~TarnwickEffect() { std::free(state_); }
 
-VstIntPtr TarnwickEffect::GuardedDispatch(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                          VstIntPtr value, void* ptr, float opt) {
+VstIntPtr TarnwickEffect::GuardedDispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                          float opt) {
   VstIntPtr result = 0;
   {
     const DispatchGuard guard(effect);
@@ -88,8 +85,8 @@ VstIntPtr TarnwickEffect::GuardedDispatch(AEffect* effect, VstInt32 opcode, VstI
   auto* self = static_cast<TarnwickEffect*>(static_cast<AudioEffect*>(effect->object));
   TarnwickEditorEvent event;
   while (self->editorLink_ != nullptr && self->editorLink_->NextWindowEvent(event)) {
-    GuardedDispatch(effect, event.opcode, event.index, event.value,
-                    event.opcode == effEditDraw ? &event.area : nullptr, 0.0f);
+    GuardedDispatch(effect, event.opcode, event.index, event.value, event.opcode == effEditDraw ? &event.area : nullptr,
+                    0.0f);
   }
   return result;
 }
@@ -103,26 +100,24 @@ void TarnwickEffect::setParameter(VstInt32 index, float value) {
   if (editorLink_ != nullptr) editorLink_->SetParameter(index, v);
 }
 
-float TarnwickEffect::getParameter(VstInt32 index) {
-  return IsParameter(index) ? live_[index] : 0.0f;
-}
+float TarnwickEffect::getParameter(VstInt32 index) { return IsParameter(index) ? live_[index] : 0.0f; }
 
 void TarnwickEffect::UpdateDsp() {
   const auto& p = live_;
-  (LowPassMode() ? TarnwickDspSetParamsA : TarnwickDspSetParamsB)(
-      p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[8], p[9], state_);
+  (LowPassMode() ? TarnwickDspSetParamsA : TarnwickDspSetParamsB)(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[8], p[9],
+                                                                  state_);
 }
 
 float TarnwickEffect::MapControlValue(VstInt32, float value) { return value; }
 
 void TarnwickEffect::process(float** inputs, float** outputs, VstInt32 frames) {
-  (LowPassMode() ? TarnwickDspProcessA : TarnwickDspProcessB)(
-      inputs[0], inputs[1], outputs[0], outputs[1], frames, state_);
+  (LowPassMode() ? TarnwickDspProcessA : TarnwickDspProcessB)(inputs[0], inputs[1], outputs[0], outputs[1], frames,
+                                                              state_);
 }
 
 void TarnwickEffect::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
-  (LowPassMode() ? TarnwickDspProcessReplacingA : TarnwickDspProcessReplacingB)(
-      inputs[0], inputs[1], outputs[0], outputs[1], frames, state_);
+  (LowPassMode() ? TarnwickDspProcessReplacingA : TarnwickDspProcessReplacingB)(inputs[0], inputs[1], outputs[0],
+                                                                                outputs[1], frames, state_);
 }
 
 void TarnwickEffect::setProgram(VstInt32 program) {

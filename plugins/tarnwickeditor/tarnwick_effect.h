@@ -45,8 +45,7 @@ class TarnwickEditorLink {
 };
 
 struct TarnwickProgram {
-  std::array<float, kParameterCount> values{0.51f, 0.91f, 0.91f, 0.0f,  0.21f,
-                                            0.456f, 0.0f, 0.0f,  0.35f, 0.39f};
+  std::array<float, kParameterCount> values{0.51f, 0.91f, 0.91f, 0.0f, 0.21f, 0.456f, 0.0f, 0.0f, 0.35f, 0.39f};
   char name[kVstMaxProgNameLen] = "Default";
 
   float Get(VstInt32 index) const;        // 0 outside 0..9
@@ -87,8 +86,8 @@ class TarnwickEffect : public AudioEffect {
   // The AEffect dispatcher entry: refuses a nested dispatch on the same instance and
   // thread, and deletes the effect on effClose. Window events of the editor that arrived
   // during a dispatch are dispatched, in order, once it has returned.
-  static VstIntPtr GuardedDispatch(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                   VstIntPtr value, void* ptr, float opt);
+  static VstIntPtr GuardedDispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                   float opt);
 
  private:
   bool LowPassMode() const { return live_[kModeParameter] == 0.0f; }

@@ -20,8 +20,7 @@ using plugintest::PluginHarness;
 
 const std::string kTarnwick = plugintest::PluginPath("TarnwickEditor");
 
-constexpr std::array<float, 10> kDefaults{0.51f, 0.91f, 0.91f, 0.0f,  0.21f,
-                                          0.456f, 0.0f, 0.0f,  0.35f, 0.39f};
+constexpr std::array<float, 10> kDefaults{0.51f, 0.91f, 0.91f, 0.0f, 0.21f, 0.456f, 0.0f, 0.0f, 0.35f, 0.39f};
 constexpr float kBandPassMode = 0.0001f;
 
 TEST(TarnwickEffect, RecordAndHostAnswers) {
@@ -74,8 +73,7 @@ TEST(TarnwickEffect, DefaultProgramAndParameterTexts) {
 
 TEST(TarnwickEffect, ParameterValuesAreLimitedToTheUnitRange) {
   auto plugin = plugintest::StartPlugin(kTarnwick);
-  for (auto [in, stored] : {std::pair{1.5f, 1.0f}, std::pair{-0.2f, 0.0f},
-                            std::pair{NAN, 0.0f}}) {
+  for (auto [in, stored] : {std::pair{1.5f, 1.0f}, std::pair{-0.2f, 0.0f}, std::pair{NAN, 0.0f}}) {
     for (VstInt32 i = 0; i < 10; ++i) {
       plugin->setParameter(i, in);
       EXPECT_EQ(plugin->getParameter(i), stored);
@@ -106,8 +104,7 @@ std::array<std::vector<float>, 2> ProcessStereoOut(const std::vector<std::pair<i
   for (auto [index, value] : settings) plugin->setParameter(index, value);
   std::array<std::vector<float>, 2> out;
   for (std::size_t start = 0; start < signal.size(); start += 512) {
-    std::vector<std::vector<float>> inputs{
-        std::vector<float>(signal.begin() + start, signal.begin() + start + 512)};
+    std::vector<std::vector<float>> inputs{std::vector<float>(signal.begin() + start, signal.begin() + start + 512)};
     std::vector<std::vector<float>> outputs;
     plugin->processReplacing(inputs, outputs, 512);
     for (int channel = 0; channel < 2; ++channel)
@@ -143,8 +140,7 @@ TEST(TarnwickEffect, BandPassModePeaksFollowTheCutoff) {
       plugin.setParameter(2, 0.0f);  // envelope does not move the filter
       plugin.setParameter(4, 0.0f);  // no delay
     });
-    EXPECT_NEAR(plugintest::PeakGainFrequency(factory, peakHz / 2, peakHz * 2, 24), peakHz,
-                peakHz * 0.01);
+    EXPECT_NEAR(plugintest::PeakGainFrequency(factory, peakHz / 2, peakHz * 2, 24), peakHz, peakHz * 0.01);
   }
 }
 
@@ -192,8 +188,9 @@ TEST(TarnwickEffect, CloseDeletesTheEffectAndAnswersOne) {
   ASSERT_NE(module, nullptr);
   auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(module, "main"));
   ASSERT_NE(entry, nullptr);
-  AEffect* effect = entry([](AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-                              -> VstIntPtr { return opcode == audioMasterVersion ? 2400 : 0; });
+  AEffect* effect = entry([](AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) -> VstIntPtr {
+    return opcode == audioMasterVersion ? 2400 : 0;
+  });
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);
   dlclose(module);

@@ -15,8 +15,8 @@ class TarnwickPlugin : public tarnwick::TarnwickEffect {
 };
 
 AEffect* CreateTarnwick(audioMasterCallback audioMaster) {
-  return plugincommon::CreateEffect<TarnwickPlugin>(
-      audioMaster, [](const TarnwickPlugin& effect) { return !effect.OutOfMemory(); });
+  return plugincommon::CreateEffect<TarnwickPlugin>(audioMaster,
+                                                    [](const TarnwickPlugin& effect) { return !effect.OutOfMemory(); });
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ ReadoutFormat FormatOf(long index) {
   return {99, 2, "", 1, 15};
 }
 
-constexpr float kDefaults[kParameterCount] = {0.51f, 0.91f, 0.91f, 0.0f,  0.21f,
-                                              0.456f, 0.0f, 0.0f,  0.35f, 0.39f};
+constexpr float kDefaults[kParameterCount] = {0.51f, 0.91f, 0.91f, 0.0f, 0.21f, 0.456f, 0.0f, 0.0f, 0.35f, 0.39f};
 
 // Pointer coordinates arrive as unsigned 16-bit numbers; positions left of or above the
 // window (while the pointer is captured) read back as negative ones.
@@ -48,21 +47,19 @@ float Steps(float value, long maximum, float first, int direction) {
 
 }  // namespace
 
-std::unique_ptr<ZorvControl> ZorvControl::Create(ZorvSurface& surface, int type, long x, long y,
-                                                 TarnwickEffect* effect, long index) {
+std::unique_ptr<ZorvControl> ZorvControl::Create(ZorvSurface& surface, int type, long x, long y, TarnwickEffect* effect,
+                                                 long index) {
   const bool knob = index == 8 || index == 9;
   switch (type) {
     case 1: return std::make_unique<ZorvSlider>(surface, 129, 130, x, y, effect, index);
     case 3: return std::make_unique<ZorvSwitch>(surface, 140, 141, x, y, effect, index);
-    case 7:
-      return std::make_unique<ZorvFilmstripControl>(surface, knob ? 300 : 0, knob ? 30 : 0, x, y,
-                                                    effect, index);
+    case 7: return std::make_unique<ZorvFilmstripControl>(surface, knob ? 300 : 0, knob ? 30 : 0, x, y, effect, index);
     default: return nullptr;
   }
 }
 
-ZorvControl::ZorvControl(ZorvSurface& surface, long trackId, long thumbId, long x, long y,
-                         TarnwickEffect* effect, long index)
+ZorvControl::ZorvControl(ZorvSurface& surface, long trackId, long thumbId, long x, long y, TarnwickEffect* effect,
+                         long index)
     : surface_(surface),
       effect_(effect),
       index_(index),
@@ -93,9 +90,7 @@ float ZorvControl::GetValue(long index) const {
 
 bool ZorvControl::TakeChanged(long) { return changed_.exchange(false, std::memory_order_relaxed); }
 
-bool ZorvControl::IsOverReadout(long x, long y) const {
-  return surface_.Button() == 0 && readout_.contains(x, y);
-}
+bool ZorvControl::IsOverReadout(long x, long y) const { return surface_.Button() == 0 && readout_.contains(x, y); }
 
 void ZorvControl::SetActive(bool active) {
   if (active == active_) return;
@@ -145,8 +140,7 @@ void ZorvControl::DoMouse(long index, long x, long y) {
       if (d == 0) return;
       changed_.store(true, std::memory_order_relaxed);
       if (index >= 0) {
-        Automate(d < 0 ? ValueStepsUp(static_cast<int>(-d))
-                       : ValueStepsDown(static_cast<int>(d)));
+        Automate(d < 0 ? ValueStepsUp(static_cast<int>(-d)) : ValueStepsDown(static_cast<int>(d)));
       }
       Draw();
       // Each move counts from the anchor, where the pointer is held; where the server does
@@ -199,13 +193,9 @@ long ZorvControl::DoKey(long keyCode) {
   return 0;
 }
 
-void ZorvControl::StepUp() {
-  SetValue(index_, Steps(value_.load(), ReadoutMaximum(index_), 1.0f, +1));
-}
+void ZorvControl::StepUp() { SetValue(index_, Steps(value_.load(), ReadoutMaximum(index_), 1.0f, +1)); }
 
-void ZorvControl::StepDown() {
-  SetValue(index_, Steps(value_.load(), ReadoutMaximum(index_), 1.0f, -1));
-}
+void ZorvControl::StepDown() { SetValue(index_, Steps(value_.load(), ReadoutMaximum(index_), 1.0f, -1)); }
 
 float ZorvControl::ValueStepsUp(int n) const {
   return Steps(value_.load(), ReadoutMaximum(index_), static_cast<float>(n) - 0.1f, +1);
@@ -247,8 +237,7 @@ void ZorvControl::DrawReadout() {
   char text[32];
   ReadoutText(text, sizeof text);
   surface_.eraseRect(readout_, highlighted_);
-  surface_.drawString(text, track_.left + format.xOffset - 1, track_.bottom + format.yOffset + 2,
-                      highlighted_);
+  surface_.drawString(text, track_.left + format.xOffset - 1, track_.bottom + format.yOffset + 2, highlighted_);
 }
 
 void ZorvControl::RedrawReadout() {
@@ -269,8 +258,8 @@ void ZorvControl::LayoutReadoutAt(long leftOffset) {
   readout_ = r;
 }
 
-ZorvSlider::ZorvSlider(ZorvSurface& surface, long trackId, long thumbId, long x, long y,
-                       TarnwickEffect* effect, long index)
+ZorvSlider::ZorvSlider(ZorvSurface& surface, long trackId, long thumbId, long x, long y, TarnwickEffect* effect,
+                       long index)
     : ZorvControl(surface, trackId, thumbId, x, y, effect, index),
       travel_((track_.bottom - track_.top) - (thumb_.bottom - thumb_.top) - 4) {}
 
@@ -279,8 +268,8 @@ void ZorvSlider::PlaceThumb() {
   const long height = thumb_.bottom - thumb_.top;
   thumb_.left = track_.left;
   thumb_.right = thumb_.left + width;
-  thumb_.top = static_cast<long>((1.0f - value_.load()) * static_cast<float>(travel_) +
-                                 static_cast<float>(track_.top + 2));
+  thumb_.top =
+      static_cast<long>((1.0f - value_.load()) * static_cast<float>(travel_) + static_cast<float>(track_.top + 2));
   thumb_.bottom = thumb_.top + height;
 }
 
@@ -295,8 +284,7 @@ void ZorvSlider::Draw() {
   DrawReadout();
 }
 
-ZorvSwitch::ZorvSwitch(ZorvSurface& surface, long offId, long onId, long x, long y,
-                       TarnwickEffect* effect, long index)
+ZorvSwitch::ZorvSwitch(ZorvSurface& surface, long offId, long onId, long x, long y, TarnwickEffect* effect, long index)
     : ZorvControl(surface, offId, onId, x, y, effect, index) {
   track_ = {x, y, x + surface.pictures().width(offId), y + surface.pictures().height(offId)};
 }
@@ -313,8 +301,7 @@ void ZorvSwitch::Draw() {
   surface_.drawPicture(GetValue(index_) != 0.0f ? thumbId_ : trackId_, track_.left, track_.top);
 }
 
-ZorvFilmstripControl::ZorvFilmstripControl(ZorvSurface& surface, long firstFrame,
-                                           long frameCount, long x, long y,
+ZorvFilmstripControl::ZorvFilmstripControl(ZorvSurface& surface, long firstFrame, long frameCount, long x, long y,
                                            TarnwickEffect* effect, long index)
     : ZorvControl(surface, firstFrame, /*a thumb without a picture*/ -1, x, y, effect, index),
       firstFrame_(firstFrame),
@@ -335,8 +322,7 @@ float ZorvFilmstripControl::ValueFromPoint(long, long x, long y) const {
   const long cy = (track_.top + track_.bottom) / 2;
   const long py = y + 6;
   if (x == cx && py == cy) --x;
-  double angle = std::atan2(static_cast<double>(x - cx), static_cast<double>(cy - py)) *
-                     57.29577951 + 180.0;
+  double angle = std::atan2(static_cast<double>(x - cx), static_cast<double>(cy - py)) * 57.29577951 + 180.0;
   angle = std::clamp(angle, 30.0, 330.0);
   return static_cast<float>((angle - 30.0) / 300.0);
 }

@@ -25,11 +25,10 @@ enum ZorvKey : long { kZorvLeft = 0x7B1C, kZorvUp = 0x7E1E, kZorvRight = 0x7C1D,
 class ZorvControl {
  public:
   // Makes the control of a type code (1 slider, 3 switch, 7 knob); null for any other.
-  static std::unique_ptr<ZorvControl> Create(ZorvSurface& surface, int type, long x, long y,
-                                             TarnwickEffect* effect, long index);
+  static std::unique_ptr<ZorvControl> Create(ZorvSurface& surface, int type, long x, long y, TarnwickEffect* effect,
+                                             long index);
 
-  ZorvControl(ZorvSurface& surface, long trackId, long thumbId, long x, long y,
-              TarnwickEffect* effect, long index);
+  ZorvControl(ZorvSurface& surface, long trackId, long thumbId, long x, long y, TarnwickEffect* effect, long index);
   virtual ~ZorvControl() = default;
 
   virtual void LayoutReadout() {}
@@ -93,8 +92,7 @@ class ZorvControl {
 
 class ZorvSlider : public ZorvControl {
  public:
-  ZorvSlider(ZorvSurface& surface, long trackId, long thumbId, long x, long y,
-             TarnwickEffect* effect, long index);
+  ZorvSlider(ZorvSurface& surface, long trackId, long thumbId, long x, long y, TarnwickEffect* effect, long index);
   void LayoutReadout() override { LayoutReadoutAt(0); }
   void Draw() override;
   void PlaceThumb() override;
@@ -106,8 +104,7 @@ class ZorvSlider : public ZorvControl {
 
 class ZorvSwitch : public ZorvControl {
  public:
-  ZorvSwitch(ZorvSurface& surface, long offId, long onId, long x, long y, TarnwickEffect* effect,
-             long index);
+  ZorvSwitch(ZorvSurface& surface, long offId, long onId, long x, long y, TarnwickEffect* effect, long index);
   void DoMouse(long index, long x, long y) override;
   long DoKey(long) override { return 0; }
   void Draw() override;
@@ -115,8 +112,8 @@ class ZorvSwitch : public ZorvControl {
 
 class ZorvFilmstripControl : public ZorvControl {
  public:
-  ZorvFilmstripControl(ZorvSurface& surface, long firstFrame, long frameCount, long x, long y,
-                       TarnwickEffect* effect, long index);
+  ZorvFilmstripControl(ZorvSurface& surface, long firstFrame, long frameCount, long x, long y, TarnwickEffect* effect,
+                       long index);
   void LayoutReadout() override { LayoutReadoutAt(-1); }
   void Draw() override;
   float ValueFromPoint(long index, long x, long y) const override;

@@ -54,11 +54,13 @@ class ZorvControlTest : public testing::Test {
     effect.SetEditorLink(&echo);
   }
   std::unique_ptr<ZorvControl> make(long index, float value) {
-    static constexpr struct { int type; long x, y; } kPlaces[] = {
-        {1, 28, 180}, {1, 78, 180}, {1, 165, 180}, {1, 264, 180}, {1, 343, 180},
-        {1, 394, 180}, {1, 448, 180}, {3, 111, 206}, {7, 193, 206}, {7, 193, 257}};
-    auto control = ZorvControl::Create(surface, kPlaces[index].type, kPlaces[index].x,
-                                       kPlaces[index].y, &effect, index);
+    static constexpr struct {
+      int type;
+      long x, y;
+    } kPlaces[] = {{1, 28, 180},  {1, 78, 180},  {1, 165, 180}, {1, 264, 180}, {1, 343, 180},
+                   {1, 394, 180}, {1, 448, 180}, {3, 111, 206}, {7, 193, 206}, {7, 193, 257}};
+    auto control =
+        ZorvControl::Create(surface, kPlaces[index].type, kPlaces[index].x, kPlaces[index].y, &effect, index);
     control->SetValue(index, value);
     control->TakeChanged(index);
     control->LayoutReadout();
@@ -89,8 +91,8 @@ TEST_F(ZorvControlTest, SliderThumbFollowsTheMouseSevenPixelsAboveIt) {
     long mouseY;
     float value;
   };
-  for (const Case& c : {Case{189, 1.0f}, Case{150, 1.0f}, Case{288, 0.0f}, Case{400, 0.0f},
-                        Case{238, 1.0f - 49.0f / 99.0f}}) {
+  for (const Case& c :
+       {Case{189, 1.0f}, Case{150, 1.0f}, Case{288, 0.0f}, Case{400, 0.0f}, Case{238, 1.0f - 49.0f / 99.0f}}) {
     EXPECT_FLOAT_EQ(slider->ValueFromPoint(0, 35, c.mouseY - 7), c.value) << c.mouseY;
   }
   EXPECT_EQ(slider->ValueFromPoint(3, 35, 238), 0.0f);  // another index
@@ -124,14 +126,13 @@ TEST_F(ZorvControlTest, KnobTurnsThroughThreeHundredDegreesWithADeadZoneBelow) {
     long x, y;
     float value;
   };
-  for (const Case& c : {Case{202, 200 - 6, 0.5f}, Case{180, 216 - 6, 0.2f},
-                        Case{230, 216 - 6, 0.8f}, Case{201, 240 - 6, 0.0f},
-                        Case{202, 240 - 6, 1.0f}, Case{202, 216 - 6, 0.2f}}) {  // centre: as left
+  for (const Case& c :
+       {Case{202, 200 - 6, 0.5f}, Case{180, 216 - 6, 0.2f}, Case{230, 216 - 6, 0.8f}, Case{201, 240 - 6, 0.0f},
+        Case{202, 240 - 6, 1.0f}, Case{202, 216 - 6, 0.2f}}) {  // centre: as left
     EXPECT_NEAR(knob->ValueFromPoint(8, c.x, c.y), c.value, 1e-5f) << c.x << "," << c.y;
   }
   auto* strip = static_cast<ZorvFilmstripControl*>(knob.get());
-  for (const auto& [value, frame] : {std::pair{1.0f, 29L}, std::pair{0.5f, 14L},
-                                     std::pair{0.03f, 0L}}) {
+  for (const auto& [value, frame] : {std::pair{1.0f, 29L}, std::pair{0.5f, 14L}, std::pair{0.03f, 0L}}) {
     knob->SetValue(8, value);
     EXPECT_EQ(strip->FrameIndex(), frame) << value;
   }
@@ -139,7 +140,7 @@ TEST_F(ZorvControlTest, KnobTurnsThroughThreeHundredDegreesWithADeadZoneBelow) {
 
 TEST_F(ZorvControlTest, ArrowKeysStepTheHighlightedReadoutByOneUnit) {
   auto slider = make(0, 0.5f);
-  slider->DoKey(kZorvUp);  // not highlighted: nothing
+  slider->DoKey(kZorvUp);                          // not highlighted: nothing
   EXPECT_FLOAT_EQ(effect.getParameter(0), 0.51f);  // the program's value, untouched
   surface.mouse = {35, 250, 0, 0};
   slider->Idle();
@@ -152,8 +153,8 @@ TEST_F(ZorvControlTest, ArrowKeysStepTheHighlightedReadoutByOneUnit) {
     long key;
     float to;
   };
-  for (const Case& c : {Case{1.0f, kZorvRight, 1.0f}, Case{0.0f, kZorvDown, 0.0f},
-                        Case{0.0f, kZorvLeft, 0.0f}, Case{50.0f / 99.0f, kZorvDown, 49.0f / 99.0f}}) {
+  for (const Case& c : {Case{1.0f, kZorvRight, 1.0f}, Case{0.0f, kZorvDown, 0.0f}, Case{0.0f, kZorvLeft, 0.0f},
+                        Case{50.0f / 99.0f, kZorvDown, 49.0f / 99.0f}}) {
     slider->SetValue(0, c.from);
     slider->DoKey(c.key);
     EXPECT_NEAR(slider->GetValue(0), c.to, 1e-6f) << c.from;
@@ -200,8 +201,7 @@ TEST_F(ZorvControlTest, SwitchTogglesOnEachClickAndHostValuesMarkOnlyWhenTheyDif
   event(*toggle, 115, 210, 0);
   event(*toggle, 115, 210, 1, true);
   EXPECT_EQ(effect.getParameter(7), 0.0f);
-  EXPECT_EQ(RecordingHost::Automations(),
-            (std::vector<Automation>{{7, 1.0f}, {7, 0.0f}}));
+  EXPECT_EQ(RecordingHost::Automations(), (std::vector<Automation>{{7, 1.0f}, {7, 0.0f}}));
 
   toggle->TakeChanged(7);
   toggle->SetValue(7, 0.0f);  // the value it holds: nothing marked

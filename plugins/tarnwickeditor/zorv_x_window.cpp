@@ -25,9 +25,8 @@ std::vector<ZorvXWindow*>& OpenWindows() {
   return windows;
 }
 
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | KeyPressMask | FocusChangeMask |
-                            StructureNotifyMask;
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                            FocusChangeMask | StructureNotifyMask;
 
 long KeyCodeOf(KeySym symbol) {
   switch (symbol) {
@@ -63,9 +62,9 @@ bool ZorvXWindow::open(void* parent) {
       XSetWindowAttributes attributes{};
       attributes.event_mask = kEventMask;
       attributes.background_pixmap = None;
-      window_ = XCreateWindow(display_, parentWindow, 0, 0, static_cast<unsigned>(width_),
-                              static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput,
-                              CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+      window_ =
+          XCreateWindow(display_, parentWindow, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+                        CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
       XMapWindow(display_, window_);
       created = !trap.failed();
     }
@@ -76,12 +75,10 @@ bool ZorvXWindow::open(void* parent) {
     display_ = nullptr;
     return false;
   }
-  picture_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width_),
-                                        static_cast<int>(height_));
+  picture_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width_), static_cast<int>(height_));
   cr_ = cairo_create(picture_);
-  windowSurface_ = cairo_xlib_surface_create(
-      display_, window_, parentAttributes.visual, static_cast<int>(width_),
-      static_cast<int>(height_));
+  windowSurface_ = cairo_xlib_surface_create(display_, window_, parentAttributes.visual, static_cast<int>(width_),
+                                             static_cast<int>(height_));
   hoverCursor_ = XCreateFontCursor(display_, XC_sb_v_double_arrow);
   mouse = pointer_ = ZorvMouse{};
   events_.clear();
@@ -142,8 +139,7 @@ void ZorvXWindow::handle(const XEvent& event) {
                        static_cast<VstInt16>(event.xexpose.y + event.xexpose.height),
                        static_cast<VstInt16>(event.xexpose.x + event.xexpose.width)};
       exposed_ = exposing_ ? ERect{std::min(exposed_.top, area.top), std::min(exposed_.left, area.left),
-                                   std::max(exposed_.bottom, area.bottom),
-                                   std::max(exposed_.right, area.right)}
+                                   std::max(exposed_.bottom, area.bottom), std::max(exposed_.right, area.right)}
                            : area;
       exposing_ = true;
       if (event.xexpose.count > 0) return;
@@ -224,8 +220,7 @@ void ZorvXWindow::flush() {
   cairo_t* cr = cairo_create(windowSurface_);
   cairo_set_source_surface(cr, picture_, 0, 0);
   cairo_rectangle(cr, static_cast<double>(dirtyLeft_), static_cast<double>(dirtyTop_),
-                  static_cast<double>(dirtyRight_ - dirtyLeft_),
-                  static_cast<double>(dirtyBottom_ - dirtyTop_));
+                  static_cast<double>(dirtyRight_ - dirtyLeft_), static_cast<double>(dirtyBottom_ - dirtyTop_));
   cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(windowSurface_);
@@ -267,14 +262,15 @@ void ZorvXWindow::drawThumb(const ZRect& thumb) {
 
 void ZorvXWindow::eraseRect(const ZRect& area, bool highlighted) {
   if (cr_ == nullptr || area.empty()) return;
-  if (highlighted) cairo_set_source_rgb(cr_, 0, 1, 1);
-  else cairo_set_source_rgb(cr_, 82 / 255.0, 82 / 255.0, 82 / 255.0);
+  if (highlighted)
+    cairo_set_source_rgb(cr_, 0, 1, 1);
+  else
+    cairo_set_source_rgb(cr_, 82 / 255.0, 82 / 255.0, 82 / 255.0);
   cairo_rectangle(cr_, static_cast<double>(area.left), static_cast<double>(area.top),
-                  static_cast<double>(area.right - area.left),
-                  static_cast<double>(area.bottom - area.top));
+                  static_cast<double>(area.right - area.left), static_cast<double>(area.bottom - area.top));
   cairo_fill(cr_);
-  drawn(static_cast<double>(area.left), static_cast<double>(area.top),
-        static_cast<double>(area.right - area.left), static_cast<double>(area.bottom - area.top));
+  drawn(static_cast<double>(area.left), static_cast<double>(area.top), static_cast<double>(area.right - area.left),
+        static_cast<double>(area.bottom - area.top));
 }
 
 void ZorvXWindow::drawString(const char* text, long x, long y, bool highlighted) {
@@ -284,8 +280,10 @@ void ZorvXWindow::drawString(const char* text, long x, long y, bool highlighted)
   cairo_text_extents_t extents;
   cairo_text_extents(cr_, text, &extents);
   // The text cell in the readout's colour, then the text.
-  if (highlighted) cairo_set_source_rgb(cr_, 0, 1, 1);
-  else cairo_set_source_rgb(cr_, 82 / 255.0, 82 / 255.0, 82 / 255.0);
+  if (highlighted)
+    cairo_set_source_rgb(cr_, 0, 1, 1);
+  else
+    cairo_set_source_rgb(cr_, 82 / 255.0, 82 / 255.0, 82 / 255.0);
   cairo_rectangle(cr_, static_cast<double>(x), static_cast<double>(y - 11), extents.x_advance, 11);
   cairo_fill(cr_);
   cairo_set_source_rgb(cr_, 0, 0, 0);
@@ -307,8 +305,7 @@ void ZorvXWindow::setCapture(bool on) {
   if (window_ == 0 || on == captured_) return;
   XErrorTrap trap(display_);
   if (on) {
-    captured_ = XGrabPointer(display_, window_, False,
-                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+    captured_ = XGrabPointer(display_, window_, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                              GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
   } else {
     XUngrabPointer(display_, CurrentTime);
@@ -346,8 +343,10 @@ bool ZorvXWindow::warpPointer(long x, long y) {
 void ZorvXWindow::setHoverCursor(bool on) {
   if (window_ == 0 || on == hover_) return;
   XErrorTrap trap(display_);
-  if (on) XDefineCursor(display_, window_, hoverCursor_);
-  else XUndefineCursor(display_, window_);
+  if (on)
+    XDefineCursor(display_, window_, hoverCursor_);
+  else
+    XUndefineCursor(display_, window_);
   hover_ = on;
 }
 

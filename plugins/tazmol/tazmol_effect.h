@@ -11,8 +11,8 @@ namespace tazmol {
 using TazmolProgram = spectral::ShifterProgram;
 
 class TazmolEffect : public spectral::SpectralShifterEffect<spectral::TazmolPolicy> {
-public:
-    using SpectralShifterEffect::SpectralShifterEffect;
+ public:
+  using SpectralShifterEffect::SpectralShifterEffect;
 };
 
 }  // namespace tazmol

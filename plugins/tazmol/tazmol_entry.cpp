@@ -5,9 +5,7 @@
 
 namespace {
 
-AEffect* CreateTazmol(audioMasterCallback host) {
-    return plugincommon::CreateEffect<tazmol::TazmolEffect>(host);
-}
+AEffect* CreateTazmol(audioMasterCallback host) { return plugincommon::CreateEffect<tazmol::TazmolEffect>(host); }
 
 }  // namespace
 

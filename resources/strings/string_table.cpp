@@ -27,27 +27,20 @@ const char* Find(const StringTableEntry (&table)[N], unsigned id) {
 
 const char* FindTableString(unsigned id, StringLanguage language) {
   switch (language) {
-    case StringLanguage::Neutral:
-      return Find(kNeutral, id);
+    case StringLanguage::Neutral: return Find(kNeutral, id);
     case StringLanguage::German:
       if (const char* text = Find(kGerman, id)) return text;
       return Find(kEnglish, id);
-    case StringLanguage::English:
-      break;
+    case StringLanguage::English: break;
   }
   return Find(kEnglish, id);
 }
 
 const StringTableEntry* StringTableEntries(StringLanguage language, size_t* count) {
   switch (language) {
-    case StringLanguage::Neutral:
-      *count = std::size(kNeutral);
-      return kNeutral;
-    case StringLanguage::German:
-      *count = std::size(kGerman);
-      return kGerman;
-    case StringLanguage::English:
-      break;
+    case StringLanguage::Neutral: *count = std::size(kNeutral); return kNeutral;
+    case StringLanguage::German: *count = std::size(kGerman); return kGerman;
+    case StringLanguage::English: break;
   }
   *count = std::size(kEnglish);
   return kEnglish;

@@ -9,10 +9,10 @@
 
 namespace vocilex {
 
-inline constexpr uint32_t kControlFailed = 0xFFFFFFFFu;        // RecSave could not write
-inline constexpr uint32_t kControlInvalidArg = 0x80070057u;    // a slot or name out of range
-inline constexpr uint32_t kControlOutOfMemory = 0x8007000Eu;   // a result could not be built
-inline constexpr uint32_t kControlUnexpected = 0x8000FFFFu;    // the server met an internal fault
+inline constexpr uint32_t kControlFailed = 0xFFFFFFFFu;       // RecSave could not write
+inline constexpr uint32_t kControlInvalidArg = 0x80070057u;   // a slot or name out of range
+inline constexpr uint32_t kControlOutOfMemory = 0x8007000Eu;  // a result could not be built
+inline constexpr uint32_t kControlUnexpected = 0x8000FFFFu;   // the server met an internal fault
 
 // Thrown by an operation that fails its call; the control object answers with an error reply.
 struct ControlFailure {

@@ -8,13 +8,14 @@
 namespace vocilex {
 
 GuiPresence::GuiPresence(const QDBusConnection& connection, const QString& guiName)
-    : connection_(connection), guiName_(guiName), watcher_(guiName, connection, QDBusServiceWatcher::WatchForOwnerChange) {
+    : connection_(connection),
+      guiName_(guiName),
+      watcher_(guiName, connection, QDBusServiceWatcher::WatchForOwnerChange) {
   // The watcher subscribes before any Watch, so an owner that leaves right after Watch read it
   // is still noticed.
-  QObject::connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged,
-                   [this](const QString&, const QString& oldOwner, const QString& newOwner) {
-                     OnOwnerChanged(oldOwner, newOwner);
-                   });
+  QObject::connect(
+      &watcher_, &QDBusServiceWatcher::serviceOwnerChanged,
+      [this](const QString&, const QString& oldOwner, const QString& newOwner) { OnOwnerChanged(oldOwner, newOwner); });
 }
 
 GuiPresence::~GuiPresence() = default;

@@ -49,28 +49,82 @@ struct Method {
 const std::vector<Method>& Methods() {
   static const std::vector<Method> methods = {
       {"IsOpen", "", [](const Call& c) { return c.Ok(); }},
-      {"SrvUpdate", "", [](const Call& c) { c.server.SrvUpdate(); return c.Ok(); }},
+      {"SrvUpdate", "",
+       [](const Call& c) {
+         c.server.SrvUpdate();
+         return c.Ok();
+       }},
       {"SrvGetErrors", "",
        [](const Call& c) {
          QStringList texts;
          for (const std::string& text : c.server.SrvGetErrors()) texts << QString::fromStdString(text);
          return c.Ok(QVariant::fromValue(texts));
        }},
-      {"MonitorSet", "b", [](const Call& c) { c.server.MonitorSet(c.Bool(0)); return c.Ok(); }},
-      {"MonitorSetVol", "q", [](const Call& c) { c.server.MonitorSetVol(c.UInt(0)); return c.Ok(); }},
-      {"CliStart", "", [](const Call& c) { c.server.CliStart(); return c.Ok(); }},
-      {"CliClose", "", [](const Call& c) { c.server.CliClose(); return c.Ok(); }},
-      {"EffectSetActive", "i", [](const Call& c) { c.server.EffectSetActive(c.Int(0)); return c.Ok(); }},
-      {"EffectSelect", "us", [](const Call& c) { c.server.EffectSelect(c.UInt(0), c.Text(1)); return c.Ok(); }},
-      {"BackSetActive", "i", [](const Call& c) { c.server.BackSetActive(c.Int(0)); return c.Ok(); }},
+      {"MonitorSet", "b",
+       [](const Call& c) {
+         c.server.MonitorSet(c.Bool(0));
+         return c.Ok();
+       }},
+      {"MonitorSetVol", "q",
+       [](const Call& c) {
+         c.server.MonitorSetVol(c.UInt(0));
+         return c.Ok();
+       }},
+      {"CliStart", "",
+       [](const Call& c) {
+         c.server.CliStart();
+         return c.Ok();
+       }},
+      {"CliClose", "",
+       [](const Call& c) {
+         c.server.CliClose();
+         return c.Ok();
+       }},
+      {"EffectSetActive", "i",
+       [](const Call& c) {
+         c.server.EffectSetActive(c.Int(0));
+         return c.Ok();
+       }},
+      {"EffectSelect", "us",
+       [](const Call& c) {
+         c.server.EffectSelect(c.UInt(0), c.Text(1));
+         return c.Ok();
+       }},
+      {"BackSetActive", "i",
+       [](const Call& c) {
+         c.server.BackSetActive(c.Int(0));
+         return c.Ok();
+       }},
       {"BackSelect", "us",
-       [](const Call& c) { c.server.BackSelect(c.UInt(0), CheckedSoundName(c.Text(1))); return c.Ok(); }},
-      {"BackSetVolume", "uq", [](const Call& c) { c.server.BackSetVolume(c.UInt(0), c.UInt(1)); return c.Ok(); }},
-      {"EmoticPlay", "u", [](const Call& c) { c.server.EmoticPlay(c.UInt(0)); return c.Ok(); }},
-      {"EmoticStop", "u", [](const Call& c) { c.server.EmoticStop(c.UInt(0)); return c.Ok(); }},
+       [](const Call& c) {
+         c.server.BackSelect(c.UInt(0), CheckedSoundName(c.Text(1)));
+         return c.Ok();
+       }},
+      {"BackSetVolume", "uq",
+       [](const Call& c) {
+         c.server.BackSetVolume(c.UInt(0), c.UInt(1));
+         return c.Ok();
+       }},
+      {"EmoticPlay", "u",
+       [](const Call& c) {
+         c.server.EmoticPlay(c.UInt(0));
+         return c.Ok();
+       }},
+      {"EmoticStop", "u",
+       [](const Call& c) {
+         c.server.EmoticStop(c.UInt(0));
+         return c.Ok();
+       }},
       {"EmoticSelect", "us",
-       [](const Call& c) { c.server.EmoticSelect(c.UInt(0), CheckedSoundName(c.Text(1))); return c.Ok(); }},
-      {"EmoticStopAll", "", [](const Call& c) { c.server.EmoticStopAll(); return c.Ok(); }},
+       [](const Call& c) {
+         c.server.EmoticSelect(c.UInt(0), CheckedSoundName(c.Text(1)));
+         return c.Ok();
+       }},
+      {"EmoticStopAll", "",
+       [](const Call& c) {
+         c.server.EmoticStopAll();
+         return c.Ok();
+       }},
       {"EmoticsStatus", "",
        [](const Call& c) {
          const std::vector<int32_t> states = c.server.EmoticsStatus();
@@ -81,8 +135,16 @@ const std::vector<Method>& Methods() {
          const std::vector<int16_t> samples = c.server.OsciData();
          return c.Ok(QVariant::fromValue(QList<short>(samples.begin(), samples.end())));
        }},
-      {"RecStart", "", [](const Call& c) { c.server.RecStart(); return c.Ok(); }},
-      {"RecStop", "", [](const Call& c) { c.server.RecStop(); return c.Ok(); }},
+      {"RecStart", "",
+       [](const Call& c) {
+         c.server.RecStart();
+         return c.Ok();
+       }},
+      {"RecStop", "",
+       [](const Call& c) {
+         c.server.RecStop();
+         return c.Ok();
+       }},
       {"RecSave", "s",
        [](const Call& c) {
          if (!c.server.RecSave(c.Text(0))) throw ControlFailure{kControlFailed, "the recording could not be saved"};
@@ -100,8 +162,7 @@ std::vector<ControlMethod> ControlMethods() {
   return methods;
 }
 
-CVocilexControl::CVocilexControl(ControlOperations& server)
-    : server_(server), connection_(QString()) {}
+CVocilexControl::CVocilexControl(ControlOperations& server) : server_(server), connection_(QString()) {}
 
 CVocilexControl::~CVocilexControl() { Unexport(); }
 
@@ -124,8 +185,8 @@ void CVocilexControl::EmitOsciReady() { EmitSignal("OsciReady"); }
 
 void CVocilexControl::EmitSignal(const char* name) {
   if (!exported_) return;
-  connection_.send(QDBusMessage::createSignal(QLatin1String(kControlObjectPath),
-                                              QLatin1String(kControlInterface), QLatin1String(name)));
+  connection_.send(QDBusMessage::createSignal(QLatin1String(kControlObjectPath), QLatin1String(kControlInterface),
+                                              QLatin1String(name)));
 }
 
 QString CVocilexControl::introspect(const QString& path) const {
@@ -146,8 +207,8 @@ bool CVocilexControl::handleMessage(const QDBusMessage& message, const QDBusConn
 QDBusMessage CVocilexControl::Dispatch(const QDBusMessage& message) {
   const QString member = message.member();
   const auto& methods = Methods();
-  const auto method = std::find_if(methods.begin(), methods.end(),
-                                   [&](const Method& m) { return member == QLatin1String(m.name); });
+  const auto method =
+      std::find_if(methods.begin(), methods.end(), [&](const Method& m) { return member == QLatin1String(m.name); });
   if (method == methods.end()) {
     // A call without an interface may be meant for the standard ones the bus library serves.
     if (message.interface().isEmpty()) return {};

@@ -1,8 +1,8 @@
 #include "service/dbus/vocilex_control.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QObject>
 #include <QXmlStreamReader>
@@ -60,9 +60,7 @@ class RecordingOperations : public ControlOperations {
   }
   void EmoticPlay(uint32_t s) override { Add("EmoticPlay " + std::to_string(s)); }
   void EmoticStop(uint32_t s) override { Add("EmoticStop " + std::to_string(s)); }
-  void EmoticSelect(uint32_t s, const std::string& p) override {
-    Add("EmoticSelect " + std::to_string(s) + " " + p);
-  }
+  void EmoticSelect(uint32_t s, const std::string& p) override { Add("EmoticSelect " + std::to_string(s) + " " + p); }
   void EmoticStopAll() override { Add("EmoticStopAll"); }
   std::vector<int32_t> EmoticsStatus() override {
     std::vector<int32_t> states(kControlEmoticSlots, 0);
@@ -248,7 +246,8 @@ TEST_F(VocilexControlTest, TheDispatchTableMatchesTheIntrospectionDocument) {
       }
     }
     const QDBusMessage reply = Call(name, arguments);
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << name.toStdString() << ": " << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+        << name.toStdString() << ": " << reply.errorMessage().toStdString();
     EXPECT_EQ(reply.signature(), signature.out) << name.toStdString();
   }
 }

@@ -14,7 +14,8 @@ VoiceServer& Server() {
 
 void Check(ServerResult result) {
   if (result == kServerOk) return;
-  if (result == kServerInvalidArg) throw ControlFailure{kControlInvalidArg, "a slot number outside the service's slots"};
+  if (result == kServerInvalidArg)
+    throw ControlFailure{kControlInvalidArg, "a slot number outside the service's slots"};
   throw ControlFailure{result, "the voice server refused the call"};
 }
 

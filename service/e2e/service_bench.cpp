@@ -142,8 +142,10 @@ void BM_Service(benchmark::State& state) {
   std::ofstream(home.File("voiceeffects.ini"))
       << "[sys]\nnumEffects=2\n[veff_0]\nname=Half\n[veff_0_effect]\nvst=Gain\nnumParams=1\nparam_0=0.25\n"
       << "[veff_1]\nname=Octave\n[veff_1_effect]\nvst=Lurvane\nnumParams=0\n";
-  for (int i = 0; i < 3; ++i) WriteToneWav(home.File("backsounds/b" + std::to_string(i) + ".wav"), 300 + 100 * i, 0.2, 30000);
-  for (int i = 0; i < 10; ++i) WriteToneWav(home.File("emoticsounds/f" + std::to_string(i) + ".wav"), 500 + 50 * i, 0.05, 30000);
+  for (int i = 0; i < 3; ++i)
+    WriteToneWav(home.File("backsounds/b" + std::to_string(i) + ".wav"), 300 + 100 * i, 0.2, 30000);
+  for (int i = 0; i < 10; ++i)
+    WriteToneWav(home.File("emoticsounds/f" + std::to_string(i) + ".wav"), 500 + 50 * i, 0.05, 30000);
 
   std::string program = std::string(VOCILEX_STAGE_DIR) + "/VocilexServer";
   std::vector<std::string> environment;
@@ -187,7 +189,8 @@ void BM_Service(benchmark::State& state) {
     const double serverCpu = (ServerCpuMs(server) - serverBefore) / seconds;
     state.counters["cpu_ms_per_audio_s"] = serviceCpu;
     state.counters["server_cpu_ms_per_audio_s"] = serverCpu;
-    if (g_loopbackCpuMsPerSecond > 0) state.counters["x_loopback"] = (serviceCpu + serverCpu) / g_loopbackCpuMsPerSecond;
+    if (g_loopbackCpuMsPerSecond > 0)
+      state.counters["x_loopback"] = (serviceCpu + serverCpu) / g_loopbackCpuMsPerSecond;
     state.counters["resident_kb"] = ResidentKb(service);
   }
 

@@ -7,11 +7,11 @@
 #include <QDBusMetaType>
 #include <QObject>
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -274,11 +274,13 @@ TEST_F(HangingPluginTest, SigtermEndsTheServiceWithin2sWhileAPluginHangs) {
   for (const char* kind : {"hang_open", "hang_close"}) {
     UseEffect(kind);
     const QDBusMessage started = Call(QStringLiteral("CliStart"));
-    ASSERT_EQ(started.type(), QDBusMessage::ReplyMessage) << kind << " " << started.errorMessage().toStdString() << Log();
-    QDBusMessage select = QDBusMessage::createMethodCall(QLatin1String(kServerBusName), QLatin1String(kControlObjectPath),
-                                                         QLatin1String(kControlInterface), QStringLiteral("EffectSetActive"));
+    ASSERT_EQ(started.type(), QDBusMessage::ReplyMessage)
+        << kind << " " << started.errorMessage().toStdString() << Log();
+    QDBusMessage select =
+        QDBusMessage::createMethodCall(QLatin1String(kServerBusName), QLatin1String(kControlObjectPath),
+                                       QLatin1String(kControlInterface), QStringLiteral("EffectSetActive"));
     select.setArguments({0});
-    client_.send(select);  // no waiting for an answer that may never come
+    client_.send(select);                 // no waiting for an answer that may never come
     std::this_thread::sleep_for(1500ms);  // loaded, or stuck in effOpen
     EXPECT_TRUE(StopService(2000)) << kind;
     EXPECT_NE(Log().find("The service did not stop within 1500 ms"), std::string::npos) << kind;
@@ -318,8 +320,15 @@ TEST_F(ServiceTest, UnusualProgramPathsAreRegisteredOrRefused) {
   const struct {
     const char* folder;
     bool unitCanNameIt;
-  } cases[] = {{"with blank", true},   {"100%", true},      {"$HOME", true},        {"o'neil", false},
-               {"say \"hi\"", false}, {"back\\slash", false}, {"B\xC3\xBC" "cher \xE5\xA3\xB0", true}};
+  } cases[] = {{"with blank", true},
+               {"100%", true},
+               {"$HOME", true},
+               {"o'neil", false},
+               {"say \"hi\"", false},
+               {"back\\slash", false},
+               {"B\xC3\xBC"
+                "cher \xE5\xA3\xB0",
+                true}};
   const bool canVerify = std::system("systemd-analyze --version > /dev/null 2>&1") == 0;
   const std::string unit = std::string(std::getenv("XDG_CONFIG_HOME")) + "/systemd/user/vocilex-server.service";
   for (const auto& test : cases) {
@@ -336,8 +345,9 @@ TEST_F(ServiceTest, UnusualProgramPathsAreRegisteredOrRefused) {
       EXPECT_EQ(std::system(verify.c_str()), 0) << folder;
     }
     if (!test.unitCanNameIt) {
-      EXPECT_NE(Log().find("Registration: the program path \"" + program + "\" cannot be registered as a systemd user unit"),
-                std::string::npos)
+      EXPECT_NE(
+          Log().find("Registration: the program path \"" + program + "\" cannot be registered as a systemd user unit"),
+          std::string::npos)
           << folder;
       ASSERT_EQ(RunServerProgram({"/RegServer"}, home_.Path(), 20000, {}, program), 0) << folder;
     }
@@ -347,11 +357,11 @@ TEST_F(ServiceTest, UnusualProgramPathsAreRegisteredOrRefused) {
   }
 }
 
-
 // "Test Microphone", as scripts/with-test-servers.sh loads it.
 int LoadTestMicrophone() {
   return RunCommand({"pactl", "load-module", "module-remap-source", "source_name=test_microphone",
-                     "master=test_microphone_feed.monitor", "source_properties=\"device.description='Test Microphone'\""});
+                     "master=test_microphone_feed.monitor",
+                     "source_properties=\"device.description='Test Microphone'\""});
 }
 
 // "Test Speaker", as scripts/with-test-servers.sh loads it.
@@ -401,9 +411,12 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   EXPECT_EQ(ServicePid(), service);
 
   const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
-  EXPECT_EQ(errors.count(QStringLiteral("Sound device \"Test Microphone\" not found")), 1) << errors.join('|').toStdString();
+  EXPECT_EQ(errors.count(QStringLiteral("Sound device \"Test Microphone\" not found")), 1)
+      << errors.join('|').toStdString();
   const std::string log = Log();
-  EXPECT_NE(log.find("The sound device \"Test Microphone\" of stream 2 went away (no driver). Error: 11"), std::string::npos) << log;
+  EXPECT_NE(log.find("The sound device \"Test Microphone\" of stream 2 went away (no driver). Error: 11"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("restarting driver OK"), std::string::npos);
 
   // The same for the monitor device: the service plays on it again once it is back.
@@ -415,9 +428,9 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   ASSERT_EQ(LoadTestSpeaker(), 0);
   RunCommand({"pactl", "set-default-sink", "test_speaker"});
   EXPECT_TRUE(testing::WaitUntil([] { return SinkPlays("test_speaker"); }, 2000)) << Log();
-  EXPECT_NE(Log().find("The sound device \"Test Speaker\" of stream 0 went away (no driver). Error: 11"), std::string::npos);
+  EXPECT_NE(Log().find("The sound device \"Test Speaker\" of stream 0 went away (no driver). Error: 11"),
+            std::string::npos);
 }
-
 
 // With the whole sound server gone no block arrives from the microphone and no write fails:
 // the service notices the silent microphone, waits for the server and restarts its streams.

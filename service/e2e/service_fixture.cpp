@@ -124,8 +124,7 @@ void WriteToneWav(const std::string& path, double frequency, double amplitude, i
   std::ofstream(path, std::ios::binary) << file;
 }
 
-std::vector<int16_t> RecordVirtualMicrophoneWhilePlaying(double frequency, double amplitude, int playMs,
-                                                         int recordMs) {
+std::vector<int16_t> RecordVirtualMicrophoneWhilePlaying(double frequency, double amplitude, int playMs, int recordMs) {
   return RecordWhilePlaying("vocilex_microphone_input", frequency, amplitude, playMs, recordMs);
 }
 
@@ -221,7 +220,8 @@ void ServiceTest::TearDown() {
 void ServiceTest::WriteConfig(const std::string& extraConfig, const std::string& voiceEffects) {
   std::ofstream(home_.File("config.ini"))
       << "[sys]\nlogLevelSrv=4\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n"
-      << "[monitors]\nmonitorOn=0\n" << extraConfig;
+      << "[monitors]\nmonitorOn=0\n"
+      << extraConfig;
   if (!voiceEffects.empty()) std::ofstream(home_.File("voiceeffects.ini")) << voiceEffects;
 }
 
@@ -287,10 +287,7 @@ double CaptureGain() {
   return capture;
 }
 
-double VoiceGain(double playedAmplitude) {
-  return GainTo("vocilex_microphone_input", playedAmplitude) / CaptureGain();
-}
-
+double VoiceGain(double playedAmplitude) { return GainTo("vocilex_microphone_input", playedAmplitude) / CaptureGain(); }
 
 int RunCommand(std::vector<std::string> words, const std::vector<std::string>& extraEnvironment) {
   std::vector<char*> argv;
@@ -312,9 +309,7 @@ int RunCommand(std::vector<std::string> words, const std::vector<std::string>& e
 
 bool SoundServerAnswers() { return RunCommand({"pactl", "info"}) == 0; }
 
-bool VirtualMicrophoneListed() {
-  return RunCommand({"pactl", "get-source-volume", "vocilex_microphone_input"}) == 0;
-}
+bool VirtualMicrophoneListed() { return RunCommand({"pactl", "get-source-volume", "vocilex_microphone_input"}) == 0; }
 
 bool UnderPipeWire() {
   const char* server = std::getenv("VOCILEX_TEST_SOUND_SERVER");

@@ -4,11 +4,11 @@
 // gets a program folder of its own ($VOCILEX_HOME, passed to activated programs through the
 // bus's activation environment) and stops the service it started.
 
+#include <sys/types.h>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QString>
 #include <QVariantList>
-#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -99,8 +99,7 @@ class ServiceTest : public ::testing::Test {
 
   // A call to org.vocilex.Server (which activates the service when it does not run).
   QDBusMessage Call(const QString& method, const QVariantList& arguments = {});
-  QDBusMessage CallFrom(const QDBusConnection& connection, const QString& method,
-                        const QVariantList& arguments = {});
+  QDBusMessage CallFrom(const QDBusConnection& connection, const QString& method, const QVariantList& arguments = {});
   // Process id of the service owning org.vocilex.Server; 0 when none.
   int ServicePid();
   // Sends SIGTERM and waits for the process to end; false when it did not end in time.

@@ -40,8 +40,14 @@ bool EndTestSoundServer() {
 pid_t StartTestSoundServer(const std::string& folder) {
   const std::string script = folder + "/default.pa";
   std::ofstream(script) << "load-module module-native-protocol-unix\nload-module module-always-sink\n";
-  std::vector<std::string> words = {"pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1",
-                                    "--use-pid-file=no", "--log-target=file:" + folder + "/pulse.log"};
+  std::vector<std::string> words = {"pulseaudio",
+                                    "-n",
+                                    "-F",
+                                    script,
+                                    "--daemonize=no",
+                                    "--exit-idle-time=-1",
+                                    "--use-pid-file=no",
+                                    "--log-target=file:" + folder + "/pulse.log"};
   if (UnderPipeWire()) words = {"pipewire-pulse"};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -89,7 +95,6 @@ TEST_F(ServiceTest, TheVoiceFlowsAgainAfterTheSoundServerRestarts) {
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);
 }
-
 
 }  // namespace
 }  // namespace vocilex::e2e

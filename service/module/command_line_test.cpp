@@ -16,8 +16,8 @@ TEST(ServiceCommandLineTest, SwitchesAfterSlashOrDashInAnyCase) {
       {{"/SERVICE"}, ServiceCommand::kService},
       {{"-regserver"}, ServiceCommand::kRegServer},
       {{"/UnRegServer"}, ServiceCommand::kUnregServer},
-      {{"service"}, ServiceCommand::kRun},           // no switch without "/" or "-"
-      {{"/services"}, ServiceCommand::kRun},         // whole words only
+      {{"service"}, ServiceCommand::kRun},    // no switch without "/" or "-"
+      {{"/services"}, ServiceCommand::kRun},  // whole words only
       {{"/", "-", "/unknown"}, ServiceCommand::kRun},
       {{"/x", "/regserver", "/service"}, ServiceCommand::kRegServer},  // the first switch wins
   };

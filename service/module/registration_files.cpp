@@ -1,9 +1,9 @@
 #include "service/module/registration_files.h"
 
-#include <QByteArray>
-#include <QString>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QByteArray>
+#include <QString>
 
 #include <cerrno>
 #include <cstdlib>
@@ -48,9 +48,12 @@ std::string EnvironmentFolder(const char* variable, const char* belowHome) {
 std::string ActivationExecArgument(const std::string& path) {
   std::string quoted = "'";
   for (char c : path) {
-    if (c == '\'') quoted += "'\"'\"'";
-    else if (c == '\\') quoted += "\\\\";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\"'\"'";
+    else if (c == '\\')
+      quoted += "\\\\";
+    else
+      quoted += c;
   }
   return quoted + "'";
 }
@@ -63,8 +66,10 @@ bool UnitCanNameProgram(const std::string& path) { return path.find_first_of("'\
 std::string UnitExecArgument(const std::string& path) {
   std::string quoted = "\"";
   for (char c : path) {
-    if (c == '%') quoted += "%%";
-    else quoted += c;
+    if (c == '%')
+      quoted += "%%";
+    else
+      quoted += c;
   }
   return quoted + "\"";
 }

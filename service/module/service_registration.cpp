@@ -30,7 +30,8 @@ bool UnitInstalled(const RegistrationContext& context) {
 bool RemoveServiceUnit(const RegistrationContext& context) {
   if (!UnitInstalled(context)) return true;
   if (context.systemdUserManager) context.systemctl({"stop", kServiceUnitName});
-  const bool removed = RemoveRegistrationFile(context.paths.unitWantsLink) && RemoveRegistrationFile(context.paths.unitFile);
+  const bool removed =
+      RemoveRegistrationFile(context.paths.unitWantsLink) && RemoveRegistrationFile(context.paths.unitFile);
   if (context.systemdUserManager) context.systemctl({"daemon-reload"});
   return removed;
 }

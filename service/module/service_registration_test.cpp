@@ -95,7 +95,8 @@ TEST_F(ServiceRegistrationTest, ProgramPathsAreQuotedForEachReader) {
 
   context_.programPath = "/home/neil/100% $HOME/Vocilex\xC3\xBC/VocilexServer";
   ASSERT_TRUE(RegisterService(context_));
-  EXPECT_NE(ReadWholeFile(context_.paths.unitFile).find("ExecStart=\"/home/neil/100%% $HOME/Vocilex\xC3\xBC/VocilexServer\"\n"),
+  EXPECT_NE(ReadWholeFile(context_.paths.unitFile)
+                .find("ExecStart=\"/home/neil/100%% $HOME/Vocilex\xC3\xBC/VocilexServer\"\n"),
             std::string::npos)
       << ReadWholeFile(context_.paths.unitFile);
 

@@ -29,7 +29,7 @@
 namespace vocilex {
 namespace {
 
-constexpr uint32_t kNoSessionBus = 0x80004005;  // the generic failure: nothing to serve on
+constexpr uint32_t kNoSessionBus = 0x80004005;    // the generic failure: nothing to serve on
 constexpr uint32_t kAlreadyRunning = 0x800700B7;  // ERROR_ALREADY_EXISTS: another service runs
 
 constexpr int kLockAttempts = 40;

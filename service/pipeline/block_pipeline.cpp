@@ -56,13 +56,15 @@ void VcxIOStream::ProcessBlock(PaBufferInfo* buffer) {
   stageText_ = "Stretch mon";
   if (client && monitorOut_.IsStarted()) {
     int action = kRingNone;
-    monitorBytes = 2 * static_cast<uint32_t>(monitorOut_.RingControl(monitorBuf_.get(), static_cast<int>(n / 2), &action));
+    monitorBytes =
+        2 * static_cast<uint32_t>(monitorOut_.RingControl(monitorBuf_.get(), static_cast<int>(n / 2), &action));
     monitorAction = RingActionText(action);
   }
   stageText_ = "Stretch vsc";
   if (client && virtualOut_.IsStarted()) {
     int action = kRingNone;
-    virtualBytes = 2 * static_cast<uint32_t>(virtualOut_.RingControl(virtualBuf_.get(), static_cast<int>(n / 2), &action));
+    virtualBytes =
+        2 * static_cast<uint32_t>(virtualOut_.RingControl(virtualBuf_.get(), static_cast<int>(n / 2), &action));
     virtualAction = RingActionText(action);
   }
   monitorBytes = std::min(monitorBytes, workBytes_);

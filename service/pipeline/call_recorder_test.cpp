@@ -42,8 +42,12 @@ TEST(CallRecorderTest, AFullRingDropsWholeBlocksAndKeepsTheOrderOfTheRest) {
   ASSERT_EQ(saved.OpenMediaFile(wav), AC_OK);
   std::vector<int16_t> samples(4 * kSamples, 0);
   saved.MixInto(samples.data(), samples.size());
-  for (const auto& [index, value] : {std::pair{0u, 1}, {kSamples - 1, 1}, {kSamples, 2}, {2 * kSamples, 6},
-                                     {3 * kSamples - 1, 6}, {3 * kSamples, 0}}) {
+  for (const auto& [index, value] : {std::pair{0u, 1},
+                                     {kSamples - 1, 1},
+                                     {kSamples, 2},
+                                     {2 * kSamples, 6},
+                                     {3 * kSamples - 1, 6},
+                                     {3 * kSamples, 0}}) {
     EXPECT_EQ(samples[index], value) << index;
   }
 }

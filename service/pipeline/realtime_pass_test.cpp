@@ -11,8 +11,8 @@
 
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
-#include "audio/base/testing/temp_folder.h"
 #include "audio/base/testing/allocation_counter.h"
+#include "audio/base/testing/temp_folder.h"
 #include "service/pipeline/pipeline_test_support.h"
 #include "service/pipeline/vcx_io_stream.h"
 
@@ -66,8 +66,8 @@ class ExcludingDriver : public wave::WaveDriver {
   wave::WaveResult SetDefaultDevice(wave::Direction d, const std::string& id) override {
     return inner_.SetDefaultDevice(d, id);
   }
-  wave::WaveResult Open(wave::Direction d, int device, const wave::WaveFormat& format, const wave::WaveCallback& callback,
-                        std::unique_ptr<wave::WaveStream>& stream) override {
+  wave::WaveResult Open(wave::Direction d, int device, const wave::WaveFormat& format,
+                        const wave::WaveCallback& callback, std::unique_ptr<wave::WaveStream>& stream) override {
     std::unique_ptr<wave::WaveStream> opened;
     const wave::WaveResult result = inner_.Open(d, device, format, callback, opened);
     if (result == wave::kWaveOk) stream = std::make_unique<ExcludingStream>(d, std::move(opened));
@@ -148,9 +148,9 @@ TEST_F(RealtimePassTest, EffectsBackgroundAndFunSoundsPlayingLoopingAndEndingAll
   ASSERT_EQ(pipeline.BsLoad(0, Sound("hum.wav", 300, 500)), AC_OK);
   pipeline.BsSetVolume(0, 60);
   pipeline.BsSetActive(0);
-  ASSERT_EQ(pipeline.EmsLoad(0, Sound("pop.wav", 1500, 300)), AC_OK);    // ends in its second block
+  ASSERT_EQ(pipeline.EmsLoad(0, Sound("pop.wav", 1500, 300)), AC_OK);     // ends in its second block
   ASSERT_EQ(pipeline.EmsLoad(1, Sound("laugh.wav", 44100, 200)), AC_OK);  // plays on
-  ASSERT_EQ(pipeline.EmsLoad(59, Sound("tick.wav", 10, 100)), AC_OK);    // ends at once
+  ASSERT_EQ(pipeline.EmsLoad(59, Sound("tick.wav", 10, 100)), AC_OK);     // ends at once
   pipeline.clientConnected = true;
   pipeline.monitorOn = true;
   pipeline.SetMonitorVolume(80);

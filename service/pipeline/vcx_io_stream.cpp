@@ -191,10 +191,10 @@ void VcxIOStream::CloseAll() {
 }
 
 int VcxIOStream::GetStreamDevice(int type) {
-  PaStream* stream = type == kStreamMonitor ? static_cast<PaStream*>(&monitorOut_)
+  PaStream* stream = type == kStreamMonitor   ? static_cast<PaStream*>(&monitorOut_)
                      : type == kStreamVirtual ? static_cast<PaStream*>(&virtualOut_)
-                     : type == kStreamInput  ? static_cast<PaStream*>(&input_)
-                                             : nullptr;
+                     : type == kStreamInput   ? static_cast<PaStream*>(&input_)
+                                              : nullptr;
   if (stream == nullptr || stream->GetHandle() == nullptr) return kPaNoDevice;
   return stream->GetDevice();
 }

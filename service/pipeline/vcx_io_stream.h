@@ -87,8 +87,8 @@ class VcxIOStream : public PortAudio {
   bool StartEngine();
   // Closes every stream, stops the engine and empties every slot.
   void StopEngine();
-  void SetStreamParams(uint32_t bits, uint32_t rate, uint32_t bufferMs, uint32_t bufferCount,
-                       uint32_t ringMinMs, uint32_t ringMaxMs, bool ringLog, bool stretchLog);
+  void SetStreamParams(uint32_t bits, uint32_t rate, uint32_t bufferMs, uint32_t bufferCount, uint32_t ringMinMs,
+                       uint32_t ringMaxMs, bool ringLog, bool stretchLog);
   void AllocWorkBuffers(uint32_t ringMinSamples, uint32_t bufferMs);
   void FreeWorkBuffers();
   // (Re)opens and starts one stream on a device number; false when it could not be opened.

@@ -80,7 +80,8 @@ void PipelineSecond(benchmark::State& state) {
       pipeline.EffSetActive(0);
     }
     if (load == kSounds) {
-      for (int slot = 0; slot < 3; ++slot) pipeline.BsLoad(slot, SoundFile(folder, "back" + std::to_string(slot) + ".wav", 100));
+      for (int slot = 0; slot < 3; ++slot)
+        pipeline.BsLoad(slot, SoundFile(folder, "back" + std::to_string(slot) + ".wav", 100));
       pipeline.BsSetActive(0);
       for (int slot = 0; slot < 10; ++slot) {
         pipeline.EmsLoad(slot, SoundFile(folder, "fun" + std::to_string(slot) + ".wav", 50));
@@ -123,7 +124,12 @@ void PipelineSecond(benchmark::State& state) {
   InstallWaveDriver(nullptr);
 }
 
-BENCHMARK(PipelineSecond)->Arg(kPlain)->Arg(kOneEffect)->Arg(kSounds)->ArgNames({"load"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(PipelineSecond)
+    ->Arg(kPlain)
+    ->Arg(kOneEffect)
+    ->Arg(kSounds)
+    ->ArgNames({"load"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vocilex

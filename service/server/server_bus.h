@@ -11,9 +11,9 @@ namespace vocilex {
 class ServerBus {
  public:
   enum class NameClaim {
-    kAcquired,      // the name is ours now
-    kHeldByOther,   // another process owns it; worth retrying
-    kFailed,        // the bus refused (no connection, not allowed); retrying will not help
+    kAcquired,     // the name is ours now
+    kHeldByOther,  // another process owns it; worth retrying
+    kFailed,       // the bus refused (no connection, not allowed); retrying will not help
   };
 
   virtual ~ServerBus() = default;

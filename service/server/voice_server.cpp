@@ -93,9 +93,7 @@ ServerResult VoiceServer::ServerRun() {
 ServerResult VoiceServer::AcquireServerName() {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     switch (bus_.AcquireServerName()) {
-      case ServerBus::NameClaim::kAcquired:
-        serverNameOwned_ = true;
-        return kServerOk;
+      case ServerBus::NameClaim::kAcquired: serverNameOwned_ = true; return kServerOk;
       case ServerBus::NameClaim::kFailed:
         LogError("Cannot own the service's bus name. Cannot start service");
         return kServerNameFailed;

@@ -67,8 +67,8 @@ class VoiceServer : public VcxIOStream {
   ServerResult EffectSelect(uint32_t slot, const std::string& name);  // 0..2
   ServerResult BackSetActive(int32_t slot);                           // -1..2
   ServerResult BackSelect(uint32_t slot, const std::string& file);
-  ServerResult BackSetVolume(uint32_t slot, unsigned percent);        // clamped to 0..100
-  ServerResult EmoticPlay(uint32_t slot);                             // 0..59
+  ServerResult BackSetVolume(uint32_t slot, unsigned percent);  // clamped to 0..100
+  ServerResult EmoticPlay(uint32_t slot);                       // 0..59
   ServerResult EmoticStop(uint32_t slot);
   ServerResult EmoticSelect(uint32_t slot, const std::string& file);
   void EmoticStopAll();

@@ -98,15 +98,16 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
   CloseMixers();
   CloseAll();
   monitorDevice_ = kPaNoDevice;
-  SetStreamParams(16, 44100, OrDefault(config.buffSizeMs, kDefaultBufferMs), OrDefault(config.buffsN, kDefaultBufferCount),
-                  OrDefault(config.ringMinMs, kDefaultRingMinMs), OrDefault(config.ringMaxMs, kDefaultRingMaxMs),
-                  config.logRings, config.logStretch);
+  SetStreamParams(16, 44100, OrDefault(config.buffSizeMs, kDefaultBufferMs),
+                  OrDefault(config.buffsN, kDefaultBufferCount), OrDefault(config.ringMinMs, kDefaultRingMinMs),
+                  OrDefault(config.ringMaxMs, kDefaultRingMaxMs), config.logRings, config.logStretch);
 
   Restart(kStreamRecordingIn, recIn);
   // The chat partner, captured from "Vocilex Output", is heard on the monitoring device.
   Restart(kStreamRecordingOut, mon);
   if (Restart(kStreamInput, in)) {
-    if (!inputMixer_.Open(GetStreamHandle(kStreamInput), kMixerObjectWaveIn)) LogError("Erorr of open input port mixer");
+    if (!inputMixer_.Open(GetStreamHandle(kStreamInput), kMixerObjectWaveIn))
+      LogError("Erorr of open input port mixer");
     if (Restart(kStreamVirtual, vsc) && !virtualMixer_.Open(GetStreamHandle(kStreamVirtual), kMixerObjectWaveOut)) {
       LogError("Erorr of open output mixer");
     }

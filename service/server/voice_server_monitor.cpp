@@ -115,8 +115,8 @@ void VoiceServer::MarkRestartIfStreamLost() {
 bool VoiceServer::VoiceStreamsOpen() {
   // The monitor's too: a headset that comes back must be heard again, not only spoken into.
   // Without a client its playback is closed; its device was there when the streams opened.
-  const bool monitorReady = GetStreamHandle(kStreamMonitor) != nullptr ||
-                            (!clientConnected && monitorDevice_ != kPaNoDevice);
+  const bool monitorReady =
+      GetStreamHandle(kStreamMonitor) != nullptr || (!clientConnected && monitorDevice_ != kPaNoDevice);
   return GetStreamHandle(kStreamInput) != nullptr && GetStreamHandle(kStreamVirtual) != nullptr && monitorReady;
 }
 
@@ -166,8 +166,9 @@ bool VoiceServer::RestartDriverIfPending() {
     LoadParams();
   }
   if (!VoiceStreamsOpen()) {
-    LogWarning("restarting driver: the microphone, the virtual card or the monitor device cannot be opened yet; "
-               "trying again when the sound devices change");
+    LogWarning(
+        "restarting driver: the microphone, the virtual card or the monitor device cannot be opened yet; "
+        "trying again when the sound devices change");
     awaitingDevices_ = true;
     awaitedDevices_ = devices;
     restartPending = true;

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,7 +98,8 @@ class VoiceServerSoundTest : public ::testing::Test {
     std::filesystem::copy_file(kGainPlugin, folder.File("Effects/gain.so"));
     // Four seconds of a 440 Hz tone at a quarter of full scale.
     std::vector<int16_t> tone(44100 * 4);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(8192 * std::sin(2 * M_PI * kToneHz * i / 44100.0));
+    for (size_t i = 0; i < tone.size(); ++i)
+      tone[i] = static_cast<int16_t>(8192 * std::sin(2 * M_PI * kToneHz * i / 44100.0));
     std::ofstream(folder.File("tone.raw"), std::ios::binary)
         .write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size() * 2));
   }
@@ -107,11 +108,11 @@ class VoiceServerSoundTest : public ::testing::Test {
   std::vector<int16_t> Capture(const std::string& name) {
     const std::string raw = folder.File(name);
     {
-      Client recorder({"pacat", "-r", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
-                       "--latency-msec=20", "-d", "vocilex_microphone_input"},
+      Client recorder({"pacat", "-r", "--raw", "--format=s16le", "--rate=44100", "--channels=1", "--latency-msec=20",
+                       "-d", "vocilex_microphone_input"},
                       raw, true);
-      Client speaker({"pacat", "-p", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
-                      "--latency-msec=20", "-d", "test_microphone_feed"},
+      Client speaker({"pacat", "-p", "--raw", "--format=s16le", "--rate=44100", "--channels=1", "--latency-msec=20",
+                      "-d", "test_microphone_feed"},
                      folder.File("tone.raw"), false);
       EXPECT_TRUE(recorder.Started() && speaker.Started());
       std::this_thread::sleep_for(std::chrono::milliseconds(3000));

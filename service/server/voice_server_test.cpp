@@ -477,7 +477,8 @@ TEST_F(VoiceServerTest, TheMonitorPlaybackIsOpenOnlyWhileAClientIsConnected) {
   EXPECT_EQ(speakerStreams(), 2) << "a reload with the same devices keeps it";
 
   testing::StreamOn(driver, wave::Direction::Output, testing::kVirtualMicId)->Vanish();
-  ASSERT_TRUE(testing::StreamOn(driver, wave::Direction::Input, testing::kMicId)->CompleteNext(Constant(kBlock, 1000).data(), kBlock * 2));
+  ASSERT_TRUE(testing::StreamOn(driver, wave::Direction::Input, testing::kMicId)
+                  ->CompleteNext(Constant(kBlock, 1000).data(), kBlock * 2));
   ASSERT_TRUE(testing::Eventually([&] { return server->virtualCardChecks == 2 && !server->restartPending; }));
   server->EmoticsStatus();  // the restart has ended (it holds the operation lock)
   EXPECT_EQ(speakerStreams(), 2) << "reopened after a driver restart while the client is there";

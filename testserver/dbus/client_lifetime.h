@@ -20,8 +20,7 @@ class ClientLifetime : public QObject {
   static constexpr int kShutdownDelayMs = 5000;
 
   // onIdle runs once the delay has passed without a client.
-  ClientLifetime(const QDBusConnection& connection, std::function<void()> onIdle,
-                 int delayMs = kShutdownDelayMs);
+  ClientLifetime(const QDBusConnection& connection, std::function<void()> onIdle, int delayMs = kShutdownDelayMs);
 
   // A call from uniqueName: it becomes a client (watched) and the shutdown is called off.
   void NoteCaller(const QString& uniqueName);

@@ -36,17 +36,37 @@ struct Method {
 
 // In the interface's order. Kill is answered by the object itself.
 constexpr Method kMethods[] = {
-    {"StreamInit", "", [](const Call& c) { c.stream.StreamInit(); return c.Ok(); }},
-    {"StreamRelease", "", [](const Call& c) { c.stream.StreamRelease(); return c.Ok(); }},
+    {"StreamInit", "",
+     [](const Call& c) {
+       c.stream.StreamInit();
+       return c.Ok();
+     }},
+    {"StreamRelease", "",
+     [](const Call& c) {
+       c.stream.StreamRelease();
+       return c.Ok();
+     }},
     {"IsOpen", "", [](const Call& c) { return c.Ok(); }},
     {"VeLoad", "qs",
      [](const Call& c) {
        const std::string path = c.message.arguments().at(1).toString().toStdString();
        return c.Ok(QVariant::fromValue(c.stream.VeLoad(c.Kind(), path)));
      }},
-    {"VeUnLoad", "q", [](const Call& c) { c.stream.VeUnLoad(c.Kind()); return c.Ok(); }},
-    {"Start", "", [](const Call& c) { c.stream.Start(); return c.Ok(); }},
-    {"Stop", "", [](const Call& c) { c.stream.Stop(); return c.Ok(); }},
+    {"VeUnLoad", "q",
+     [](const Call& c) {
+       c.stream.VeUnLoad(c.Kind());
+       return c.Ok();
+     }},
+    {"Start", "",
+     [](const Call& c) {
+       c.stream.Start();
+       return c.Ok();
+     }},
+    {"Stop", "",
+     [](const Call& c) {
+       c.stream.Stop();
+       return c.Ok();
+     }},
     {"VeSetParams", "qad",
      [](const Call& c) {
        const QList<double> values = qdbus_cast<QList<double>>(c.message.arguments().at(1));

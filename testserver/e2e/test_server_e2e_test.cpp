@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kPitchParameter = 5;   // Lurvane's pitch: 0.5 unchanged, 0.75 an octave up
+constexpr int kPitchParameter = 5;  // Lurvane's pitch: 0.5 unchanged, 0.75 an octave up
 constexpr uint32_t kInvalidArg = 0x80070057u;
 constexpr uint32_t kFailed = 0x80004005u;
 
@@ -91,8 +91,8 @@ TEST_F(TestServerTest, RefusesBadKindsAndBadPluginPathsAndStaysUp) {
   ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromStdString(Lurvane())}).arguments().value(0).toUInt(),
             0u);
   const std::vector<double> before = Doubles(Call(QStringLiteral("VeGetParams"), {Kind(0)}));
-  for (const char* method : {"VeLoad", "VeUnLoad", "VeSetParams", "VeGetParams", "VeShowConfig", "VeCfgHWND",
-                             "VeIsChanged"}) {
+  for (const char* method :
+       {"VeLoad", "VeUnLoad", "VeSetParams", "VeGetParams", "VeShowConfig", "VeCfgHWND", "VeIsChanged"}) {
     QVariantList arguments = {Kind(3)};
     if (std::string(method) == "VeLoad") arguments << QString::fromStdString(Lurvane());
     if (std::string(method) == "VeSetParams") arguments << Values({0.1});
@@ -116,10 +116,14 @@ TEST_F(TestServerTest, RefusesBadKindsAndBadPluginPathsAndStaysUp) {
     std::string path;
     uint32_t error;
   } cases[] = {
-      {home_.File("missing.so"), 2}, {home_.File("text.so"), 1}, {home_.File("folder.so"), 1},
-      {home_.File("fifo.so"), 1},    {"", 2},
+      {home_.File("missing.so"), 2},
+      {home_.File("text.so"), 1},
+      {home_.File("folder.so"), 1},
+      {home_.File("fifo.so"), 1},
+      {"", 2},
       // Hostile plug-ins: a fault in a static constructor, a fault on effOpen.
-      {VST_FAULT_CONSTRUCTOR_FIXTURE, 5}, {VST_FAULT_OPEN_FIXTURE, 5},
+      {VST_FAULT_CONSTRUCTOR_FIXTURE, 5},
+      {VST_FAULT_OPEN_FIXTURE, 5},
   };
   for (const auto& c : cases) {
     const QDBusMessage reply = Call(QStringLiteral("VeLoad"), {Kind(2), QString::fromStdString(c.path)});

@@ -57,9 +57,9 @@ QDBusMessage TestServerTest::Call(const QString& method, const QVariantList& arg
 
 QDBusMessage TestServerTest::CallFrom(const QDBusConnection& connection, const QString& method,
                                       const QVariantList& arguments) {
-  QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kTestServerBusName),
-                                                     QLatin1String(kTestStreamObjectPath),
-                                                     QLatin1String(kTestStreamInterface), method);
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QLatin1String(kTestServerBusName), QLatin1String(kTestStreamObjectPath),
+                                     QLatin1String(kTestStreamInterface), method);
   call.setArguments(arguments);
   return connection.call(call, QDBus::BlockWithGui, 20000);
 }

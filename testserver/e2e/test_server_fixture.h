@@ -28,8 +28,7 @@ class TestServerTest : public ::testing::Test {
   void SetActivationVariable(const QString& name, const QString& value);
   // A call to /TestStream (which activates the server when it does not run).
   QDBusMessage Call(const QString& method, const QVariantList& arguments = {});
-  QDBusMessage CallFrom(const QDBusConnection& connection, const QString& method,
-                        const QVariantList& arguments = {});
+  QDBusMessage CallFrom(const QDBusConnection& connection, const QString& method, const QVariantList& arguments = {});
   // Process id of the server owning org.vocilex.TestServer; 0 when none.
   int ServerPid();
   // Waits until the process has ended; false when it still runs after timeoutMs.

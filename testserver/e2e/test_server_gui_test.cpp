@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "service/dbus/bus_names.h"
 #include "service/dbus/testing/bus_test_support.h"
 #include "service/e2e/service_fixture.h"
 #include "testserver/dbus/test_stream_names.h"
-#include "service/dbus/bus_names.h"
 #include "testserver/e2e/test_server_fixture.h"
 #include "testserver/testing/command_output.h"
 #include "testserver/testing/xvfb_display.h"
@@ -53,9 +53,9 @@ class TestServerGuiTest : public TestServerTest {
     xvfb_.reset();
   }
   QDBusPendingCall CallAsync(const QString& method, const QVariantList& arguments) {
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kTestServerBusName),
-                                                       QLatin1String(kTestStreamObjectPath),
-                                                       QLatin1String(kTestStreamInterface), method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QLatin1String(kTestServerBusName), QLatin1String(kTestStreamObjectPath),
+                                       QLatin1String(kTestStreamInterface), method);
     call.setArguments(arguments);
     return client_.asyncCall(call, 20000);
   }
@@ -64,8 +64,12 @@ class TestServerGuiTest : public TestServerTest {
 };
 
 TEST_F(TestServerGuiTest, APanelSliderMovedByTheUserChangesTheParameterAndMarksTheEffectChanged) {
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(1), QString::fromStdString(Fixture("panel"))}).arguments().value(0).toUInt(), 0u) << Log();
-  ASSERT_EQ(Call(QStringLiteral("VeShowConfig"), {Kind(1), QVariant::fromValue(0u)}).type(), QDBusMessage::ReplyMessage) << Log();
+  ASSERT_EQ(
+      Call(QStringLiteral("VeLoad"), {Kind(1), QString::fromStdString(Fixture("panel"))}).arguments().value(0).toUInt(),
+      0u)
+      << Log();
+  ASSERT_EQ(Call(QStringLiteral("VeShowConfig"), {Kind(1), QVariant::fromValue(0u)}).type(), QDBusMessage::ReplyMessage)
+      << Log();
   const uint window = Call(QStringLiteral("VeCfgHWND"), {Kind(1)}).arguments().value(0).toUInt();
   ASSERT_NE(window, 0u);
   const std::string id = std::to_string(window);
@@ -79,7 +83,8 @@ TEST_F(TestServerGuiTest, APanelSliderMovedByTheUserChangesTheParameterAndMarksT
   Shell("xdotool mousemove --window " + id + " " + std::to_string(std::stoi(width) - 40) + " 93 click 1");
   ASSERT_TRUE(testing::WaitUntil([&] { return Doubles(Call(QStringLiteral("VeGetParams"), {Kind(1)})).at(0) > 0.25; }))
       << Log();
-  ASSERT_TRUE(testing::WaitUntil([&] { return Call(QStringLiteral("VeIsChanged"), {Kind(1)}).arguments().value(0).toBool(); }));
+  ASSERT_TRUE(
+      testing::WaitUntil([&] { return Call(QStringLiteral("VeIsChanged"), {Kind(1)}).arguments().value(0).toBool(); }));
 
   // Unloading closes the dialog.
   ASSERT_EQ(Call(QStringLiteral("VeUnLoad"), {Kind(1)}).type(), QDBusMessage::ReplyMessage);
@@ -88,20 +93,30 @@ TEST_F(TestServerGuiTest, APanelSliderMovedByTheUserChangesTheParameterAndMarksT
 }
 
 TEST_F(TestServerGuiTest, APluginEditorOpensAsAChildOfTheDialog) {
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromStdString(Fixture("editor"))}).arguments().value(0).toUInt(), 0u);
-  ASSERT_EQ(Call(QStringLiteral("VeShowConfig"), {Kind(0), QVariant::fromValue(0u)}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromStdString(Fixture("editor"))})
+                .arguments()
+                .value(0)
+                .toUInt(),
+            0u);
+  ASSERT_EQ(Call(QStringLiteral("VeShowConfig"), {Kind(0), QVariant::fromValue(0u)}).type(),
+            QDBusMessage::ReplyMessage);
   const uint window = Call(QStringLiteral("VeCfgHWND"), {Kind(0)}).arguments().value(0).toUInt();
   ASSERT_NE(window, 0u);
   const std::string editor = WaitForWindow("^FixtureEditor$");
   ASSERT_FALSE(editor.empty());
   // A click into the plug-in's own window reaches the plug-in, which reports it as automation.
   Shell("xdotool mousemove --window " + editor + " 100 60 click 1");
-  ASSERT_TRUE(testing::WaitUntil([&] { return Call(QStringLiteral("VeIsChanged"), {Kind(0)}).arguments().value(0).toBool(); }, 3000));
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] { return Call(QStringLiteral("VeIsChanged"), {Kind(0)}).arguments().value(0).toBool(); }, 3000));
   EXPECT_EQ(Doubles(Call(QStringLiteral("VeGetParams"), {Kind(0)})).at(0), 1.0);
 }
 
 TEST_F(TestServerGuiTest, APluginWithoutParametersShowsItsWarningBox) {
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(2), QString::fromStdString(Fixture("no_params"))}).arguments().value(0).toUInt(), 0u);
+  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(2), QString::fromStdString(Fixture("no_params"))})
+                .arguments()
+                .value(0)
+                .toUInt(),
+            0u);
   QDBusPendingCall shown = CallAsync(QStringLiteral("VeShowConfig"), {Kind(2), QVariant::fromValue(0u)});
   const std::string box = WaitForWindow("^Tstsrv_fixture_no_params$");
   ASSERT_FALSE(box.empty()) << Log();
@@ -113,7 +128,11 @@ TEST_F(TestServerGuiTest, APluginWithoutParametersShowsItsWarningBox) {
 }
 
 TEST_F(TestServerGuiTest, AnEditorThatFaultsLeavesTheFaultRecordAndTheNextCallStartsAFreshServer) {
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromStdString(Fixture("fault_editor"))}).arguments().value(0).toUInt(), 0u);
+  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromStdString(Fixture("fault_editor"))})
+                .arguments()
+                .value(0)
+                .toUInt(),
+            0u);
   const int pid = ServerPid();
   QDBusPendingCall shown = CallAsync(QStringLiteral("VeShowConfig"), {Kind(0), QVariant::fromValue(0u)});
   const std::string box = WaitForWindow("^Vocilex$");
@@ -132,7 +151,11 @@ TEST_F(TestServerGuiTest, AnEditorThatFaultsLeavesTheFaultRecordAndTheNextCallSt
 
 TEST_F(TestServerGuiTest, APluginThatFaultsWhileProcessingShowsItsBoxAndLeavesTheFaultRecord) {
   ASSERT_EQ(Call(QStringLiteral("StreamInit")).type(), QDBusMessage::ReplyMessage) << Log();
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromLatin1(VST_FAULT_PROCESS_FIXTURE)}).arguments().value(0).toUInt(), 0u);
+  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromLatin1(VST_FAULT_PROCESS_FIXTURE)})
+                .arguments()
+                .value(0)
+                .toUInt(),
+            0u);
   const int pid = ServerPid();
   ASSERT_EQ(Call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
   std::thread speaking([] { PlayTone("test_microphone_feed", 440, 0.3, 3000); });
@@ -146,8 +169,9 @@ TEST_F(TestServerGuiTest, APluginThatFaultsWhileProcessingShowsItsBoxAndLeavesTh
   // The bus notices the dead connection a moment after the process has gone.
   ASSERT_TRUE(testing::WaitUntil([&] { return ServerPid() == 0; }, 5000));
   const QDBusMessage next = Call(QStringLiteral("IsOpen"));
-  ASSERT_EQ(next.type(), QDBusMessage::ReplyMessage) << next.errorName().toStdString() << ": "
-                                                     << next.errorMessage().toStdString() << "\n" << Log();
+  ASSERT_EQ(next.type(), QDBusMessage::ReplyMessage)
+      << next.errorName().toStdString() << ": " << next.errorMessage().toStdString() << "\n"
+      << Log();
   EXPECT_NE(ServerPid(), pid);
 }
 

@@ -20,8 +20,8 @@ int ShowBox(const std::string& caption, const std::string& text, unsigned flags)
   box.setText(QString::fromStdString(text));
   box.setObjectName(QStringLiteral("VocilexMessageBox"));
   const unsigned icon = flags & 0xF0;
-  box.setIcon(icon == mb::kIconError ? QMessageBox::Critical
-              : icon == mb::kIconWarning ? QMessageBox::Warning
+  box.setIcon(icon == mb::kIconError      ? QMessageBox::Critical
+              : icon == mb::kIconWarning  ? QMessageBox::Warning
               : icon == mb::kIconQuestion ? QMessageBox::Question
                                           : QMessageBox::Information);
   if (flags & mb::kTopmost) box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -200,8 +200,8 @@ void VcxVstEditDialog::Place() {
                           position.y() <= desk.height() - kPlacementMargin;
   if (!remembered) {
     // The window's centre at a quarter of the desktop's width and height.
-    position = QPoint(desk.width() / 4 - size.width() / 2 + desk.left(),
-                      desk.height() / 4 - size.height() / 2 + desk.top());
+    position =
+        QPoint(desk.width() / 4 - size.width() / 2 + desk.left(), desk.height() / 4 - size.height() / 2 + desk.top());
   }
   SetLastPosition(position);
   window_->move(position);

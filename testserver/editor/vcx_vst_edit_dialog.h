@@ -11,8 +11,8 @@
 //
 // Main thread only.
 
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <string>
 
 #include "audio/vst/vcx_vst_effect.h"

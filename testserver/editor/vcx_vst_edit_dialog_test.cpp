@@ -58,7 +58,8 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new EditorEn
 xcb_connection_t* X() { return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
 
 std::vector<xcb_window_t> ChildWindows(WId window) {
-  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(X(), xcb_query_tree(X(), static_cast<xcb_window_t>(window)), nullptr);
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(X(), xcb_query_tree(X(), static_cast<xcb_window_t>(window)), nullptr);
   std::vector<xcb_window_t> children;
   if (tree == nullptr) return children;
   const xcb_window_t* first = xcb_query_tree_children(tree);
@@ -156,7 +157,8 @@ TEST_F(EditDialogTest, PluginEditorIsAnX11ChildOfTheDialogAndClosesBeforeItsWind
   // The dialog stays above the client's window.
   xcb_atom_t transient = XCB_ATOM_WM_TRANSIENT_FOR;
   xcb_get_property_reply_t* property = xcb_get_property_reply(
-      X(), xcb_get_property(X(), 0, static_cast<xcb_window_t>(Dialog().Window()->winId()), transient, XCB_ATOM_WINDOW, 0, 1),
+      X(),
+      xcb_get_property(X(), 0, static_cast<xcb_window_t>(Dialog().Window()->winId()), transient, XCB_ATOM_WINDOW, 0, 1),
       nullptr);
   ASSERT_NE(property, nullptr);
   ASSERT_EQ(xcb_get_property_value_length(property), 4);

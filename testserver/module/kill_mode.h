@@ -3,8 +3,8 @@
 // processes of the same user whose executable is exactly this program's file (/proc/<pid>/exe)
 // are ended, with SIGKILL; a command line that merely mentions the name is never matched.
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 namespace vocilex {

@@ -10,8 +10,7 @@ TstSrvCommand ParseTstSrvCommandLine(const std::vector<std::string>& arguments) 
   }
   for (const std::string& argument : arguments) {
     // Every "/" or "-" starts a word that ends at a blank, a tab or the end.
-    for (size_t at = argument.find_first_of("/-"); at != std::string::npos;
-         at = argument.find_first_of("/-", at + 1)) {
+    for (size_t at = argument.find_first_of("/-"); at != std::string::npos; at = argument.find_first_of("/-", at + 1)) {
       const size_t end = argument.find_first_of(" \t", at + 1);
       const std::string word = argument.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
       if (strcasecmp(word.c_str(), "UnregServer") == 0) return TstSrvCommand::kUnregServer;

@@ -75,10 +75,10 @@ int Kill(int argc, char** argv) {
   if (connection.isConnected()) {
     // A running server disconnects its clients and gives up its name (a server that did not
     // run is started by this call and ends the same way).
-    const QDBusMessage reply = connection.call(
-        QDBusMessage::createMethodCall(kBusName, QLatin1String(kTestStreamObjectPath),
-                                       QLatin1String(kTestStreamInterface), QStringLiteral("Kill")),
-        QDBus::Block, 10000);
+    const QDBusMessage reply =
+        connection.call(QDBusMessage::createMethodCall(kBusName, QLatin1String(kTestStreamObjectPath),
+                                                       QLatin1String(kTestStreamInterface), QStringLiteral("Kill")),
+                        QDBus::Block, 10000);
     if (reply.type() == QDBusMessage::ReplyMessage &&
         LockSingleInstance(connection, kKillWaitMs) == BusNameClaim::kAcquired)
       ReleaseBusName(connection, kBusName);
@@ -100,8 +100,10 @@ bool DisplayReachable() {
 
 int Serve(int argc, char** argv) {
   const bool display = DisplayReachable();
-  if (!display) qputenv("QT_QPA_PLATFORM", "offscreen");
-  else qputenv("QT_QPA_PLATFORM", "xcb");
+  if (!display)
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  else
+    qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   LogVersion("TestStreamObj");

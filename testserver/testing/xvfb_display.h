@@ -2,8 +2,8 @@
 // A private X server (Xvfb) for tests that need real X11 windows: started on a free display,
 // $DISPLAY set for this process, stopped with the object.
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace vocilex::testing {
 

@@ -22,7 +22,8 @@ class LoopDevices {
  public:
   LoopDevices() {
     sink_ = pulse::LoadPulseModule(
-        "module-null-sink", "sink_name=vocilex_latency_loop channels=1 sink_properties=\"device.description='Latency Loop'\"");
+        "module-null-sink",
+        "sink_name=vocilex_latency_loop channels=1 sink_properties=\"device.description='Latency Loop'\"");
     source_ = pulse::LoadPulseModule("module-remap-source",
                                      "source_name=vocilex_latency_loop_microphone master=vocilex_latency_loop.monitor "
                                      "channels=1 source_properties=\"device.description='Latency Loop Microphone'\"");

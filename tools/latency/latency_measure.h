@@ -25,9 +25,9 @@ struct LatencyResult {
   std::string error;
   std::vector<double> delaysMs;  // one per pass of the click through the engine
   double meanMs = 0, minMs = 0, maxMs = 0;
-  double floorMs = 0;            // bufferMs + ringMinMs
-  uint32_t underruns = 0;        // times the playback ran dry (each one a gap)
-  size_t droppedBlocks = 0;      // blocks the ring control dropped, or that failed to play
+  double floorMs = 0;        // bufferMs + ringMinMs
+  uint32_t underruns = 0;    // times the playback ran dry (each one a gap)
+  size_t droppedBlocks = 0;  // blocks the ring control dropped, or that failed to play
 };
 
 LatencyResult MeasureLatency(const LatencySettings& settings);

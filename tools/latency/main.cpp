@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vocilex-latency: %s\n", result.error.c_str());
     return 1;
   }
-  std::printf("end-to-end delay: %.1f ms (min %.1f, max %.1f, %zu passes)\n", result.meanMs, result.minMs,
-              result.maxMs, result.delaysMs.size());
+  std::printf("end-to-end delay: %.1f ms (min %.1f, max %.1f, %zu passes)\n", result.meanMs, result.minMs, result.maxMs,
+              result.delaysMs.size());
   std::printf("floor (bufferMs + ringMinMs): %.1f ms\n", result.floorMs);
   std::printf("playback underruns: %u, dropped or failed blocks: %zu\n", result.underruns, result.droppedBlocks);
   return 0;

@@ -20,7 +20,8 @@ QFont Font(int pixels, bool bold, double spacing = 0) {
   return font;
 }
 
-void RoundedBox(QPainter& p, const QRectF& r, double radius, const QColor& fill, const QColor& border, double width = 1) {
+void RoundedBox(QPainter& p, const QRectF& r, double radius, const QColor& fill, const QColor& border,
+                double width = 1) {
   const QRectF inner = r.adjusted(width / 2, width / 2, -width / 2, -width / 2);
   p.setPen(border.isValid() ? QPen(border, width) : Qt::NoPen);
   p.setBrush(fill);
@@ -53,7 +54,10 @@ void DrawGear(QPainter& p, const QPointF& c, const QColor& colour) {
     const double r = i % 2 == 0 ? 7.5 : 5.6;
     const QPointF p0 = c + QPointF(std::cos(a0) * r, std::sin(a0) * r);
     const QPointF p1 = c + QPointF(std::cos(a1) * r, std::sin(a1) * r);
-    if (i == 0) gear.moveTo(p0); else gear.lineTo(p0);
+    if (i == 0)
+      gear.moveTo(p0);
+    else
+      gear.lineTo(p0);
     gear.lineTo(p1);
   }
   gear.closeSubpath();
@@ -260,7 +264,10 @@ QImage RenderBackground(const Texts& texts) {
   RoundedBox(p, QRectF(ScopeRect(texts.language).adjusted(-1, -1, 1, 1)), 9, kScopeFill, kRaised);
   p.setPen(Qt::NoPen);
   p.setBrush(kRaised);
-  p.drawRoundedRect(QRectF(MonitorLevelRect(texts.language).left() + 7, MonitorLevelRect(texts.language).center().y() - 2 + 0.5, MonitorLevelRect(texts.language).width() - 14, 4), 2, 2);
+  p.drawRoundedRect(
+      QRectF(MonitorLevelRect(texts.language).left() + 7, MonitorLevelRect(texts.language).center().y() - 2 + 0.5,
+             MonitorLevelRect(texts.language).width() - 14, 4),
+      2, 2);
   return image;
 }
 

@@ -38,8 +38,8 @@ std::vector<ButtonSpec> Buttons(const std::string& language) {
   buttons.push_back({"Options", Look::IconOptions, place(36), false, {}, {}});
   buttons.push_back({"StopAll", Look::PushText, place(widthFor("Stop all", "Alle aus", kStopAllLead)), false,
                      "Stop all", "Alle aus"});
-  buttons.push_back({"Record", Look::ToggleRecord, place(widthFor("Record", "Aufnahme", kRecordLead)), true, "Record",
-                     "Aufnahme"});
+  buttons.push_back(
+      {"Record", Look::ToggleRecord, place(widthFor("Record", "Aufnahme", kRecordLead)), true, "Record", "Aufnahme"});
   right -= kMonitorLevelWidth + 4;
   buttons.push_back({"Monitor", Look::ToggleMonitor, place(widthFor("Monitor", "Mithören", kMonitorLead)), true,
                      "Monitor", QString::fromUtf8("Mithören")});
@@ -65,7 +65,8 @@ QRect ScopeRect(const std::string& language) {
 }
 
 Texts TextsFor(const std::string& language) {
-  if (language == "german") return {language, "STIMMEFFEKTE", "HINTERGRUND", QString::fromUtf8("SPASSGERÄUSCHE"), "ON AIR"};
+  if (language == "german")
+    return {language, "STIMMEFFEKTE", "HINTERGRUND", QString::fromUtf8("SPASSGERÄUSCHE"), "ON AIR"};
   return {language, "VOICE EFFECTS", "BACKGROUND", "FUN SOUNDS", "ON AIR"};
 }
 

@@ -14,13 +14,13 @@ inline constexpr int kWindowHeight = 420;
 inline constexpr int kWindowRadius = 14;
 
 enum class Look {
-  EffectCard,     // a voice-effect slot: radio card with the picture and the name
-  SideMenu,       // the "⋯" menu button beside a card or above a slider
-  SoundPill,      // a background-sound slot radio
-  PushText,       // a push button with a caption (Stop all)
-  IconOptions,    // a push button with a gear
-  IconHelp,       // a push button with a question mark
-  TitleAbout,     // flat title-strip buttons
+  EffectCard,   // a voice-effect slot: radio card with the picture and the name
+  SideMenu,     // the "⋯" menu button beside a card or above a slider
+  SoundPill,    // a background-sound slot radio
+  PushText,     // a push button with a caption (Stop all)
+  IconOptions,  // a push button with a gear
+  IconHelp,     // a push button with a question mark
+  TitleAbout,   // flat title-strip buttons
   TitleMinimize,
   TitleExit,
   ToggleMonitor,  // check button with a switch
@@ -33,8 +33,8 @@ struct ButtonSpec {
   std::string section;
   Look look;
   QRect rect;
-  bool isToggle;       // has on pictures
-  QString captionEn;   // empty: the program sets the caption
+  bool isToggle;      // has on pictures
+  QString captionEn;  // empty: the program sets the caption
   QString captionDe;
 };
 

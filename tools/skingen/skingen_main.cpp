@@ -24,12 +24,14 @@ struct StateKey {
   const char* key;
   const char* suffix;
 };
-constexpr StateKey kPushStates[] = {
-    {State::Up, "bitmap_off_up", "up"}, {State::Down, "bitmap_off_do", "down"},
-    {State::Over, "bitmap_off_mo", "over"}, {State::Disabled, "bitmap_off_da", "disabled"}};
-constexpr StateKey kOnStates[] = {
-    {State::On, "bitmap_on_up", "on"}, {State::OnDown, "bitmap_on_do", "on_down"},
-    {State::OnOver, "bitmap_on_mo", "on_over"}, {State::OnDisabled, "bitmap_on_da", "on_disabled"}};
+constexpr StateKey kPushStates[] = {{State::Up, "bitmap_off_up", "up"},
+                                    {State::Down, "bitmap_off_do", "down"},
+                                    {State::Over, "bitmap_off_mo", "over"},
+                                    {State::Disabled, "bitmap_off_da", "disabled"}};
+constexpr StateKey kOnStates[] = {{State::On, "bitmap_on_up", "on"},
+                                  {State::OnDown, "bitmap_on_do", "on_down"},
+                                  {State::OnOver, "bitmap_on_mo", "on_over"},
+                                  {State::OnDisabled, "bitmap_on_da", "on_disabled"}};
 
 std::string Colour(const QColor& c) {
   return std::to_string(c.red()) + ", " + std::to_string(c.green()) + ", " + std::to_string(c.blue());
@@ -97,7 +99,8 @@ void ButtonSection(std::ostringstream& sdf, SkinWriter& writer, const ButtonSpec
   }
   if (b.isToggle) {
     for (const StateKey& s : kOnStates) {
-      sdf << s.key << " = " << writer.Picture(name + "_" + s.suffix, RenderButton(b, s.state, background, texts)) << "\n";
+      sdf << s.key << " = " << writer.Picture(name + "_" + s.suffix, RenderButton(b, s.state, background, texts))
+          << "\n";
     }
   }
   const CaptionStyle caption = CaptionFor(b.look);
@@ -125,17 +128,19 @@ void MakeSkin(const std::filesystem::path& skins, const std::string& language) {
   sdf << "size = " << kWindowWidth << ", " << kWindowHeight << "\n";
   sdf << "bitmap = " << writer.Picture("background", background) << "\n";
   sdf << "region = "
-      << writer.Write("window.rgn", EncodeRegion(RoundedRegion(QRect(0, 0, kWindowWidth, kWindowHeight), kWindowRadius)))
+      << writer.Write("window.rgn",
+                      EncodeRegion(RoundedRegion(QRect(0, 0, kWindowWidth, kWindowHeight), kWindowRadius)))
       << "\n\n";
 
   const QFont listFont = MakeSkinFont(ParseSkinFont(kListFont));
   const int rowHeight = QFontMetrics(listFont).height() + 8;
   for (const ButtonSpec& b : Buttons(language)) ButtonSection(sdf, writer, b, background, texts, rowHeight, language);
-  ButtonSection(sdf, writer, {"EmoticConfig", Look::RowMenu, {0, 0, kRowMenuWidth, rowHeight}, false, {}, {}}, background, texts, rowHeight, language);
+  ButtonSection(sdf, writer, {"EmoticConfig", Look::RowMenu, {0, 0, kRowMenuWidth, rowHeight}, false, {}, {}},
+                background, texts, rowHeight, language);
 
   for (int i = 0; i < 3; ++i) {
-    sdf << "[EPic" << i + 1 << "]\nposition = " << kPicture[i].x() << ", " << kPicture[i].y() << "\nsize = "
-        << kPicture[i].width() << ", " << kPicture[i].height() << "\n\n";
+    sdf << "[EPic" << i + 1 << "]\nposition = " << kPicture[i].x() << ", " << kPicture[i].y()
+        << "\nsize = " << kPicture[i].width() << ", " << kPicture[i].height() << "\n\n";
   }
   const std::string verticalThumb = writer.Picture("thumb_vertical", RenderThumb(true, kPanel));
   for (int i = 0; i < 3; ++i) {
@@ -144,8 +149,8 @@ void MakeSkin(const std::filesystem::path& skins, const std::string& language) {
         << r.height() << "\nbitmap_thumb = " << verticalThumb
         << "\nbitmap_thumb_transparent_color = 255, 0, 255\norientation = vertical\n\n";
   }
-  sdf << "[MonitorLvl]\nposition = " << MonitorLevelRect(language).x() << ", " << MonitorLevelRect(language).y() << "\nsize = "
-      << MonitorLevelRect(language).width() << ", " << MonitorLevelRect(language).height()
+  sdf << "[MonitorLvl]\nposition = " << MonitorLevelRect(language).x() << ", " << MonitorLevelRect(language).y()
+      << "\nsize = " << MonitorLevelRect(language).width() << ", " << MonitorLevelRect(language).height()
       << "\nbitmap_thumb = " << writer.Picture("thumb_horizontal", RenderThumb(false, kWindow))
       << "\nbitmap_thumb_transparent_color = 255, 0, 255\norientation = horizontal\n\n";
 
@@ -154,8 +159,8 @@ void MakeSkin(const std::filesystem::path& skins, const std::string& language) {
       << "\ncolor_selbg = " << Colour(Mix(kPanel, kAccent, 0.16)) << "\ncolor_sel = " << Colour(kAccentHover)
       << "\ncolor_currbg = " << Colour(kRaised) << "\ncolor_curr = 255, 255, 255\nfont = " << kListFont << "\n\n";
 
-  sdf << "[Osci]\nposition = " << ScopeRect(language).x() << ", " << ScopeRect(language).y() << "\nsize = " << ScopeRect(language).width() << ", "
-      << ScopeRect(language).height() << "\nregion = "
+  sdf << "[Osci]\nposition = " << ScopeRect(language).x() << ", " << ScopeRect(language).y()
+      << "\nsize = " << ScopeRect(language).width() << ", " << ScopeRect(language).height() << "\nregion = "
       << writer.Write("scope.rgn", EncodeRegion(RoundedRegion(QRect(QPoint(0, 0), ScopeRect(language).size()), 8)))
       << "\ncolor_background = " << Colour(kScopeFill) << "\ncolor_foreground = " << Colour(kAccent) << "\n";
 

@@ -3,8 +3,8 @@
 //   skinshot <skin file> <output prefix>
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QRegion>
 #include <cstdio>

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
       samples[i] = static_cast<int16_t>(9830 * std::sin(2 * M_PI * 440 * t));
     }
   });
-  if (!fed) std::fprintf(stderr, "vocilex-soak: no tone into %s; the engine passes what the microphone has\n", feed.c_str());
+  if (!fed)
+    std::fprintf(stderr, "vocilex-soak: no tone into %s; the engine passes what the microphone has\n", feed.c_str());
 
   vocilex::probe::LoopbackEngine engine;
   vocilex::probe::LoopbackSettings settings;  // the service's defaults

@@ -37,18 +37,22 @@ bool parseParams(const std::string& text, std::vector<float>& params) {
 }
 
 bool parseSignal(const std::string& text, SignalKind& kind) {
-  if (text == "sine") kind = SignalKind::kSine;
-  else if (text == "noise") kind = SignalKind::kNoise;
-  else if (text == "impulse") kind = SignalKind::kImpulse;
-  else if (text == "silence") kind = SignalKind::kSilence;
-  else return false;
+  if (text == "sine")
+    kind = SignalKind::kSine;
+  else if (text == "noise")
+    kind = SignalKind::kNoise;
+  else if (text == "impulse")
+    kind = SignalKind::kImpulse;
+  else if (text == "silence")
+    kind = SignalKind::kSilence;
+  else
+    return false;
   return true;
 }
 
 }  // namespace
 
-std::optional<Options> ParseCommandLine(const std::vector<std::string>& arguments,
-                                        std::string& error) {
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& arguments, std::string& error) {
   Options options;
   bool generated = false;
   for (const std::string& argument : arguments) {
@@ -73,8 +77,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& argument
         return std::nullopt;
       }
       generated = true;
-    } else if (name == "--frequency" || name == "--amplitude" || name == "--seconds" ||
-               name == "--block") {
+    } else if (name == "--frequency" || name == "--amplitude" || name == "--seconds" || name == "--block") {
       if (!parseNumber(value, number) || number < 0.0) {
         error = name + " needs a number of at least 0, not " + value;
         return std::nullopt;

@@ -14,7 +14,7 @@ struct Options {
   SignalKind signal = SignalKind::kSine;
   double frequency = 440.0;
   double amplitude = 0.5;
-  double seconds = 1.0;     // the generated signal's length, or the most of the input run
+  double seconds = 1.0;  // the generated signal's length, or the most of the input run
   bool secondsGiven = false;
   uint32_t blockFrames = kEngineBlockFrames;
   std::vector<ChainPlugin> plugins;
@@ -25,7 +25,6 @@ struct Options {
 extern const char* const kUsage;
 
 // The options, or nothing with error telling what is wrong.
-std::optional<Options> ParseCommandLine(const std::vector<std::string>& arguments,
-                                        std::string& error);
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& arguments, std::string& error);
 
 }  // namespace vocilex::vsthost

@@ -19,10 +19,9 @@ std::vector<std::string> split(const std::string& text) {
 
 TEST(VsthostCommandLine, AChainWithItsParameters) {
   std::string error;
-  const auto options = ParseCommandLine(
-      split("--signal noise --seconds 2.5 --block 512 --plugin a.so --params 0.5,1,0 "
-            "--plugin b.so --plugin c.so --params 0.25 --output out.wav"),
-      error);
+  const auto options = ParseCommandLine(split("--signal noise --seconds 2.5 --block 512 --plugin a.so --params 0.5,1,0 "
+                                              "--plugin b.so --plugin c.so --params 0.25 --output out.wav"),
+                                        error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->signal, SignalKind::kNoise);
   EXPECT_EQ(options->seconds, 2.5);

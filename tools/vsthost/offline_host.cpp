@@ -18,16 +18,13 @@ namespace vocilex::vsthost {
 
 namespace {
 
-int16_t toSample(double value) {
-  return static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767.0));
-}
+int16_t toSample(double value) { return static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767.0)); }
 
 }  // namespace
 
 size_t SamplesFor(double seconds) { return static_cast<size_t>(std::max(0.0, seconds) * kEngineSampleRate); }
 
-std::vector<int16_t> GenerateSignal(SignalKind kind, double frequency, double amplitude,
-                                    double seconds) {
+std::vector<int16_t> GenerateSignal(SignalKind kind, double frequency, double amplitude, double seconds) {
   const size_t count = SamplesFor(seconds);
   std::vector<int16_t> samples(count, 0);
   std::mt19937 random(12345);
@@ -35,17 +32,12 @@ std::vector<int16_t> GenerateSignal(SignalKind kind, double frequency, double am
   for (size_t i = 0; i < count; ++i) {
     switch (kind) {
       case SignalKind::kSine:
-        samples[i] = toSample(amplitude * std::sin(2.0 * std::numbers::pi * frequency *
-                                                   static_cast<double>(i) / kEngineSampleRate));
+        samples[i] = toSample(
+            amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(i) / kEngineSampleRate));
         break;
-      case SignalKind::kNoise:
-        samples[i] = toSample(amplitude * uniform(random));
-        break;
-      case SignalKind::kImpulse:
-        samples[i] = i == 0 ? toSample(amplitude) : 0;
-        break;
-      case SignalKind::kSilence:
-        break;
+      case SignalKind::kNoise: samples[i] = toSample(amplitude * uniform(random)); break;
+      case SignalKind::kImpulse: samples[i] = i == 0 ? toSample(amplitude) : 0; break;
+      case SignalKind::kSilence: break;
     }
   }
   return samples;
@@ -61,8 +53,7 @@ std::string ReadSoundFile(const std::string& path, std::vector<int16_t>& samples
   std::vector<int16_t> block(8192);
   for (;;) {
     uint32_t bytesRead = 0;
-    const ACErrorNum read =
-        stream.Read(block.data(), static_cast<uint32_t>(block.size() * 2), bytesRead);
+    const ACErrorNum read = stream.Read(block.data(), static_cast<uint32_t>(block.size() * 2), bytesRead);
     samples.insert(samples.end(), block.begin(), block.begin() + bytesRead / 2);
     if (read != AC_OK) return path + ": " + AudioCodecErrorText(read);
     if (bytesRead == 0) return {};
@@ -75,8 +66,8 @@ std::string WriteWavFile(const std::string& path, const std::vector<int16_t>& sa
   return {};
 }
 
-std::string RunThroughPlugins(const std::vector<ChainPlugin>& plugins,
-                              std::vector<int16_t>& samples, uint32_t blockFrames) {
+std::string RunThroughPlugins(const std::vector<ChainPlugin>& plugins, std::vector<int16_t>& samples,
+                              uint32_t blockFrames) {
   if (plugins.size() > kMaxChainLength) return "a chain holds at most three plug-ins";
   if (blockFrames == 0) return "the block size must be at least one frame";
   LoadResStrings();

@@ -26,8 +26,7 @@ enum class SignalKind { kSine, kNoise, kImpulse, kSilence };
 size_t SamplesFor(double seconds);
 
 // A test signal: amplitude is the peak, 0..1 of full scale; noise is uniform and repeatable.
-std::vector<int16_t> GenerateSignal(SignalKind kind, double frequency, double amplitude,
-                                    double seconds);
+std::vector<int16_t> GenerateSignal(SignalKind kind, double frequency, double amplitude, double seconds);
 
 // Decodes a WAV (or MP3) file into engine format. Empty error text on success.
 std::string ReadSoundFile(const std::string& path, std::vector<int16_t>& samples);
@@ -37,8 +36,7 @@ std::string WriteWavFile(const std::string& path, const std::vector<int16_t>& sa
 // Loads the plug-ins in order, sets their parameters and runs samples through them in place,
 // blockFrames at a time (the last block may be shorter). Empty error text on success, else
 // which plug-in failed to load and why; nothing is processed then.
-std::string RunThroughPlugins(const std::vector<ChainPlugin>& plugins,
-                              std::vector<int16_t>& samples,
+std::string RunThroughPlugins(const std::vector<ChainPlugin>& plugins, std::vector<int16_t>& samples,
                               uint32_t blockFrames = kEngineBlockFrames);
 
 }  // namespace vocilex::vsthost

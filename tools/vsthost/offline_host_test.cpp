@@ -24,8 +24,7 @@ double rms(const std::vector<int16_t>& samples) {
 void expectScaled(const std::vector<int16_t>& in, const std::vector<int16_t>& out, double gain,
                   double tolerance = 1.5) {
   ASSERT_EQ(in.size(), out.size());
-  for (size_t i = 0; i < in.size(); ++i)
-    ASSERT_NEAR(out[i], in[i] * gain, tolerance) << "sample " << i;
+  for (size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(out[i], in[i] * gain, tolerance) << "sample " << i;
 }
 
 TEST(OfflineHost, GeneratedSignals) {
@@ -53,10 +52,8 @@ TEST(OfflineHost, OnePluginAndAChainOfThree) {
 TEST(OfflineHost, FailuresLeaveTheSoundAlone) {
   const auto input = GenerateSignal(SignalKind::kSine, 440.0, 0.25, 0.1);
   std::vector<int16_t> samples = input;
-  const std::string error =
-      RunThroughPlugins({{VST_GAIN_FIXTURE, {}}, {"/nonexistent/Robot.so", {}}}, samples);
-  EXPECT_NE(error.find("/nonexistent/Robot.so: VST plug-in could not be found"), std::string::npos)
-      << error;
+  const std::string error = RunThroughPlugins({{VST_GAIN_FIXTURE, {}}, {"/nonexistent/Robot.so", {}}}, samples);
+  EXPECT_NE(error.find("/nonexistent/Robot.so: VST plug-in could not be found"), std::string::npos) << error;
   EXPECT_EQ(samples, input);
   const ChainPlugin gain{VST_GAIN_FIXTURE, {}};
   EXPECT_NE(RunThroughPlugins({gain, gain, gain, gain}, samples), "");

@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
     error = ReadSoundFile(options->input, samples);
     if (options->secondsGiven) samples.resize(std::min(samples.size(), SamplesFor(options->seconds)));
   } else {
-    samples = GenerateSignal(options->signal, options->frequency, options->amplitude,
-                             options->seconds);
+    samples = GenerateSignal(options->signal, options->frequency, options->amplitude, options->seconds);
   }
   if (error.empty()) error = RunThroughPlugins(options->plugins, samples, options->blockFrames);
   if (error.empty()) error = WriteWavFile(options->output, samples);

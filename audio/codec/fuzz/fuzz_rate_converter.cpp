@@ -57,7 +57,8 @@ void SampleRateConverter::Close() {
   failed_ = false;
 }
 
-VOCILEX_NO_COVERAGE size_t SampleRateConverter::Process(const float* input, size_t count, float* output, size_t capacity) {
+VOCILEX_NO_COVERAGE size_t SampleRateConverter::Process(const float* input, size_t count, float* output,
+                                                        size_t capacity) {
   if (handle_ == nullptr || failed_) return 0;
   State& state = StateOf(handle_);
   if (input == nullptr) count = 0;

@@ -23,8 +23,8 @@ int LoopbackEngine::Start(const LoopbackSettings& settings) {
   records_.assign(settings.maxBlocks, BlockRecord{});
   blocks_ = 0;
   if (int error = StartEngine(kPaEventMode); error != kPaSuccess) return error;
-  if (int error = output_.Open(output, 16, settings.rate, SamplesToMs(workSamples, settings.rate),
-                               settings.bufferCount, this);
+  if (int error =
+          output_.Open(output, 16, settings.rate, SamplesToMs(workSamples, settings.rate), settings.bufferCount, this);
       error != kPaSuccess) {
     return error;
   }

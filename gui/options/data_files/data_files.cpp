@@ -65,9 +65,7 @@ bool Fail(const std::string& message) {
 }
 
 // The missing-file message of the delete and import operations.
-bool FailMissing(const std::string& path) {
-  return Fail(Win32ErrorText(ENOENT) + "\nFile: \"" + path + "\"");
-}
+bool FailMissing(const std::string& path) { return Fail(Win32ErrorText(ENOENT) + "\nFile: \"" + path + "\""); }
 
 // Names that end up in the ini files and in list boxes: text without control characters.
 bool IsStorableName(const std::string& name) {

@@ -71,12 +71,9 @@ TEST(DataFileNames, PathsAndNamesAsTheListsShowThem) {
     const char* plugInName;
   };
   const Case cases[] = {
-      {"/p/Effects/robot.so", "robot.so", "robot", "Robot"},
-      {"rain.mp3", "rain.mp3", "rain", "Rain"},
-      {"a\\b\\laugh.WAV", "laugh.WAV", "laugh", "Laugh"},
-      {"/x/.hidden", ".hidden", ".hidden", ".hidden"},
-      {"/x/two.dots.so", "two.dots.so", "two.dots", "Two.dots"},
-      {"/x/noext", "noext", "noext", "Noext"},
+      {"/p/Effects/robot.so", "robot.so", "robot", "Robot"},     {"rain.mp3", "rain.mp3", "rain", "Rain"},
+      {"a\\b\\laugh.WAV", "laugh.WAV", "laugh", "Laugh"},        {"/x/.hidden", ".hidden", ".hidden", ".hidden"},
+      {"/x/two.dots.so", "two.dots.so", "two.dots", "Two.dots"}, {"/x/noext", "noext", "noext", "Noext"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -99,7 +96,8 @@ TEST_F(DataFiles, ListsShowWhatTheFoldersHold) {
   ListVstFiles(kVstFilter, list);
   EXPECT_TRUE(list.empty());
 
-  for (const char* name : {"b.mp3", "a.wav", "c.MP3", "d.WAV", "e.ogg"}) WriteWholeFile(GetBackSoundsFolder() + name, "x");
+  for (const char* name : {"b.mp3", "a.wav", "c.MP3", "d.WAV", "e.ogg"})
+    WriteWholeFile(GetBackSoundsFolder() + name, "x");
   ListBackSoundFiles(list);
   ASSERT_EQ(list.size(), 4u);
   std::vector<std::string> wavs(list.begin(), list.begin() + 2), mp3s(list.begin() + 2, list.end());
@@ -198,7 +196,8 @@ TEST_F(DataFiles, HostileSourceNames) {
     }
   }
   // No temporary file is left behind by any of them.
-  for (const std::string& name : FolderNames(GetBackSoundsFolder())) EXPECT_EQ(name.find(".vcx-copy"), std::string::npos);
+  for (const std::string& name : FolderNames(GetBackSoundsFolder()))
+    EXPECT_EQ(name.find(".vcx-copy"), std::string::npos);
 }
 
 TEST_F(DataFiles, BrokenSoundsAndUnreadableSourcesCopyNothing) {

@@ -35,7 +35,8 @@ constexpr unsigned kStrDeleteQuestion = 209;
 QSize ThumbnailSize(const IniConfig* config) {
   const uint32_t width = config != nullptr ? config->picWidth : 48;
   const uint32_t height = config != nullptr ? config->picHeight : 48;
-  return {static_cast<int>(std::clamp<uint32_t>(width, 1, 512)), static_cast<int>(std::clamp<uint32_t>(height, 1, 512))};
+  return {static_cast<int>(std::clamp<uint32_t>(width, 1, 512)),
+          static_cast<int>(std::clamp<uint32_t>(height, 1, 512))};
 }
 
 }  // namespace
@@ -103,8 +104,8 @@ void COpenPicDialog::FillPictureList() {
     auto* item = new QListWidgetItem(QString::fromStdString(name), list_);
     item->setToolTip(item->text());
     // An unreadable file keeps its place in the list without a thumbnail of its own.
-    const QImage picture = LoadEffectPicture(name, static_cast<uint32_t>(thumb.width()),
-                                             static_cast<uint32_t>(thumb.height()), true);
+    const QImage picture =
+        LoadEffectPicture(name, static_cast<uint32_t>(thumb.width()), static_cast<uint32_t>(thumb.height()), true);
     if (!picture.isNull()) item->setIcon(QIcon(QPixmap::fromImage(picture)));
   }
   OnItemChanged();
@@ -119,8 +120,9 @@ void COpenPicDialog::OnOK() {
 }
 
 void COpenPicDialog::OnBnClickedImport() {
-  const std::string path = CurrentGuiSeam().GetOpenFileName(WindowHandle(winId()), DialogText(kDialogId, kImportId).toStdString(),
-                                                            std::string(), DialogText(kDialogId, kFilterText).toStdString());
+  const std::string path =
+      CurrentGuiSeam().GetOpenFileName(WindowHandle(winId()), DialogText(kDialogId, kImportId).toStdString(),
+                                       std::string(), DialogText(kDialogId, kFilterText).toStdString());
   if (path.empty()) return;
   // A picture of the same name is replaced without a question, once the new file is complete.
   if (!ImportPicture(path, ExistingFile::kReplace)) ShowLastFileError(WindowHandle(winId()));

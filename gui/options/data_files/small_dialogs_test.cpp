@@ -31,7 +31,8 @@ class AnsweringSeam : public GuiSeam {
     return answer;
   }
   bool OpenUrl(const QUrl&) override { return false; }
-  std::string GetOpenFileName(WindowHandle, const std::string&, const std::string&, const std::string& filter) override {
+  std::string GetOpenFileName(WindowHandle, const std::string&, const std::string&,
+                              const std::string& filter) override {
     filters.push_back(filter);
     return openPath;
   }

@@ -38,8 +38,7 @@ bool IsVstInServiceSlot(const IniConfig& saved, int kind, const std::string& nam
   return false;
 }
 
-bool DeleteVstAndForget(int kind, const std::string& name, IniConfig& saved, IniConfig& working,
-                        WindowHandle owner) {
+bool DeleteVstAndForget(int kind, const std::string& name, IniConfig& saved, IniConfig& working, WindowHandle owner) {
   if (!DeleteVstFile(kind, name)) {
     ShowLastFileError(owner);
     if (VstExists(kind, name)) return false;
@@ -54,7 +53,8 @@ bool IsEffectNameTaken(const IniConfig& working, const std::string& name, const 
   if (name == nameAtOpen) return false;
   const int found = working.FindVoiceEffect(name);
   if (found < 0) return false;
-  return nameAtOpen.empty() || !Utf8EqualsIgnoringCase(working.voiceEffects[static_cast<size_t>(found)].name, nameAtOpen);
+  return nameAtOpen.empty() ||
+         !Utf8EqualsIgnoringCase(working.voiceEffects[static_cast<size_t>(found)].name, nameAtOpen);
 }
 
 }  // namespace vocilex

@@ -20,8 +20,7 @@ bool IsVstInServiceSlot(const IniConfig& saved, int kind, const std::string& nam
 // writes the saved record's voice effects at once. A file that cannot be deleted changes
 // nothing and shows the error (false); a file that is gone already counts as deleted, so that
 // the voice effects stop naming it.
-bool DeleteVstAndForget(int kind, const std::string& name, IniConfig& saved, IniConfig& working,
-                        WindowHandle owner);
+bool DeleteVstAndForget(int kind, const std::string& name, IniConfig& saved, IniConfig& working, WindowHandle owner);
 
 // Whether `name` may not be given to the voice effect that was called `nameAtOpen` when its
 // editor opened (empty for a new one): another voice effect has that name, ignoring case. The

@@ -112,8 +112,7 @@ TEST_F(VoiceEffectEdits, NameCheckOfAnEditedVoiceEffect) {
       {"ROBOT", "Robot", false},  // case only: the edited effect matches itself
       {"deep", "Robot", true},    // another effect's name in other case
       {"Deep", "", true},         // a new effect
-      {"Whisper", "", false},
-      {"Whisper", "Robot", false},
+      {"Whisper", "", false},    {"Whisper", "Robot", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " <- " + c.nameAtOpen);

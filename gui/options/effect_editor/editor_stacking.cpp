@@ -2,8 +2,8 @@
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
 #include <cstdlib>
 
 #include "audio/base/log.h"
@@ -36,7 +36,8 @@ int OuterHeight(xcb_connection_t* connection, xcb_window_t window) {
 // Sends a configure request and waits for its verdict; false (logged) when it was refused.
 bool Configure(xcb_connection_t* connection, xcb_window_t window, uint16_t mask, const uint32_t* values,
                const char* what) {
-  xcb_generic_error_t* error = xcb_request_check(connection, xcb_configure_window_checked(connection, window, mask, values));
+  xcb_generic_error_t* error =
+      xcb_request_check(connection, xcb_configure_window_checked(connection, window, mask, values));
   if (error == nullptr) return true;
   LogPoint("StackWindowsBeside", "%s of window 0x%x refused (X error %u)", what, window, error->error_code);
   std::free(error);
@@ -68,8 +69,8 @@ bool StackWindowsBeside(const QRect& frame, WindowHandle below, const std::vecto
     // is refused and the manager keeps its own order.
     if (below != 0) {
       const uint32_t stacking[] = {static_cast<uint32_t>(below), XCB_STACK_MODE_BELOW};
-      honoured &= Configure(connection, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stacking,
-                            "restack");
+      honoured &=
+          Configure(connection, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stacking, "restack");
     }
   }
   xcb_flush(connection);

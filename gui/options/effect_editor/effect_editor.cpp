@@ -1,5 +1,6 @@
 #include "gui/options/effect_editor/effect_editor.h"
 
+#include <strings.h>
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -8,18 +9,17 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
-#include <QIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
-#include <strings.h>
 
 #include "audio/base/error_texts.h"
 #include "audio/base/log.h"
@@ -27,8 +27,8 @@
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
 #include "audio/config/crash_record.h"
-#include "gui/common/gui_seam.h"
 #include "gui/common/dialog_look.h"
+#include "gui/common/gui_seam.h"
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
 #include "gui/options/effect_editor/editor_stacking.h"
@@ -360,8 +360,8 @@ void CEditEffect::OnUseBox(int kind) {
 }
 
 void CEditEffect::OnImport(int kind) {
-  const std::string path = CurrentGuiSeam().GetOpenFileName(OwnerHandle(), Text(kImportCaption).toStdString(),
-                                                            {}, NameFilter(TableText(kVstFilterId)));
+  const std::string path = CurrentGuiSeam().GetOpenFileName(OwnerHandle(), Text(kImportCaption).toStdString(), {},
+                                                            NameFilter(TableText(kVstFilterId)));
   if (!path.empty()) VstImport(kind, path);
 }
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/config/ini_config.h"
 #include "audio/base/error_box_owner.h"
+#include "audio/config/ini_config.h"
 #include "audio/config/voice_effect_info.h"
 
 class QCheckBox;

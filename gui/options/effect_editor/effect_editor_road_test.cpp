@@ -103,8 +103,9 @@ class EffectEditorRoadTest : public testing::OptionsTest {
   void SetUp() override {
     LoadResStrings();
     SetVstCheckProgram(Stage("VocilexVstCheck"));
-    WriteConfig("[sys]\nwizard=1\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n"
-                "[monitors]\nmonitorOn=0\n");
+    WriteConfig(
+        "[sys]\nwizard=1\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n"
+        "[monitors]\nmonitorOn=0\n");
     for (const char* folder : {"Effects", "Filters", "Equalizers", "emoticsounds", "backsounds"}) {
       fs::create_directories(home_.File(folder));
     }
@@ -210,7 +211,8 @@ TEST_F(EffectEditorRoadTest, BuildsAVoiceEffectPlayedLiveWithItsEditorsAndTheSer
       },
       5000));
   dialog.move(24, 40);
-  ASSERT_TRUE(TurnEventsUntil([&] { return WindowGeometry(editors[kEffect]).topLeft() == effectEditor.topLeft(); }, 5000));
+  ASSERT_TRUE(
+      TurnEventsUntil([&] { return WindowGeometry(editors[kEffect]).topLeft() == effectEditor.topLeft(); }, 5000));
 
   // The user drags the pitch slider up in the effect's own editor window.
   std::vector<VstParam> params;

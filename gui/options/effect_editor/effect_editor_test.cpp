@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,8 +45,7 @@ std::string TestServerProgram() { return std::string(VOCILEX_STAGE_DIR) + "/Voci
 std::string StagedPlugin(const char* name) { return std::string(VOCILEX_STAGE_DIR) + "/Effects/" + name + ".so"; }
 
 int TestServerPid() {
-  const QDBusReply<uint> pid =
-      QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(kTestServerBusName));
+  const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(kTestServerBusName));
   return pid.isValid() ? static_cast<int>(pid.value()) : 0;
 }
 

@@ -126,7 +126,8 @@ void CPgEffects::BuildControls() {
   auto* available = new QGroupBox(Text(kAvailableCaption), this);
   list_ = new QTreeWidget(available);
   list_->setColumnCount(2);
-  list_->setHeaderLabels({QString::fromStdString(GetResString(kStrName)), QString::fromStdString(GetResString(kStrVstPlugIns))});
+  list_->setHeaderLabels(
+      {QString::fromStdString(GetResString(kStrName)), QString::fromStdString(GetResString(kStrVstPlugIns))});
   list_->setColumnWidth(0, 150);
   list_->header()->setSectionsClickable(false);
   list_->header()->setStretchLastSection(true);
@@ -315,7 +316,8 @@ bool CPgEffects::TestLoad(int kind, const VoiceEffectInfo& entry) {
   const std::string path = GetVstPath(kind, slot->vst);
   const uint32_t error = path.empty() ? static_cast<uint32_t>(VST_ERR_NOT_FOUND) : GetServer().TestVeLoad(kind, path);
   if (error != 0) {
-    const std::string text = FillResString(kStrLoadError, {path.empty() ? slot->vst : path, VcxVstErrorText(static_cast<int>(error))});
+    const std::string text =
+        FillResString(kStrLoadError, {path.empty() ? slot->vst : path, VcxVstErrorText(static_cast<int>(error))});
     LogError("%s", text.c_str());
     VcxMessageBox(WindowHandle(winId()), mb::kIconError, "%s", text.c_str());
     return false;
@@ -405,7 +407,8 @@ void CPgEffects::OnBnClickedDel() {
     for (int slot = 0; slot < 3; ++slot) {
       const std::string& slotName = working_->effectNames[static_cast<size_t>(slot)];
       const std::string label = slotNames_[static_cast<size_t>(slot)]->text().toStdString();
-      if ((!slotName.empty() && Utf8EqualsIgnoringCase(slotName, name)) || (!label.empty() && Utf8EqualsIgnoringCase(label, name))) {
+      if ((!slotName.empty() && Utf8EqualsIgnoringCase(slotName, name)) ||
+          (!label.empty() && Utf8EqualsIgnoringCase(label, name))) {
         OnUnTake(slot);
       }
     }

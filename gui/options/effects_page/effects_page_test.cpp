@@ -42,7 +42,8 @@ constexpr char kFixtureConfig[] =
 constexpr char kFixtureEffects[] =
     "[sys]\nnumEffects=4\n"
     "[veff_0]\nname=Robot\npic=robot\n"
-    "[veff_0_effect]\nvst=Lurvane\nnumParams=6\nparam_0=0.25\nparam_1=0.5\nparam_2=0\nparam_3=0\nparam_4=0\nparam_5=0.75\n"
+    "[veff_0_effect]\nvst=Lurvane\nnumParams=6\nparam_0=0.25\nparam_1=0.5\nparam_2=0\nparam_3=0\nparam_4=0\nparam_5=0."
+    "75\n"
     "[veff_0_equalizer]\nvst=Bravulon\nnumParams=0\n"
     "[veff_1]\nname=Deep\npic=\n"
     "[veff_1_effect]\nvst=Lurvane\nnumParams=0\n"
@@ -106,7 +107,8 @@ class EffectsPageTest : public testing::OptionsTest {
     const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid("org.vocilex.TestServer");
     if (pid.isValid() && pid.value() > 0) {
       ::kill(static_cast<pid_t>(pid.value()), SIGKILL);
-      TurnEventsUntil([] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered("org.vocilex.TestServer"); });
+      TurnEventsUntil(
+          [] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered("org.vocilex.TestServer"); });
     }
     if (registered_) {
       QProcess::execute(QString::fromStdString(std::string(VOCILEX_STAGE_DIR) + "/VocilexTstSrv"), {"/UnregServer"});
@@ -122,14 +124,16 @@ class EffectsPageTest : public testing::OptionsTest {
 TEST_F(EffectsPageTest, FilledFromTheWorkingRecord) {
   OpenPage();
   EXPECT_EQ(Rows(0), (std::vector<std::string>{"Robot", "Deep", "Silent", "Broken"}));
-  EXPECT_EQ(Rows(1), (std::vector<std::string>{"Lurvane, Bravulon", "Lurvane, Bravulon", "Bravulon", "Missing, Bravulon"}));
+  EXPECT_EQ(Rows(1),
+            (std::vector<std::string>{"Lurvane, Bravulon", "Lurvane, Bravulon", "Bravulon", "Missing, Bravulon"}));
   EXPECT_EQ(SlotLabels(), (std::vector<std::string>{"Robot", "Deep", "robot"}));
   EXPECT_TRUE(page_->ListenAlways()->isChecked());
 
   // Without a selection only "New..." works.
   EXPECT_TRUE(page_->NewButton()->isEnabled());
-  for (QWidget* control : std::initializer_list<QWidget*>{page_->EditButton(), page_->DeleteButton(), page_->TestBox(),
-                                                          page_->TakeButton(0), page_->TakeButton(1), page_->TakeButton(2)}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{page_->EditButton(), page_->DeleteButton(), page_->TestBox(),
+                                       page_->TakeButton(0), page_->TakeButton(1), page_->TakeButton(2)}) {
     EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
   }
   Select("Deep");
@@ -154,20 +158,30 @@ TEST_F(EffectsPageTest, CommandsChangeTheFilesOnlyThroughApply) {
          t.Select("Silent");
          t.page_->TakeButton(2)->click();
        },
-       {"eff_0=Robot\n", "eff_2=Silent\n"}, {"numEffects=4\n"}, {}},
+       {"eff_0=Robot\n", "eff_2=Silent\n"},
+       {"numEffects=4\n"},
+       {}},
       {"the same effect in two slots",
        [](EffectsPageTest& t) {
          t.Select("Deep");
          t.page_->TakeButton(0)->click();
        },
-       {"eff_0=Deep\n", "eff_1=Deep\n"}, {}, {}},
-      {"listen only while an effect is on", [](EffectsPageTest& t) { t.page_->ListenOnly()->click(); }, {"listen=only\n"}, {}, {}},
+       {"eff_0=Deep\n", "eff_1=Deep\n"},
+       {},
+       {}},
+      {"listen only while an effect is on",
+       [](EffectsPageTest& t) { t.page_->ListenOnly()->click(); },
+       {"listen=only\n"},
+       {},
+       {}},
       {"delete, with slots naming it in any case",
        [](EffectsPageTest& t) {
          t.Select("Robot");
          t.page_->DeleteButton()->click();
        },
-       {"eff_0=\n", "eff_1=Deep\n", "eff_2=\n"}, {"numEffects=3\n", "name=Deep\n"}, {"name=Robot\n", "Lurvane\nnumParams=6"}},
+       {"eff_0=\n", "eff_1=Deep\n", "eff_2=\n"},
+       {"numEffects=3\n", "name=Deep\n"},
+       {"name=Robot\n", "Lurvane\nnumParams=6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -182,7 +196,8 @@ TEST_F(EffectsPageTest, CommandsChangeTheFilesOnlyThroughApply) {
     EXPECT_EQ(service_.CountOf("SrvUpdate"), 1);
     const std::string config = ConfigText();
     const std::string effects = EffectsText();
-    for (const std::string& part : c.configHas) EXPECT_NE(config.find(part), std::string::npos) << part << "\n" << config;
+    for (const std::string& part : c.configHas)
+      EXPECT_NE(config.find(part), std::string::npos) << part << "\n" << config;
     for (const std::string& part : c.effectsHas) EXPECT_NE(effects.find(part), std::string::npos) << part;
     for (const std::string& part : c.effectsLacks) EXPECT_EQ(effects.find(part), std::string::npos) << part;
     sheet_->CancelButton()->click();

@@ -20,8 +20,8 @@
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
 #include "gui/common/own_device_filter.h"
-#include "gui/options/general_pages/autostart_entry.h"
 #include "gui/options/data_files/dialog_texts.h"
+#include "gui/options/general_pages/autostart_entry.h"
 #include "gui/options/general_pages/page_texts.h"
 #include "gui/options/general_pages/service_restart.h"
 
@@ -61,7 +61,9 @@ void SelectByPrefix(QComboBox& list, const std::string& text) {
   list.setCurrentIndex(-1);
 }
 
-std::string SelectedName(const QComboBox& list) { return list.currentIndex() < 0 ? "" : list.currentText().toStdString(); }
+std::string SelectedName(const QComboBox& list) {
+  return list.currentIndex() < 0 ? "" : list.currentText().toStdString();
+}
 
 }  // namespace
 
@@ -82,7 +84,8 @@ CPgSoundCard::CPgSoundCard(COptionsSheet& sheet)
   folder_->setObjectName("folder");
   browse_->setObjectName("browse");
   folder_->setReadOnly(true);
-  for (QComboBox* list : {recording_, playback_, source_}) list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  for (QComboBox* list : {recording_, playback_, source_})
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
   auto* devices = new QGroupBox(DialogText(kDialogId, kSoundDevicesLabel), this);
   auto* deviceForm = new QFormLayout(devices);
@@ -210,7 +213,8 @@ void CPgSoundCard::OnBnClickedRestart() {
     const std::string error = RestartVoiceService(cancelRestart_);
     // Widgets belong to the GUI thread: the result goes there. The destructor joins this
     // thread before the page is gone, and a page that is gone drops the call.
-    QMetaObject::invokeMethod(this, [this, error] { OnRestartDone(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error] { OnRestartDone(error); }, Qt::QueuedConnection);
   });
 }
 
@@ -224,8 +228,7 @@ void CPgSoundCard::OnRestartDone(const std::string& error) {
 
 void CPgSoundCard::OnBrowse() {
   const std::string chosen = CurrentGuiSeam().GetExistingDirectory(
-      WindowHandle(winId()), DialogText(kDialogId, kFolderLabel).toStdString(),
-      working_->recFolder);
+      WindowHandle(winId()), DialogText(kDialogId, kFolderLabel).toStdString(), working_->recFolder);
   if (chosen.empty()) return;
   ShowFolder(chosen);
   working_->recFolder = chosen;

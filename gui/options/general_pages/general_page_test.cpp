@@ -79,9 +79,7 @@ TEST_F(GeneralPageTest, EachCommandReachesConfigIniThroughApply) {
       {"no recording device",
        [this] { Choose(*page_->RecordingList(), ""); },
        {"input=\n", "mixInSrc=\n", "monitor=Test Speaker\n"}},
-      {"no playback device",
-       [this] { Choose(*page_->PlaybackList(), ""); },
-       {"input=Test Microphone\n", "monitor=\n"}},
+      {"no playback device", [this] { Choose(*page_->PlaybackList(), ""); }, {"input=Test Microphone\n", "monitor=\n"}},
       {"another recording folder",
        [this] {
          seam_.fileAnswers.push_back("/home/someone/My Recordings");

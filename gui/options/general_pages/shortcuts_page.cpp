@@ -12,8 +12,8 @@
 #include "audio/base/hot_key_text.h"
 #include "audio/base/log.h"
 #include "gui/common/help.h"
-#include "gui/options/general_pages/key_capture.h"
 #include "gui/options/data_files/dialog_texts.h"
+#include "gui/options/general_pages/key_capture.h"
 #include "gui/options/general_pages/page_texts.h"
 
 namespace vocilex {
@@ -33,9 +33,7 @@ constexpr unsigned kPressKeysId = 280;
 
 constexpr int kKeyColumn = 1;
 
-QString Numbered(unsigned id, int number) {
-  return QString::asprintf(TableQString(id).toUtf8().constData(), number);
-}
+QString Numbered(unsigned id, int number) { return QString::asprintf(TableQString(id).toUtf8().constData(), number); }
 
 }  // namespace
 
@@ -154,8 +152,10 @@ void CPgShortcuts::SetCaptureState(CaptureState state) {
   // Every key goes to the capture first while it runs, whichever widget has the focus.
   const bool filter = state == kCapturing;
   if (filter != filtering_) {
-    if (filter) qApp->installEventFilter(this);
-    else qApp->removeEventFilter(this);
+    if (filter)
+      qApp->installEventFilter(this);
+    else
+      qApp->removeEventFilter(this);
     filtering_ = filter;
   }
 }
@@ -199,12 +199,9 @@ bool CPgShortcuts::eventFilter(QObject* watched, QEvent* event) {
         // No shortcut, mnemonic or default button acts on a key that is being captured.
         event->accept();
         return true;
-      case QEvent::KeyPress:
-        return OnCaptureKey(static_cast<QKeyEvent&>(*event), true);
-      case QEvent::KeyRelease:
-        return OnCaptureKey(static_cast<QKeyEvent&>(*event), false);
-      default:
-        break;
+      case QEvent::KeyPress: return OnCaptureKey(static_cast<QKeyEvent&>(*event), true);
+      case QEvent::KeyRelease: return OnCaptureKey(static_cast<QKeyEvent&>(*event), false);
+      default: break;
     }
   }
   return COptionsPage::eventFilter(watched, event);

@@ -65,9 +65,14 @@ TEST_F(ShortcutsPageTest, ListsEveryActionWithItsKeyFromTheConfiguration) {
     const char* action;
     const char* key;
   } rows[] = {
-      {0, "Voice Effect 1", "Ctrl+Shift+F9"}, {2, "Voice Effect 3", ""},    {3, "Listen", "Alt+L"},
-      {6, "Fun Sound 3", ""},                 {7, "Background 1", ""},      {8, "Background 1 Volume +", ""},
-      {12, "Background 2 Volume -", ""},      {11, "Background 2 Volume +", "Num +"},
+      {0, "Voice Effect 1", "Ctrl+Shift+F9"},
+      {2, "Voice Effect 3", ""},
+      {3, "Listen", "Alt+L"},
+      {6, "Fun Sound 3", ""},
+      {7, "Background 1", ""},
+      {8, "Background 1 Volume +", ""},
+      {12, "Background 2 Volume -", ""},
+      {11, "Background 2 Volume +", "Num +"},
       {16, "Stop all", "Ctrl+Alt+S"},
   };
   for (const auto& row : rows) {

@@ -8,10 +8,7 @@ namespace vocilex {
 bool COptionsPage::modified_ = false;
 
 COptionsPage::COptionsPage(COptionsSheet& sheet, int dialogId, const QString& title)
-    : CMyPropertyPage(dialogId, title),
-      sheet_(sheet),
-      working_(&sheet.WorkingConfig()),
-      saved_(&sheet.SavedConfig()) {
+    : CMyPropertyPage(dialogId, title), sheet_(sheet), working_(&sheet.WorkingConfig()), saved_(&sheet.SavedConfig()) {
   modified_ = false;
 }
 

@@ -33,8 +33,7 @@ TestStream::TestStream(TestStreamListener* page) : page_(page) {
   endEvent_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (endEvent_ >= 0) {
     endNotifier_ = std::make_unique<QSocketNotifier>(endEvent_, QSocketNotifier::Read);
-    QObject::connect(endNotifier_.get(), &QSocketNotifier::activated, endNotifier_.get(),
-                     [this] { OnEndSignalled(); });
+    QObject::connect(endNotifier_.get(), &QSocketNotifier::activated, endNotifier_.get(), [this] { OnEndSignalled(); });
   } else {
     LogError("TestStream: no end event (%d); previews play to their end unnoticed", errno);
   }

@@ -17,12 +17,12 @@
 #include "gui/common/gui_seam.h"
 #include "gui/common/message_boxes.h"
 #include "gui/options/data_files/data_files.h"
-#include "gui/options/sheet/options_sheet.h"
+#include "gui/options/data_files/dialog_texts.h"
 #include "gui/options/data_files/file_error_boxes.h"
+#include "gui/options/sheet/options_sheet.h"
+#include "gui/options/sound_pages/file_filter.h"
 #include "gui/options/sound_pages/listable_name.h"
 #include "gui/options/sound_pages/same_file.h"
-#include "gui/options/data_files/dialog_texts.h"
-#include "gui/options/sound_pages/file_filter.h"
 #include "gui/shell/vocilex_server_client.h"
 
 namespace vocilex {
@@ -53,8 +53,7 @@ std::string NameWithoutExtension(const std::string& file) {
 }  // namespace
 
 CPgBackSounds::CPgBackSounds(COptionsSheet& sheet)
-    : COptionsPage(sheet, kDialogId, DialogText(kDialogId, 0)),
-      preview_(sheet, kLoadErrorId) {
+    : COptionsPage(sheet, kDialogId, DialogText(kDialogId, 0)), preview_(sheet, kLoadErrorId) {
   setObjectName("backSoundsPage");
 
   auto* slotGrid = new QGridLayout;
@@ -204,8 +203,8 @@ void CPgBackSounds::OnBnClickedDelete() {
   const std::string file = SelectedFile();
   if (file.empty()) return;
   const std::string name = list_->currentItem()->text().toStdString();
-  if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconQuestion, GetResString(kAskDeleteId).c_str(),
-                    name.c_str()) == mb::kIdNo) {
+  if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconQuestion, GetResString(kAskDeleteId).c_str(), name.c_str()) ==
+      mb::kIdNo) {
     return;
   }
   DeleteBackSound(file);

@@ -66,7 +66,9 @@ class BackSoundsPageTest : public testing::SoundPageTest {
     for (int i = 0; i < List()->count(); ++i) items.push_back(List()->item(i)->text().toStdString());
     return items;
   }
-  std::string SlotFile(int slot) { return Child<QLabel>(("slotFile" + std::to_string(slot)).c_str())->text().toStdString(); }
+  std::string SlotFile(int slot) {
+    return Child<QLabel>(("slotFile" + std::to_string(slot)).c_str())->text().toStdString();
+  }
 
   const std::string rain_ = ToneWav(440.0, 4410);
   CPgBackSounds* page_ = nullptr;
@@ -160,9 +162,9 @@ TEST_F(BackSoundsPageTest, ImportCopiesReplacesOnlyAfterYesAndNeverLosesTheOldFi
     std::string source;
     int answer;
     size_t boxes;
-    std::string rainAfter;           // content of backsounds/rain.wav afterwards
-    std::string slot0After;          // config.ini's slot 1 afterwards
-    std::string newFile;             // a file that must now be in backsounds/ ("" for none)
+    std::string rainAfter;   // content of backsounds/rain.wav afterwards
+    std::string slot0After;  // config.ini's slot 1 afterwards
+    std::string newFile;     // a file that must now be in backsounds/ ("" for none)
   };
   const Case cases[] = {
       {outside + "storm.wav", mb::kIdYes, 0, rain_, "rain.wav", "storm.wav"},
@@ -189,7 +191,8 @@ TEST_F(BackSoundsPageTest, ImportCopiesReplacesOnlyAfterYesAndNeverLosesTheOldFi
 
   // A replacement that is no sound: the message, and the old file and its slots stay.
   WriteConfig(kFixtureConfig);
-  std::filesystem::copy_file(outside + "broken.wav", outside + "wind.wav", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(outside + "broken.wav", outside + "wind.wav",
+                             std::filesystem::copy_options::overwrite_existing);
   const std::string wind = ReadWholeFile(Sound("wind.wav"));
   seam_.texts.clear();
   seam_.answer = mb::kIdYes;

@@ -1,8 +1,9 @@
 #include "gui/options/sound_pages/fun_sounds_page.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractItemDelegate>
 #include <QApplication>
-#include <QStyle>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,13 +11,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
@@ -27,12 +27,12 @@
 #include "gui/common/list_files.h"
 #include "gui/common/message_boxes.h"
 #include "gui/options/data_files/data_files.h"
+#include "gui/options/data_files/dialog_texts.h"
 #include "gui/options/data_files/file_error_boxes.h"
 #include "gui/options/sheet/options_sheet.h"
+#include "gui/options/sound_pages/file_filter.h"
 #include "gui/options/sound_pages/listable_name.h"
 #include "gui/options/sound_pages/same_file.h"
-#include "gui/options/data_files/dialog_texts.h"
-#include "gui/options/sound_pages/file_filter.h"
 #include "gui/shell/vocilex_server_client.h"
 
 namespace vocilex {
@@ -46,9 +46,9 @@ constexpr unsigned kSlotsFullId = 215;       // "All Fun Sound Slots occupied...
 constexpr unsigned kAskDeleteGroupId = 216;  // "Do you really want to delete the group \"%s\"?"
 constexpr unsigned kDescriptionId = 224;
 constexpr unsigned kFileId = 225;
-constexpr unsigned kLoadErrorId = 226;       // "Error loading sound: %s"
+constexpr unsigned kLoadErrorId = 226;  // "Error loading sound: %s"
 constexpr unsigned kSoundFilterId = 229;
-constexpr unsigned kAskReplaceId = 231;      // "File \"%s\" in current directory exists. Delete it?"
+constexpr unsigned kAskReplaceId = 231;  // "File \"%s\" in current directory exists. Delete it?"
 
 // Labels of the page without a control id.
 constexpr unsigned kUsedLabel = 9001;
@@ -65,8 +65,8 @@ QTreeWidgetItem* NewTreeItem(const std::string& text, int type) {
   auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(text)});
   item->setData(0, kTypeRole, type);
   item->setSizeHint(0, QSize(0, kRowHeight));
-  item->setIcon(0, QApplication::style()->standardIcon(type == kFunSoundGroup ? QStyle::SP_DirIcon
-                                                                               : QStyle::SP_MediaVolume));
+  item->setIcon(
+      0, QApplication::style()->standardIcon(type == kFunSoundGroup ? QStyle::SP_DirIcon : QStyle::SP_MediaVolume));
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   return item;
 }
@@ -99,8 +99,8 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
   used_->setSelectionMode(QAbstractItemView::SingleSelection);
   used_->setSelectionBehavior(QAbstractItemView::SelectRows);
   used_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-  used_->setHeaderLabels({QString::fromStdString(GetResString(kDescriptionId)),
-                          QString::fromStdString(GetResString(kFileId))});
+  used_->setHeaderLabels(
+      {QString::fromStdString(GetResString(kDescriptionId)), QString::fromStdString(GetResString(kFileId))});
   used_->setColumnWidth(0, 150);
   deleteUsed_ = new QPushButton(DialogText(kDialogId, 1031));
   deleteUsed_->setObjectName("deleteUsed");
@@ -191,7 +191,8 @@ bool CPgEmotics::OnInitDialog() {
     const UsedFunSound row = UsedRowFromFunSound(working_->funSounds[i]);
     used_->addTopLevelItem(new QTreeWidgetItem);
     SetUsedRow(static_cast<int>(i), row);
-    if (row.type == kFunSoundUnknown) problems += working_->funSounds[i].file + " (" + working_->funSounds[i].name + ")\n";
+    if (row.type == kFunSoundUnknown)
+      problems += working_->funSounds[i].file + " (" + working_->funSounds[i].name + ")\n";
   }
   fillingUsed_ = false;
   if (!problems.empty()) {
@@ -275,7 +276,8 @@ QTreeWidgetItem* CPgEmotics::SelectedSoundItem() const {
 
 void CPgEmotics::SaveUsedList() {
   working_->funSounds.clear();
-  for (int row = 0; row < used_->topLevelItemCount(); ++row) working_->funSounds.push_back(FunSoundFromUsedRow(UsedRow(row)));
+  for (int row = 0; row < used_->topLevelItemCount(); ++row)
+    working_->funSounds.push_back(FunSoundFromUsedRow(UsedRow(row)));
 }
 
 void CPgEmotics::OnTestClicked() {
@@ -397,8 +399,8 @@ void CPgEmotics::OnDeleteAvailable() {
   QTreeWidgetItem* parent = item->parent() != nullptr ? item->parent() : available_->invisibleRootItem();
   if (ItemType(item) != kFunSoundGroup) {
     relative += ItemType(item) == kFunSoundWav ? ".wav" : ".mp3";
-    if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconQuestion, GetResString(kAskDeleteId).c_str(),
-                      relative.c_str()) != mb::kIdYes) {
+    if (VcxMessageBox(Owner(), mb::kYesNo | mb::kIconQuestion, GetResString(kAskDeleteId).c_str(), relative.c_str()) !=
+        mb::kIdYes) {
       return;
     }
     if (DeleteSoundFile(relative)) delete parent->takeChild(parent->indexOfChild(item));

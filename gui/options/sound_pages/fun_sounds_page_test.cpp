@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
-#include <sys/mount.h>
 
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
@@ -95,7 +95,8 @@ class FunSoundsPageTest : public testing::SoundPageTest {
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
     for (int i = 0; i < Used()->topLevelItemCount(); ++i) {
-      rows.push_back(Used()->topLevelItem(i)->text(0).toStdString() + "=" + Used()->topLevelItem(i)->text(1).toStdString());
+      rows.push_back(Used()->topLevelItem(i)->text(0).toStdString() + "=" +
+                     Used()->topLevelItem(i)->text(1).toStdString());
     }
     return rows;
   }
@@ -219,8 +220,8 @@ TEST_F(FunSoundsPageTest, NewGroupsGetAFolderOnlyUnderAnAcceptableName) {
     const char* name;
     bool created;
   };
-  const Case cases[] = {{"Farm", true},   {"a/b", false},      {"..", false},
-                        {"x\\y", false},  {"tab\tname", false}, {"", false}};
+  const Case cases[] = {{"Farm", true},  {"a/b", false},       {"..", false},
+                        {"x\\y", false}, {"tab\tname", false}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     seam_.texts.clear();
@@ -285,10 +286,8 @@ TEST_F(FunSoundsPageTest, ImportCopiesIntoTheGroupAndReplacesOnlyAfterYesWithout
     bool dogUsesLeft;
   };
   const Case cases[] = {
-      {outside_ + "Moo.wav", mb::kIdYes, 0, false, true},
-      {outside_ + "Dog.wav", mb::kIdNo, 1, false, true},
-      {Sound("Animals/Dog.wav"), mb::kIdYes, 0, false, true},
-      {outside_ + "Cat.wav", mb::kIdYes, 2, false, true},
+      {outside_ + "Moo.wav", mb::kIdYes, 0, false, true},     {outside_ + "Dog.wav", mb::kIdNo, 1, false, true},
+      {Sound("Animals/Dog.wav"), mb::kIdYes, 0, false, true}, {outside_ + "Cat.wav", mb::kIdYes, 2, false, true},
       {outside_ + "Dog.wav", mb::kIdYes, 1, true, false},
   };
   Open();

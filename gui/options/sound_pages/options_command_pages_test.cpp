@@ -25,7 +25,9 @@ TEST_F(OptionsCommandPagesTest, BackgroundAndFunSoundsComeBeforeTheShortcutKeys)
     }
   });
   RunOptionsSheet(nullptr);
-  const auto at = [&](const std::string& title) { return std::find(titles.begin(), titles.end(), title) - titles.begin(); };
+  const auto at = [&](const std::string& title) {
+    return std::find(titles.begin(), titles.end(), title) - titles.begin();
+  };
   ASSERT_LT(at("Background"), static_cast<long>(titles.size()));
   EXPECT_EQ(at("Fun Sounds"), at("Background") + 1);
   EXPECT_EQ(at("Shortcut Keys"), at("Fun Sounds") + 1);

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "audio/base/testing/temp_folder.h"
-#include "gui/options/sound_pages/same_file.h"
 #include "gui/options/sound_pages/file_filter.h"
+#include "gui/options/sound_pages/same_file.h"
 #include "gui/options/sound_pages/used_fun_sounds.h"
 
 namespace vocilex {
@@ -37,7 +37,8 @@ TEST(UsedFunSounds, RowsCutKnownExtensionsAndSaveThemBack) {
 }
 
 TEST(UsedFunSounds, RemovingAFileTakesEveryEntryAlsoConsecutiveOnes) {
-  std::vector<FunSound> sounds{{"a", "x.wav"}, {"b", "G\\y.wav"}, {"c", "G\\y.wav"}, {"d", "g\\Y.wav"}, {"e", "G\\y.wav"}};
+  std::vector<FunSound> sounds{
+      {"a", "x.wav"}, {"b", "G\\y.wav"}, {"c", "G\\y.wav"}, {"d", "g\\Y.wav"}, {"e", "G\\y.wav"}};
   EXPECT_EQ(RemoveFunSoundsUsing(sounds, "G\\y.wav"), (std::vector<size_t>{1, 2, 4}));
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_EQ(sounds[0].name, "a");

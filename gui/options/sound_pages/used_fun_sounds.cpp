@@ -8,12 +8,9 @@ namespace vocilex {
 
 int FunSoundTypeOf(const std::string& file) {
   switch (GetMediaFormatFromPath(file)) {
-    case 1:
-      return kFunSoundWav;
-    case 85:
-      return kFunSoundMp3;
-    default:
-      return kFunSoundUnknown;
+    case 1: return kFunSoundWav;
+    case 85: return kFunSoundMp3;
+    default: return kFunSoundUnknown;
   }
 }
 

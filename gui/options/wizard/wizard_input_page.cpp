@@ -170,7 +170,8 @@ void CPgWzInput::GuiSelectInMixer(const std::string& deviceName) {
       VcxMessageBox(WindowHandle(window()->winId()), mb::kIconWarning, "%s", PaErrorText(error).c_str());
     } else if (!mixer_.Open(mixerId, kMixerObjectMixer, [this] {
                  // Sound server thread: the page reads the mixer again on its own thread.
-                 QMetaObject::invokeMethod(this, [this] { OnMixerControlChange(); }, Qt::QueuedConnection);
+                 QMetaObject::invokeMethod(
+                     this, [this] { OnMixerControlChange(); }, Qt::QueuedConnection);
                })) {
       SetChannelState(kMixerUnavailable);
       VcxMessageBox(WindowHandle(window()->winId()), mb::kIconWarning, GetResString(kMixerOpenErrorId).c_str(),
@@ -224,7 +225,8 @@ void CPgWzInput::SetChannelState(ChannelState state) {
   channelCaption_->setVisible(shown);
   channels_->setVisible(shown);
   if (!shown) return;
-  channelCaption_->setText(QString::fromStdString(GetResString(state == kMicFound ? kChannelFoundId : kChooseChannelId)));
+  channelCaption_->setText(
+      QString::fromStdString(GetResString(state == kMicFound ? kChannelFoundId : kChooseChannelId)));
   channels_->setEnabled(state == kChooseSource);
 }
 

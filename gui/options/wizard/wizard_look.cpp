@@ -51,8 +51,8 @@ void ApplyWizardLook(QWizard& wizard) {
   // The program's mark, drawn with the other pictures; the header goes without it when absent.
   const QPixmap mark(QString::fromStdString(GetExeFolder() + "pictures/vocilex.png"));
   if (!mark.isNull()) {
-    wizard.setPixmap(QWizard::LogoPixmap, mark.scaled(kHeaderLogoSize, kHeaderLogoSize, Qt::KeepAspectRatio,
-                                                      Qt::SmoothTransformation));
+    wizard.setPixmap(QWizard::LogoPixmap,
+                     mark.scaled(kHeaderLogoSize, kHeaderLogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   }
 }
 

@@ -155,7 +155,8 @@ void CPgWzMonitor::SelectOutMixer(const std::string& deviceName) {
   }
   if (!mixer_.Open(mixerId, kMixerObjectMixer, [this] {
         // Sound server thread: the page reads the mixer again on its own thread.
-        QMetaObject::invokeMethod(this, [this] { OnMixerControlChange(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnMixerControlChange(); }, Qt::QueuedConnection);
       })) {
     volumeControl_ = -1;
     UpdateVolume();
@@ -288,8 +289,6 @@ void CPgWzMonitor::TestStop() {
   SetState(false);
 }
 
-void CPgWzMonitor::UpdateCfg() {
-  config_.monitor = SelectedDevice();
-}
+void CPgWzMonitor::UpdateCfg() { config_.monitor = SelectedDevice(); }
 
 }  // namespace vocilex

@@ -30,10 +30,10 @@
 #include "gui/options/wizard/wizard_input_page.h"
 #include "gui/options/wizard/wizard_monitor_page.h"
 #include "gui/options/wizard/wizard_test_support.h"
-#include "gui/testing/recording_seam.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
 #include "gui/skin/osci.h"
+#include "gui/testing/recording_seam.h"
 #include "platform/pulse/pulse_devices.h"
 
 namespace vocilex {
@@ -49,8 +49,8 @@ constexpr size_t kTonePeriod = 200;  // 220 Hz: slow enough to survive the oscil
 void Tone(int16_t* samples, uint32_t count, uint64_t block) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint64_t n = block * count + i;
-    samples[i] =
-        static_cast<int16_t>(std::lround(kToneAmplitude * std::sin(2 * std::numbers::pi * (n % kTonePeriod) / kTonePeriod)));
+    samples[i] = static_cast<int16_t>(
+        std::lround(kToneAmplitude * std::sin(2 * std::numbers::pi * (n % kTonePeriod) / kTonePeriod)));
   }
 }
 
@@ -90,14 +90,16 @@ void SaveScreenshot(QWidget& window, OSCI& osci, const char* name) {
   const QRect area(osci.mapTo(&window, QPoint(0, 0)), osci.size());
   QImage best;
   int bestRows = -1;
-  testing::PumpUntil([&] {
-    const QImage picture = window.grab().toImage();
-    if (const int rows = TraceRows(picture, area, osci.ForegroundColour()); rows > bestRows) {
-      bestRows = rows;
-      best = picture;
-    }
-    return false;
-  }, 1500ms);
+  testing::PumpUntil(
+      [&] {
+        const QImage picture = window.grab().toImage();
+        if (const int rows = TraceRows(picture, area, osci.ForegroundColour()); rows > bestRows) {
+          bestRows = rows;
+          best = picture;
+        }
+        return false;
+      },
+      1500ms);
   EXPECT_TRUE(best.save(QString::fromStdString(std::string(folder) + "/" + name), "PNG")) << name;
 }
 
@@ -125,11 +127,14 @@ class SecondMicrophone {
   ~SecondMicrophone() { Remove(); }
   // Loaded and listed (PipeWire lists a new source a moment after loading it).
   bool Loaded() const {
-    return feed_ != PA_INVALID_INDEX && source_ != PA_INVALID_INDEX && testing::PumpUntil([] {
-             std::vector<std::string> names;
-             PaGetSoundDevList(names, 1);
-             return std::find(names.begin(), names.end(), "Second Microphone") != names.end();
-           }, 5s);
+    return feed_ != PA_INVALID_INDEX && source_ != PA_INVALID_INDEX &&
+           testing::PumpUntil(
+               [] {
+                 std::vector<std::string> names;
+                 PaGetSoundDevList(names, 1);
+                 return std::find(names.begin(), names.end(), "Second Microphone") != names.end();
+               },
+               5s);
   }
   void Remove() {
     for (uint32_t* module : {&source_, &feed_}) {
@@ -161,11 +166,13 @@ class MicrophoneTakenAway {
                            "source_name=test_microphone master=test_microphone_feed.monitor "
                            "source_properties=\"device.description='Test Microphone'\"");
     // Later tests find it listed (PipeWire lists a new source a moment after loading it).
-    testing::PumpUntil([] {
-      std::vector<std::string> names;
-      PaGetSoundDevList(names, 1);
-      return std::find(names.begin(), names.end(), "Test Microphone") != names.end();
-    }, 5s);
+    testing::PumpUntil(
+        [] {
+          std::vector<std::string> names;
+          PaGetSoundDevList(names, 1);
+          return std::find(names.begin(), names.end(), "Test Microphone") != names.end();
+        },
+        5s);
     if (!defaultSource_.empty()) pulse::SetPulseDefaultSource(defaultSource_);
   }
   bool Removed() const { return removed_; }
@@ -259,7 +266,8 @@ TEST_F(WizardSoundServerTest, OneMicrophoneHeardAndChosenDevicesSavedOnlyWhenCom
       SaveScreenshot(wizard, *monitor.Oscilloscope(), "wizard-playback.png");
       speaker.Stop();
       EXPECT_GT(speaker.Count(), kRate * 17 / 2);
-      EXPECT_GT(probe::Rms(speaker.Samples().data(), kRate * 6, std::min<size_t>(speaker.Count(), kRate * 17 / 2)), 100.0)
+      EXPECT_GT(probe::Rms(speaker.Samples().data(), kRate * 6, std::min<size_t>(speaker.Count(), kRate * 17 / 2)),
+                100.0)
           << "the test sound is not heard on the speaker after its first round";
       wizard.button(QWizard::FinishButton)->click();
       EXPECT_FALSE(monitor.IsTesting());

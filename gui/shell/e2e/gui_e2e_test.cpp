@@ -67,7 +67,8 @@ class GuiRoadTest : public ServiceTest {
     ServiceTest::SetUp();
     // The staged program folder's content, with the starter files.
     for (const char* folder : {"skins", "pictures", "Effects", "backsounds", "emoticsounds", "help"}) {
-      fs::copy(kStage + "/" + folder, home_.File(folder), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      fs::copy(kStage + "/" + folder, home_.File(folder),
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     fs::copy_file(VST_FAULT_PROCESS_FIXTURE, home_.File("Effects/Crash.so"), fs::copy_options::overwrite_existing);
     fs::copy_file(kStarter + "/voiceeffects.ini", home_.File("voiceeffects.ini"), fs::copy_options::overwrite_existing);
@@ -75,10 +76,10 @@ class GuiRoadTest : public ServiceTest {
     effects.replace(effects.find("numEffects=8"), 12, "numEffects=9");
     effects += "\n[veff_8]\nname=Crash\n[veff_8_effect]\nvst=Crash\nnumParams=0\n";
     std::ofstream(home_.File("voiceeffects.ini")) << effects;
-    std::ofstream(home_.File("config.ini"))
-        << ReadText(kStarter + "/config.ini")
-        << "\n[sys]\nwizard=1\nlogLevelSrv=4\nlogLevelCli=4\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n"
-           "[Shortcuts]\nVoiceEffect1=Ctrl+Shift+F9\n";
+    std::ofstream(home_.File("config.ini")) << ReadText(kStarter + "/config.ini")
+                                            << "\n[sys]\nwizard=1\nlogLevelSrv=4\nlogLevelCli=4\n[soundcards]\ninput="
+                                               "Test Microphone\nmonitor=Test Speaker\n"
+                                               "[Shortcuts]\nVoiceEffect1=Ctrl+Shift+F9\n";
     // The third effect slot holds the crashing plug-in.
     std::string config = ReadText(home_.File("config.ini"));
     config.replace(config.find("eff_2=Robot"), 11, "eff_2=Crash");
@@ -135,7 +136,8 @@ class GuiRoadTest : public ServiceTest {
   }
 
   QPoint WindowOrigin() {
-    const std::string shell = RunTool("xdotool", {"getwindowgeometry", "--shell", QString::fromStdString(WindowId())}, environment_);
+    const std::string shell =
+        RunTool("xdotool", {"getwindowgeometry", "--shell", QString::fromStdString(WindowId())}, environment_);
     std::smatch x, y;
     std::regex_search(shell, x, std::regex(R"(X=(\d+))"));
     std::regex_search(shell, y, std::regex(R"(Y=(\d+))"));
@@ -158,7 +160,10 @@ class GuiRoadTest : public ServiceTest {
   // Answers the save dialog of a finished recording with the path.
   void SaveAs(const std::string& path) {
     ASSERT_TRUE(testing::WaitUntil(
-        [&] { return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "Save"}, environment_).empty(); }, 5000));
+        [&] {
+          return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "Save"}, environment_).empty();
+        },
+        5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     RunTool("xdotool", {"key", "ctrl+a"}, environment_);
     RunTool("xdotool", {"type", "--delay", "40", QString::fromStdString(path)}, environment_);
@@ -281,23 +286,27 @@ TEST_F(GuiRoadTest, AHotKeySetOnTheShortcutPageWorks) {
   ASSERT_NO_FATAL_FAILURE(StartGui());
   Click("Options");
   ASSERT_TRUE(testing::WaitUntil(
-      [&] { return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty(); },
+      [&] {
+        return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty();
+      },
       5000));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   auto keys = [&](const QStringList& arguments) {
     RunTool("xdotool", QStringList{"key", "--delay", "60"} + arguments, environment_);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   };
-  keys({"alt+k"});                                                        // the shortcut page
+  keys({"alt+k"});                                                                // the shortcut page
   RunTool("xdotool", {"type", "--delay", "40", "Voice Effect 2"}, environment_);  // its row
-  keys({"Tab", "space"});                                                 // Change
-  keys({"ctrl+shift+F11"});                                               // the new key
-  keys({"Return"});                                                       // OK
+  keys({"Tab", "space"});                                                         // Change
+  keys({"ctrl+shift+F11"});                                                       // the new key
+  keys({"Return"});                                                               // OK
   ASSERT_TRUE(testing::WaitUntil([&] { return ConfigValue("VoiceEffect2") == "Ctrl+Shift+F11"; }, 3000))
       << ConfigValue("VoiceEffect2");
   // The window grabs its hot keys again right after the sheet has closed.
   ASSERT_TRUE(testing::WaitUntil(
-      [&] { return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty(); },
+      [&] {
+        return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty();
+      },
       3000));
   RunTool("xdotool", {"key", "ctrl+shift+F11"}, environment_);
   EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "1"; }, 3000))

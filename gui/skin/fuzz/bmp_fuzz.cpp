@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (vocilex::DecodeBmp(data, size, image)) {
     // Touch every decoded row, so a short buffer would show.
     volatile QRgb sum = 0;
-    for (int y = 0; y < image.height(); ++y) sum = sum + reinterpret_cast<const QRgb*>(image.constScanLine(y))[image.width() - 1];
+    for (int y = 0; y < image.height(); ++y)
+      sum = sum + reinterpret_cast<const QRgb*>(image.constScanLine(y))[image.width() - 1];
   }
   return 0;
 }

@@ -3,8 +3,8 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QMouseEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWidget>
 #include <string>
 
@@ -47,9 +47,7 @@ class SkinFolder {
 };
 
 // The colour of a widget's pixel as it paints itself.
-inline QColor PixelOf(QWidget& widget, int x, int y) {
-  return QColor(widget.grab().toImage().pixel(x, y));
-}
+inline QColor PixelOf(QWidget& widget, int x, int y) { return QColor(widget.grab().toImage().pixel(x, y)); }
 
 // Mouse input delivered straight to a widget, as the window system would.
 inline void SendMouse(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {

@@ -6,9 +6,7 @@
 
 namespace artkit {
 
-void SetColor(cairo_t* cr, Rgb color, double alpha) {
-  cairo_set_source_rgba(cr, color.r, color.g, color.b, alpha);
-}
+void SetColor(cairo_t* cr, Rgb color, double alpha) { cairo_set_source_rgba(cr, color.r, color.g, color.b, alpha); }
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius) {
   const double r = std::min(radius, std::min(w, h) / 2);
@@ -31,8 +29,8 @@ Canvas::~Canvas() {
   cairo_surface_destroy(surface_);
 }
 
-void Text(cairo_t* cr, const std::string& text, double x, double y, double size, Rgb color,
-          bool bold, double anchor, bool mono) {
+void Text(cairo_t* cr, const std::string& text, double x, double y, double size, Rgb color, bool bold, double anchor,
+          bool mono) {
   cairo_save(cr);
   cairo_select_font_face(cr, mono ? "DejaVu Sans Mono" : "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
@@ -45,12 +43,12 @@ void Text(cairo_t* cr, const std::string& text, double x, double y, double size,
   cairo_restore(cr);
 }
 
-void Label(cairo_t* cr, const std::string& text, double x, double y, Rgb color, double anchor,
-           double size, bool condensed) {
+void Label(cairo_t* cr, const std::string& text, double x, double y, Rgb color, double anchor, double size,
+           bool condensed) {
   // Letter spacing by hand: the toy text API has none.
   cairo_save(cr);
-  cairo_select_font_face(cr, condensed ? "DejaVu Sans Condensed" : "DejaVu Sans",
-                         CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_select_font_face(cr, condensed ? "DejaVu Sans Condensed" : "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                         CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, size);
   const double spacing = condensed ? 0.0 : size * 0.08;
   double total = 0;
@@ -86,8 +84,7 @@ void PanelBackground(cairo_t* cr, int width, int height) {
   cairo_stroke(cr);
 }
 
-void Card(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb fill,
-          double fillAlpha, Rgb border) {
+void Card(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb fill, double fillAlpha, Rgb border) {
   RoundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, radius);
   SetColor(cr, fill, fillAlpha);
   cairo_fill_preserve(cr);
@@ -143,13 +140,12 @@ void Knob(cairo_t* cr, double x, double y, double size, double value, Rgb accent
 
 void KnobStrip(Canvas& canvas, int size, int frames, Rgb accent) {
   for (int i = 0; i < frames; ++i) {
-    Knob(canvas.cr(), 0, static_cast<double>(i) * size, size,
-         frames > 1 ? static_cast<double>(i) / (frames - 1) : 0.0, accent);
+    Knob(canvas.cr(), 0, static_cast<double>(i) * size, size, frames > 1 ? static_cast<double>(i) / (frames - 1) : 0.0,
+         accent);
   }
 }
 
-void SliderTrack(cairo_t* cr, double x, double y, double w, double, double grooveX,
-                 double tickTop, double tickBottom) {
+void SliderTrack(cairo_t* cr, double x, double y, double w, double, double grooveX, double tickTop, double tickBottom) {
   SetColor(cr, kBorder);
   cairo_set_line_width(cr, 1);
   for (int i = 0; i <= 8; ++i) {
@@ -220,8 +216,7 @@ void Digit(cairo_t* cr, double x, double y, double w, double h, int digit) {
   cairo_text_extents_t extents;
   cairo_text_extents(cr, text, &extents);
   SetColor(cr, kAccent);
-  cairo_move_to(cr, std::round(x + (w - extents.x_advance) / 2),
-                std::round(y + h / 2 + extents.height / 2));
+  cairo_move_to(cr, std::round(x + (w - extents.x_advance) / 2), std::round(y + h / 2 + extents.height / 2));
   cairo_show_text(cr, text);
   cairo_restore(cr);
 }
@@ -246,8 +241,7 @@ void ResourceWriter::add(long id, const std::string& name, Canvas& canvas) {
 bool ResourceWriter::write(const std::string& folder, const std::string& sourcePath) const {
   for (const Entry& entry : entries_) {
     std::ofstream png(folder + "/" + entry.name + ".png", std::ios::binary);
-    png.write(reinterpret_cast<const char*>(entry.png.data()),
-              static_cast<std::streamsize>(entry.png.size()));
+    png.write(reinterpret_cast<const char*>(entry.png.data()), static_cast<std::streamsize>(entry.png.size()));
     if (!png) return false;
   }
   std::ofstream source(sourcePath);
@@ -264,8 +258,7 @@ bool ResourceWriter::write(const std::string& folder, const std::string& sourceP
   source << "}  // namespace\n\nEditorResource FindEditorResource(long resourceId) {\n"
          << "  switch (resourceId) {\n";
   for (const Entry& entry : entries_) {
-    source << "    case " << entry.id << ": return {k" << entry.name << ", sizeof k"
-           << entry.name << "};\n";
+    source << "    case " << entry.id << ": return {k" << entry.name << ", sizeof k" << entry.name << "};\n";
   }
   source << "    default: return {};\n  }\n}\n";
   return static_cast<bool>(source);

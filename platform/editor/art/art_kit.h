@@ -51,16 +51,15 @@ class Canvas {
 
 // Text. Label: capitals, small, letter-spaced, secondary colour. anchor: 0 left, 0.5 centre,
 // 1 right of x; y is the baseline.
-void Text(cairo_t* cr, const std::string& text, double x, double y, double size, Rgb color,
-          bool bold = false, double anchor = 0.0, bool mono = false);
+void Text(cairo_t* cr, const std::string& text, double x, double y, double size, Rgb color, bool bold = false,
+          double anchor = 0.0, bool mono = false);
 // Condensed: the narrow face without extra spacing, for tight columns.
-void Label(cairo_t* cr, const std::string& text, double x, double y, Rgb color = kLabel,
-           double anchor = 0.5, double size = 9.0, bool condensed = false);
+void Label(cairo_t* cr, const std::string& text, double x, double y, Rgb color = kLabel, double anchor = 0.5,
+           double size = 9.0, bool condensed = false);
 // The window ground: background and a panel card inset with a hairline border.
 void PanelBackground(cairo_t* cr, int width, int height);
 // A rounded box filled (fillAlpha opaque) and framed with a 1-pixel line, on whole pixels.
-void Card(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb fill,
-          double fillAlpha, Rgb border);
+void Card(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb fill, double fillAlpha, Rgb border);
 // A recessed well for a control group.
 void Well(cairo_t* cr, double x, double y, double w, double h, double radius = 4.0);
 
@@ -72,8 +71,8 @@ void KnobStrip(Canvas& canvas, int size, int frames, Rgb accent = kAccent);
 // A slim vertical slider track in a w x h box: a groove centred on grooveX (from the box's
 // left) with tick marks from tickTop to tickBottom (from its top), where the handle's centre
 // runs.
-void SliderTrack(cairo_t* cr, double x, double y, double w, double h, double grooveX,
-                 double tickTop, double tickBottom);
+void SliderTrack(cairo_t* cr, double x, double y, double w, double h, double grooveX, double tickTop,
+                 double tickBottom);
 // A flat slider thumb filling w x h.
 void SliderHandle(cairo_t* cr, double x, double y, double w, double h);
 // A round LED of diameter d, lit or not.

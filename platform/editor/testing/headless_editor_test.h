@@ -33,9 +33,7 @@ class HeadlessEditorTest : public testing::Test {
     return rect != nullptr ? *rect : ERect{};
   }
   // The index-th view the editor added.
-  CControl* view(long index) {
-    return static_cast<CControl*>(editor->getFrame()->getView(index));
-  }
+  CControl* view(long index) { return static_cast<CControl*>(editor->getFrame()->getView(index)); }
   // A press of the left button a little inside the view's top left corner.
   void click(long index) {
     const CRect& area = view(index)->getSize();

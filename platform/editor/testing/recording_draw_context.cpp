@@ -18,8 +18,7 @@ void RecordingDrawContext::drawString(const char* text, const CRect&, CHoriTxtAl
   strings.emplace_back(text != nullptr ? text : "");
 }
 
-void RecordingDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest,
-                                      const CPoint& source, float) {
+void RecordingDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest, const CPoint& source, float) {
   if (!bitmap.isLoaded()) return;
   bitmaps.push_back({bitmap.getResourceId(), dest, source});
 }
@@ -64,8 +63,7 @@ void RecordingPlatform::Uninstall() { CFrame::setPlatformFactory(nullptr); }
 
 RecordingPlatform* RecordingPlatform::Last() { return last; }
 
-long RecordingPlatform::popupMenu(const CRect&, const std::vector<std::string>& entries,
-                                  long selected, CFont) {
+long RecordingPlatform::popupMenu(const CRect&, const std::vector<std::string>& entries, long selected, CFont) {
   menuShown = entries;
   menuSelected = selected;
   return menuAnswer;

@@ -32,8 +32,7 @@ class RecordingDrawContext : public CDrawContext {
   void drawEllipse(const CRect& rect) override;
   void fillEllipse(const CRect& rect) override;
   void drawString(const char* text, const CRect& rect, CHoriTxtAlign align) override;
-  void drawBitmap(const CBitmap& bitmap, const CRect& dest, const CPoint& source,
-                  float alpha) override;
+  void drawBitmap(const CBitmap& bitmap, const CRect& dest, const CPoint& source, float alpha) override;
   void setClipRect(const CRect&) override {}
   void resetClipRect() override {}
 
@@ -64,8 +63,7 @@ class RecordingPlatform : public FramePlatform {
   void flush(const CRect& area) override { flushed.push_back(area); }
   void pumpEvents() override {}
   void waitForInput(int) override {}
-  long popupMenu(const CRect& anchor, const std::vector<std::string>& entries, long selected,
-                 CFont font) override;
+  long popupMenu(const CRect& anchor, const std::vector<std::string>& entries, long selected, CFont font) override;
 
   ~RecordingPlatform() override;
 

@@ -11,8 +11,7 @@ namespace editortest {
 
 struct RecordingHost {
   // The callback to give the effect's constructor.
-  static VstIntPtr Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                            void* ptr, float opt);
+  static VstIntPtr Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
   // audioMasterAutomate calls seen since the last Clear: (index, value).
   static std::vector<std::pair<VstInt32, float>>& Automations();
   static void Clear() { Automations().clear(); }

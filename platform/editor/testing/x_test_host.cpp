@@ -13,9 +13,7 @@ namespace editortest {
 
 namespace {
 
-void Pause(int milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 int CountTree(Display* display, Window window) {
   Window root = 0;
@@ -45,9 +43,8 @@ XTestHost::XTestHost(int width, int height) {
   display_ = OpenPatiently();
   if (display_ == nullptr) return;
   const int screen = DefaultScreen(display_);
-  parent_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 10, 10,
-                                static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                BlackPixel(display_, screen), 0x404040);
+  parent_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 10, 10, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 0, BlackPixel(display_, screen), 0x404040);
   XSelectInput(display_, parent_, StructureNotifyMask);
   XMapWindow(display_, parent_);
   for (;;) {
@@ -80,8 +77,7 @@ std::vector<Window> XTestHost::children() {
 CRect XTestHost::geometry(Window window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, window, &attributes)) return CRect();
-  return CRect(attributes.x, attributes.y, attributes.x + attributes.width,
-               attributes.y + attributes.height);
+  return CRect(attributes.x, attributes.y, attributes.x + attributes.width, attributes.y + attributes.height);
 }
 
 cairo_surface_t* XTestHost::capture(Window window) {
@@ -93,16 +89,15 @@ cairo_surface_t* XTestHost::capture(Window window) {
   XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(size.width()),
                             static_cast<unsigned>(size.height()), AllPlanes, ZPixmap);
   if (image == nullptr) return nullptr;
-  cairo_surface_t* picture = cairo_image_surface_create(
-      CAIRO_FORMAT_RGB24, static_cast<int>(size.width()), static_cast<int>(size.height()));
+  cairo_surface_t* picture =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(size.width()), static_cast<int>(size.height()));
   cairo_surface_flush(picture);
   unsigned char* data = cairo_image_surface_get_data(picture);
   const int stride = cairo_image_surface_get_stride(picture);
   for (long y = 0; y < size.height(); ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
     for (long x = 0; x < size.width(); ++x) {
-      row[x] = static_cast<std::uint32_t>(XGetPixel(image, static_cast<int>(x), static_cast<int>(y))) &
-               0xFFFFFFu;
+      row[x] = static_cast<std::uint32_t>(XGetPixel(image, static_cast<int>(x), static_cast<int>(y))) & 0xFFFFFFu;
     }
   }
   cairo_surface_mark_dirty(picture);
@@ -114,8 +109,8 @@ CPoint XTestHost::toRoot(Window window, CPoint where) {
   int x = 0;
   int y = 0;
   Window child = 0;
-  XTranslateCoordinates(display_, window, DefaultRootWindow(display_),
-                        static_cast<int>(where.h), static_cast<int>(where.v), &x, &y, &child);
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), static_cast<int>(where.h),
+                        static_cast<int>(where.v), &x, &y, &child);
   return CPoint(x, y);
 }
 
@@ -157,8 +152,8 @@ void XTestHost::drag(Window window, CPoint from, CPoint to, const std::function<
   std::vector<CPoint> path;
   constexpr int kSteps = 8;
   for (int i = 0; i <= kSteps; ++i) {
-    path.push_back(toRoot(window, CPoint(from.h + (to.h - from.h) * i / kSteps,
-                                         from.v + (to.v - from.v) * i / kSteps)));
+    path.push_back(
+        toRoot(window, CPoint(from.h + (to.h - from.h) * i / kSteps, from.v + (to.v - from.v) * i / kSteps)));
   }
   gesture(std::move(path), idle);
 }
@@ -199,8 +194,7 @@ bool IsBlank(cairo_surface_t* picture) {
 
 CRect DifferingArea(cairo_surface_t* a, cairo_surface_t* b) {
   const int width = std::min(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b));
-  const int height =
-      std::min(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b));
+  const int height = std::min(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b));
   const unsigned char* da = cairo_image_surface_get_data(a);
   const unsigned char* db = cairo_image_surface_get_data(b);
   CRect area;

@@ -14,8 +14,7 @@ thread_local PluginHarness* loadingHarness = nullptr;
 
 }  // namespace
 
-PluginHarness::PluginHarness(const std::string& path, VstIntPtr versionAnswer)
-    : versionAnswer(versionAnswer) {
+PluginHarness::PluginHarness(const std::string& path, VstIntPtr versionAnswer) : versionAnswer(versionAnswer) {
   timeInfo.sampleRate = 44100.0;
   timeInfo.tempo = 120.0;
   timeInfo.timeSigNumerator = 4;
@@ -63,34 +62,25 @@ PluginHarness::~PluginHarness() {
   if (module_ != nullptr) dlclose(module_);
 }
 
-VstIntPtr PluginHarness::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                      VstIntPtr value, void* ptr, float opt) {
-  PluginHarness* self = effect != nullptr && effect->user != nullptr
-                            ? static_cast<PluginHarness*>(effect->user)
-                            : loadingHarness;
+VstIntPtr PluginHarness::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                      float opt) {
+  PluginHarness* self =
+      effect != nullptr && effect->user != nullptr ? static_cast<PluginHarness*>(effect->user) : loadingHarness;
   return self != nullptr ? self->answerHost(opcode, index, value, ptr, opt) : 0;
 }
 
-VstIntPtr PluginHarness::answerHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                    float opt) {
+VstIntPtr PluginHarness::answerHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   hostCalls.push_back({opcode, index, value, opt});
   switch (opcode) {
-    case audioMasterAutomate:
-      automations.push_back({index, opt});
-      return 0;
-    case audioMasterVersion:
-      return versionAnswer;
-    case audioMasterGetTime:
-      return timeInfoAvailable ? reinterpret_cast<VstIntPtr>(&timeInfo) : 0;
-    case audioMasterTempoAt:
-      return timeInfoAvailable ? static_cast<VstIntPtr>(timeInfo.tempo * 10000.0) : 0;
-    default:
-      return answer ? answer(opcode, index, value, ptr, opt) : 0;
+    case audioMasterAutomate: automations.push_back({index, opt}); return 0;
+    case audioMasterVersion: return versionAnswer;
+    case audioMasterGetTime: return timeInfoAvailable ? reinterpret_cast<VstIntPtr>(&timeInfo) : 0;
+    case audioMasterTempoAt: return timeInfoAvailable ? static_cast<VstIntPtr>(timeInfo.tempo * 10000.0) : 0;
+    default: return answer ? answer(opcode, index, value, ptr, opt) : 0;
   }
 }
 
-VstIntPtr PluginHarness::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                  float opt) {
+VstIntPtr PluginHarness::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   if (effect_ == nullptr) return 0;
   return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
@@ -129,17 +119,11 @@ std::string PluginHarness::textOf(VstInt32 opcode, VstInt32 index, VstIntPtr val
   return text;
 }
 
-std::string PluginHarness::parameterName(VstInt32 index) {
-  return textOf(effGetParamName, index);
-}
+std::string PluginHarness::parameterName(VstInt32 index) { return textOf(effGetParamName, index); }
 
-std::string PluginHarness::parameterLabel(VstInt32 index) {
-  return textOf(effGetParamLabel, index);
-}
+std::string PluginHarness::parameterLabel(VstInt32 index) { return textOf(effGetParamLabel, index); }
 
-std::string PluginHarness::parameterDisplay(VstInt32 index) {
-  return textOf(effGetParamDisplay, index);
-}
+std::string PluginHarness::parameterDisplay(VstInt32 index) { return textOf(effGetParamDisplay, index); }
 
 std::string PluginHarness::programName() { return textOf(effGetProgramName, 0); }
 
@@ -161,16 +145,13 @@ VstIntPtr PluginHarness::canDo(const std::string& capability) {
 VstIntPtr PluginHarness::sendMidi(const std::vector<VstMidiEvent>& events) {
   // VstEvents ends in a two-entry array that hosts allocate as long as they need.
   const std::size_t count = events.size();
-  const std::size_t bytes =
-      sizeof(VstEvents) + (count > 2 ? count - 2 : 0) * sizeof(VstEvent*);
-  std::vector<std::max_align_t> storage((bytes + sizeof(std::max_align_t) - 1) /
-                                        sizeof(std::max_align_t));
+  const std::size_t bytes = sizeof(VstEvents) + (count > 2 ? count - 2 : 0) * sizeof(VstEvent*);
+  std::vector<std::max_align_t> storage((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
   auto* record = reinterpret_cast<VstEvents*>(storage.data());
   std::vector<VstMidiEvent> copies = events;
   record->numEvents = static_cast<VstInt32>(count);
   record->reserved = 0;
-  for (std::size_t i = 0; i < count; ++i)
-    record->events[i] = reinterpret_cast<VstEvent*>(&copies[i]);
+  for (std::size_t i = 0; i < count; ++i) record->events[i] = reinterpret_cast<VstEvent*>(&copies[i]);
   return dispatch(effProcessEvents, 0, 0, record);
 }
 
@@ -185,11 +166,10 @@ VstMidiEvent PluginHarness::midi(int status, int data1, int data2, VstInt32 delt
   return event;
 }
 
-void PluginHarness::prepareChannels(std::vector<std::vector<float>>& inputs,
-                                    std::vector<std::vector<float>>& outputs, VstInt32 frames) {
+void PluginHarness::prepareChannels(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
+                                    VstInt32 frames) {
   const auto inputCount = static_cast<std::size_t>(effect_->numInputs > 0 ? effect_->numInputs : 0);
-  const auto outputCount =
-      static_cast<std::size_t>(effect_->numOutputs > 0 ? effect_->numOutputs : 0);
+  const auto outputCount = static_cast<std::size_t>(effect_->numOutputs > 0 ? effect_->numOutputs : 0);
   const auto length = static_cast<std::size_t>(frames > 0 ? frames : 0);
   inputs.resize(inputCount);
   outputs.resize(outputCount);
@@ -205,16 +185,15 @@ void PluginHarness::prepareChannels(std::vector<std::vector<float>>& inputs,
   }
 }
 
-void PluginHarness::processReplacing(std::vector<std::vector<float>>& inputs,
-                                     std::vector<std::vector<float>>& outputs,
+void PluginHarness::processReplacing(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
                                      VstInt32 frames) {
   if (effect_ == nullptr || effect_->processReplacing == nullptr) return;
   prepareChannels(inputs, outputs, frames);
   effect_->processReplacing(effect_, inputPointers_.data(), outputPointers_.data(), frames);
 }
 
-void PluginHarness::process(std::vector<std::vector<float>>& inputs,
-                            std::vector<std::vector<float>>& outputs, VstInt32 frames) {
+void PluginHarness::process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
+                            VstInt32 frames) {
   if (effect_ == nullptr || effect_->process == nullptr) return;
   prepareChannels(inputs, outputs, frames);
   effect_->process(effect_, inputPointers_.data(), outputPointers_.data(), frames);

@@ -37,8 +37,7 @@ class PluginHarness {
     VstIntPtr value;
     float opt;
   };
-  using Answer = std::function<VstIntPtr(VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                         void* ptr, float opt)>;
+  using Answer = std::function<VstIntPtr(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)>;
 
   // Loads the shared object (RTLD_NOW | RTLD_LOCAL), binds "VSTPluginMain", else "main", and
   // calls it with the harness's host callback. versionAnswer is what the entry point hears
@@ -66,8 +65,7 @@ class PluginHarness {
   std::vector<HostCall> hostCalls;      // every callback, automation included
 
   // --- The plug-in side ---
-  VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                     void* ptr = nullptr, float opt = 0.0f);
+  VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
   // effOpen, effSetSampleRate, effSetBlockSize, effMainsChanged 1.
   void start(float sampleRate = 44100.0f, VstInt32 blockSize = 512);
   void suspend();  // effMainsChanged 0
@@ -80,9 +78,9 @@ class PluginHarness {
   std::string parameterDisplay(VstInt32 index);  // effGetParamDisplay
   std::string programName();                     // effGetProgramName
   std::string programNameIndexed(VstInt32 index, VstInt32 category = 0);
-  std::string effectName();                      // effGetEffectName
-  std::string vendorString();                    // effGetVendorString
-  std::string productString();                   // effGetProductString
+  std::string effectName();     // effGetEffectName
+  std::string vendorString();   // effGetVendorString
+  std::string productString();  // effGetProductString
   VstIntPtr canDo(const std::string& capability);
 
   // Sends the events in one VstEvents record (effProcessEvents).
@@ -93,20 +91,19 @@ class PluginHarness {
   // channel to `frames` samples; missing input samples are silence. processReplacing starts
   // from the outputs as given (a test can fill them to see them overwritten); process adds
   // into them.
-  void processReplacing(std::vector<std::vector<float>>& inputs,
-                        std::vector<std::vector<float>>& outputs, VstInt32 frames);
-  void process(std::vector<std::vector<float>>& inputs,
-               std::vector<std::vector<float>>& outputs, VstInt32 frames);
+  void processReplacing(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
+                        VstInt32 frames);
+  void process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, VstInt32 frames);
   // The system host's way: the block in input 0, silence in the other inputs, output 0 back.
   std::vector<float> processMono(const std::vector<float>& block);
 
  private:
-  static VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                VstIntPtr value, void* ptr, float opt);
+  static VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                float opt);
   VstIntPtr answerHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
   std::string textOf(VstInt32 opcode, VstInt32 index, VstIntPtr value = 0);
-  void prepareChannels(std::vector<std::vector<float>>& inputs,
-                       std::vector<std::vector<float>>& outputs, VstInt32 frames);
+  void prepareChannels(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
+                       VstInt32 frames);
 
   void* module_ = nullptr;
   AEffect* effect_ = nullptr;

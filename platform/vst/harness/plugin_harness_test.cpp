@@ -103,8 +103,8 @@ TEST(PluginHarness, MidiEventsAndAutomation) {
   PluginHarness plugin(kFixture);
   ASSERT_TRUE(plugin.isLoaded());
   plugin.start();
-  plugin.sendMidi({PluginHarness::midi(0x90, 60, 100), PluginHarness::midi(0x91, 64, 0),
-                   PluginHarness::midi(0x92, 67, 1, 10)});
+  plugin.sendMidi(
+      {PluginHarness::midi(0x90, 60, 100), PluginHarness::midi(0x91, 64, 0), PluginHarness::midi(0x92, 67, 1, 10)});
   EXPECT_EQ(plugin.getParameter(5), 2.0f);  // velocity 0 is a note-off
 
   plugin.sendMidi({PluginHarness::midi(0xB0, 0, 127)});
@@ -118,7 +118,7 @@ TEST(PluginHarness, ReplacingOverwritesAndProcessAccumulates) {
   PluginHarness plugin(kFixture);
   ASSERT_TRUE(plugin.isLoaded());
   plugin.start();
-  plugin.setParameter(0, 0.25f);  // gain 0.5
+  plugin.setParameter(0, 0.25f);                                         // gain 0.5
   std::vector<std::vector<float>> inputs{std::vector<float>(16, 1.0f)};  // input 1 filled silent
   std::vector<std::vector<float>> outputs{std::vector<float>(16, 9.0f), std::vector<float>(16, 9.0f)};
   plugin.processReplacing(inputs, outputs, 16);

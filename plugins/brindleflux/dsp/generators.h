@@ -50,14 +50,12 @@ class BrindlefluxPartialSum : public BrindlefluxSineOsc {
 
 class BrindlefluxNiceSaw : public BrindlefluxPartialSum {
  public:
-  BrindlefluxNiceSaw(float sample_rate, float frequency)
-      : BrindlefluxPartialSum(sample_rate, frequency, 1) {}
+  BrindlefluxNiceSaw(float sample_rate, float frequency) : BrindlefluxPartialSum(sample_rate, frequency, 1) {}
 };
 
 class BrindlefluxNiceSquare : public BrindlefluxPartialSum {
  public:
-  BrindlefluxNiceSquare(float sample_rate, float frequency)
-      : BrindlefluxPartialSum(sample_rate, frequency, 2) {}
+  BrindlefluxNiceSquare(float sample_rate, float frequency) : BrindlefluxPartialSum(sample_rate, frequency, 2) {}
 };
 
 // The phase advance per sample of a generator whose cycle is `cycle` phase units, worked out
@@ -65,7 +63,9 @@ class BrindlefluxNiceSquare : public BrindlefluxPartialSum {
 class BrindlefluxPhaseStep {
  public:
   BrindlefluxPhaseStep(double cycle, float sample_rate, float frequency)
-      : cycle_(cycle), sample_rate_(sample_rate), frequency_(frequency),
+      : cycle_(cycle),
+        sample_rate_(sample_rate),
+        frequency_(frequency),
         increment_(frequency_ * cycle_ / sample_rate_) {}
   double For(float frequency) {
     if (frequency != frequency_) {

@@ -14,8 +14,7 @@ namespace {
 
 constexpr float kRate = 44100;
 
-std::vector<float> Ticks(BrindlefluxOscillator& osc, float x, float type, bool sync, int count,
-                       float tempo = 120) {
+std::vector<float> Ticks(BrindlefluxOscillator& osc, float x, float type, bool sync, int count, float tempo = 120) {
   std::vector<float> out(count);
   for (float& s : out) s = osc.Tick(x, tempo, type, sync);
   return out;

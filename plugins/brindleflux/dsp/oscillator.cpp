@@ -36,8 +36,7 @@ float BrindlefluxOscillator::SyncFrequency(std::int32_t note_index) const {
   return CyclesPerBeat(note_index) * tempo_ * (1.0f / 60);
 }
 
-BrindlefluxOscillator::BrindlefluxOscillator(float sample_rate, float frequency_value, float tempo,
-                                             float type_value)
+BrindlefluxOscillator::BrindlefluxOscillator(float sample_rate, float frequency_value, float tempo, float type_value)
     : frequency_(CyclesPerBeat(NoteIndexFromValue(frequency_value)) * tempo * (1.0f / 60)),
       sample_rate_(sample_rate),
       tempo_(tempo),

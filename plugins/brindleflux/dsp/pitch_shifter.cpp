@@ -14,8 +14,7 @@ constexpr int kFractionBits = 12;  // tap phases count 1/4096 of a sample
 BrindlefluxHannTable::BrindlefluxHannTable(float sample_rate)
     : window_(kWindowSize), buffer_(kWindowSize, 0.0f), sample_rate_(sample_rate) {
   for (std::uint32_t i = 0; i < kWindowSize; ++i) {
-    window_[i] =
-        std::cos((static_cast<float>(i) / (kWindowSize - 1) - 0.5f) * 6.2831855f) * 0.5f + 0.5f;
+    window_[i] = std::cos((static_cast<float>(i) / (kWindowSize - 1) - 0.5f) * 6.2831855f) * 0.5f + 0.5f;
   }
 }
 

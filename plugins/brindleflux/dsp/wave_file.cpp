@@ -30,8 +30,7 @@ std::uint16_t U16At(const std::array<unsigned char, kHeaderSize>& h, int offset)
 
 std::uint32_t U32At(const std::array<unsigned char, kHeaderSize>& h, int offset) {
   return static_cast<std::uint32_t>(h[offset]) | (static_cast<std::uint32_t>(h[offset + 1]) << 8) |
-         (static_cast<std::uint32_t>(h[offset + 2]) << 16) |
-         (static_cast<std::uint32_t>(h[offset + 3]) << 24);
+         (static_cast<std::uint32_t>(h[offset + 2]) << 16) | (static_cast<std::uint32_t>(h[offset + 3]) << 24);
 }
 
 // The four chunk identifiers (RIFF, WAVE, fmt, data) are not compared by name, but none of
@@ -69,8 +68,7 @@ long BytesAfterHeader(std::FILE* file) {
 
 }  // namespace
 
-std::optional<std::vector<float>> BrindlefluxWaveFile::Read(const std::string& path,
-                                                             float target_rate) {
+std::optional<std::vector<float>> BrindlefluxWaveFile::Read(const std::string& path, float target_rate) {
   FileHandle file = OpenRegularFile(path);
   if (!file) return std::nullopt;
 
@@ -96,8 +94,7 @@ std::optional<std::vector<float>> BrindlefluxWaveFile::Read(const std::string& p
   if (available < 0) return std::nullopt;
   // Nor more than resample to kMaxLength samples.
   const auto longest = static_cast<long>(static_cast<double>(kMaxLength) * file_rate / target_rate);
-  const long frames =
-      std::min({static_cast<long>(data_size / block_align), available / frame_bytes, longest});
+  const long frames = std::min({static_cast<long>(data_size / block_align), available / frame_bytes, longest});
   if (frames <= 0) return std::nullopt;
 
   try {
@@ -126,11 +123,10 @@ std::optional<std::vector<float>> BrindlefluxWaveFile::Read(const std::string& p
   }
 }
 
-std::vector<float> BrindlefluxWaveFile::Resample(const std::vector<float>& samples, float from_rate,
-                                                 float to_rate) {
+std::vector<float> BrindlefluxWaveFile::Resample(const std::vector<float>& samples, float from_rate, float to_rate) {
   const auto in_length = static_cast<double>(samples.size());
-  const double out_length = std::min<double>(
-      std::trunc(static_cast<float>(samples.size()) / from_rate * to_rate), kMaxLength);
+  const double out_length =
+      std::min<double>(std::trunc(static_cast<float>(samples.size()) / from_rate * to_rate), kMaxLength);
   if (samples.empty() || !(out_length >= 1)) {
     length_ = 0;
     return {};
@@ -145,8 +141,7 @@ std::vector<float> BrindlefluxWaveFile::Resample(const std::vector<float>& sampl
     // Upsampling can round the last positions up to the input length: hold the last sample.
     if (k >= in_length) k = in_length - 1;
     const double neighbour = k + 1 >= in_length ? 0 : k + 1;
-    out[i] = Interpolate(samples[static_cast<std::size_t>(k)],
-                         samples[static_cast<std::size_t>(neighbour)], position);
+    out[i] = Interpolate(samples[static_cast<std::size_t>(k)], samples[static_cast<std::size_t>(neighbour)], position);
   }
   return out;
 }

@@ -79,8 +79,7 @@ TEST_F(BrindlefluxWaveFileTest, DataSizeBeyondTheFileReadsOnlyWhatIsThere) {
   // A small file at the lowest rate would grow 768-fold: it is read up to the longest table.
   header.block_align = 2;
   header.sample_rate = 1000;
-  const auto grown = reader_.Read(Write(header, Pcm16(std::vector<std::int16_t>(30000, 100))),
-                                  768000);
+  const auto grown = reader_.Read(Write(header, Pcm16(std::vector<std::int16_t>(30000, 100))), 768000);
   ASSERT_TRUE(grown);
   EXPECT_LE(grown->size(), BrindlefluxWaveFile::kMaxLength);
   EXPECT_GT(grown->size(), BrindlefluxWaveFile::kMaxLength - 1000);  // within one source frame
@@ -101,18 +100,40 @@ TEST_F(BrindlefluxWaveFileTest, RefusesFilesItCannotPlay) {
     change(h);
     cases.push_back({what, h, payload});
   };
-  add("24 bits", [](WaveHeader& h) { h.bits = 24; h.block_align = 3; }, some);
-  add("4 channels", [](WaveHeader& h) { h.channels = 4; h.block_align = 8; }, some);
-  add("0 channels", [](WaveHeader& h) { h.channels = 0; }, some);
-  add("first byte 0", [](WaveHeader& h) { h.riff[0] = 0; }, some);
-  add("data id byte 0", [](WaveHeader& h) { h.data[3] = 0; }, some);
-  add("float format", [](WaveHeader& h) { h.audio_format = 3; }, some);
-  add("block align 0", [](WaveHeader& h) { h.block_align = 0; }, some);
-  add("sample rate 0", [](WaveHeader& h) { h.sample_rate = 0; }, some);
-  add("negative rate", [](WaveHeader& h) { h.sample_rate = -44100; }, some);
-  add("absurd rate", [](WaveHeader& h) { h.sample_rate = 1; }, some);
-  add("huge rate", [](WaveHeader& h) { h.sample_rate = 0x7FFFFFFF; }, some);
-  add("negative data size", [](WaveHeader& h) { h.data_size = -2; }, some);
+  add(
+      "24 bits",
+      [](WaveHeader& h) {
+        h.bits = 24;
+        h.block_align = 3;
+      },
+      some);
+  add(
+      "4 channels",
+      [](WaveHeader& h) {
+        h.channels = 4;
+        h.block_align = 8;
+      },
+      some);
+  add(
+      "0 channels", [](WaveHeader& h) { h.channels = 0; }, some);
+  add(
+      "first byte 0", [](WaveHeader& h) { h.riff[0] = 0; }, some);
+  add(
+      "data id byte 0", [](WaveHeader& h) { h.data[3] = 0; }, some);
+  add(
+      "float format", [](WaveHeader& h) { h.audio_format = 3; }, some);
+  add(
+      "block align 0", [](WaveHeader& h) { h.block_align = 0; }, some);
+  add(
+      "sample rate 0", [](WaveHeader& h) { h.sample_rate = 0; }, some);
+  add(
+      "negative rate", [](WaveHeader& h) { h.sample_rate = -44100; }, some);
+  add(
+      "absurd rate", [](WaveHeader& h) { h.sample_rate = 1; }, some);
+  add(
+      "huge rate", [](WaveHeader& h) { h.sample_rate = 0x7FFFFFFF; }, some);
+  add(
+      "negative data size", [](WaveHeader& h) { h.data_size = -2; }, some);
   add("no samples", [](WaveHeader&) {}, {});
   add("half a sample", [](WaveHeader&) {}, {7});
   for (const Case& c : cases) {

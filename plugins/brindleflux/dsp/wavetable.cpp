@@ -7,8 +7,7 @@
 
 namespace brindleflux {
 
-BrindlefluxWavetable::BrindlefluxWavetable(std::uint32_t length)
-    : length_(length), table_(length, 0.0f) {}
+BrindlefluxWavetable::BrindlefluxWavetable(std::uint32_t length) : length_(length), table_(length, 0.0f) {}
 
 BrindlefluxWavetable::BrindlefluxWavetable(std::vector<float> samples)
     : length_(static_cast<std::uint32_t>(samples.size())), table_(std::move(samples)) {}

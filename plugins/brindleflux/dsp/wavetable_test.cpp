@@ -9,12 +9,11 @@
 namespace brindleflux {
 namespace {
 
-std::vector<float> Reads(BrindlefluxTableOsc& table, int count, float speed, float direction,
-                         float loop, bool interpolated) {
+std::vector<float> Reads(BrindlefluxTableOsc& table, int count, float speed, float direction, float loop,
+                         bool interpolated) {
   std::vector<float> out;
   for (int i = 0; i < count; ++i) {
-    out.push_back(interpolated ? table.ReadLoopInterp(speed, direction, loop)
-                               : table.ReadLoop(speed, direction, loop));
+    out.push_back(interpolated ? table.ReadLoopInterp(speed, direction, loop) : table.ReadLoop(speed, direction, loop));
   }
   return out;
 }
@@ -59,8 +58,8 @@ TEST(BrindlefluxWavetable, PositionsNearTheEdgesStayInsideTheTable) {
 }
 
 TEST(BrindlefluxWavetable, HostileSpeedsAndEmptyTablesReadSafely) {
-  const float hostile[] = {std::numeric_limits<float>::quiet_NaN(),
-                           std::numeric_limits<float>::infinity(), -1e30f, 1e30f, 3e9f};
+  const float hostile[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f,
+                           1e30f, 3e9f};
   for (float speed : hostile) {
     BrindlefluxTableOsc table(std::vector<float>{1, 2, 3, 4});
     for (int i = 0; i < 4; ++i) {

@@ -18,8 +18,7 @@ namespace brindleflux::test {
 
 inline const std::string kPluginPath = plugintest::PluginPath("Brindleflux");
 
-inline void Set(vocilex::vsttest::PluginHarness& plugin,
-                std::initializer_list<std::pair<Param, float>> values) {
+inline void Set(vocilex::vsttest::PluginHarness& plugin, std::initializer_list<std::pair<Param, float>> values) {
   for (const auto& [index, value] : values) plugin.setParameter(index, value);
 }
 
@@ -49,15 +48,12 @@ inline BrindlefluxProgram CurrentProgram(vocilex::vsttest::PluginHarness& plugin
 }
 
 // Loads a program chunk; isPreset 1 for a program, 0 for a bank.
-inline VstIntPtr SetChunk(vocilex::vsttest::PluginHarness& plugin, const void* data, size_t size,
-                          bool isPreset) {
-  return plugin.dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<VstIntPtr>(size),
-                         const_cast<void*>(data));
+inline VstIntPtr SetChunk(vocilex::vsttest::PluginHarness& plugin, const void* data, size_t size, bool isPreset) {
+  return plugin.dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<VstIntPtr>(size), const_cast<void*>(data));
 }
 
 // Makes the current program play the wave file at path (through a program chunk).
-inline VstIntPtr LoadWaveThroughChunk(vocilex::vsttest::PluginHarness& plugin,
-                                      const std::string& path) {
+inline VstIntPtr LoadWaveThroughChunk(vocilex::vsttest::PluginHarness& plugin, const std::string& path) {
   BrindlefluxProgram program = CurrentProgram(plugin);
   std::memset(program.path, 0, sizeof program.path);
   std::strncpy(program.path, path.c_str(), sizeof program.path - 1);

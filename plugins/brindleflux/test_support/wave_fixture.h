@@ -46,11 +46,10 @@ inline void WriteWave(const std::filesystem::path& path, const WaveHeader& h,
   PutLe(out, h.block_align, 2);
   PutLe(out, static_cast<std::uint16_t>(h.bits), 2);
   out.insert(out.end(), h.data, h.data + 4);
-  PutLe(out, static_cast<std::uint32_t>(h.data_size.value_or(static_cast<std::int32_t>(payload.size()))),
-        4);
+  PutLe(out, static_cast<std::uint32_t>(h.data_size.value_or(static_cast<std::int32_t>(payload.size()))), 4);
   out.insert(out.end(), payload.begin(), payload.end());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
-                                              static_cast<std::streamsize>(out.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
 // Little-endian 16-bit samples as a payload.
@@ -68,14 +67,13 @@ namespace brindleflux::test {
 inline std::vector<std::int16_t> SinePcm(double frequency, int rate, int count, double amplitude) {
   std::vector<std::int16_t> pcm(count);
   for (int i = 0; i < count; ++i) {
-    pcm[i] = static_cast<std::int16_t>(std::lround(amplitude * 32767 *
-                                                   std::sin(2 * M_PI * frequency * i / rate)));
+    pcm[i] = static_cast<std::int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * frequency * i / rate)));
   }
   return pcm;
 }
 
-inline std::string WriteSineWave(const std::filesystem::path& path, double frequency,
-                                 int count = 44100, double amplitude = 0.8) {
+inline std::string WriteSineWave(const std::filesystem::path& path, double frequency, int count = 44100,
+                                 double amplitude = 0.8) {
   WriteWave(path, WaveHeader{}, Pcm16(SinePcm(frequency, 44100, count, amplitude)));
   return path.string();
 }

@@ -13,8 +13,7 @@ namespace plugincommon {
 
 template <class Effect, class Complete>
 AEffect* CreateEffect(audioMasterCallback host, Complete complete) {
-  if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
-    return nullptr;
+  if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
   try {
     std::unique_ptr<Effect> effect(new Effect(host));
     if (!complete(static_cast<const Effect&>(*effect))) return nullptr;

@@ -36,11 +36,8 @@ TEST_P(FilterFxAllocation, ProcessingNeverAllocates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPlugins, FilterFxAllocation,
-                         testing::Values("TarnwickEditor", "DELAY", "Quenbrook_Skelmire_Stereo",
-                                         "Bravulon"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
-                         });
+                         testing::Values("TarnwickEditor", "DELAY", "Quenbrook_Skelmire_Stereo", "Bravulon"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace plugintest

@@ -24,8 +24,8 @@ float AbusiveValue(std::mt19937& random) {
     case 0: return -4.0f * unit(random);
     case 1: return 1.0f + 4.0f * unit(random);
     case 2: return std::numeric_limits<float>::quiet_NaN();
-    case 3: return unit(random) < 0.5f ? std::numeric_limits<float>::infinity()
-                                       : -std::numeric_limits<float>::infinity();
+    case 3:
+      return unit(random) < 0.5f ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     case 4: return unit(random) < 0.5f ? 0.0f : 1.0f;
     default: return unit(random);
   }
@@ -72,11 +72,10 @@ TEST_P(FilterFxRobustness, NoiseAndRandomSettingsKeepTheOutputFiniteAndBounded) 
 // its accumulating form passes the input; Skelmire's filter and comb resonate to a few
 // times the input; Bravulon's filters reach a gain of Q (at most 20.5) on a tone, more
 // on noise peaks while the settings jump every block.
-INSTANTIATE_TEST_SUITE_P(
-    AllPlugins, FilterFxRobustness,
-    testing::Values(Case{"TarnwickEditor", 32766.0 / 65536.0}, Case{"DELAY", 1.0},
-                    Case{"Quenbrook_Skelmire_Stereo", 20.0}, Case{"Bravulon", 200.0}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.plugin); });
+INSTANTIATE_TEST_SUITE_P(AllPlugins, FilterFxRobustness,
+                         testing::Values(Case{"TarnwickEditor", 32766.0 / 65536.0}, Case{"DELAY", 1.0},
+                                         Case{"Quenbrook_Skelmire_Stereo", 20.0}, Case{"Bravulon", 200.0}),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.plugin); });
 
 }  // namespace
 }  // namespace plugintest

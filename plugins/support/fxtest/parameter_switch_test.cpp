@@ -54,8 +54,7 @@ double PeakOf(const Case& c, bool switching, float share = 0.0f) {
         plugin->setParameter(control.index, control.a + at * (control.b - control.a));
     }
     const std::size_t start = block * kBlockFrames;
-    const std::vector<float> out =
-        plugin->processMono({input.begin() + start, input.begin() + start + kBlockFrames});
+    const std::vector<float> out = plugin->processMono({input.begin() + start, input.begin() + start + kBlockFrames});
     if (start >= kSettleFrames) peak = std::max(peak, PeakMagnitude(out));
   }
   return peak;
@@ -67,8 +66,7 @@ std::string Describe(const Case& c) {
   for (const Control& control : c.switched) {
     char values[48];
     std::snprintf(values, sizeof values, " %.2f/%.2f", control.a, control.b);
-    text += "[" + std::to_string(control.index) + "]" + plugin->parameterName(control.index) +
-            values + " ";
+    text += "[" + std::to_string(control.index) + "]" + plugin->parameterName(control.index) + values + " ";
   }
   return text + (c.signal == Signal::Tone ? "0.3 tone" : "0.3 noise");
 }
@@ -82,8 +80,8 @@ TEST_P(ParameterSwitching, PeakStaysWithinTwiceTheSteadyPeak) {
   for (int step = 0; step <= steps; ++step)
     steady = std::max(steady, PeakOf(c, false, static_cast<float>(step) / steps));
   const double switching = PeakOf(c, true);
-  std::printf("%-26s %-52s steady %.3f  switching %.3f  (%.2fx)\n", c.plugin, Describe(c).c_str(),
-              steady, switching, switching / steady);
+  std::printf("%-26s %-52s steady %.3f  switching %.3f  (%.2fx)\n", c.plugin, Describe(c).c_str(), steady, switching,
+              switching / steady);
   RecordProperty("steady", std::to_string(steady));
   RecordProperty("switching", std::to_string(switching));
   ASSERT_GT(steady, 0.01) << "the setting is silent: the row measures nothing";
@@ -127,8 +125,7 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(AllPlugins, ParameterSwitching, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.plugin) + "_" +
-                                  std::to_string(info.index);
+                           return std::string(info.param.plugin) + "_" + std::to_string(info.index);
                          });
 
 }  // namespace

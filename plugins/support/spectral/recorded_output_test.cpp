@@ -19,11 +19,11 @@ namespace spectral {
 namespace {
 
 struct RecordedCase {
-    bool tazmol;
-    FrameControls controls;
-    int fftOrder;
-    int overlaps;
-    int window;
+  bool tazmol;
+  FrameControls controls;
+  int fftOrder;
+  int overlaps;
+  int window;
 };
 
 // Unshifted and downward settings of both builds, with and without gate and blur, over several
@@ -44,33 +44,33 @@ constexpr int kRecordedPerCase = (kLength - kFirstRecorded) / kRecordedStep;
 
 // Harmonics of 180 Hz falling off by 1/h, with a little noise: bins with and without energy.
 std::vector<float> VoiceLikeInput() {
-    std::vector<float> input = plugintest::Noise(kLength, 11, 0.01);
-    for (int h = 1; h <= 12; ++h) {
-        const std::vector<float> partial = plugintest::Sine(180.0 * h, 0.3 / h, kLength);
-        for (int i = 0; i < kLength; ++i) input[i] += partial[i];
-    }
-    return input;
+  std::vector<float> input = plugintest::Noise(kLength, 11, 0.01);
+  for (int h = 1; h <= 12; ++h) {
+    const std::vector<float> partial = plugintest::Sine(180.0 * h, 0.3 / h, kLength);
+    for (int i = 0; i < kLength; ++i) input[i] += partial[i];
+  }
+  return input;
 }
 
 template <class Policy>
 std::vector<double> RecordedSamples(const RecordedCase& c, const std::vector<float>& input) {
-    SpectralFrameEngine<Policy> engine;
-    engine.SetFftOrder(c.fftOrder);
-    engine.SetOverlapCount(c.overlaps);
-    engine.SetWindowType(c.window);
-    engine.SetControls(c.controls);
-    // A host's first block releases the frames that the overlap setting restarted.
-    engine.ReleaseRestartedFrames();
-    std::vector<double> recorded;
-    for (int i = 0; i < kLength; ++i) {
-        const double y = engine.Tick(input[i]);
-        if (i >= kFirstRecorded && (i - kFirstRecorded) % kRecordedStep == 0) recorded.push_back(y);
-    }
-    return recorded;
+  SpectralFrameEngine<Policy> engine;
+  engine.SetFftOrder(c.fftOrder);
+  engine.SetOverlapCount(c.overlaps);
+  engine.SetWindowType(c.window);
+  engine.SetControls(c.controls);
+  // A host's first block releases the frames that the overlap setting restarted.
+  engine.ReleaseRestartedFrames();
+  std::vector<double> recorded;
+  for (int i = 0; i < kLength; ++i) {
+    const double y = engine.Tick(input[i]);
+    if (i >= kFirstRecorded && (i - kFirstRecorded) % kRecordedStep == 0) recorded.push_back(y);
+  }
+  return recorded;
 }
 
 std::vector<double> Samples(const RecordedCase& c, const std::vector<float>& input) {
-    return c.tazmol ? RecordedSamples<TazmolPolicy>(c, input) : RecordedSamples<LurvanePolicy>(c, input);
+  return c.tazmol ? RecordedSamples<TazmolPolicy>(c, input) : RecordedSamples<LurvanePolicy>(c, input);
 }
 
 constexpr double kRecorded[] = {
@@ -81,27 +81,27 @@ static_assert(std::size(kRecorded) == std::size(kCases) * kRecordedPerCase);
 // The recording was made with the library's atan2, sine and cosine; the engine's polynomials
 // agree with them to about 1e-12 rad, which moves no sample by more than 1e-9 of full scale.
 TEST(FrameEngineRecordedOutput, UnshiftedAndDownwardShiftsAreUnchanged) {
-    const std::vector<float> input = VoiceLikeInput();
-    double worst = 0.0;
-    for (std::size_t c = 0; c < std::size(kCases); ++c) {
-        const std::vector<double> samples = Samples(kCases[c], input);
-        ASSERT_EQ(samples.size(), std::size_t{kRecordedPerCase});
-        const std::span<const double> expected(kRecorded + c * kRecordedPerCase, kRecordedPerCase);
-        for (int i = 0; i < kRecordedPerCase; ++i) {
-            worst = std::max(worst, std::fabs(samples[i] - expected[i]));
-            ASSERT_NEAR(samples[i], expected[i], 1e-9) << "case " << c << " sample " << i;
-        }
+  const std::vector<float> input = VoiceLikeInput();
+  double worst = 0.0;
+  for (std::size_t c = 0; c < std::size(kCases); ++c) {
+    const std::vector<double> samples = Samples(kCases[c], input);
+    ASSERT_EQ(samples.size(), std::size_t{kRecordedPerCase});
+    const std::span<const double> expected(kRecorded + c * kRecordedPerCase, kRecordedPerCase);
+    for (int i = 0; i < kRecordedPerCase; ++i) {
+      worst = std::max(worst, std::fabs(samples[i] - expected[i]));
+      ASSERT_NEAR(samples[i], expected[i], 1e-9) << "case " << c << " sample " << i;
     }
-    std::printf("largest difference from the recording: %.3g\n", worst);
+  }
+  std::printf("largest difference from the recording: %.3g\n", worst);
 }
 
 // Prints the table above (run with --gtest_also_run_disabled_tests). Only for a deliberate
 // change of sound: the table is the shipped engine's output.
 TEST(FrameEngineRecordedOutput, DISABLED_PrintTable) {
-    const std::vector<float> input = VoiceLikeInput();
-    for (const RecordedCase& c : kCases) {
-        for (double y : Samples(c, input)) std::printf("%a,\n", y);
-    }
+  const std::vector<float> input = VoiceLikeInput();
+  for (const RecordedCase& c : kCases) {
+    for (double y : Samples(c, input)) std::printf("%a,\n", y);
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct Drag {
   CPoint from;     // where the drag starts, with the parameter at startValue
   CPoint to;
   float startValue;
-  int direction;  // +1: the value must rise, -1: fall
+  int direction;         // +1: the value must rise, -1: fall
   VstInt32 mirror = -1;  // an editor-channel index that each change also automates
 };
 
@@ -42,28 +42,47 @@ struct EditorCase {
   long height;
   VstInt32 changedIndex;  // a parameter the test changes through setParameter
   float changedValue;
-  CRect changedArea;      // where its controls are: nothing outside may change
+  CRect changedArea;  // where its controls are: nothing outside may change
   Drag drag;
   Click click = {};
   int playedBlocks = 0;  // voice played before the screenshot (moving displays)
 };
 
 const EditorCase kEditors[] = {
-    {"Bravulon", 0, 255, 216, 2, 0.9f, CRect(102, 115, 152, 165),
-     {1, {53, 160}, {53, 100}, 0.25f, +1}},
-    {"Lurvane", 0, 300, 250, 5, 0.9f, CRect(125, 20, 150, 206),
-     {3, {37, 169}, {37, 60}, 0.0f, +1}},
-    {"Ferrolune", 2, 193, 271, 3, 0.95f, CRect(112, 10, 142, 198),
-     {0, {26, 16}, {26, 120}, 1.0f, -1}},
+    {"Bravulon", 0, 255, 216, 2, 0.9f, CRect(102, 115, 152, 165), {1, {53, 160}, {53, 100}, 0.25f, +1}},
+    {"Lurvane", 0, 300, 250, 5, 0.9f, CRect(125, 20, 150, 206), {3, {37, 169}, {37, 60}, 0.0f, +1}},
+    {"Ferrolune", 2, 193, 271, 3, 0.95f, CRect(112, 10, 142, 198), {0, {26, 16}, {26, 120}, 1.0f, -1}},
     // The first level slider; the series button between units 1 and 2.
-    {"Pellix", 0, 435, 323, 52, 0.2f, CRect(27, 253, 40, 316),
-     {52, {33, 298}, {33, 258}, 0.25f, +1, 84}, {56, {46, 237}, 1.0f}, 60},
+    {"Pellix",
+     0,
+     435,
+     323,
+     52,
+     0.2f,
+     CRect(27, 253, 40, 316),
+     {52, {33, 298}, {33, 258}, 0.25f, +1, 84},
+     {56, {46, 237}, 1.0f},
+     60},
     // The modulator level slider; the wave envelope lamp's button.
-    {"Brindleflux", 0, 467, 400, 0, 0.9f, CRect(428, 125, 454, 256),
-     {1, {361, 220}, {361, 150}, 0.25f, +1}, {9, {236, 133}, 1.0f}},
+    {"Brindleflux",
+     0,
+     467,
+     400,
+     0,
+     0.9f,
+     CRect(428, 125, 454, 256),
+     {1, {361, 220}, {361, 150}, 0.25f, +1},
+     {9, {236, 133}, 1.0f}},
     // Its own window: the cutoff slider; the mode switch.
-    {"TarnwickEditor", 0, 500, 330, 2, 0.2f, CRect(165, 180, 180, 312),
-     {0, {35, 260}, {35, 195}, 0.2f, +1}, {7, {119, 222}, 1.0f}},
+    {"TarnwickEditor",
+     0,
+     500,
+     330,
+     2,
+     0.2f,
+     CRect(165, 180, 180, 312),
+     {0, {35, 260}, {35, 195}, 0.2f, +1},
+     {7, {119, 222}, 1.0f}},
 };
 
 void PrintTo(const EditorCase& editor, std::ostream* out) { *out << editor.plugin; }
@@ -124,8 +143,8 @@ TEST_P(EditorWindow, OpensAsAChildOfTheHostWindowAndRedrawsWhatAParameterChanges
   idle();  // nothing changed: the picture stays
   cairo_surface_t* still = host.capture(window);
   const CRect stillArea = editortest::DifferingArea(before, still);
-  EXPECT_TRUE(stillArea.isEmpty()) << stillArea.left << "," << stillArea.top << ","
-                                   << stillArea.right << "," << stillArea.bottom;
+  EXPECT_TRUE(stillArea.isEmpty()) << stillArea.left << "," << stillArea.top << "," << stillArea.right << ","
+                                   << stillArea.bottom;
   editortest::WritePng(still, ScreenshotPath(std::string(editor.plugin) + "-still"));
 
   plugin.setParameter(editor.changedIndex, editor.changedValue);
@@ -134,8 +153,7 @@ TEST_P(EditorWindow, OpensAsAChildOfTheHostWindowAndRedrawsWhatAParameterChanges
   const CRect changed = editortest::DifferingArea(before, after);
   EXPECT_FALSE(changed.isEmpty());
   EXPECT_EQ(changed.united(editor.changedArea), editor.changedArea)
-      << "changed " << changed.left << "," << changed.top << "," << changed.right << ","
-      << changed.bottom;
+      << "changed " << changed.left << "," << changed.top << "," << changed.right << "," << changed.bottom;
   editortest::WritePng(after, ScreenshotPath(std::string(editor.plugin) + "-changed"));
   cairo_surface_destroy(before);
   cairo_surface_destroy(still);
@@ -155,8 +173,10 @@ TEST_P(EditorWindow, AMouseDragAutomatesTheParameterInTheDraggedDirection) {
   ASSERT_FALSE(plugin.automations.empty());
   float last = drag.startValue;
   for (const auto& automation : plugin.automations) {
-    if (automation.index == drag.index) last = automation.value;
-    else EXPECT_EQ(automation.index, drag.mirror);
+    if (automation.index == drag.index)
+      last = automation.value;
+    else
+      EXPECT_EQ(automation.index, drag.mirror);
   }
   EXPECT_GT((last - drag.startValue) * static_cast<float>(drag.direction), 0.05f) << last;
   EXPECT_FLOAT_EQ(plugin.getParameter(drag.index), last);
@@ -234,18 +254,15 @@ TEST(LurvaneMenu, PressDragAndReleaseOnAnEntryChoosesIt) {
   ASSERT_EQ(children.size(), 1u);
   plugin.dispatch(effEditIdle);
   // The list opens below the menu (bottom at 54), one entry every 20 pixels.
-  host.drag(children[0], CPoint(200, 40), CPoint(200, 54 + 3 * 20 + 10),
-            [&] { plugin.dispatch(effEditIdle); });
+  host.drag(children[0], CPoint(200, 40), CPoint(200, 54 + 3 * 20 + 10), [&] { plugin.dispatch(effEditIdle); });
   ASSERT_FALSE(plugin.automations.empty());
   EXPECT_EQ(plugin.automations.back().index, 1);
   EXPECT_FLOAT_EQ(plugin.automations.back().value, 0.6f);  // entry 3 of 0..5, times 0.2
-  EXPECT_EQ(host.children().size(), 1u);  // the list is gone again
+  EXPECT_EQ(host.children().size(), 1u);                   // the list is gone again
   plugin.dispatch(effEditClose);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorWindow, testing::ValuesIn(kEditors),
-                         [](const testing::TestParamInfo<EditorCase>& info) {
-                           return std::string(info.param.plugin);
-                         });
+                         [](const testing::TestParamInfo<EditorCase>& info) { return std::string(info.param.plugin); });
 
 }  // namespace

@@ -27,8 +27,7 @@ void BenchmarkPlugin(benchmark::State& state, const std::string& name,
   state.counters["realtime_factor"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
 }
 
-std::function<void(PluginHarness&)> Settings(int program,
-                                             std::vector<std::pair<int, float>> values) {
+std::function<void(PluginHarness&)> Settings(int program, std::vector<std::pair<int, float>> values) {
   return [program, values = std::move(values)](PluginHarness& plugin) {
     plugin.dispatch(effSetProgram, 0, program);
     for (auto [index, value] : values) plugin.setParameter(index, value);

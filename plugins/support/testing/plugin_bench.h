@@ -19,7 +19,6 @@ void BenchmarkPlugin(benchmark::State& state, const std::string& name,
                      const std::function<void(PluginHarness&)>& setup);
 
 // A set-up that switches to `program` and then sets each (index, value).
-std::function<void(PluginHarness&)> Settings(int program,
-                                             std::vector<std::pair<int, float>> values = {});
+std::function<void(PluginHarness&)> Settings(int program, std::vector<std::pair<int, float>> values = {});
 
 }  // namespace plugintest

@@ -2,8 +2,6 @@
 
 namespace plugintest {
 
-std::string PluginPath(const std::string& name) {
-  return std::string(VOCILEX_STAGE_DIR) + "/Effects/" + name + ".so";
-}
+std::string PluginPath(const std::string& name) { return std::string(VOCILEX_STAGE_DIR) + "/Effects/" + name + ".so"; }
 
 }  // namespace plugintest

@@ -12,8 +12,7 @@ std::unique_ptr<PluginHarness> StartPlugin(const std::string& path, VstInt32 blo
   return plugin;
 }
 
-std::vector<float> ProcessMonoInBlocks(PluginHarness& plugin, std::span<const float> signal,
-                                       std::size_t blockFrames) {
+std::vector<float> ProcessMonoInBlocks(PluginHarness& plugin, std::span<const float> signal, std::size_t blockFrames) {
   std::vector<float> out;
   out.reserve(signal.size());
   for (std::size_t start = 0; start < signal.size(); start += blockFrames) {
@@ -25,8 +24,8 @@ std::vector<float> ProcessMonoInBlocks(PluginHarness& plugin, std::span<const fl
   return out;
 }
 
-StereoOutput ProcessStereoInBlocks(PluginHarness& plugin, std::span<const float> left,
-                                   std::span<const float> right, std::size_t blockFrames) {
+StereoOutput ProcessStereoInBlocks(PluginHarness& plugin, std::span<const float> left, std::span<const float> right,
+                                   std::size_t blockFrames) {
   StereoOutput result;
   for (std::size_t start = 0; start < left.size(); start += blockFrames) {
     const std::size_t frames = std::min(blockFrames, left.size() - start);
@@ -36,8 +35,7 @@ StereoOutput ProcessStereoInBlocks(PluginHarness& plugin, std::span<const float>
     std::vector<std::vector<float>> outputs(2, std::vector<float>(frames, 0.0f));
     plugin.processReplacing(inputs, outputs, static_cast<VstInt32>(frames));
     result.left.insert(result.left.end(), outputs[0].begin(), outputs[0].end());
-    if (outputs.size() > 1)
-      result.right.insert(result.right.end(), outputs[1].begin(), outputs[1].end());
+    if (outputs.size() > 1) result.right.insert(result.right.end(), outputs[1].begin(), outputs[1].end());
   }
   return result;
 }
@@ -53,8 +51,7 @@ BothForms RunBothProcessForms(PluginHarness& replacing, PluginHarness& accumulat
   return result;
 }
 
-ProcessorFactory PluginFactory(const std::string& path,
-                               std::function<void(PluginHarness&)> setup) {
+ProcessorFactory PluginFactory(const std::string& path, std::function<void(PluginHarness&)> setup) {
   return [path, setup] {
     std::shared_ptr<PluginHarness> plugin = StartPlugin(path);
     setup(*plugin);

@@ -34,8 +34,7 @@ struct StereoOutput {
 // Runs left and right (empty: silence) through processReplacing in blocks; both outputs back
 // (right stays empty for a plug-in with one output).
 StereoOutput ProcessStereoInBlocks(PluginHarness& plugin, std::span<const float> left,
-                                   std::span<const float> right = {},
-                                   std::size_t blockFrames = 512);
+                                   std::span<const float> right = {}, std::size_t blockFrames = 512);
 
 // One block through both processing forms, each on its own instance: `replacing` runs
 // processReplacing over outputs filled with `stale`, `accumulating` runs process over outputs
@@ -48,8 +47,7 @@ BothForms RunBothProcessForms(PluginHarness& replacing, PluginHarness& accumulat
                               std::vector<std::vector<float>> inputs, float stale, float offset);
 
 // Each processor is a freshly loaded and started instance, set up by `setup`.
-ProcessorFactory PluginFactory(const std::string& path,
-                               std::function<void(PluginHarness&)> setup);
+ProcessorFactory PluginFactory(const std::string& path, std::function<void(PluginHarness&)> setup);
 
 // A copy of a plug-in under another file name in a fresh temporary folder: loading it
 // gives a second module in the same process, with module-wide state of its own.

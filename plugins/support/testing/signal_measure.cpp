@@ -17,8 +17,7 @@ std::vector<float> Sine(double frequency, double amplitude, std::size_t count, d
 
 std::vector<float> Noise(std::size_t count, std::uint32_t seed, double amplitude) {
   std::mt19937 generator(seed);
-  std::uniform_real_distribution<float> distribution(static_cast<float>(-amplitude),
-                                                     static_cast<float>(amplitude));
+  std::uniform_real_distribution<float> distribution(static_cast<float>(-amplitude), static_cast<float>(amplitude));
   std::vector<float> out(count);
   for (float& sample : out) sample = distribution(generator);
   return out;
@@ -88,8 +87,8 @@ double CrossingFrequency(std::span<const float> signal, double sampleRate) {
   int periods = -1;
   for (std::size_t i = 1; i < signal.size(); ++i) {
     if (signal[i - 1] < 0.0f && signal[i] >= 0.0f) {
-      const double position = static_cast<double>(i - 1) +
-                              signal[i - 1] / (static_cast<double>(signal[i - 1]) - signal[i]);
+      const double position =
+          static_cast<double>(i - 1) + signal[i - 1] / (static_cast<double>(signal[i - 1]) - signal[i]);
       if (first < 0.0) first = position;
       last = position;
       ++periods;
@@ -106,8 +105,7 @@ double ToneAmplitude(std::span<const float> signal, double frequency, double sam
   double s1 = 0.0, s2 = 0.0, windowSum = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const double window =
-        0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                             static_cast<double>(n - 1));
+        0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1));
     windowSum += window;
     const double s0 = window * signal[i] + coefficient * s1 - s2;
     s2 = s1;
@@ -121,8 +119,8 @@ double ToneAmplitude(std::span<const float> signal, double frequency, double sam
 namespace {
 
 // Moves `best` to the frequency of low..high (in steps of `step`) whose level beats `bestLevel`.
-void ScanForLoudest(std::span<const float> signal, double low, double high, double step,
-                    double sampleRate, double& best, double& bestLevel) {
+void ScanForLoudest(std::span<const float> signal, double low, double high, double step, double sampleRate,
+                    double& best, double& bestLevel) {
   for (double f = low; f <= high; f += step) {
     const double level = ToneAmplitude(signal, f, sampleRate);
     if (level > bestLevel) bestLevel = level, best = f;
@@ -131,8 +129,7 @@ void ScanForLoudest(std::span<const float> signal, double low, double high, doub
 
 }  // namespace
 
-double DominantFrequency(std::span<const float> signal, double low, double high, double step,
-                         double sampleRate) {
+double DominantFrequency(std::span<const float> signal, double low, double high, double step, double sampleRate) {
   double best = low, bestLevel = -1.0;
   ScanForLoudest(signal, low, high, step, sampleRate, best, bestLevel);
   return best;
@@ -146,18 +143,16 @@ double PeakFrequency(std::span<const float> signal, double low, double high, dou
   return best;
 }
 
-double GainAt(const ProcessorFactory& factory, double frequency, double amplitude,
-              std::size_t settleFrames, std::size_t measureFrames, double sampleRate) {
-  const std::vector<float> in =
-      Sine(frequency, amplitude, settleFrames + measureFrames, sampleRate);
+double GainAt(const ProcessorFactory& factory, double frequency, double amplitude, std::size_t settleFrames,
+              std::size_t measureFrames, double sampleRate) {
+  const std::vector<float> in = Sine(frequency, amplitude, settleFrames + measureFrames, sampleRate);
   std::vector<float> out(in.size());
   factory()(in, out);
   const std::span<const float> tail(out.data() + settleFrames, measureFrames);
   return ToneAmplitude(tail, frequency, sampleRate) / amplitude;
 }
 
-double PeakGainFrequency(const ProcessorFactory& factory, double low, double high, int steps,
-                         double amplitude) {
+double PeakGainFrequency(const ProcessorFactory& factory, double low, double high, int steps, double amplitude) {
   const double ratio = std::pow(high / low, 1.0 / (steps - 1));
   double best = low, bestGain = -1.0;
   for (int i = 0; i < steps; ++i) {

@@ -13,8 +13,7 @@ namespace plugintest {
 constexpr double kSampleRate = 44100.0;
 
 // A sine of `amplitude` at `frequency` Hz, starting at phase 0.
-std::vector<float> Sine(double frequency, double amplitude, std::size_t count,
-                        double sampleRate = kSampleRate);
+std::vector<float> Sine(double frequency, double amplitude, std::size_t count, double sampleRate = kSampleRate);
 
 // Uniform white noise in -amplitude..amplitude, reproducible from `seed` (Mersenne twister).
 std::vector<float> Noise(std::size_t count, std::uint32_t seed, double amplitude = 1.0);
@@ -43,8 +42,7 @@ double CrossingFrequency(std::span<const float> signal, double sampleRate = kSam
 
 // Amplitude of the sinusoidal component at `frequency`, measured with a Hann-windowed
 // Goertzel filter over the whole block; a pure sine of amplitude A measures about A.
-double ToneAmplitude(std::span<const float> signal, double frequency,
-                     double sampleRate = kSampleRate);
+double ToneAmplitude(std::span<const float> signal, double frequency, double sampleRate = kSampleRate);
 
 // The frequency between low and high, scanned in steps of `step` Hz, with the largest tone
 // amplitude.
@@ -52,8 +50,7 @@ double DominantFrequency(std::span<const float> signal, double low, double high,
                          double sampleRate = kSampleRate);
 
 // The same to about 0.1 Hz: a 1 Hz scan, then a 0.1 Hz scan around its best point.
-double PeakFrequency(std::span<const float> signal, double low, double high,
-                     double sampleRate = kSampleRate);
+double PeakFrequency(std::span<const float> signal, double low, double high, double sampleRate = kSampleRate);
 
 // A block processor: mono input to mono output, same length. Each call of the factory
 // gives a processor in a fresh state, so every measurement starts alike.
@@ -63,12 +60,11 @@ using ProcessorFactory = std::function<BlockProcessor()>;
 // Steady-state gain at `frequency`: a sine of `amplitude` runs through a fresh processor
 // for `settleFrames`, then the output tone is measured over `measureFrames`.
 double GainAt(const ProcessorFactory& factory, double frequency, double amplitude = 0.1,
-              std::size_t settleFrames = 8192, std::size_t measureFrames = 8192,
-              double sampleRate = kSampleRate);
+              std::size_t settleFrames = 8192, std::size_t measureFrames = 8192, double sampleRate = kSampleRate);
 
 // The frequency of largest gain between `low` and `high`, searched on a logarithmic grid
 // of `steps` points and then refined around the best point.
-double PeakGainFrequency(const ProcessorFactory& factory, double low, double high,
-                         int steps = 48, double amplitude = 0.1);
+double PeakGainFrequency(const ProcessorFactory& factory, double low, double high, int steps = 48,
+                         double amplitude = 0.1);
 
 }  // namespace plugintest

@@ -40,8 +40,7 @@ void ExpectSoundsAsWhenDrivenDirectly(const char* plugin, const char* displayNam
     std::vector<float> in(voice.size());
     vocilex::Int16ToFloat(in.data(), voice.data(), voice.size());
     auto direct = StartPlugin(PluginPath(plugin));
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-      direct->setParameter(static_cast<VstInt32>(i), parameters[i]);
+    for (std::size_t i = 0; i < parameters.size(); ++i) direct->setParameter(static_cast<VstInt32>(i), parameters[i]);
     const auto out = ProcessMonoInBlocks(*direct, in);
     vocilex::FloatToInt16(expected.data(), out.data(), out.size());
   }  // unloaded: the host below gets a freshly loaded module

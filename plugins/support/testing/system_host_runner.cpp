@@ -5,8 +5,7 @@
 
 namespace plugintest {
 
-std::vector<float> ProcessThroughSystemHost(vocilex::VcxVstEffect& host,
-                                            const std::vector<std::int16_t>& voice,
+std::vector<float> ProcessThroughSystemHost(vocilex::VcxVstEffect& host, const std::vector<std::int16_t>& voice,
                                             std::size_t blockFrames) {
   std::vector<float> heard;
   heard.reserve(voice.size());

@@ -15,8 +15,7 @@ QCoreApplication& TestApplication() {
   static int argc = 1;
   static char name[] = "vocilex-test";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication* application =
-      QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+  static QCoreApplication* application = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
   return application ? *application : *QCoreApplication::instance();
 }
 

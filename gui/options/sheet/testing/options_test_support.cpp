@@ -45,7 +45,7 @@ std::string AnsweringSeam::GetSaveFileName(WindowHandle owner, const std::string
 }
 
 std::string AnsweringSeam::GetExistingDirectory(WindowHandle owner, const std::string& caption,
-                                               const std::string& start) {
+                                                const std::string& start) {
   return GetOpenFileName(owner, caption, start, {});
 }
 

@@ -23,8 +23,7 @@ namespace vocilex::testing {
 // Records every box (answering `answer`) and answers file dialogs from queues.
 class AnsweringSeam : public GuiSeam {
  public:
-  int ShowMessageBox(WindowHandle owner, const std::string& caption, const std::string& text,
-                     unsigned flags) override;
+  int ShowMessageBox(WindowHandle owner, const std::string& caption, const std::string& text, unsigned flags) override;
   bool OpenUrl(const QUrl& url) override;
   std::string GetOpenFileName(WindowHandle owner, const std::string& caption, const std::string& start,
                               const std::string& filter) override;
@@ -40,9 +39,9 @@ class AnsweringSeam : public GuiSeam {
 
   std::vector<std::string> texts;
   std::vector<std::string> urls;
-  int answer = 1;                        // what every box answers (mb::kIdOk)
-  std::deque<std::string> fileAnswers;   // next open/save answers; empty = cancelled
-  std::deque<int> menuAnswers;           // next popup choices; empty = dismissed
+  int answer = 1;                       // what every box answers (mb::kIdOk)
+  std::deque<std::string> fileAnswers;  // next open/save answers; empty = cancelled
+  std::deque<int> menuAnswers;          // next popup choices; empty = dismissed
 };
 
 // A stand-in for the voice service: owns org.vocilex.Server on a connection and a thread of its
