@@ -19,6 +19,7 @@
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
 #include "gui/common/message_boxes.h"
+#include "gui/options/data_files/data_files.h"
 #include "gui/skin/main_window_skin.h"
 #include "service/dbus/bus_names.h"
 #include "testserver/dbus/test_stream_names.h"
@@ -34,15 +35,6 @@ constexpr unsigned kApplicationTitleId = 801;
 constexpr unsigned kTestStreamErrorId = 205;
 constexpr uint32_t kTestCreateFailed = 0x80004005;
 constexpr char kServiceProgram[] = "VocilexServer";
-
-// The stem of a stored name: no folder (either separator), no extension.
-std::string Stem(const std::string& stored) {
-  const size_t slash = stored.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? stored : stored.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
-}
 
 // Message 161: what failed, the code and the code's text.
 void ShowCallError(WindowHandle owner, const char* what, uint32_t code, const std::string& reason) {
@@ -240,7 +232,7 @@ std::string CVocilexServer::BackSelect(unsigned slot, const std::string& file) {
   if (!IsConnected() || slot >= kBackSoundSlots) return {};
   Call("BackSelect", {slot, QString::fromStdString(file)});
   config_.backSounds[slot].file = file;
-  config_.backSounds[slot].descr = Stem(file);
+  config_.backSounds[slot].descr = FileBaseName(file);
   config_.SaveBackSound(slot);
   return config_.backSounds[slot].descr;
 }
@@ -257,7 +249,7 @@ std::string CVocilexServer::EmoticSelect(unsigned slot, const std::string& path)
   Call("EmoticSelect", {slot, QString::fromStdString(path)});
   if (slot >= config_.funSounds.size()) return {};
   config_.funSounds[slot].file = path;
-  config_.funSounds[slot].name = Stem(path);
+  config_.funSounds[slot].name = FileBaseName(path);
   config_.SaveEmotics();
   return config_.funSounds[slot].name;
 }
