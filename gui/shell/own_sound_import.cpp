@@ -1,9 +1,10 @@
 #include "gui/shell/own_sound_import.h"
 
-#include <unistd.h>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "audio/base/file_helpers.h"
 #include "gui/common/last_error_text.h"
 
 namespace vocilex {
@@ -25,14 +26,8 @@ bool ImportSoundIntoGroup(const std::string& source, const std::string& funFolde
   fs::create_directories(folder, error);
   if (error) return fail(error);
   if (fs::equivalent(from, target, error)) return true;
-  const fs::path temporary = folder / (from.filename().string() + ".import-" + std::to_string(getpid()));
-  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
-  if (!error) fs::rename(temporary, target, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return fail(error);
-  }
+  // The copy lands under a temporary name and is renamed over the old file once complete.
+  if (!CopyFileShell(source, target.string())) return fail(std::error_code(errno, std::generic_category()));
   return true;
 }
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace vocilex {
+#include "gui/options/data_files/data_files.h"
 
-inline constexpr char kOwnSoundsGroup[] = "own_sounds";
+namespace vocilex {
 
 // Copies the file into <funFolder>/<group>/ under its own name and gives its name relative to
 // funFolder as the ini files store it ("own_sounds\\name.wav"). A file that already lies there

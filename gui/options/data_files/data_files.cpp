@@ -39,8 +39,6 @@ constexpr unsigned kStrCannotCreateFolder = 145;
 constexpr unsigned kStrUnusableFileName = 390;
 constexpr unsigned kStrUnusableGroupName = 391;
 
-constexpr char kOwnSoundsGroup[] = "own_sounds";
-
 // Replaces the first printf number place ("%u" or "%d") of text with value.
 std::string FillNumber(std::string text, long long value) {
   for (const char* place : {"%u", "%d"}) {

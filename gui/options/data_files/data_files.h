@@ -20,6 +20,9 @@
 
 namespace vocilex {
 
+// The fun-sound group that sounds dropped on the main window go to.
+inline constexpr char kOwnSoundsGroup[] = "own_sounds";
+
 // What an import does when the destination exists already.
 enum class ExistingFile {
   kRefuse,   // fail with the "already exists" message
