@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "audio/codec/no_coverage.h"
 #include "audio/codec/pcm_mixdown.h"
 #include "audio/codec/wave_format_ex.h"
 
@@ -77,7 +78,9 @@ void EngineRateStage::Prime() {
   if (resampling_) StartSignal(kLeadInChunks);
 }
 
-void EngineRateStage::StartSignal(size_t zeroChunks) {
+// The silence lead-in and the drain run the converter over fixed chunks whatever the file
+// holds: left out of the fuzzers' coverage counting like the per-sample loops.
+VOCILEX_NO_COVERAGE void EngineRateStage::StartSignal(size_t zeroChunks) {
   signalStart_ = UINT64_MAX;  // everything fed now is discarded
   signalEnd_ = UINT64_MAX;
   std::fill(pending_.get(), pending_.get() + chunkLength_, 0.0f);
@@ -89,7 +92,7 @@ void EngineRateStage::StartSignal(size_t zeroChunks) {
   finished_ = false;
 }
 
-void EngineRateStage::Feed(const float* chunk) {
+VOCILEX_NO_COVERAGE void EngineRateStage::Feed(const float* chunk) {
   float* const into = converted_.get() + collected_;
   const size_t produced = converter_.Process(chunk, chunkLength_, into, capacity_ - collected_);
   inputFed_ += chunkLength_;
@@ -134,7 +137,7 @@ void EngineRateStage::Convert(const float* mono, size_t count) {
   }
 }
 
-void EngineRateStage::Finish() {
+VOCILEX_NO_COVERAGE void EngineRateStage::Finish() {
   if (!IsOpen() || !resampling_ || finished_) return;
   signalEnd_ = signalStart_ + (signalInput_ * kEngineSampleRate + sourceRate_ / 2) / sourceRate_;
   // What is held back goes in padded with silence, then silence until the filter has

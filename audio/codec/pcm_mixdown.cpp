@@ -67,12 +67,16 @@ void MixPcmToMono(const uint8_t* frames, size_t frameCount, uint16_t channels, u
 }
 
 VOCILEX_NO_COVERAGE void QuantizeToInt16(const float* input, size_t count, int16_t* output) {
+  // Limited first (a NaN, should one ever arrive, ends up at the bottom), then rounded to the
+  // nearest, ties to even, by the float adder itself: adding and taking away 1.5 * 2^23 leaves
+  // no fraction bits for a value this small. The same result as nearbyint, without a library
+  // call per sample, so the loop vectorises.
+  constexpr float kRounder = 12582912.0f;
   for (size_t i = 0; i < count; ++i) {
-    const float scaled = std::nearbyint(input[i] * 32768.0f);
-    // Written so that a NaN, should one ever arrive, also ends up limited.
-    output[i] = (scaled > -32768.0f && scaled < 32767.0f) ? static_cast<int16_t>(scaled)
-                : scaled >= 32767.0f                      ? int16_t{32767}
-                                                          : int16_t{-32768};
+    float scaled = input[i] * 32768.0f;
+    scaled = scaled > -32768.0f ? scaled : -32768.0f;
+    scaled = scaled < 32767.0f ? scaled : 32767.0f;
+    output[i] = static_cast<int16_t>((scaled + kRounder) - kRounder);
   }
 }
 

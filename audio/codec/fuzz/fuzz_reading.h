@@ -45,12 +45,12 @@ class PassCounting : public Codec {
   int rewinds_ = 0;
 };
 
-// Passes over the data a looping sound may start, a restart included, before reading stops.
-// The decoder runs up to a full queue (four blocks, one per pass of a short sound) ahead of
-// the reader, and the reader must still cross the loop point. Without it a sound whose passes
-// decode to very little would parse the same bytes again for every few samples the sample
-// bound allows: the passes, not the samples, are what an MP3 input costs.
-constexpr int kMaxRewinds = 8;
+// Passes over the data a looping sound may start before reading stops. The decoder runs up to
+// a full queue (four blocks, one per pass of a short sound) ahead of the reader; one pass more
+// lets the reader cross the loop point. Without a limit a sound whose passes decode to very
+// little would parse the same bytes again for every few samples the sample bound allows: the
+// passes, not the samples, are what an MP3 input costs.
+constexpr int kMaxRewinds = 5;
 
 template <class Codec>
 void ReadLikeTheMixer(PassCounting<Codec>& codec, const FuzzSound& sound) {
