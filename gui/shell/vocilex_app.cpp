@@ -16,6 +16,7 @@
 #include "audio/engine/virtual_sound_card.h"
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
+#include "gui/common/qt_translations.h"
 #include "gui/options/wizard/first_start_wizard.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_server_client.h"
@@ -121,6 +122,7 @@ int RunVocilex(const std::vector<std::string>& arguments, const StartupHooks& ho
   }
   LogVersion("Vocilex");
   SetStringLanguage(DesktopStringLanguage());
+  InstallQtTranslations(GetStringLanguage());
   LoadResStrings();
   CVocilexServer& server = GetServer();
   server.ReloadConfig();

@@ -12,6 +12,7 @@
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
 #include "gui/common/gui_seam.h"
+#include "gui/common/qt_translations.h"
 #include "gui/options/data_files/about_box.h"
 #include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/effects_page/effects_page.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   const std::string out = std::string(argv[1]) + "/";
   vocilex::InitDataFoldersFromExe();
   vocilex::SetStringLanguage(vocilex::DesktopStringLanguage());
+  vocilex::InstallQtTranslations(vocilex::GetStringLanguage());
   vocilex::LoadResStrings();
   QuietSeam seam;
   vocilex::InstallGuiSeam(&seam);
