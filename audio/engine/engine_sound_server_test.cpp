@@ -107,6 +107,7 @@ void StartRun(LoopbackRun& run, probe::SignalBlock signal, std::chrono::seconds 
   probe::LoopbackSettings settings;
   settings.microphone = "Probe Microphone";
   settings.output = "Probe Speaker";
+  settings.inputSamples = kRate * (2 * length.count() + 2);
   testing::ResetWatchedAllocations();
   ASSERT_TRUE(run.speaker.Start("probe_speaker.monitor", kRate, kRate * (length.count() + 2)));
   ASSERT_EQ(run.engine.Start(settings), kPaSuccess);
@@ -142,27 +143,34 @@ TEST(EngineOnSoundServer, ToneComesOutUnchangedWithoutLostOrRepeatedBlocks) {
   EXPECT_EQ(failedWrites, 0u);
   EXPECT_EQ(testing::WatchedAllocations(), 0u) << "the engine thread allocated while passing blocks";
 
-  // On PipeWire the recording arrives in the graph's power-of-two cycles (512 frames at
-  // 48 kHz for a 20 ms block), so the counted queue swings by about a buffer, and more under
-  // load: now and then it leaves the ring's window, which is one buffer wide, and ring control
-  // stretches the tone (a break) or, above the maximum for four blocks, drops one. A known
-  // shortfall there, reported here and not yet held to the tone's rules.
+  // What the server delivered to the microphone: a break there is none of ours.
+  const std::vector<int16_t>& in = run.engine.Input();
+  const size_t inCount = run.engine.InputCount();
+  const size_t inStart = std::min(inCount, probe::FirstAbove(in.data(), 0, inCount, kAmplitude / 2) + kRate / 4);
+  const size_t inBreaks =
+      probe::PeriodBreaks(in.data(), inStart, std::min(inCount, inStart + 10 * kRate), kPeriod, kAmplitude / 4);
+  std::printf("tone: %zu dropped blocks, breaks in %zu samples; server: %llu underflows or lost bytes, %zu broken "
+              "samples recorded\n",
+              ringDrops, breaks, static_cast<unsigned long long>(run.serverTrouble), inBreaks);
+
+  // On PipeWire the recording arrives in the graph's power-of-two cycles (512 or 1024 frames
+  // at 48 kHz against a 960-frame block), so the counted queue swings by about a buffer and
+  // wanders by about as much over seconds: now and then it stays beyond the ring's window,
+  // which is one buffer wide, and ring control drops a block. PipeWire also loses pieces of
+  // its own now and then without telling any client: the played tone breaks while ring
+  // control changed no block, and a second client's recording of the microphone breaks in
+  // most runs, which also moves the tone's measured frequency. Known shortfalls there,
+  // reported above and not yet held to the tone's rules.
   const char* server = std::getenv("VOCILEX_TEST_SOUND_SERVER");
-  if (server != nullptr && std::string(server) == "pipewire") {
-    std::printf("PipeWire: %zu dropped blocks, tone breaks in %zu samples, %llu underflows or lost bytes\n", ringDrops,
-                breaks, static_cast<unsigned long long>(run.serverTrouble));
-    return;
-  }
+  if (server != nullptr && std::string(server) == "pipewire") return;
   EXPECT_NEAR(probe::ZeroCrossingFrequency(out, start, end, kRate), 1225.0, 2.0);
   EXPECT_NEAR(probe::Rms(out, start, end), kAmplitude / std::numbers::sqrt2, kAmplitude * 0.03);
   EXPECT_EQ(ringDrops, 0u);
-  // A break in the tone is a lost, repeated or damaged piece. Only when the sound server
-  // itself reported running dry or losing data (a loaded machine) is one forgiven.
-  if (run.serverTrouble == 0) {
+  // A break in the tone is a lost, repeated or damaged piece. It is forgiven only when the
+  // sound server itself is to blame (a loaded machine): it reported running dry or losing
+  // data, or the tone already reached the microphone broken.
+  if (run.serverTrouble == 0 && inBreaks == 0) {
     EXPECT_EQ(breaks, 0u);
-  } else if (breaks > 0) {
-    std::printf("tone breaks (%zu samples) after %llu underflows or lost bytes reported by the server\n", breaks,
-                static_cast<unsigned long long>(run.serverTrouble));
   }
 }
 

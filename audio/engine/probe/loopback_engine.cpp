@@ -22,6 +22,8 @@ int LoopbackEngine::Start(const LoopbackSettings& settings) {
   work_.assign(workSamples, 0);
   records_.assign(settings.maxBlocks, BlockRecord{});
   blocks_ = 0;
+  input_.assign(settings.inputSamples, 0);
+  inputCount_ = 0;
   if (int error = StartEngine(kPaEventMode); error != kPaSuccess) return error;
   if (int error =
           output_.Open(output, 16, settings.rate, SamplesToMs(workSamples, settings.rate), settings.bufferCount, this);
@@ -49,6 +51,10 @@ uint64_t LoopbackEngine::ServerTrouble() const {
 void LoopbackEngine::OnInputData(PaBufferInfo* buffer) {
   const int samples = static_cast<int>(std::min<size_t>(buffer->bytesUsed / 2, work_.size() / 2));
   std::memcpy(work_.data(), buffer->data, samples * sizeof(int16_t));
+  const size_t kept = inputCount_.load(std::memory_order_relaxed);
+  const size_t keep = std::min<size_t>(samples, input_.size() - kept);
+  std::memcpy(input_.data() + kept, work_.data(), keep * sizeof(int16_t));
+  inputCount_.store(kept + keep, std::memory_order_release);
   PaQueueInfo queue;
   output_.GetQueueInfo(queue);
   BlockRecord record;

@@ -23,6 +23,7 @@ struct LoopbackSettings {
   uint32_t ringMinMs = 40;
   uint32_t ringMaxMs = 60;
   uint32_t maxBlocks = 3000;  // how many blocks the record holds
+  size_t inputSamples = 0;    // how many recorded samples the record keeps (0: none)
 };
 
 struct BlockRecord {
@@ -49,6 +50,10 @@ class LoopbackEngine : public PortAudio {
   // The record of the blocks so far (stable once Stop returned).
   const std::vector<BlockRecord>& Blocks() const { return records_; }
   PaStreamOut& Output() { return output_; }
+  // The microphone's samples as the engine received them, before ring control (stable once
+  // Stop returned): what the sound server delivered.
+  const std::vector<int16_t>& Input() const { return input_; }
+  size_t InputCount() const { return inputCount_.load(std::memory_order_acquire); }
 
  private:
   PaStreamIn microphone_;
@@ -56,6 +61,8 @@ class LoopbackEngine : public PortAudio {
   std::vector<int16_t> work_;
   std::vector<BlockRecord> records_;
   std::atomic<size_t> blocks_{0};
+  std::vector<int16_t> input_;
+  std::atomic<size_t> inputCount_{0};
 };
 
 }  // namespace vocilex::probe
