@@ -41,6 +41,7 @@ void PaStreamOut::Start() {
   for (uint32_t i = 0; headers_ && i < bufferCount_; ++i) {
     if (!headers_[i].IsInQueue()) infos_[i]->inDriver.store(false, std::memory_order_release);
   }
+  window_.Clear();  // a started queue is judged afresh
   started_ = true;
 }
 
@@ -63,6 +64,8 @@ void PaStreamOut::Close() {
   _Close(kPaStreamOutput);
   nextIndex_ = 0;
   forcedCount_ = 0;
+  std::lock_guard lock(lock_);
+  window_.Clear();
 }
 
 int PaStreamOut::NextFreeBuffer() {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "audio/engine/pa_stream.h"
+#include "audio/engine/queue_window.h"
 #include "audio/engine/timestretch.h"
 
 namespace vocilex {
@@ -49,7 +50,8 @@ class PaStreamOut : public PaStream {
   // Ring control. Limits and target in samples; the name labels trace notes (empty: none).
   void SetRing(uint32_t ringMin, uint32_t ringMax, const char* name);
   // Changes the block (in place; the buffer must hold twice the samples) for the queue
-  // it is about to join; returns the samples to write.
+  // it is about to join, judged over the last blocks (QueueWindow); returns the samples to
+  // write.
   // Engine thread. No allocation; waits for the stream's lock; logs each change at trace level.
   int RingControl(int16_t* data, int samples, int* action);
   // Time stretches the block towards target queued samples.
@@ -65,6 +67,7 @@ class PaStreamOut : public PaStream {
   uint32_t ringMin_ = 0;
   std::string name_;
   int forcedCount_ = 0;
+  QueueWindow window_;  // lengths found before the last blocks; under lock_
   PaTimestretch stretch_;
   bool stretchEnabled_ = false;
   int pieceSamples_ = 160;

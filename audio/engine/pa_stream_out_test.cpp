@@ -179,6 +179,40 @@ TEST_F(RingControlTest, OverflowCountRestartsOnlyWhenTheQueueIsWithinItsLimits) 
   }
 }
 
+// A sound server whose graph cycle does not divide the block hands the blocks over in a
+// sawtooth, so the queue found before each block swings around its level. Each case gives the
+// queue before each block in 20 ms blocks (limits: 2 and 3) and the action each block must
+// get: '.' none, '-' shrink, 'D' drop, '+' stretch.
+TEST_F(RingControlTest, JudgesTheQueueOverTheBlocksOfOneServerBeat) {
+  struct Case {
+    const char* what;
+    std::string queued;
+    std::string actions;
+  };
+  const Case cases[] = {
+      {"a burst above the maximum once a beat", "3333333333333343333333333333334433333333333333443333333334",
+       std::string(58, '.')},
+      {"a late block below the minimum once a beat", "2222222122222221222222210222222212222222", std::string(40, '.')},
+      {"an excess in every block of a beat", "3333" + std::string(22, '4'), "...." + std::string(15, '.') + "---D--D"},
+      {"a shortage before each of the last four blocks, filled once", "2222" + std::string(6, '1'), ".......++."},
+      {"a fresh stream is judged on its first block", "0012", "+++."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(out.Stop(), kPaSuccess);
+    out.Start();
+    std::string got;
+    for (char blocks : c.queued) {
+      while (Device()->QueuedCount() > static_cast<size_t>(blocks - '0')) ASSERT_TRUE(Device()->CompleteNext());
+      while (Device()->QueuedCount() < static_cast<size_t>(blocks - '0')) Queue({882});
+      int action = -1;
+      Control(882, &action);
+      got += action == kRingShrink ? '-' : action == kRingDrop ? 'D' : action == kRingStretch ? '+' : '.';
+    }
+    EXPECT_EQ(got, c.actions);
+  }
+}
+
 TEST_F(RingControlTest, StretchKeepsEverySampleItCannotChange) {
   EXPECT_TRUE(out.IsStretchEnabled());
   // A loud block cannot be changed: 5 x 160 + 80 samples go through the stretch, and

@@ -23,13 +23,32 @@ void PaStreamOut::SetRing(uint32_t ringMin, uint32_t ringMax, const char* name) 
   name_ = name ? std::string(name).substr(0, 249) : std::string();
 }
 
+namespace {
+// The queue is judged over the last blocks rather than the one about to be written, so that
+// a swing of the server's hand-over (a burst, a late block) is left alone. It is too long
+// only when it was too long before every block of a whole beat of the server: on a steady
+// sound nothing can be shortened and a lasting excess ends in a dropped block. It is too
+// short when it was short before each of the last few blocks: a shortage ends in the server
+// running dry, which is heard on any sound, while lengthening falls into pauses and quiet
+// parts and leaves a steady sound alone.
+constexpr int kShortageBlocks = 4;
+}  // namespace
+
 int PaStreamOut::RingControl(int16_t* data, int samples, int* action) {
   PaQueueInfo queue;
-  GetQueueInfo(queue);
-  const uint32_t queued = queue.queuedBytes / 2;
+  uint32_t lowest, highest;
+  {
+    std::lock_guard lock(lock_);
+    GetQueueInfo(queue);
+    window_.Add(queue.queuedBytes / 2);  // samples of 16 bits
+    lowest = window_.Lowest(QueueWindow::kBlocks);
+    highest = window_.Highest(kShortageBlocks);
+  }
+  uint32_t queued;
   int result;
   int done;
-  if (queued > ringMax_ && queue.queuedCount > 1) {
+  if (lowest > ringMax_ && queue.queuedCount > 1) {
+    queued = lowest;
     done = kRingShrink;
     if (forcedCount_ < 3) {
       result = Stretch(data, samples, static_cast<int>(ringMin_), static_cast<int>(queued));
@@ -40,10 +59,16 @@ int PaStreamOut::RingControl(int16_t* data, int samples, int* action) {
       forcedCount_ = 1;
       done = kRingDrop;
     }
-  } else if (queued < ringMin_) {
+  } else if (highest < ringMin_) {
+    queued = highest;
     done = kRingStretch;
     result = Stretch(data, samples, static_cast<int>(ringMin_), static_cast<int>(queued));
+    if (result > samples) {
+      std::lock_guard lock(lock_);
+      window_.Raise(static_cast<uint32_t>(result - samples));
+    }
   } else {
+    queued = queue.queuedBytes / 2;
     done = kRingNone;
     result = samples;
     forcedCount_ = 0;
