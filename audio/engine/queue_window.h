@@ -41,8 +41,12 @@ class QueueWindow {
   }
   // Lowest and highest length of the last `blocks` blocks (at most kBlocks, and no further
   // back than the last Clear); 0 when none was added.
-  uint32_t Lowest(int blocks) const { return Extreme(blocks, [](uint32_t a, uint32_t b) { return std::min(a, b); }); }
-  uint32_t Highest(int blocks) const { return Extreme(blocks, [](uint32_t a, uint32_t b) { return std::max(a, b); }); }
+  uint32_t Lowest(int blocks) const {
+    return Extreme(blocks, [](uint32_t a, uint32_t b) { return std::min(a, b); });
+  }
+  uint32_t Highest(int blocks) const {
+    return Extreme(blocks, [](uint32_t a, uint32_t b) { return std::max(a, b); });
+  }
 
  private:
   template <typename Pick>
