@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -250,10 +251,11 @@ TEST_F(EditDialogTest, APanelRowWhosePluginFaultsFreesThePluginUnderTheLockAndTh
 namespace vocilex {
 namespace {
 
-// Writes the screenshots of docs/screenshots when VOCILEX_SCREENSHOT_DIR names a folder.
-TEST_F(EditDialogTest, Screenshots) {
+// The dialog as the X server shows it, the plug-in's own child window included: a picture of
+// the whole window, not one flat colour. With VOCILEX_SCREENSHOT_DIR set the pictures are the
+// screenshots of docs/screenshots.
+TEST_F(EditDialogTest, TheXServerShowsTheWholeDialog) {
   const char* folder = std::getenv("VOCILEX_SCREENSHOT_DIR");
-  if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "VOCILEX_SCREENSHOT_DIR is not set";
   const struct {
     std::string plugin;
     const char* file;
@@ -267,8 +269,19 @@ TEST_F(EditDialogTest, Screenshots) {
     Settle(300);
     QWidget* window = Dialog().Window();
     // Taken from the X server, so that the plug-in's own child window is in the picture.
-    const QPixmap picture = window->screen()->grabWindow(window->winId());
-    EXPECT_TRUE(picture.save(QString::fromLatin1(folder) + QLatin1Char('/') + QLatin1String(shot.file)));
+    const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
+    ASSERT_FALSE(picture.isNull()) << shot.file;
+    EXPECT_GE(picture.width(), window->width()) << shot.file;
+    EXPECT_GE(picture.height(), window->height()) << shot.file;
+    bool varied = false;
+    const QRgb first = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height() && !varied; y += 3) {
+      for (int x = 0; x < picture.width() && !varied; x += 3) varied = picture.pixel(x, y) != first;
+    }
+    EXPECT_TRUE(varied) << shot.file << " is one flat colour";
+    if (folder != nullptr && *folder != '\0') {
+      EXPECT_TRUE(picture.save(QString::fromLatin1(folder) + QLatin1Char('/') + QLatin1String(shot.file)));
+    }
     host_.UnLoad();
     Settle();
   }
