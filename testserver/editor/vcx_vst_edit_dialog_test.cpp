@@ -260,8 +260,8 @@ TEST_F(EditDialogTest, TheXServerShowsTheWholeDialog) {
     std::string plugin;
     const char* file;
   } shots[] = {
-      {std::string(VOCILEX_STAGE_DIR) + "/Effects/Lurvane.so", "testserver-generic-panel.png"},
-      {Fixture("editor"), "testserver-editor-dialog.png"},
+      {Fixture("panel"), "testserver-generic-panel.png"},  // a plug-in without an editor of its own
+      {std::string(VOCILEX_STAGE_DIR) + "/Effects/Lurvane.so", "testserver-editor-dialog.png"},
   };
   for (const auto& shot : shots) {
     ASSERT_EQ(host_.Load(shot.plugin), VST_OK) << shot.plugin;
