@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -80,11 +81,20 @@ static_assert(std::size(kRecorded) == std::size(kCases) * kRecordedPerCase);
 
 // The recording was made with the library's atan2, sine and cosine; the engine's polynomials
 // agree with them to about 1e-12 rad, which moves no sample by more than 1e-9 of full scale.
+// With VOCILEX_PRINT_RECORDING set it also prints the engine's output as a new table (only for
+// a deliberate change of sound: the table is the shipped engine's output).
 TEST(FrameEngineRecordedOutput, UnshiftedAndDownwardShiftsAreUnchanged) {
   const std::vector<float> input = VoiceLikeInput();
+  std::vector<std::vector<double>> output;
+  for (const RecordedCase& c : kCases) output.push_back(Samples(c, input));
+  if (std::getenv("VOCILEX_PRINT_RECORDING") != nullptr) {
+    for (const auto& samples : output) {
+      for (double y : samples) std::printf("%a,\n", y);
+    }
+  }
   double worst = 0.0;
   for (std::size_t c = 0; c < std::size(kCases); ++c) {
-    const std::vector<double> samples = Samples(kCases[c], input);
+    const std::vector<double>& samples = output[c];
     ASSERT_EQ(samples.size(), std::size_t{kRecordedPerCase});
     const std::span<const double> expected(kRecorded + c * kRecordedPerCase, kRecordedPerCase);
     for (int i = 0; i < kRecordedPerCase; ++i) {
@@ -93,15 +103,6 @@ TEST(FrameEngineRecordedOutput, UnshiftedAndDownwardShiftsAreUnchanged) {
     }
   }
   std::printf("largest difference from the recording: %.3g\n", worst);
-}
-
-// Prints the table above (run with --gtest_also_run_disabled_tests). Only for a deliberate
-// change of sound: the table is the shipped engine's output.
-TEST(FrameEngineRecordedOutput, DISABLED_PrintTable) {
-  const std::vector<float> input = VoiceLikeInput();
-  for (const RecordedCase& c : kCases) {
-    for (double y : Samples(c, input)) std::printf("%a,\n", y);
-  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/editor/testing/x_test_host.h"
 #include "platform/vst/harness/plugin_harness.h"
@@ -183,9 +184,19 @@ TEST_P(EditorWindow, AMouseDragAutomatesTheParameterInTheDraggedDirection) {
   plugin.dispatch(effEditClose);
 }
 
-TEST_P(EditorWindow, AClickAutomatesItsParameter) {
+// The editors that have a click case.
+std::vector<EditorCase> EditorsWithAClick() {
+  std::vector<EditorCase> editors;
+  for (const EditorCase& editor : kEditors) {
+    if (editor.click.index >= 0) editors.push_back(editor);
+  }
+  return editors;
+}
+
+class EditorClick : public EditorWindow {};
+
+TEST_P(EditorClick, AClickAutomatesItsParameter) {
   const Click& click = GetParam().click;
-  if (click.index < 0) GTEST_SKIP() << "no click case";
   const Window window = openEditor();
   ASSERT_NE(window, 0u);
   idle();
@@ -262,7 +273,9 @@ TEST(LurvaneMenu, PressDragAndReleaseOnAnEntryChoosesIt) {
   plugin.dispatch(effEditClose);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editors, EditorWindow, testing::ValuesIn(kEditors),
-                         [](const testing::TestParamInfo<EditorCase>& info) { return std::string(info.param.plugin); });
+std::string PluginName(const testing::TestParamInfo<EditorCase>& info) { return info.param.plugin; }
+
+INSTANTIATE_TEST_SUITE_P(Editors, EditorWindow, testing::ValuesIn(kEditors), PluginName);
+INSTANTIATE_TEST_SUITE_P(Editors, EditorClick, testing::ValuesIn(EditorsWithAClick()), PluginName);
 
 }  // namespace
