@@ -84,10 +84,27 @@ double Rms(const std::vector<int16_t>& samples, size_t begin, size_t end) {
   return end > begin ? std::sqrt(sum / static_cast<double>(end - begin)) : 0.0;
 }
 
-double ZeroCrossingHz(const std::vector<int16_t>& samples, size_t begin, size_t end) {
-  size_t rising = 0;
-  for (size_t i = begin + 1; i < end; ++i) rising += samples[i - 1] < 0 && samples[i] >= 0;
-  return static_cast<double>(rising) * 44100.0 / static_cast<double>(end - begin);
+// The strongest frequency between 100 and 1000 Hz, to 0.5 Hz. Unlike counting zero crossings,
+// it is not moved by a piece the recording client itself lost (PipeWire drops pieces of a
+// plain recording now and then): the tone still stands out where it is.
+double StrongestHz(const std::vector<int16_t>& samples, size_t begin, size_t end) {
+  double best = 0, bestPower = -1;
+  for (double hz = 100; hz <= 1000; hz += 0.5) {
+    const double coefficient = 2 * std::cos(2 * M_PI * hz / 44100.0);
+    double previous = 0, beforePrevious = 0;
+    for (size_t i = begin; i < end; ++i) {
+      const double current = samples[i] + coefficient * previous - beforePrevious;
+      beforePrevious = previous;
+      previous = current;
+    }
+    const double power =
+        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    if (power > bestPower) {
+      bestPower = power;
+      best = hz;
+    }
+  }
+  return best;
 }
 
 class VoiceServerSoundTest : public ::testing::Test {
@@ -146,7 +163,7 @@ TEST_F(VoiceServerSoundTest, TheToneReachesTheVirtualMicrophoneAndTheEffectAppli
   // wall time: it starts late and loses what it buffered when it is ended).
   const size_t begin = 44100 / 5, end = begin + 44100 * 4 / 5;
   ASSERT_GE(plain.size(), end);
-  EXPECT_NEAR(ZeroCrossingHz(plain, begin, end), kToneHz, 5.0);
+  EXPECT_NEAR(StrongestHz(plain, begin, end), kToneHz, 2.0);
   const double plainLevel = Rms(plain, begin, end);
   // Not attenuated. PipeWire's channel mixing between the test devices may raise the level of
   // the whole road by 6 dB, so only the lower bound is the pipeline's.
@@ -155,7 +172,7 @@ TEST_F(VoiceServerSoundTest, TheToneReachesTheVirtualMicrophoneAndTheEffectAppli
   server.CliStart();
   const auto changed = Capture("changed.raw");
   ASSERT_GE(changed.size(), end);
-  EXPECT_NEAR(ZeroCrossingHz(changed, begin, end), kToneHz, 5.0);
+  EXPECT_NEAR(StrongestHz(changed, begin, end), kToneHz, 2.0);
   EXPECT_NEAR(Rms(changed, begin, end) / plainLevel, 0.5, 0.08) << "the fixture halves the voice";
 }
 
