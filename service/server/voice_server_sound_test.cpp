@@ -21,6 +21,7 @@
 #include "audio/base/string_cache.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/config/ini_config.h"
+#include "plugins/support/testing/signal_measure.h"
 #include "service/server/memory_server_bus.h"
 #include "service/server/voice_server.h"
 
@@ -84,27 +85,13 @@ double Rms(const std::vector<int16_t>& samples, size_t begin, size_t end) {
   return end > begin ? std::sqrt(sum / static_cast<double>(end - begin)) : 0.0;
 }
 
-// The strongest frequency between 100 and 1000 Hz, to 0.5 Hz. Unlike counting zero crossings,
-// it is not moved by a piece the recording client itself lost (PipeWire drops pieces of a
-// plain recording now and then): the tone still stands out where it is.
+// The tone's frequency from its spectral peak. Unlike counting zero crossings, it is not moved
+// by a piece the recording client itself lost (PipeWire drops pieces of a plain recording now
+// and then): the tone still stands out where it is.
 double StrongestHz(const std::vector<int16_t>& samples, size_t begin, size_t end) {
-  double best = 0, bestPower = -1;
-  for (double hz = 100; hz <= 1000; hz += 0.5) {
-    const double coefficient = 2 * std::cos(2 * M_PI * hz / 44100.0);
-    double previous = 0, beforePrevious = 0;
-    for (size_t i = begin; i < end; ++i) {
-      const double current = samples[i] + coefficient * previous - beforePrevious;
-      beforePrevious = previous;
-      previous = current;
-    }
-    const double power =
-        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
-    if (power > bestPower) {
-      bestPower = power;
-      best = hz;
-    }
-  }
-  return best;
+  const std::vector<float> levels(samples.begin() + static_cast<std::ptrdiff_t>(begin),
+                                  samples.begin() + static_cast<std::ptrdiff_t>(end));
+  return plugintest::PeakFrequency(levels, 100.0, 1000.0, 44100.0);
 }
 
 class VoiceServerSoundTest : public ::testing::Test {
