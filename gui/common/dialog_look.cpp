@@ -31,12 +31,16 @@ class ProgramStyle : public QProxyStyle {
     QColor accent = option->palette.color(QPalette::Highlight);
     if (!(option->state & State_Enabled)) accent = option->palette.color(QPalette::Disabled, QPalette::Highlight);
     QColor fill = accent;
-    fill.setAlpha(70);
+    fill.setAlpha(105);
+    const QRectF face = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(accent, 1.0));
     painter->setBrush(fill);
-    painter->drawRoundedRect(QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5), 2.5, 2.5);
+    painter->drawRoundedRect(face, 2.5, 2.5);
+    // The shadow of the frame's top edge falls on a face that lies lower.
+    painter->setPen(QPen(QColor(0, 0, 0, 90), 1.0));
+    painter->drawLine(face.topLeft() + QPointF(3, 1), face.topRight() + QPointF(-3, 1));
     painter->restore();
   }
 };

@@ -25,6 +25,7 @@
 #include "audio/engine/sound_devices.h"
 #include "audio/engine/wave_driver_select.h"
 #include "gui/common/dialog_look.h"
+#include "gui/common/gui_seam.h"
 #include "gui/common/message_boxes.h"
 #include "gui/common/qt_translations.h"
 #include "gui/options/sheet/options_sheet.h"
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
   application.setApplicationName("Vocilex");
   application.setQuitOnLastWindowClosed(false);
   ApplyProgramLook();
+  InstallGuiSeam(nullptr);  // boxes on the screen, as the program shows them
   const std::string out = std::string(argv[1]) + "/";
   InitDataFoldersFromExe();
   SetStringLanguage(DesktopStringLanguage());
