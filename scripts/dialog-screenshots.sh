@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes docs/screenshots/picture-chooser.png, about-box.png and options-voice-effects.png: the
-# dialogs drawn on the staged starter content, on an X server of its own beside the private
-# bus and sound servers.
+# Takes docs/screenshots/picture-chooser.png, about-box.png, options-voice-effects.png and
+# options-voice-effects-testing.png: the dialogs drawn on the staged starter content, on an X
+# server of its own beside the private bus and sound servers.
 #   scripts/dialog-screenshots.sh            (after building options_dialog_shots and the stage)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Takes docs/screenshots/options-background-sounds.png and options-fun-sounds.png: the options
-# sheet's two sound pages on a program folder with the starter sounds and a group of fun
-# sounds, on an X server of its own beside the private servers.
+# Takes docs/screenshots/options-background-sounds.png, options-background-sounds-testing.png
+# (a sound playing) and options-fun-sounds.png: the options sheet's two sound pages on a program
+# folder with the starter sounds and a group of fun sounds, on an X server of its own beside the
+# private servers.
 #   scripts/sound-pages-screenshots.sh     (after building starter_content and sound_pages_screenshot)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,8 +1,51 @@
 #include "gui/common/dialog_look.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 namespace vocilex {
+namespace {
+
+// The base style draws every control from the palette, unlike the desktop themes' own styles.
+class ProgramStyle : public QProxyStyle {
+ public:
+  ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    // The desktop's pictures on OK, Cancel and the like do not belong to this look.
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    // On the dark palette the base style's sunken face hardly differs from the raised one: a
+    // button that is on gets the accent inside its frame.
+    if (element != PE_PanelButtonCommand || !(option->state & State_On)) return;
+    QColor accent = option->palette.color(QPalette::Highlight);
+    if (!(option->state & State_Enabled)) accent = option->palette.color(QPalette::Disabled, QPalette::Highlight);
+    QColor fill = accent;
+    fill.setAlpha(105);
+    const QRectF face = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(accent, 1.0));
+    painter->setBrush(fill);
+    painter->drawRoundedRect(face, 2.5, 2.5);
+    // The shadow of the frame's top edge falls on a face that lies lower.
+    painter->setPen(QPen(QColor(0, 0, 0, 90), 1.0));
+    painter->drawLine(face.topLeft() + QPointF(3, 1), face.topRight() + QPointF(-3, 1));
+    painter->restore();
+  }
+};
+
+}  // namespace
 
 QPalette DialogPalette() {
   const QColor window(0x1B, 0x1E, 0x24);
@@ -50,6 +93,13 @@ QPalette DialogPalette() {
 void ApplyDialogLook(QWidget& dialog) {
   dialog.setPalette(DialogPalette());
   dialog.setAutoFillBackground(true);
+}
+
+void ApplyProgramLook() {
+  QApplication::setStyle(new ProgramStyle);
+  QApplication::setPalette(DialogPalette());
+  // The desktop's own file dialogs would keep the desktop's colours.
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
 }
 
 }  // namespace vocilex

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "gui/common/dialog_look.h"
 #include "gui/common/gui_seam.h"
 #include "gui/shell/vocilex_app.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   application.setApplicationName("Vocilex");
+  vocilex::ApplyProgramLook();
   // The window hides into the tray: only Exit ends the program.
   application.setQuitOnLastWindowClosed(false);
   vocilex::InstallGuiSeam(nullptr);

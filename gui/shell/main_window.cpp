@@ -50,7 +50,7 @@ int SliderVolume(int position, bool vertical) {
 
 int SliderPosition(int volume, bool vertical) { return SliderVolume(volume, vertical); }
 
-int SelectionFromMessage(int slot) { return slot >= -1 && slot <= 2 ? slot : -1; }
+int SelectionFromMessage(int slot) { return slot >= -1 && slot <= 3 ? slot : -1; }
 
 std::string ProposeRecordingName(const std::string& recFolder) {
   std::string folder = recFolder;

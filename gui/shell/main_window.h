@@ -6,6 +6,7 @@
 
 #include <QDBusServiceWatcher>
 #include <QPoint>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -14,8 +15,6 @@
 #include <vector>
 
 #include "gui/skin/main_window_skin.h"
-
-class QSystemTrayIcon;
 
 namespace vocilex {
 
@@ -26,7 +25,8 @@ class GlobalHotKeys;
 // slider's volume is counted from the bottom. The one mapping, both ways.
 int SliderVolume(int position, bool vertical);
 int SliderPosition(int volume, bool vertical);
-// The selection carried by a selection message: the slot when it lies in -1..2, else -1.
+// The selection carried by a selection message: the slot when it lies in -1..3, else -1 (3 selects
+// no radio of the three).
 int SelectionFromMessage(int slot);
 // The first "<folder>/recording<n>.wav" that names no file (folder without trailing separators).
 std::string ProposeRecordingName(const std::string& recFolder);
@@ -64,6 +64,8 @@ class CVocilexDlg : public QWidget {
   // Copies a dropped sound into the own-sounds group and plays it; false when not imported.
   bool ImportOwnSound(const std::string& path);
   void OnMinimize();
+  // The tray icon was clicked (the icon exists only while the window is hidden in the tray).
+  void OnTrayNotify(QSystemTrayIcon::ActivationReason reason);
   void OnExit();
   void OnOptions();
   void OnBnClickedAbout();

@@ -21,6 +21,7 @@
 #include "gui/common/message_boxes.h"
 #include "gui/common/own_device_filter.h"
 #include "gui/options/data_files/about_box.h"
+#include "gui/options/data_files/effect_picture.h"
 #include "gui/options/sheet/options_command.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/own_sound_import.h"
@@ -39,6 +40,8 @@ constexpr int kMainWindowHelpId = 103;
 constexpr char kRecordingDevice[] = "Vocilex Output";
 constexpr int kEmptyItem = 1;
 constexpr int kFirstItem = 2;
+// An effect's picture beside its name in the slot menu.
+constexpr QSize kMenuPictureSize(12, 12);
 
 bool HasSoundExtension(const std::string& name) {
   std::string extension = std::filesystem::path(name).extension().string();
@@ -118,7 +121,10 @@ void CVocilexDlg::ConfigEffect(int slot) {
   effects.LoadEffects();
   QMenu menu(this);
   for (size_t i = 0; i < effects.voiceEffects.size(); ++i) {
-    AddItem(menu, QString::fromStdString(effects.voiceEffects[i].name), static_cast<int>(i) + kFirstItem);
+    const QImage picture =
+        LoadEffectPicture(effects.voiceEffects[i].pic, kMenuPictureSize.width(), kMenuPictureSize.height());
+    AddItem(menu, QString::fromStdString(effects.voiceEffects[i].name), static_cast<int>(i) + kFirstItem,
+            picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
   }
   AddItem(menu, QString::fromStdString(TableText(kCancelItemId)), kEmptyItem);
   CFFButton* button = Controls().effectConfigs[slot];
@@ -365,14 +371,7 @@ void CVocilexDlg::OnMinimize() {
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
     if (tray_ == nullptr) {
       tray_ = new QSystemTrayIcon(windowIcon(), this);
-      connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::DoubleClick && reason != QSystemTrayIcon::Trigger) return;
-        tray_->hide();
-        RefreshRadios();
-        showNormal();
-        raise();
-        activateWindow();
-      });
+      connect(tray_, &QSystemTrayIcon::activated, this, &CVocilexDlg::OnTrayNotify);
       auto* menu = new QMenu(this);
       menu->addAction(tr("&Exit"), this, &CVocilexDlg::OnExit);
       tray_->setContextMenu(menu);
@@ -383,6 +382,16 @@ void CVocilexDlg::OnMinimize() {
     // Without a tray the window must stay reachable: minimise it normally.
     showMinimized();
   }
+}
+
+void CVocilexDlg::OnTrayNotify(QSystemTrayIcon::ActivationReason reason) {
+  // A double click brings the window back; the context menu has Exit; other clicks do nothing.
+  if (reason != QSystemTrayIcon::DoubleClick) return;
+  if (tray_ != nullptr) tray_->hide();
+  RefreshRadios();
+  showNormal();
+  raise();
+  activateWindow();
 }
 
 void CVocilexDlg::changeEvent(QEvent* event) {

@@ -32,8 +32,8 @@ TEST(SliderMapping, OneMappingBothWaysForBothOrientations) {
   EXPECT_EQ(SliderVolume(130, false), 100);
 }
 
-TEST(SelectionMessage, OnlyNoneAndTheThreeSlots) {
-  const struct { int in, out; } cases[] = {{-1, -1}, {0, 0}, {2, 2}, {3, -1}, {7, -1}, {-2, -1}};
+TEST(SelectionMessage, TakesMinusOneToThreeAndNothingElse) {
+  const struct { int in, out; } cases[] = {{-1, -1}, {0, 0}, {2, 2}, {3, 3}, {4, -1}, {7, -1}, {-2, -1}};
   for (const auto& c : cases) EXPECT_EQ(SelectionFromMessage(c.in), c.out) << c.in;
 }
 

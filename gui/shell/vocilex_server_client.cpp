@@ -249,7 +249,7 @@ std::string CVocilexServer::EmoticSelect(unsigned slot, const std::string& path)
   Call("EmoticSelect", {slot, QString::fromStdString(path)});
   if (slot >= config_.funSounds.size()) return {};
   config_.funSounds[slot].file = path;
-  config_.funSounds[slot].name = FileBaseName(path);
+  config_.funSounds[slot].name = FileBaseName(ToSystemPath(path));
   config_.SaveEmotics();
   return config_.funSounds[slot].name;
 }

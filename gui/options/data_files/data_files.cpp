@@ -65,11 +65,12 @@ bool Fail(const std::string& message) {
 // The missing-file message of the delete and import operations.
 bool FailMissing(const std::string& path) { return Fail(Win32ErrorText(ENOENT) + "\nFile: \"" + path + "\""); }
 
-// Names that end up in the ini files and in list boxes: text without control characters.
+// Names that end up in the ini files and in list boxes: text without control characters. The
+// files keep "\\" as the separator of group folders, so a name cannot hold one.
 bool IsStorableName(const std::string& name) {
   if (name.empty() || !QUtf8StringView(name).isValidUtf8()) return false;
   for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) return false;
+    if (c < 0x20 || c == 0x7F || c == '\\') return false;
   }
   return true;
 }
@@ -128,7 +129,7 @@ std::string PicturePath(const std::string& name) {
 }
 
 std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
+  const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

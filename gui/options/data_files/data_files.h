@@ -35,7 +35,9 @@ std::string MakePath(const std::string& folder, const std::string& name);
 // pictures/<name>.bmp (the extension matched without regard to case); empty for an empty name or
 // one that is not a plain file name.
 std::string PicturePath(const std::string& name);
-// The file name without folder and extension ("a/b/c.wav" -> "c").
+// Of a path of this system, where "/" is the only separator ("\\" is part of a name; a name
+// stored in the ini files goes through ToSystemPath first):
+// the file name without folder and extension ("a/b/c.wav" -> "c").
 std::string FileBaseName(const std::string& path);
 // The file name with its extension, without the folder.
 std::string FileNameOf(const std::string& path);

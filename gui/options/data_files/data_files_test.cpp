@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "audio/base/error_texts.h"
 #include "audio/base/paths.h"
@@ -71,9 +72,12 @@ TEST(DataFileNames, PathsAndNamesAsTheListsShowThem) {
     const char* plugInName;
   };
   const Case cases[] = {
-      {"/p/Effects/robot.so", "robot.so", "robot", "Robot"},     {"rain.mp3", "rain.mp3", "rain", "Rain"},
-      {"a\\b\\laugh.WAV", "laugh.WAV", "laugh", "Laugh"},        {"/x/.hidden", ".hidden", ".hidden", ".hidden"},
-      {"/x/two.dots.so", "two.dots.so", "two.dots", "Two.dots"}, {"/x/noext", "noext", "noext", "Noext"},
+      {"/p/Effects/robot.so", "robot.so", "robot", "Robot"},
+      {"rain.mp3", "rain.mp3", "rain", "Rain"},
+      {"/in/back\\slash.WAV", "back\\slash.WAV", "back\\slash", "Back\\slash"},
+      {"/x/.hidden", ".hidden", ".hidden", ".hidden"},
+      {"/x/two.dots.so", "two.dots.so", "two.dots", "Two.dots"},
+      {"/x/noext", "noext", "noext", "Noext"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -198,6 +202,29 @@ TEST_F(DataFiles, HostileSourceNames) {
   // No temporary file is left behind by any of them.
   for (const std::string& name : FolderNames(GetBackSoundsFolder()))
     EXPECT_EQ(name.find(".vcx-copy"), std::string::npos);
+
+  // "\\" belongs to the name on this system, but the ini files separate group folders with it:
+  // every import refuses such a name rather than store the part after it.
+  const std::string sound = Outside("back\\slash.wav", WavBytes(100));
+  const std::string picture = Outside("back\\slash.bmp", "BM");
+  const std::string plugIn = Outside("back\\slash.so", "x");
+  const struct {
+    const char* what;
+    std::function<bool()> import;
+    std::string folder;
+  } imports[] = {
+      {"background", [&] { return ImportBackSound(sound); }, GetBackSoundsFolder()},
+      {"fun sound", [&] { return ImportSoundFile(sound, ""); }, GetEmoticSoundsFolder()},
+      {"picture", [&] { return ImportPicture(picture); }, GetPicturesFolder()},
+      {"plug-in", [&] { return ImportVstFile(kVstEffect, kNoOwnerWindow, plugIn); }, GetEffectsFolder()},
+  };
+  for (const auto& i : imports) {
+    SCOPED_TRACE(i.what);
+    SetLastErrorText("");
+    EXPECT_FALSE(i.import());
+    EXPECT_NE(GetLastErrorText().find("\"back\\slash."), std::string::npos) << GetLastErrorText();
+    for (const std::string& name : FolderNames(i.folder)) EXPECT_EQ(name.find("slash"), std::string::npos) << name;
+  }
 }
 
 TEST_F(DataFiles, BrokenSoundsAndUnreadableSourcesCopyNothing) {

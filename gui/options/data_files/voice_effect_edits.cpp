@@ -43,10 +43,14 @@ bool DeleteVstAndForget(int kind, const std::string& name, IniConfig& saved, Ini
     ShowLastFileError(owner);
     if (VstExists(kind, name)) return false;
   }
+  ForgetVstEverywhere(kind, name, saved, working);
+  return true;
+}
+
+void ForgetVstEverywhere(int kind, const std::string& name, IniConfig& saved, IniConfig& working) {
   ForgetVst(saved, kind, name);
   ForgetVst(working, kind, name);
   saved.SaveEffects();
-  return true;
 }
 
 bool IsEffectNameTaken(const IniConfig& working, const std::string& name, const std::string& nameAtOpen) {

@@ -21,6 +21,9 @@ bool IsVstInServiceSlot(const IniConfig& saved, int kind, const std::string& nam
 // nothing and shows the error (false); a file that is gone already counts as deleted, so that
 // the voice effects stop naming it.
 bool DeleteVstAndForget(int kind, const std::string& name, IniConfig& saved, IniConfig& working, WindowHandle owner);
+// The same without the file (it was replaced): every use of the plug-in goes from both records
+// and the saved record's voice effects are written at once.
+void ForgetVstEverywhere(int kind, const std::string& name, IniConfig& saved, IniConfig& working);
 
 // Whether `name` may not be given to the voice effect that was called `nameAtOpen` when its
 // editor opened (empty for a new one): another voice effect has that name, ignoring case. The

@@ -27,6 +27,7 @@
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
 #include "audio/config/crash_record.h"
+#include "audio/config/ini_value_readers.h"
 #include "gui/common/dialog_look.h"
 #include "gui/common/gui_seam.h"
 #include "gui/common/help.h"
@@ -53,7 +54,8 @@ constexpr unsigned kLoadErrorId = 266;
 constexpr unsigned kNameExistsId = 267;
 constexpr unsigned kDeleteWarningId = 269;
 constexpr unsigned kInUseId = 270;
-constexpr int kOpeningDelayMs = 500;
+// The plug-ins get a moment to settle in the test server before the dialog goes on.
+constexpr int kSettleDelayMs = 500;
 constexpr int kArrangeDelayMs = 30;
 
 // Control ids of the dialog's texts; labels without a control of their own from 9001.
@@ -73,6 +75,7 @@ constexpr unsigned kHeadingLabels[] = {9006, 9007, 9008};
 constexpr unsigned kImportCaption = 9009;
 constexpr unsigned kTestServerGoneText = 9010;
 constexpr unsigned kRestartQuestion = 9011;
+constexpr unsigned kNameTooLongText = 9012;
 
 QString Text(unsigned control) { return DialogText(CEditEffect::kDialogId, control); }
 
@@ -85,6 +88,11 @@ void RefreshStyle(QWidget* widget, const char* property, bool value) {
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// The name goes into both configuration files, which keep that many characters of a text.
+bool NameFitsTheConfiguration(const QString& name) {
+  return static_cast<size_t>(name.toUcs4().size()) <= kIniValueCharacters;
+}
 
 // "VST plug-ins (*.so)|*.so||" as a Qt name filter: its first description.
 std::string NameFilter(const std::string& stored) { return stored.substr(0, stored.find('|')); }
@@ -200,8 +208,13 @@ void CEditEffect::BuildControls() {
   auto* nameColumn = new QVBoxLayout;
   nameColumn->addWidget(new QLabel(Text(kNameLabel), this));
   name_ = new QLineEdit(this);
-  name_->setMaxLength(63);
   nameColumn->addWidget(name_);
+  // Said while typing, so that a name is never cut without a word.
+  nameTooLong_ = new QLabel(Text(kNameTooLongText).arg(kIniValueCharacters), this);
+  nameTooLong_->setObjectName(QStringLiteral("nameTooLong"));
+  nameTooLong_->setWordWrap(true);
+  nameTooLong_->hide();
+  nameColumn->addWidget(nameTooLong_);
   top->addLayout(nameColumn, 1);
   setPicture_ = new QPushButton(Text(kSetPictureButton), this);
   setPicture_->setAutoDefault(false);
@@ -270,7 +283,7 @@ void CEditEffect::OnInitDialog() {
       break;
     }
   }
-  QTimer::singleShot(kOpeningDelayMs, this, [this] { FinishOpening(); });
+  QTimer::singleShot(kSettleDelayMs, this, [this] { FinishOpening(); });
 }
 
 void CEditEffect::FinishOpening() {
@@ -300,7 +313,9 @@ std::string CEditEffect::InUseName(int kind) const {
 }
 
 void CEditEffect::UpdateControls() {
-  ok_->setEnabled(!name_->text().isEmpty() && !kinds_[0].inUse->text().isEmpty());
+  const bool nameFits = NameFitsTheConfiguration(name_->text());
+  nameTooLong_->setVisible(!nameFits);
+  ok_->setEnabled(!name_->text().isEmpty() && nameFits && !kinds_[0].inUse->text().isEmpty());
   for (int kind = 0; kind < kKinds; ++kind) {
     KindControls& c = kinds_[static_cast<size_t>(kind)];
     RefreshStyle(c.inUse, "empty", c.inUse->text().isEmpty());
@@ -337,7 +352,9 @@ void CEditEffect::OnUse(int kind) {
   c.inUse->setText(item->text());
   // A freshly chosen plug-in starts with its own default values.
   ConfigEffect(kind, item->text().toStdString(), nullptr);
-  UpdateControls();
+  QTimer::singleShot(kSettleDelayMs, this, [this] {
+    if (!stopped_) UpdateControls();
+  });
 }
 
 void CEditEffect::OnUseBox(int kind) {
@@ -370,19 +387,23 @@ bool CEditEffect::VstImport(int kind, const std::string& path) {
   const std::string destination = GetVstPath(kind, name);
   std::error_code error;
   if (std::filesystem::equivalent(path, destination, error)) return false;
-  ExistingFile existing = ExistingFile::kRefuse;
-  if (VstExists(kind, name)) {
+  const bool replacing = VstExists(kind, name);
+  if (replacing) {
     if (VcxMessageBox(OwnerHandle(), mb::kYesNo | mb::kIconWarning, TableText(kVstExistsId).c_str(), name.c_str()) !=
         mb::kIdYes) {
       return true;
     }
-    if (!MayChangeVst(kind, name)) return false;
-    // The old file goes only once the new one is complete: a failed import keeps it.
-    existing = ExistingFile::kReplace;
+    if (IsInServiceUse(kind, name)) return false;
   }
-  if (!ImportVstFile(kind, OwnerHandle(), path, existing)) {
+  // A replaced plug-in goes with its settings, as a deleted one does, but only once the new
+  // file is completely in its place: a failed import keeps the old file and every use of it.
+  if (!ImportVstFile(kind, OwnerHandle(), path, replacing ? ExistingFile::kReplace : ExistingFile::kRefuse)) {
     ShowLastFileError(OwnerHandle());
     return false;
+  }
+  if (replacing) {
+    ReleaseFromLiveTest(kind, name);
+    ForgetVstEverywhere(kind, name, *savedCfg_, *workingCfg_);
   }
   UpdateVstList(kind);
   UpdateControls();
@@ -400,24 +421,24 @@ void CEditEffect::OnDelete(int kind) {
   VstDelete(kind, item->text().toStdString());
 }
 
-bool CEditEffect::MayChangeVst(int kind, const std::string& name) {
+bool CEditEffect::IsInServiceUse(int kind, const std::string& name) {
   // A plug-in that one of the service's three effect slots uses stays while the service runs.
-  if (server_.SrvIsWorking() && IsVstInServiceSlot(*savedCfg_, kind, name)) {
-    VcxMessageBox(OwnerHandle(), mb::kIconError, "%s", TableText(kInUseId).c_str());
-    UpdateControls();
-    return false;
-  }
-  // The live test lets go of it first.
-  if (SameIgnoringCase(InUseName(kind), name)) {
-    ConfigEffect(kind, {}, nullptr);
-    kinds_[static_cast<size_t>(kind)].inUse->clear();
-  }
+  if (!server_.SrvIsWorking() || !IsVstInServiceSlot(*savedCfg_, kind, name)) return false;
+  VcxMessageBox(OwnerHandle(), mb::kIconError, "%s", TableText(kInUseId).c_str());
+  UpdateControls();
   return true;
+}
+
+void CEditEffect::ReleaseFromLiveTest(int kind, const std::string& name) {
+  if (!SameIgnoringCase(InUseName(kind), name)) return;
+  ConfigEffect(kind, {}, nullptr);
+  kinds_[static_cast<size_t>(kind)].inUse->clear();
 }
 
 bool CEditEffect::VstDelete(int kind, const std::string& name) {
   LogEnter("CEditEffect::VstDelete", "%d %s", kind, name.c_str());
-  if (!MayChangeVst(kind, name)) return false;
+  if (IsInServiceUse(kind, name)) return false;
+  ReleaseFromLiveTest(kind, name);
   const bool deleted = DeleteVstAndForget(kind, name, *savedCfg_, *workingCfg_, OwnerHandle());
   UpdateVstList(kind);
   UpdateControls();

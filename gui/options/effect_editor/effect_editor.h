@@ -91,9 +91,10 @@ class CEditEffect : public QDialog {
   bool VstImport(int kind, const std::string& path);
   void OnDelete(int kind);
   bool VstDelete(int kind, const std::string& name);
-  // Whether the plug-in file may be deleted or replaced now (message when not); unloads it from
-  // the live test when it plays there.
-  bool MayChangeVst(int kind, const std::string& name);
+  // Whether one of the running service's effect slots uses the plug-in (then says so).
+  bool IsInServiceUse(int kind, const std::string& name);
+  // The live test lets go of the plug-in when it plays there.
+  void ReleaseFromLiveTest(int kind, const std::string& name);
   void OnSetPicture();
   void UpdatePicPreview();
   void OnTestServerGone();
@@ -117,6 +118,7 @@ class CEditEffect : public QDialog {
   bool askingRestart_ = false;
 
   QLineEdit* name_ = nullptr;
+  QLabel* nameTooLong_ = nullptr;
   QLabel* preview_ = nullptr;
   QPushButton* setPicture_ = nullptr;
   QPushButton* ok_ = nullptr;

@@ -11,6 +11,7 @@ QString EditorStyleSheet() {
       "QLabel#inUse { color: #2FC6B4; font-weight: 600; font-size: 13px; padding: 2px 8px;"
       "  background: #1F2329; border: none; border-left: 3px solid #2FC6B4; border-radius: 2px; }"
       "QLabel#inUse[empty=\"true\"] { border-left-color: #3A404C; }"
+      "QLabel#nameTooLong { color: #F5A524; }"
       "QLabel#picturePreview { background: #242830; border: 1px dashed #3A404C; border-radius: 6px; }"
       "QLabel#picturePreview[empty=\"false\"] { border: 1px solid #3A404C; }"
       "QLineEdit { background: #2E333D; color: #E7E9EC; border: 1px solid #3A404C; border-radius: 4px;"

@@ -253,23 +253,56 @@ TEST_F(EffectEditorTest, PlugInOfAServiceSlotIsKeptWhileTheServiceRunsAndOtherwi
   EXPECT_EQ(reread.effectNames[1], "");
 }
 
-TEST_F(EffectEditorTest, ImportOfAnExistingNameAsksAndReplacesOnlyOnYes) {
+TEST_F(EffectEditorTest, ImportOverAnExistingNameAsksThenReplacesTheFileAndForgetsItsSettings) {
+  saved_.voiceEffects = {Effect("Robot", "Lurvane")};
+  saved_.voiceEffects[0].effect.params = Params({0.25f});
+  saved_.effectNames = {"Robot", "", ""};
+  saved_.Save();
+  working_ = saved_;
   CEditEffect& dialog = Open(true);
-  // Another plug-in under the name of one that is there: told apart by its size.
+  // Another plug-in under the name of one that is there, told apart by its size, and a file of
+  // that name that is no plug-in at all.
   fs::create_directories(home_.File("new"));
   fs::copy_file(StagedPlugin("Bravulon"), home_.File("new/Lurvane.so"));
+  fs::create_directories(home_.File("broken"));
+  testing::WriteWholeFile(home_.File("broken/Lurvane.so"), "not a plug-in");
   const auto lurvaneSize = fs::file_size(home_.File("Effects/Lurvane.so"));
   const auto replacementSize = fs::file_size(home_.File("new/Lurvane.so"));
   ASSERT_NE(lurvaneSize, replacementSize);
-  for (int answer : {mb::kIdNo, mb::kIdYes}) {
+  const auto import = [&](const std::string& file, int answer) {
     seam_.texts.clear();
     seam_.answer = answer;
-    seam_.fileAnswers.push_back(home_.File("new/Lurvane.so"));
+    seam_.fileAnswers.push_back(file);
     dialog.Kind(kEffect).import->click();
-    EXPECT_TRUE(seam_.Shown("A VST plug-in named \"Lurvane\" already exists.")) << answer;
-    EXPECT_EQ(fs::file_size(home_.File("Effects/Lurvane.so")), answer == mb::kIdYes ? replacementSize : lurvaneSize);
-  }
+    EXPECT_TRUE(seam_.Shown("A VST plug-in named \"Lurvane\" already exists.")) << file;
+  };
+  const auto robotUsesLurvane = [&] {
+    IniConfig reread;
+    reread.LoadAll();
+    return reread.voiceEffects.at(0).effect.vst == "Lurvane" && reread.effectNames[0] == "Robot" &&
+           working_.voiceEffects.at(0).effect.vst == "Lurvane" && working_.effectNames[0] == "Robot";
+  };
+
+  // No, or a replacement that does not load: the old file and every use of it stay.
+  import(home_.File("new/Lurvane.so"), mb::kIdNo);
+  EXPECT_EQ(fs::file_size(home_.File("Effects/Lurvane.so")), lurvaneSize);
+  EXPECT_TRUE(robotUsesLurvane());
+  import(home_.File("broken/Lurvane.so"), mb::kIdYes);
+  EXPECT_EQ(seam_.texts.size(), 2u);  // the question and why the file was refused
+  EXPECT_EQ(fs::file_size(home_.File("Effects/Lurvane.so")), lurvaneSize);
+  EXPECT_TRUE(robotUsesLurvane());
+
+  // Yes: the new file takes the place, and the old plug-in's settings go as with a delete.
+  import(home_.File("new/Lurvane.so"), mb::kIdYes);
+  EXPECT_EQ(fs::file_size(home_.File("Effects/Lurvane.so")), replacementSize);
   EXPECT_EQ(dialog.Kind(kEffect).list->count(), 2);
+  IniConfig reread;
+  reread.LoadAll();
+  for (IniConfig* config : {&saved_, &working_, &reread}) {
+    EXPECT_EQ(config->voiceEffects.at(0).effect.vst, "");
+    EXPECT_TRUE(config->voiceEffects.at(0).effect.params.empty());
+    EXPECT_EQ(config->effectNames[0], "");
+  }
 
   // A new name is copied in after its check.
   fs::copy_file(StagedPlugin("Lurvane"), home_.File("new/Echo.so"));
@@ -277,6 +310,37 @@ TEST_F(EffectEditorTest, ImportOfAnExistingNameAsksAndReplacesOnlyOnYes) {
   dialog.Kind(kFilter).import->click();
   EXPECT_EQ(dialog.Kind(kFilter).list->count(), 2);
   EXPECT_TRUE(fs::exists(home_.File("Filters/Echo.so")));
+}
+
+TEST_F(EffectEditorTest, NameTakesWhatTheConfigurationKeepsAndSaysWhenItIsLonger) {
+  CEditEffect& dialog = Open(true);
+  QLabel* tooLong = dialog.findChild<QLabel*>("nameTooLong");
+  ASSERT_NE(tooLong, nullptr);
+  dialog.NameEdit()->setText("Chipmunk");
+  // The plug-in settles in the test server before OK follows the choice.
+  Use(kEffect, "Lurvane");
+  EXPECT_FALSE(dialog.OkButton()->isEnabled());
+  ASSERT_TRUE(TurnEventsUntil([&] { return dialog.OkButton()->isEnabled(); }));
+
+  const QString longest(1023, QChar(0x00E9));  // a two-byte character in the files
+  dialog.NameEdit()->setText(longest + "x");
+  EXPECT_EQ(dialog.NameEdit()->text().size(), 1024);  // nothing cut without a word
+  EXPECT_TRUE(tooLong->isVisibleTo(&dialog));
+  EXPECT_NE(tooLong->text().indexOf("1023"), -1);
+  EXPECT_FALSE(dialog.OkButton()->isEnabled());
+
+  dialog.NameEdit()->setText(longest);
+  EXPECT_FALSE(tooLong->isVisibleTo(&dialog));
+  dialog.OkButton()->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  working_.voiceEffects.push_back(entry_);
+  working_.effectNames[0] = entry_.name;
+  working_.Save();
+  IniConfig reread;
+  reread.LoadAll();
+  ASSERT_EQ(reread.voiceEffects.size(), 1u);
+  EXPECT_EQ(reread.voiceEffects[0].name, longest.toStdString());
+  EXPECT_EQ(reread.effectNames[0], longest.toStdString());
 }
 
 TEST_F(EffectEditorTest, TestServerThatDiesIsReportedAndRestartedWithTheChosenPlugIns) {

@@ -1,16 +1,19 @@
 // options_dialog_shots <output folder>: draws the picture chooser, the About box and the voice
 // effects page on the program folder named by VOCILEX_HOME (the starter content) and writes
-// picture-chooser.png, about-box.png and options-voice-effects.png. Run by
-// scripts/dialog-screenshots.sh under an X server of its own.
+// picture-chooser.png, about-box.png, options-voice-effects.png and
+// options-voice-effects-testing.png (the Test button on). Run by scripts/dialog-screenshots.sh
+// under an X server of its own.
 #include <QApplication>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <cstdio>
 #include <string>
 
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
+#include "gui/common/dialog_look.h"
 #include "gui/common/gui_seam.h"
 #include "gui/common/qt_translations.h"
 #include "gui/options/data_files/about_box.h"
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication application(argc, argv);
+  vocilex::ApplyProgramLook();
   const std::string out = std::string(argv[1]) + "/";
   vocilex::InitDataFoldersFromExe();
   vocilex::SetStringLanguage(vocilex::DesktopStringLanguage());
@@ -77,6 +81,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
     if (page->List()->topLevelItemCount() > 2) page->List()->setCurrentItem(page->List()->topLevelItem(2));
     ok &= Shoot(sheet, out + "options-voice-effects.png");
+    if (auto* test = page->findChild<QPushButton*>("1028"); test != nullptr && test->isEnabled()) {
+      sheet.show();
+      test->click();
+      ok &= Shoot(sheet, out + "options-voice-effects-testing.png");
+    }
   }
   vocilex::InstallGuiSeam(nullptr);
   return ok ? 0 : 1;

@@ -48,6 +48,8 @@ constexpr unsigned kStrLoadError = 266;
 // The plug-ins get a moment to settle in the test server before it plays.
 constexpr int kTestStartDelayMs = 500;
 constexpr int kRowHeight = 24;
+constexpr int kNameColumnWidth = 120;
+constexpr int kPlugInsColumnWidth = 140;
 
 bool RunEditorDialog(CPgEffects& page, VoiceEffectInfo& entry, bool isNew) {
   return EditVoiceEffect(&page, isNew, entry, page.OptionsSheet().SavedConfig(), page.OptionsSheet().WorkingConfig());
@@ -125,12 +127,14 @@ void CPgEffects::BuildControls() {
 
   auto* available = new QGroupBox(Text(kAvailableCaption), this);
   list_ = new QTreeWidget(available);
+  list_->setObjectName("effects");
   list_->setColumnCount(2);
   list_->setHeaderLabels(
       {QString::fromStdString(GetResString(kStrName)), QString::fromStdString(GetResString(kStrVstPlugIns))});
-  list_->setColumnWidth(0, 150);
   list_->header()->setSectionsClickable(false);
-  list_->header()->setStretchLastSection(true);
+  list_->header()->setStretchLastSection(false);
+  list_->setColumnWidth(0, kNameColumnWidth);
+  list_->setColumnWidth(1, kPlugInsColumnWidth);
   list_->setRootIsDecorated(false);
   list_->setUniformRowHeights(true);
   list_->setAllColumnsShowFocus(true);

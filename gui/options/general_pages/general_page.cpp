@@ -90,8 +90,8 @@ CPgSoundCard::CPgSoundCard(COptionsSheet& sheet)
   auto* devices = new QGroupBox(DialogText(kDialogId, kSoundDevicesLabel), this);
   auto* deviceForm = new QFormLayout(devices);
   deviceForm->addRow(DialogText(kDialogId, 1060), recording_);
-  deviceForm->addRow(DialogText(kDialogId, 1072), source_);
   deviceForm->addRow(DialogText(kDialogId, 1061), playback_);
+  deviceForm->addRow(DialogText(kDialogId, 1072), source_);
 
   auto* service = new QGroupBox(DialogText(kDialogId, kServiceLabel), this);
   auto* serviceRow = new QHBoxLayout(service);

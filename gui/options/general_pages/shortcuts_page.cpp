@@ -30,6 +30,8 @@ constexpr unsigned kKeyColumnId = 277;
 constexpr unsigned kVolumeId = 278;
 constexpr unsigned kChangeId = 279;
 constexpr unsigned kPressKeysId = 280;
+constexpr int kActionColumnWidth = 140;
+constexpr int kKeyColumnWidth = 120;
 
 constexpr int kKeyColumn = 1;
 
@@ -70,7 +72,7 @@ CPgShortcuts::CPgShortcuts(COptionsSheet& sheet)
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSortingEnabled(false);
   list_->header()->setSectionsClickable(false);
-  list_->header()->setStretchLastSection(true);
+  list_->header()->setStretchLastSection(false);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setAlternatingRowColors(true);
   list_->setAllColumnsShowFocus(true);
@@ -97,7 +99,8 @@ CPgShortcuts::~CPgShortcuts() {
 }
 
 bool CPgShortcuts::OnInitDialog() {
-  list_->setColumnWidth(0, 260);
+  list_->setColumnWidth(0, kActionColumnWidth);
+  list_->setColumnWidth(1, kKeyColumnWidth);
   FillActionList();
   SetCaptureState(kNoAction);
   return true;

@@ -183,10 +183,11 @@ void CPgBackSounds::OnDescriptionEdited(int slot, const QString& text) {
 void CPgBackSounds::OnTestClicked() {
   if (preview_.IsPlaying()) {
     preview_.Stop();
-    return;
+  } else if (const std::string file = SelectedFile(); !file.empty()) {
+    preview_.Start(GetBackSoundPath(file), working_->testVolBack, Owner());
   }
-  const std::string file = SelectedFile();
-  if (!file.empty()) preview_.Start(GetBackSoundPath(file), working_->testVolBack, Owner());
+  // The click pressed the button in: it stays so only while a sound plays.
+  preview_.ShowState();
 }
 
 void CPgBackSounds::OnTestStreamEnded() { preview_.OnEnded(); }

@@ -213,11 +213,15 @@ TEST_F(BackSoundsPageTest, TestPlaysTheSoundOnTheTestSpeakerWithTheMonitorOffUnt
   EXPECT_EQ(testing::MonitorCalls(service), (std::vector<std::string>{"MonitorSet(false)", "MonitorSet(true)"}));
 
   // Pressed again while it plays: it stops at once and the monitor comes back.
+  // The button stays pressed in while the sound plays.
   service.ClearCalls();
+  EXPECT_FALSE(test->isChecked());
   test->click();
   EXPECT_EQ(test->text(), "Stop");
+  EXPECT_TRUE(test->isChecked());
   test->click();
   EXPECT_EQ(test->text(), "Test");
+  EXPECT_FALSE(test->isChecked());
   EXPECT_EQ(testing::MonitorCalls(service), (std::vector<std::string>{"MonitorSet(false)", "MonitorSet(true)"}));
 
   // A file that does not decode: the message, and nothing plays.
@@ -225,6 +229,7 @@ TEST_F(BackSoundsPageTest, TestPlaysTheSoundOnTheTestSpeakerWithTheMonitorOffUnt
   WriteWholeFile(Sound("wind.wav"), "RIFF....WAVE");
   test->click();
   EXPECT_EQ(test->text(), "Test");
+  EXPECT_FALSE(test->isChecked());
   ASSERT_EQ(seam_.texts.size(), 1u);
   EXPECT_EQ(seam_.texts[0].rfind("Error loading WAV file: ", 0), 0u) << seam_.texts[0];
 }

@@ -49,6 +49,8 @@ constexpr unsigned kFileId = 225;
 constexpr unsigned kLoadErrorId = 226;  // "Error loading sound: %s"
 constexpr unsigned kSoundFilterId = 229;
 constexpr unsigned kAskReplaceId = 231;  // "File \"%s\" in current directory exists. Delete it?"
+constexpr int kDescriptionColumnWidth = 90;
+constexpr int kFileColumnWidth = 140;
 
 // Labels of the page without a control id.
 constexpr unsigned kUsedLabel = 9001;
@@ -101,7 +103,9 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
   used_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   used_->setHeaderLabels(
       {QString::fromStdString(GetResString(kDescriptionId)), QString::fromStdString(GetResString(kFileId))});
-  used_->setColumnWidth(0, 150);
+  used_->header()->setStretchLastSection(false);
+  used_->setColumnWidth(0, kDescriptionColumnWidth);
+  used_->setColumnWidth(1, kFileColumnWidth);
   deleteUsed_ = new QPushButton(DialogText(kDialogId, 1031));
   deleteUsed_->setObjectName("deleteUsed");
   test_ = new QPushButton(QString::fromStdString(GetResString(kTestId)));
@@ -283,12 +287,12 @@ void CPgEmotics::SaveUsedList() {
 void CPgEmotics::OnTestClicked() {
   if (preview_.IsPlaying()) {
     preview_.Stop();
-    return;
+  } else if (QTreeWidgetItem* focused = used_->currentItem(); focused != nullptr) {
+    const std::string relativeFile = UsedRowFile(UsedRow(used_->indexOfTopLevelItem(focused)));
+    preview_.Start(GetEmoticSoundPath(relativeFile), working_->testVolEmotic, Owner());
   }
-  QTreeWidgetItem* focused = used_->currentItem();
-  if (focused == nullptr) return;
-  const std::string relativeFile = UsedRowFile(UsedRow(used_->indexOfTopLevelItem(focused)));
-  preview_.Start(GetEmoticSoundPath(relativeFile), working_->testVolEmotic, Owner());
+  // The click pressed the button in: it stays so only while a sound plays.
+  preview_.ShowState();
 }
 
 void CPgEmotics::OnTestStreamEnded() { preview_.OnEnded(); }

@@ -1,15 +1,18 @@
 // Takes the screenshots of the two sound pages: the options sheet on the program folder named
-// by $VOCILEX_HOME, each page shown with a selection, grabbed into the folder given as the
-// argument. Run by scripts/sound-pages-screenshots.sh on an X server of its own.
+// by $VOCILEX_HOME, each page shown with a selection (the background page also while its Test
+// plays the sound), grabbed into the folder given as the argument. Run by
+// scripts/sound-pages-screenshots.sh on an X server of its own.
 #include <QApplication>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <cstdio>
 #include <string>
 
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
+#include "gui/common/dialog_look.h"
 #include "gui/options/sheet/options_sheet.h"
 #include "gui/options/sound_pages/back_sounds_page.h"
 #include "gui/options/sound_pages/fun_sounds_page.h"
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
   const std::string output = std::string(argv[1]) + "/";
   QApplication application(argc, argv);
   using namespace vocilex;
+  ApplyProgramLook();
   LoadResStrings();
   InitDataFoldersFromExe();
 
@@ -52,6 +56,11 @@ int main(int argc, char** argv) {
     list->setCurrentRow(1);
   }
   bool saved = Save(sheet, output + "options-background-sounds.png");
+  if (auto* test = background->findChild<QPushButton*>("test"); test != nullptr) {
+    test->click();
+    saved = Save(sheet, output + "options-background-sounds-testing.png") && saved;
+    test->click();
+  }
 
   sheet.SetActivePage(1);
   Settle();

@@ -16,8 +16,16 @@ constexpr unsigned kTestId = 110;
 constexpr unsigned kStopId = 111;
 }  // namespace
 
-void SoundPreview::ShowButtonText(unsigned id) {
-  if (button_ != nullptr) button_->setText(QString::fromStdString(GetResString(id)));
+void SoundPreview::SetButton(QPushButton* button) {
+  button_ = button;
+  button_->setCheckable(true);
+  ShowState();
+}
+
+void SoundPreview::ShowState() {
+  if (button_ == nullptr) return;
+  button_->setChecked(playing_);
+  button_->setText(QString::fromStdString(GetResString(playing_ ? kStopId : kTestId)));
 }
 
 void SoundPreview::Start(const std::string& path, uint16_t volume, WindowHandle owner) {
@@ -33,7 +41,7 @@ void SoundPreview::Start(const std::string& path, uint16_t volume, WindowHandle 
   stream.SetVolume(volume);
   stream.TestStart();
   playing_ = true;
-  ShowButtonText(kStopId);
+  ShowState();
 }
 
 void SoundPreview::Stop() {
@@ -41,13 +49,13 @@ void SoundPreview::Stop() {
   stream.Stop();
   stream.UnLoad();
   playing_ = false;
-  ShowButtonText(kTestId);
+  ShowState();
 }
 
 void SoundPreview::OnEnded() {
   sheet_.MonitorRestore();
   playing_ = false;
-  ShowButtonText(kTestId);
+  ShowState();
 }
 
 }  // namespace vocilex

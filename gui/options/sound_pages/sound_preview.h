@@ -1,7 +1,7 @@
 #pragma once
 // The Test button of a sound page: plays a sound file once through the sheet's preview stream
 // with the service's monitoring off, and turns the button into "Stop" until the sound ends or
-// is stopped. GUI thread only.
+// is stopped; the button stays pressed in meanwhile. GUI thread only.
 
 #include <cstdint>
 #include <string>
@@ -19,9 +19,12 @@ class SoundPreview {
   // loadErrorId: the string-table text ("...: %s") that reports a file that does not load.
   SoundPreview(COptionsSheet& sheet, unsigned loadErrorId) : sheet_(sheet), loadErrorId_(loadErrorId) {}
 
-  // The button whose text follows the preview; set once the page has made it.
-  void SetButton(QPushButton* button) { button_ = button; }
+  // The button that follows the preview (pressed in and "Stop" while it plays); set once the
+  // page has made it.
+  void SetButton(QPushButton* button);
   bool IsPlaying() const { return playing_; }
+  // The button shows the preview's state again, after a click that may have changed nothing.
+  void ShowState();
 
   // Plays the file at the volume (percent); a file that does not load is reported in a box
   // owned by `owner`, and nothing plays.
@@ -32,8 +35,6 @@ class SoundPreview {
   void OnEnded();
 
  private:
-  void ShowButtonText(unsigned id);
-
   COptionsSheet& sheet_;
   unsigned loadErrorId_;
   QPushButton* button_ = nullptr;

@@ -109,9 +109,12 @@ void CPgWzMonitor::PreselectPlaybackDevice() {
 }
 
 void CPgWzMonitor::OnSetActive() {
-  // The microphone page may have changed the recording device: the preselection follows it,
-  // until the user has chosen a device here.
-  if (devices_->currentIndex() < 0) PreselectPlaybackDevice();
+  // The page is set up when it is first shown, after the microphone page has named the
+  // recording device; later visits keep what the list shows.
+  if (!initialised_) {
+    initialised_ = true;
+    PreselectPlaybackDevice();
+  }
   emit completeChanged();
 }
 

@@ -76,6 +76,7 @@ class CPgWzMonitor : public QWizardPage, public PortAudio {
   std::string SelectedDevice() const;
 
   IniConfig& config_;
+  bool initialised_ = false;
   PortMixer mixer_;
   int volumeControl_ = -1;
   bool testing_ = false;

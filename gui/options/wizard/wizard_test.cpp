@@ -227,6 +227,11 @@ TEST_F(WizardTest, PlaybackPagePreselectsTheMicrophonesCardAndNeverShowsAnUnread
 
   ASSERT_TRUE(page.validatePage());
   EXPECT_EQ(config_.monitor, "Headset");
+
+  // The preselection is made once, when the page is first shown; later visits keep the list.
+  page.DeviceList()->setCurrentIndex(-1);
+  page.OnSetActive();
+  EXPECT_EQ(page.DeviceList()->currentIndex(), -1);
 }
 
 TEST(TestSound, IsAFewSecondsLongAndLoopsWithoutAClick) {
