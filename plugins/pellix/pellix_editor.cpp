@@ -317,6 +317,7 @@ CControl* PellixEditor::controlOfTag(long tag) const {
 
 void PellixEditor::setParameter(VstInt32 index, float value) {
   // Any thread: numbers into atomics and marks, nothing else.
+  if (index == kRandomiseTag) randomiseEchoed_.store(true, std::memory_order_relaxed);
   if (index == 74) {
     traceIndex_.store(static_cast<int>(value), std::memory_order_relaxed);
   } else if (index == 75) {
@@ -411,6 +412,13 @@ void PellixEditor::feedDisplay() {
   if (redraw) display_->setDirty();
 }
 
+template <class Send>
+void PellixEditor::sendFromRandomise(CControl* button, Send send) {
+  randomiseEchoed_.store(false, std::memory_order_relaxed);
+  send();
+  if (randomiseEchoed_.exchange(false, std::memory_order_relaxed)) button->setValue(0.0f);
+}
+
 void PellixEditor::valueChanged(CDrawContext* context, CControl* control) {
   const long tag = control->getTag();
   if (tag <= 72) return;
@@ -435,19 +443,22 @@ void PellixEditor::valueChanged(CDrawContext* context, CControl* control) {
       control->update(context);
       return;
     case kRandomiseTag: {
+      // A Shift click copies the previous unit, an Alt click randomises it with its FX type;
+      // the effect's echo resets the button, so the value sent last is then 0 and the unit is
+      // not randomised once more.
       const long buttons = context->getMouseButtons();
       if (buttons == (kLButton | kShift)) {
         if (v >= 0.1f)
-          effect->setParameter(kCopyIndex, 1.0f);
+          sendFromRandomise(control, [&] { effect->setParameter(kCopyIndex, 1.0f); });
         else
-          effect->setParameterAutomated(kRandomiseTag, v);
+          sendFromRandomise(control, [&] { effect->setParameterAutomated(kRandomiseTag, v); });
       } else if (buttons == (kLButton | kAlt)) {
         if (v >= 0.1f)
-          effect->setParameter(kRandomiseTag, 3.0f);
+          sendFromRandomise(control, [&] { effect->setParameter(kRandomiseTag, 3.0f); });
         else
-          effect->setParameterAutomated(kRandomiseTag, v);
+          sendFromRandomise(control, [&] { effect->setParameterAutomated(kRandomiseTag, v); });
       }
-      effect->setParameterAutomated(kRandomiseTag, control->getValue());
+      sendFromRandomise(control, [&] { effect->setParameterAutomated(kRandomiseTag, control->getValue()); });
       control->update(context);
       return;
     }
