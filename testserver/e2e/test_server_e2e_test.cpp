@@ -131,8 +131,18 @@ TEST_F(TestServerTest, RefusesBadKindsAndBadPluginPathsAndStaysUp) {
     EXPECT_EQ(reply.arguments().value(0).toUInt(), c.error) << c.path;
     EXPECT_TRUE(Doubles(Call(QStringLiteral("VeGetParams"), {Kind(2)})).empty()) << c.path;
   }
-  // A signature that does not fit is refused by the bus object.
-  EXPECT_EQ(Call(QStringLiteral("VeLoad"), {QString::fromLatin1("x")}).type(), QDBusMessage::ErrorMessage);
+  // Calls the interface does not have, or with arguments that do not fit, are refused as such.
+  const struct {
+    const char* method;
+    QVariantList arguments;
+    const char* error;
+  } refused[] = {
+      {"VeLoad", {QString::fromLatin1("x")}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"Kill", {Kind(0)}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"FormatDisk", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
+  };
+  for (const auto& r : refused)
+    EXPECT_EQ(Call(QString::fromLatin1(r.method), r.arguments).errorName().toStdString(), r.error) << r.method;
   EXPECT_EQ(ServerPid(), pid);
 }
 

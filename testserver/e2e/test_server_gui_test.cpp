@@ -2,6 +2,7 @@
 // server that the bus hands to the activated server through its activation environment.
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <signal.h>
 #include <QVariant>
 #include <chrono>
 #include <cstdio>
@@ -125,6 +126,65 @@ TEST_F(TestServerGuiTest, APluginWithoutParametersShowsItsWarningBox) {
   shown.waitForFinished();
   EXPECT_FALSE(shown.isError());
   EXPECT_EQ(Call(QStringLiteral("VeCfgHWND"), {Kind(2)}).arguments().value(0).toUInt(), 0u);
+}
+
+TEST_F(TestServerGuiTest, CallsThatArriveWhileTheLoadFaultBoxIsOpenAreAnsweredAndLeaveTheSlotEmpty) {
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  const int pid = ServerPid();
+  // The plug-in faults in effOpen: its load shows the fault box and waits for the user.
+  QDBusPendingCall load = CallAsync(QStringLiteral("VeLoad"), {Kind(2), QString::fromLatin1(VST_FAULT_OPEN_FIXTURE)});
+  const std::string box = WaitForWindow("^Vocilex$");
+  ASSERT_FALSE(box.empty()) << Log();
+  // While the box is up: the server answers, and an unload of the same kind is taken.
+  QDBusPendingCall unload = CallAsync(QStringLiteral("VeUnLoad"), {Kind(2)});
+  const QDBusMessage open = Call(QStringLiteral("IsOpen"));
+  EXPECT_EQ(open.type(), QDBusMessage::ReplyMessage) << open.errorMessage().toStdString();
+  Shell("xdotool key --window " + box + " Return");
+  load.waitForFinished();
+  unload.waitForFinished();
+  ASSERT_FALSE(load.isError()) << load.error().message().toStdString();
+  EXPECT_EQ(load.reply().arguments().value(0).toUInt(), 5u);
+  EXPECT_FALSE(unload.isError()) << unload.error().message().toStdString();
+  EXPECT_TRUE(Doubles(Call(QStringLiteral("VeGetParams"), {Kind(2)})).empty());
+  EXPECT_EQ(ServerPid(), pid);
+
+  // A working plug-in loads after it; SIGTERM ends the server even while a box is up.
+  ASSERT_EQ(
+      Call(QStringLiteral("VeLoad"), {Kind(2), QString::fromStdString(Fixture("panel"))}).arguments().value(0).toUInt(),
+      0u);
+  EXPECT_EQ(Doubles(Call(QStringLiteral("VeGetParams"), {Kind(2)})).size(), 3u);
+  QDBusPendingCall again = CallAsync(QStringLiteral("VeLoad"), {Kind(1), QString::fromLatin1(VST_FAULT_OPEN_FIXTURE)});
+  ASSERT_FALSE(WaitForWindow("^Vocilex$").empty());
+  ::kill(pid, SIGTERM);
+  EXPECT_TRUE(WaitGone(pid, 2000));
+}
+
+TEST_F(TestServerGuiTest, AFirstCallThatHoldsABoxOpenKeepsTheServerAlive) {
+  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(2), QString::fromStdString(Fixture("no_params"))})
+                .arguments()
+                .value(0)
+                .toUInt(),
+            0u);
+  const int pid = ServerPid();
+  // A second client whose first call opens a box that the user leaves open for 8 s, longer
+  // than the idle delay, while the first client goes away.
+  QDBusConnection second = ::vocilex::testing::OpenBusConnection();
+  QDBusMessage show =
+      QDBusMessage::createMethodCall(QLatin1String(kTestServerBusName), QLatin1String(kTestStreamObjectPath),
+                                     QLatin1String(kTestStreamInterface), QStringLiteral("VeShowConfig"));
+  show.setArguments({Kind(2), QVariant::fromValue(0u)});
+  testing::CloseBusConnection(client_);
+  client_ = ::vocilex::testing::OpenBusConnection();
+  QDBusPendingCall shown = second.asyncCall(show, 20000);
+  const std::string box = WaitForWindow("^Tstsrv_fixture_no_params$");
+  ASSERT_FALSE(box.empty()) << Log();
+  std::this_thread::sleep_for(8s);
+  EXPECT_FALSE(Shell("xdotool search --name '^Tstsrv_fixture_no_params$' 2>/dev/null").empty()) << Log();
+  EXPECT_EQ(ServerPid(), pid);
+  Shell("xdotool key --window " + box + " Return");
+  shown.waitForFinished();
+  EXPECT_FALSE(shown.isError()) << shown.error().message().toStdString();
+  ::vocilex::testing::CloseBusConnection(second);
 }
 
 TEST_F(TestServerGuiTest, AnEditorThatFaultsLeavesTheFaultRecordAndTheNextCallStartsAFreshServer) {
