@@ -232,8 +232,7 @@ TEST_F(PellixEditorTest, AClickOnTheAboutPictureOpensThePluginsHelpPage) {
     return text;
   };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline && (written().empty() || written().back() != '\n'))
-    usleep(10000);
+  while (std::chrono::steady_clock::now() < deadline && (written().empty() || written().back() != '\n')) usleep(10000);
   std::vector<std::string> opened;
   std::istringstream lines(written());
   for (std::string line; std::getline(lines, line);) opened.push_back(line);

@@ -89,8 +89,8 @@ constexpr Method kMethods[] = {
 };
 
 const Method* MethodNamed(const QString& name) {
-  const auto method =
-      std::find_if(std::begin(kMethods), std::end(kMethods), [&](const Method& m) { return name == QLatin1String(m.name); });
+  const auto method = std::find_if(std::begin(kMethods), std::end(kMethods),
+                                   [&](const Method& m) { return name == QLatin1String(m.name); });
   return method != std::end(kMethods) ? method : nullptr;
 }
 
@@ -137,9 +137,11 @@ bool TestStreamObject::handleMessage(const QDBusMessage& message, const QDBusCon
   }
   const QString signature = method != nullptr ? QLatin1String(method->signature) : QString();
   if (message.signature() != signature) {
-    Answer(connection, message,
-           message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("%1 takes the arguments \"%2\", not \"%3\"")
-                                                                 .arg(member, signature, message.signature())));
+    Answer(
+        connection, message,
+        message.createErrorReply(
+            QDBusError::InvalidArgs,
+            QStringLiteral("%1 takes the arguments \"%2\", not \"%3\"").arg(member, signature, message.signature())));
     return true;
   }
   if (method == nullptr) {
@@ -169,8 +171,9 @@ void TestStreamObject::Run(const QDBusConnection& connection, const QDBusMessage
   const bool load = message.member() == QLatin1String("VeLoad");
   const bool first = load && !queueing_;
   if (first) queueing_ = true;
-  Answer(connection, message,
-         GuardedCallReply(message, "CTestStream", [&] { return method.run(Call{message, stream_}); }));
+  Answer(connection, message, GuardedCallReply(message, "CTestStream", [&] {
+           return method.run(Call{message, stream_});
+         }));
   if (!first) return;
   while (!waiting_.isEmpty()) {
     const QDBusMessage next = waiting_.takeFirst();

@@ -184,6 +184,14 @@ TEST_F(TestServerTest, ASecondInstanceEndsWith1152) {
   EXPECT_GT(ServerPid(), 0);
 }
 
+TEST_F(TestServerTest, WithoutASessionBusItEndsWithMinusOne) {
+  const std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home_.File("no-bus")).c_str(), 1);
+  const int code = RunProgram(TestServerProgram(), {}, home_.Path());
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+  EXPECT_EQ(code, 255);  // -1 to the shell
+}
+
 TEST_F(TestServerTest, KillModeEndsTheRunningInstanceAndNothingElse) {
   ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
   const int pid = ServerPid();

@@ -1,8 +1,8 @@
 // The editor windows of VocilexTstSrv as the GUI opens them over the bus, on a private X
 // server that the bus hands to the activated server through its activation environment.
+#include <signal.h>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <signal.h>
 #include <QVariant>
 #include <chrono>
 #include <cstdio>

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,19 @@ QString ValueText(float value) {
 
 int SliderPosition(float value) { return static_cast<int>(value * kSliderSteps); }
 
+// Limits what the user types to kMaxEditCharacters; the value shown at start stays whole, and
+// a longer text can still be shortened.
+class TypingLimit : public QValidator {
+ public:
+  explicit TypingLimit(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
+  State validate(QString& input, int&) const override {
+    return input.size() <= kMaxEditCharacters || input.size() < edit_->text().size() ? Acceptable : Invalid;
+  }
+
+ private:
+  QLineEdit* edit_;
+};
+
 }  // namespace
 
 GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
@@ -43,10 +57,7 @@ GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
   auto* caption = new QLabel(QString::fromStdString(host.DisplayName()), this);
   caption->setObjectName(QStringLiteral("PanelCaption"));
   auto* group = new QGroupBox(QString::fromStdString(GetResString(kStringEffectParameters)), this);
-  // A section label: small capitals with a little spacing.
   QFont sectionFont = group->font();
-  sectionFont.setCapitalization(QFont::AllUppercase);
-  sectionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
   sectionFont.setPixelSize(11);
   sectionFont.setWeight(QFont::DemiBold);
   group->setFont(sectionFont);
@@ -62,7 +73,7 @@ GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* edit = new QLineEdit(ValueText(value), group);
     edit->setFont(font());
-    edit->setMaxLength(kMaxEditCharacters);
+    edit->setValidator(new TypingLimit(edit));
     edit->setObjectName(QStringLiteral("value%1").arg(i));
     edit->setFixedWidth(76);
     auto* slider = new QSlider(Qt::Horizontal, group);

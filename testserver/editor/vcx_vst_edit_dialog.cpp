@@ -53,7 +53,7 @@ class EditorWindow : public QDialog {
     event->accept();
     if (owner_ != nullptr) owner_->CloseDialog(1);
   }
-  void reject() override { close(); }  // Escape closes like the close box
+  void reject() override {}  // Escape closes nothing: the close box and "Ok" do
   void moveEvent(QMoveEvent* event) override {
     QDialog::moveEvent(event);
     if (owner_ != nullptr && isVisible()) VcxVstEditDialog::SetLastPosition(pos());

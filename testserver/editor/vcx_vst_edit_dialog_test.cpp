@@ -135,7 +135,21 @@ TEST_F(EditDialogTest, GenericPanelFeedsThePluginFromUserActionsOnly) {
   Settle(150);
   EXPECT_FALSE(host_.IsChanged());
 
-  // "Ok" closes the dialog and destroys its window.
+  // The edit limits typing to 8 characters, not the value shown at start.
+  panel->Edit(2)->selectAll();
+  QTest::keyClicks(panel->Edit(2), QStringLiteral("0.1234567"));
+  EXPECT_EQ(panel->Edit(2)->text(), QStringLiteral("0.123456"));
+  QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+  Settle();
+  host_.SetParameter(1, 1e30f);
+  ASSERT_TRUE(VcxVstEditDialog::Config(host_, 0));
+  panel = Dialog().Panel();
+  EXPECT_EQ(panel->Edit(1)->text(), QStringLiteral("1000000015047466219876688855040.000000"));
+
+  // Escape closes nothing; "Ok" closes the dialog and destroys its window.
+  QTest::keyClick(panel->Edit(2), Qt::Key_Escape);
+  Settle();
+  EXPECT_NE(host_.GetConfigHwnd(), 0u);
   QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
   Settle();
   EXPECT_EQ(host_.GetConfigHwnd(), 0u);

@@ -114,7 +114,7 @@ int Serve(int argc, char** argv) {
   QDBusConnection connection = QDBusConnection::sessionBus();
   if (!connection.isConnected()) {
     LogError("No session bus");
-    return 1;
+    return kExitNoBus;
   }
   int result = 0;
   {
