@@ -10,7 +10,6 @@ QGroupBox {
   margin-top: 22px; color: #9BA3AE;
 }
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 2px; top: 0px; }
-QLabel#PanelCaption { color: #E7E9EC; font-size: 15px; font-weight: 600; }
 QLabel { color: #9BA3AE; background: transparent; }
 QLineEdit {
   background: #1B1E24; color: #E7E9EC; border: 1px solid #3A404C; border-radius: 4px;

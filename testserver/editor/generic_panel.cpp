@@ -54,8 +54,6 @@ GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
                            std::function<void(const std::string&)> onFault, QWidget* parent)
     : QWidget(parent), host_(&host), onFault_(std::move(onFault)) {
   setObjectName(QStringLiteral("GenericPanel"));
-  auto* caption = new QLabel(QString::fromStdString(host.DisplayName()), this);
-  caption->setObjectName(QStringLiteral("PanelCaption"));
   auto* group = new QGroupBox(QString::fromStdString(GetResString(kStringEffectParameters)), this);
   QFont sectionFont = group->font();
   sectionFont.setPixelSize(11);
@@ -111,7 +109,6 @@ GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(12);
-  layout->addWidget(caption);
   layout->addWidget(group);
   layout->addLayout(buttons);
 }
