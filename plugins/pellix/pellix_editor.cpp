@@ -73,6 +73,7 @@ const char* const kCycles[] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",   
                                "10", "12", "16", "24", "32", "48", "64", "128", "256"};
 
 constexpr CColor kMenuBack{166, 170, 169, 255};
+constexpr CColor kMenuShadow{126, 132, 132, 255};
 constexpr CColor kCycleText{3, 12, 24, 255};
 
 struct MeterPlace {
@@ -99,6 +100,7 @@ COptionMenu* MakeMenu(const CRect& area, CControlListener* listener, long tag, C
   auto* menu = new COptionMenu(area, listener, tag, nullptr, nullptr, kShadowText);
   menu->setFont(kNormalFontVerySmall);
   menu->setFontColor(text);
+  menu->setShadowColor(kMenuShadow);
   menu->setBackColor(kMenuBack);
   menu->setFrameColor(frameColor);
   menu->setHoriAlign(kCenterText);

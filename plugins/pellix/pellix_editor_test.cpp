@@ -108,6 +108,8 @@ TEST_F(PellixEditorTest, MenusSendTheirIndexToTheChannelAndTheUnitsParameter) {
   effect.setParameter(77, 0.34f);  // the second unit
   open();
   EXPECT_EQ(editor->editUnit(), 1);
+  for (View menu : {kFxMenu, kCycleMenu})
+    EXPECT_EQ(static_cast<COptionMenu*>(view(menu))->getShadowColor(), (CColor{126, 132, 132, 255}));
   choose(kFxMenu, 13);  // "volume"
   EXPECT_EQ(RecordingHost::Automations(), (std::vector<Automation>{{100, 13.0f}, {67, 13.0f}}));
   RecordingHost::Clear();
