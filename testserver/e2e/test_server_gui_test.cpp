@@ -81,7 +81,7 @@ TEST_F(TestServerGuiTest, APanelSliderMovedByTheUserChangesTheParameterAndMarksT
   // A click on the first slider's track, near its right end.
   const std::string width = Shell("xdotool getwindowgeometry --shell " + id + " | sed -n 's/^WIDTH=//p'");
   ASSERT_FALSE(width.empty());
-  Shell("xdotool mousemove --window " + id + " " + std::to_string(std::stoi(width) - 40) + " 63 click 1");
+  Shell("xdotool mousemove --window " + id + " " + std::to_string(std::stoi(width) - 40) + " 30 click 1");
   ASSERT_TRUE(testing::WaitUntil([&] { return Doubles(Call(QStringLiteral("VeGetParams"), {Kind(1)})).at(0) > 0.25; }))
       << Log();
   ASSERT_TRUE(

@@ -107,6 +107,14 @@ TEST_F(EditDialogTest, GenericPanelFeedsThePluginFromUserActionsOnly) {
   ASSERT_EQ(panel->RowCount(), 3);
   EXPECT_EQ(panel->Edit(0)->text(), QStringLiteral("0.250000"));
   EXPECT_EQ(panel->Slider(0)->value(), 250);
+  // Rows 23 pixels apart in a group box at (5, 5); "Ok" below its right end.
+  const QWidget* group = panel->Slider(0)->parentWidget();
+  const QRect slider = panel->Slider(2)->geometry();
+  EXPECT_EQ(slider.size(), QSize(150, 18));
+  EXPECT_EQ(panel->Edit(2)->geometry(), QRect(slider.x() - 65, 16 + 2 * 23, 60, 18));
+  EXPECT_EQ(group->geometry(), QRect(5, 5, slider.right() + 1 + 5, 21 + 3 * 23));
+  EXPECT_EQ(panel->OkButton()->geometry(), QRect(group->width() - 75, group->height() + 10, 80, 22));
+  EXPECT_EQ(panel->size(), QSize(group->width() + 9, group->height() + 36));
   EXPECT_NE(host_.GetConfigHwnd(), 0u);
   EXPECT_EQ(host_.GetConfigHwnd(), static_cast<WindowHandle>(Dialog().Window()->winId()));
 
