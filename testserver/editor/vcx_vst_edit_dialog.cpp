@@ -126,8 +126,8 @@ bool VcxVstEditDialog::ShowNotModal(WindowHandle client) {
   window_->adjustSize();
   Place();
   window_->show();
-  // After show: Qt sets its own WM_TRANSIENT_FOR for a tool window while it maps it.
-  MakeTransientFor(client);
+  // A plug-in's own editor goes directly behind the client's window in the stacking order.
+  if (container_ != nullptr) PlaceBehind(client);
   LogLeaveBool("VcxVstEditDialog::ShowNotModal", true);
   return true;
 }
@@ -207,13 +207,12 @@ void VcxVstEditDialog::Place() {
   window_->move(position);
 }
 
-void VcxVstEditDialog::MakeTransientFor(WindowHandle client) {
+void VcxVstEditDialog::PlaceBehind(WindowHandle client) {
   xcb_connection_t* connection = XcbConnection();
   if (connection == nullptr || client == 0) return;
-  const auto parent = static_cast<xcb_window_t>(client);
-  const auto window = static_cast<xcb_window_t>(window_->winId());
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
-                      &parent);
+  const uint32_t values[] = {static_cast<uint32_t>(client), XCB_STACK_MODE_BELOW};
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window_->winId()),
+                       XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
   xcb_flush(connection);
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "audio/base/my_error.h"
@@ -177,16 +179,17 @@ TEST_F(EditDialogTest, PluginEditorIsAnX11ChildOfTheDialogAndClosesBeforeItsWind
   Settle(150);
   EXPECT_EQ(ChildWindows(container->winId()).size(), 1u);
 
-  // The dialog stays above the client's window.
-  xcb_atom_t transient = XCB_ATOM_WM_TRANSIENT_FOR;
-  xcb_get_property_reply_t* property = xcb_get_property_reply(
-      X(),
-      xcb_get_property(X(), 0, static_cast<xcb_window_t>(Dialog().Window()->winId()), transient, XCB_ATOM_WINDOW, 0, 1),
-      nullptr);
-  ASSERT_NE(property, nullptr);
-  ASSERT_EQ(xcb_get_property_value_length(property), 4);
-  EXPECT_EQ(*static_cast<xcb_window_t*>(xcb_get_property_value(property)), clientWindow.winId());
-  free(property);
+  // The dialog sits directly behind the client's window.
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(X(), xcb_query_tree(X(), xcb_setup_roots_iterator(xcb_get_setup(X())).data->root), nullptr);
+  ASSERT_NE(tree, nullptr);
+  const xcb_window_t* stack = xcb_query_tree_children(tree);  // bottom to top
+  const std::vector<xcb_window_t> order(stack, stack + xcb_query_tree_children_length(tree));
+  free(tree);
+  const auto dialogAt = std::find(order.begin(), order.end(), Dialog().Window()->winId());
+  ASSERT_NE(dialogAt, order.end());
+  ASSERT_NE(dialogAt + 1, order.end());
+  EXPECT_EQ(*(dialogAt + 1), clientWindow.winId());
 
   // The editor reports a click as automation: the timer turns it into the changed flag.
   host_.automated = true;
