@@ -61,14 +61,19 @@ class TestServerGuiTest : public TestServerTest {
     return client_.asyncCall(call, 20000);
   }
 
+  // VeLoad of a fixture plug-in as a kind; the load result.
+  uint LoadFixture(unsigned kind, const char* fixture) {
+    return Call(QStringLiteral("VeLoad"), {Kind(kind), QString::fromStdString(Fixture(fixture))})
+        .arguments()
+        .value(0)
+        .toUInt();
+  }
+
   std::unique_ptr<testing::XvfbDisplay> xvfb_;
 };
 
 TEST_F(TestServerGuiTest, APanelSliderMovedByTheUserChangesTheParameterAndMarksTheEffectChanged) {
-  ASSERT_EQ(
-      Call(QStringLiteral("VeLoad"), {Kind(1), QString::fromStdString(Fixture("panel"))}).arguments().value(0).toUInt(),
-      0u)
-      << Log();
+  ASSERT_EQ(LoadFixture(1, "panel"), 0u) << Log();
   ASSERT_EQ(Call(QStringLiteral("VeShowConfig"), {Kind(1), QVariant::fromValue(0u)}).type(), QDBusMessage::ReplyMessage)
       << Log();
   const uint window = Call(QStringLiteral("VeCfgHWND"), {Kind(1)}).arguments().value(0).toUInt();
@@ -94,11 +99,7 @@ TEST_F(TestServerGuiTest, APanelSliderMovedByTheUserChangesTheParameterAndMarksT
 }
 
 TEST_F(TestServerGuiTest, APluginEditorOpensAsAChildOfTheDialog) {
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromStdString(Fixture("editor"))})
-                .arguments()
-                .value(0)
-                .toUInt(),
-            0u);
+  ASSERT_EQ(LoadFixture(0, "editor"), 0u);
   ASSERT_EQ(Call(QStringLiteral("VeShowConfig"), {Kind(0), QVariant::fromValue(0u)}).type(),
             QDBusMessage::ReplyMessage);
   const uint window = Call(QStringLiteral("VeCfgHWND"), {Kind(0)}).arguments().value(0).toUInt();
@@ -113,11 +114,7 @@ TEST_F(TestServerGuiTest, APluginEditorOpensAsAChildOfTheDialog) {
 }
 
 TEST_F(TestServerGuiTest, APluginWithoutParametersShowsItsWarningBox) {
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(2), QString::fromStdString(Fixture("no_params"))})
-                .arguments()
-                .value(0)
-                .toUInt(),
-            0u);
+  ASSERT_EQ(LoadFixture(2, "no_params"), 0u);
   QDBusPendingCall shown = CallAsync(QStringLiteral("VeShowConfig"), {Kind(2), QVariant::fromValue(0u)});
   const std::string box = WaitForWindow("^Tstsrv_fixture_no_params$");
   ASSERT_FALSE(box.empty()) << Log();
@@ -149,9 +146,7 @@ TEST_F(TestServerGuiTest, CallsThatArriveWhileTheLoadFaultBoxIsOpenAreAnsweredAn
   EXPECT_EQ(ServerPid(), pid);
 
   // A working plug-in loads after it; SIGTERM ends the server even while a box is up.
-  ASSERT_EQ(
-      Call(QStringLiteral("VeLoad"), {Kind(2), QString::fromStdString(Fixture("panel"))}).arguments().value(0).toUInt(),
-      0u);
+  ASSERT_EQ(LoadFixture(2, "panel"), 0u);
   EXPECT_EQ(Doubles(Call(QStringLiteral("VeGetParams"), {Kind(2)})).size(), 3u);
   QDBusPendingCall again = CallAsync(QStringLiteral("VeLoad"), {Kind(1), QString::fromLatin1(VST_FAULT_OPEN_FIXTURE)});
   ASSERT_FALSE(WaitForWindow("^Vocilex$").empty());
@@ -160,11 +155,7 @@ TEST_F(TestServerGuiTest, CallsThatArriveWhileTheLoadFaultBoxIsOpenAreAnsweredAn
 }
 
 TEST_F(TestServerGuiTest, AFirstCallThatHoldsABoxOpenKeepsTheServerAlive) {
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(2), QString::fromStdString(Fixture("no_params"))})
-                .arguments()
-                .value(0)
-                .toUInt(),
-            0u);
+  ASSERT_EQ(LoadFixture(2, "no_params"), 0u);
   const int pid = ServerPid();
   // A second client whose first call opens a box that the user leaves open for 8 s, longer
   // than the idle delay, while the first client goes away.
@@ -188,11 +179,7 @@ TEST_F(TestServerGuiTest, AFirstCallThatHoldsABoxOpenKeepsTheServerAlive) {
 }
 
 TEST_F(TestServerGuiTest, AnEditorThatFaultsLeavesTheFaultRecordAndTheNextCallStartsAFreshServer) {
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromStdString(Fixture("fault_editor"))})
-                .arguments()
-                .value(0)
-                .toUInt(),
-            0u);
+  ASSERT_EQ(LoadFixture(0, "fault_editor"), 0u);
   const int pid = ServerPid();
   QDBusPendingCall shown = CallAsync(QStringLiteral("VeShowConfig"), {Kind(0), QVariant::fromValue(0u)});
   const std::string box = WaitForWindow("^Vocilex$");
