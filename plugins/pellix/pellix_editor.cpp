@@ -62,6 +62,10 @@ constexpr KnobPlace kKnobs[] = {
     {92, 374, 138, 23, 6, kShapeKnobBitmap},  {93, 402, 138, 23, 6, kShapeKnobBitmap},
 };
 constexpr long kKnobImageHeight = 20;
+// The sliders' handle ranges, the handle's own extent included: the level sliders' height less
+// 4, so that their handles stop short of the track's end, and the wet/dry slider's width.
+constexpr long kLevelRange = 63 - 4;
+constexpr long kWetDryRange = 163;
 constexpr long kLevelHandleHeight = 9;
 constexpr long kWetDryHandleWidth = 13;
 
@@ -215,8 +219,8 @@ VstIntPtr PellixEditor::open(void* parent) {
 
   for (long i = 0; i < 4; ++i) {
     const long x = 27 + 26 * i;
-    add(new CVerticalSlider(CRect(x, 253, x + 13, 316), this, 84 + i, 253, 316 - kLevelHandleHeight, levelHandle,
-                            levelBack, CPoint(0, 0), kBottom),
+    add(new CVerticalSlider(CRect(x, 253, x + 13, 316), this, 84 + i, 253, 253 + kLevelRange - kLevelHandleHeight,
+                            levelHandle, levelBack, CPoint(0, 0), kBottom),
         true, 0.75f);
   }
   levelBack->forget();
@@ -225,8 +229,9 @@ VstIntPtr PellixEditor::open(void* parent) {
   add(new CHorizontalSwitch(CRect(342, 193, 429, 214), this, kUnitSwitchTag, 4, 85 / 4, 4, unitSwitch), true, 0.0f);
   unitSwitch->forget();
 
-  auto* wetDry = new CHorizontalSlider(CRect(236, 272, 399, 290), this, 73, 236, 399 - kWetDryHandleWidth, wetDryHandle,
-                                       wetDryBack, CPoint(0, 0), kLeft);
+  auto* wetDry =
+      new CHorizontalSlider(CRect(236, 272, 399, 290), this, 73, 236, 236 + kWetDryRange - kWetDryHandleWidth,
+                            wetDryHandle, wetDryBack, CPoint(0, 0), kLeft);
   wetDry->setFreeClick(false);
   add(wetDry, true, 0.0f);
   wetDryBack->forget();
