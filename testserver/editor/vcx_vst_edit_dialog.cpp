@@ -31,6 +31,8 @@ constexpr int kMinEditorSide = 50;
 constexpr int kPlacementMargin = 40;
 
 QPoint g_lastPosition(0, 0);
+// The caption's height and the border's width of the last dialog (none before the first).
+QPoint g_decoration(0, 0);
 
 xcb_connection_t* XcbConnection() {
   auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -56,7 +58,13 @@ class EditorWindow : public QDialog {
   void reject() override {}  // Escape closes nothing: the close box and "Ok" do
   void moveEvent(QMoveEvent* event) override {
     QDialog::moveEvent(event);
-    if (owner_ != nullptr && isVisible()) VcxVstEditDialog::SetLastPosition(pos());
+    if (owner_ == nullptr || !isVisible()) return;
+    // The client area's origin is remembered; the window manager's caption and border (known
+    // once a dialog is up) are taken off again when the next dialog is placed.
+    const QRect client = geometry();
+    const QRect outer = frameGeometry();
+    g_decoration = QPoint(client.left() - outer.left(), client.top() - outer.top());
+    VcxVstEditDialog::SetLastPosition(client.topLeft());
   }
 
  private:
@@ -203,6 +211,8 @@ void VcxVstEditDialog::Place() {
     position =
         QPoint(desk.width() / 4 - size.width() / 2 + desk.left(), desk.height() / 4 - size.height() / 2 + desk.top());
   }
+  // The window goes where its client area is to be, less the caption and the border.
+  position -= g_decoration;
   SetLastPosition(position);
   window_->move(position);
 }
