@@ -48,6 +48,12 @@ class CParamDisplay : public CControl {
     frameColor_ = color;
     setDirty();
   }
+  // The colour of the text's shadow with kShadowText; black unless set.
+  void setShadowColor(const CColor& color) {
+    shadowColor_ = color;
+    setDirty();
+  }
+  const CColor& getShadowColor() const { return shadowColor_; }
   void setHoriAlign(CHoriTxtAlign align) {
     align_ = align;
     setDirty();
@@ -72,6 +78,7 @@ class CParamDisplay : public CControl {
   CColor fontColor_ = editorpalette::kText;
   CColor backColor_ = kBlackCColor;
   CColor frameColor_ = editorpalette::kAccent;
+  CColor shadowColor_ = kBlackCColor;
   CHoriTxtAlign align_ = kCenterText;
   long style_;
 };

@@ -54,7 +54,7 @@ void CParamDisplay::drawText(CDrawContext* context, const char* text) {
   if (style_ & kShadowText) {
     CRect shadow = size;
     shadow.offset(1, 1);
-    context->setFontColor(kBlackCColor);
+    context->setFontColor(shadowColor_);
     context->drawString(text, shadow, align_);
   }
   context->setFontColor(fontColor_);

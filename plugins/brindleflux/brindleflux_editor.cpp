@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "plugins/brindleflux/brindleflux_effect.h"
@@ -39,6 +40,9 @@ constexpr LampPlace kLamps[] = {
     {18, 142, 171, 145, 156, 250, 233}, {19, 142, 201, 145, 186, 250, 233}, {20, 115, 261, 118, 246, 248, 247},
     {21, 115, 291, 118, 276, 248, 247}, {28, 115, 321, 118, 306, 249, 247},
 };
+
+// The lamps of the listen buttons along the top come first in kLamps.
+constexpr std::size_t kTopLamps = 4;
 
 const CColor kPathColor{26, 50, 52, 255};
 const CColor kPathText{75, 203, 202, 255};
@@ -199,7 +203,9 @@ VstIntPtr BrindlefluxEditor::open(void* parent) {
     addGroupButton(oscType_, state, CRect(118, 126 + 30 * state, 137, 141 + 30 * state), 241 + state);
   }
 
-  for (const LampPlace& l : kLamps) {
+  // The four listen lamps along the top, the load and "Trigger " buttons, then the others.
+  for (std::size_t i = 0; i < std::size(kLamps); ++i) {
+    const LampPlace& l = kLamps[i];
     auto* lamp = new CMovieBitmap(CRect(l.lampX, l.lampY, l.lampX + 25, l.lampY + 8), nullptr, l.parameter, 2, 8,
                                   bitmap(l.lampBitmap));
     lamp->setValue(effect->getParameter(l.parameter));
@@ -207,13 +213,16 @@ VstIntPtr BrindlefluxEditor::open(void* parent) {
     lamps_[l.parameter] = lamp;
     frame->addView(new CKickButton(CRect(l.buttonX, l.buttonY, l.buttonX + 19, l.buttonY + 15), this, l.parameter, 15,
                                    bitmap(l.buttonBitmap)));
+    if (i == kTopLamps - 1) {
+      frame->addView(new CKickButton(CRect(227, 276, 246, 291), this, kLoadTag, 15, bitmap(239)));
+      frame->addView(new CKickButton(CRect(227, 326, 246, 341), this, 14, 15, bitmap(240)));
+    }
   }
-  frame->addView(new CKickButton(CRect(227, 276, 246, 291), this, kLoadTag, 15, bitmap(239)));
-  frame->addView(new CKickButton(CRect(227, 326, 246, 341), this, 14, 15, bitmap(240)));
 
   addPlain(new BrindlefluxKnob(CRect(231, 78, 259, 106), this, 8, 31, 28, bitmap(229)));
   addPlain(new BrindlefluxKnob(CRect(13, 78, 41, 106), this, 23, 31, 28, bitmap(229)));
   auto* oscKnob = new CAnimKnob(CRect(122, 78, 150, 106), this, 16, 31, 28, bitmap(229));
+  oscKnob->setValue(effect->getParameter(16));
   frame->addView(oscKnob);
   plain_[16] = oscKnob;
 
@@ -234,9 +243,12 @@ VstIntPtr BrindlefluxEditor::open(void* parent) {
   frequencyDisplay_->setFontColor(CColor{212, 208, 200, 255});
   frequencyDisplay_->setFrameColor(CColor{51, 96, 101, 255});
   frame->addView(frequencyDisplay_);
-  // The knob shows the frequency through its curve (or the note value with sync).
-  updateParameter(16);
-  updateParameter(20);
+  // The knob's raw value goes back to the effect, whose echo puts the knob on the frequency's
+  // curve (or on the note value with sync); the display shows the frequency in Hz or as a
+  // note value.
+  effect->setParameterAutomated(16, oscKnob->getValue());
+  showFrequency();
+  showFrequencyText(effect->getParameter(20));
 
   if (!frame->isOpen()) {  // no display, or the parent is not a window
     close();
@@ -310,7 +322,7 @@ void BrindlefluxEditor::updateParameter(VstInt32 index) {
     case 16: showFrequency(); return;
     case 20:
       if (lamps_[20] != nullptr) lamps_[20]->setValue(value);
-      showFrequency();
+      showFrequencyText(value);
       return;
     case kLoadTag:
       if (pathField_ != nullptr) pathField_->setText(brindleflux_->GetWaveFileName());
@@ -331,6 +343,13 @@ void BrindlefluxEditor::showFrequency() {
     frequencyDisplay_->setValue(frequency);
     frequencyDisplay_->setDirty();
   }
+}
+
+// Tempo sync switched from outside: the display's text follows; the knob and the value stay.
+void BrindlefluxEditor::showFrequencyText(float tempoSync) {
+  if (frequencyDisplay_ == nullptr) return;
+  frequencyDisplay_->setStringConvert(tempoSync < 0.5f ? BrindlefluxFreqText : BrindlefluxNoteValueText);
+  frequencyDisplay_->setDirty();
 }
 
 // A path the effect holds now but the field does not show (a program change, a reload that
@@ -381,7 +400,10 @@ void BrindlefluxEditor::valueChanged(CDrawContext* context, CControl* control) {
       return;
     case 16: {
       const bool sync = lamps_[20] != nullptr && lamps_[20]->getValue() >= 0.5f;
-      effect->setParameterAutomated(16, sync ? value : FreeFrequencyOfKnob(value));
+      const float frequency = sync ? value : FreeFrequencyOfKnob(value);
+      // Held at its top the knob sends 1.0, the echo puts it at 0.99 and the drag loop finds it
+      // moved at every pass: only a value the effect does not have yet is sent.
+      if (frequency != effect->getParameter(16)) effect->setParameterAutomated(16, frequency);
       control->update(context);
       return;
     }

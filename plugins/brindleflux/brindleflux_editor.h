@@ -77,6 +77,7 @@ class BrindlefluxEditor : public AEffGUIEditor, public CControlListener {
   void loadWaveFile();
   void takeWaveFileName(const char* path);
   void showFrequency();
+  void showFrequencyText(float tempoSync);
 
   BrindlefluxEffect* brindleflux_;
   CBitmap* background_;

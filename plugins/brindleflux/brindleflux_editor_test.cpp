@@ -32,10 +32,10 @@ enum View : long {
   kOscSine = 16,
   kNiceLamp = 20,
   kNiceButton = 21,
-  kTempoSyncLamp = 48,
-  kTempoSyncButton = 49,
-  kLoadButton = 54,
-  kTriggerButton = 55,
+  kLoadButton = 28,
+  kTriggerButton = 29,
+  kTempoSyncLamp = 50,
+  kTempoSyncButton = 51,
   kOscKnob = 58,
   kPathField = 61,
   kFrequencyDisplay = 62,
@@ -120,6 +120,7 @@ TEST_F(BrindlefluxEditorTest, OscillatorShapesByThresholdAndTheValuesTheirButton
 TEST_F(BrindlefluxEditorTest, LampsToggleOnReleaseFromTheLampsValue) {
   effect.setParameter(7, 0.3f);
   open();
+  RecordingHost::Clear();
   // A press alone (the button still down) sends nothing.
   view(kNiceButton)->setValue(1.0f);
   editor->valueChanged(&mouse(), view(kNiceButton));
@@ -139,7 +140,13 @@ TEST_F(BrindlefluxEditorTest, TheFrequencyKnobFollowsItsCurveAndTempoSyncKeepsTh
   EXPECT_FLOAT_EQ(BrindlefluxEditor::FreeFrequencyOfKnob(1.0f), 1.0f);
   EXPECT_NEAR(BrindlefluxEditor::KnobOfFreeFrequency(0.5f), 0.9f, 1e-6f);
   effect.setParameter(kTempoSync, 0.0f);
+  effect.setParameter(kOscFreq, 0.5f);
   open();
+  // Opening sends the frequency back as it is, which puts the knob on its curve.
+  EXPECT_EQ(sent(), (std::vector<Automation>{{kOscFreq, 0.5f}}));
+  EXPECT_NEAR(view(kOscKnob)->getValue(), 0.9f, 1e-6f);
+  effect.setParameter(kOscFreq, 0.2f);
+  idle();
   view(kOscKnob)->setValue(0.9f);
   editor->valueChanged(&mouse(), view(kOscKnob));
   EXPECT_EQ(sent().back().first, kOscFreq);
@@ -158,11 +165,33 @@ TEST_F(BrindlefluxEditorTest, TheFrequencyKnobFollowsItsCurveAndTempoSyncKeepsTh
   idle();
   EXPECT_EQ(static_cast<CParamDisplay*>(view(kFrequencyDisplay))->text(), "1000.0 Hz");
 
-  // The host switching sync changes the text, not the value.
+  // The host switching sync changes the text, not the value nor the knob.
+  const float knob = view(kOscKnob)->getValue();
   effect.setParameter(kTempoSync, 1.0f);
   idle();
+  EXPECT_EQ(view(kOscKnob)->getValue(), knob);
   EXPECT_NE(static_cast<CParamDisplay*>(view(kFrequencyDisplay))->text(), "1000.0 Hz");
   EXPECT_NEAR(view(kFrequencyDisplay)->getValue(), 0.5f, 1e-5f);
+}
+
+// The knob held at its top: the effect's echo puts the knob a little below the top (0.99),
+// and every pass of the drag loop finds it moved again; only a new value reaches the host.
+TEST_F(BrindlefluxEditorTest, AFrequencyKnobHeldAtItsTopSendsEachValueOnce) {
+  effect.setParameter(kTempoSync, 0.0f);
+  effect.setParameter(kOscFreq, 0.2f);
+  open();
+  RecordingHost::Clear();
+  const CRect& knob = view(kOscKnob)->getSize();
+  const CPoint high(knob.left + 5, knob.top - 400);
+  std::vector<editortest::MouseStep> drag(60, {kLButton, high});
+  mouse().script(drag);
+  click(kOscKnob);
+  std::vector<float> values;
+  for (const Automation& a : sent())
+    if (a.first == kOscFreq) values.push_back(a.second);
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values.back(), 1.0f);
+  for (std::size_t i = 1; i < values.size(); ++i) EXPECT_NE(values[i], values[i - 1]) << "automation " << i;
 }
 
 // A stand-in for the desktop's file dialog on PATH, answering with one chosen path.
@@ -189,6 +218,7 @@ class FakeDialog {
 
 TEST_F(BrindlefluxEditorTest, APathLongerThanTheProgramHoldsIsRefusedAndTheOldOneStays) {
   open();
+  RecordingHost::Clear();
   const std::string before = effect.GetWaveFileName();
   const std::string longPath = "/home/user/" + std::string(80, 'w') + ".wav";
   {

@@ -62,6 +62,10 @@ constexpr KnobPlace kKnobs[] = {
     {92, 374, 138, 23, 6, kShapeKnobBitmap},  {93, 402, 138, 23, 6, kShapeKnobBitmap},
 };
 constexpr long kKnobImageHeight = 20;
+// The sliders' handle ranges, the handle's own extent included: the level sliders' height less
+// 4, so that their handles stop short of the track's end, and the wet/dry slider's width.
+constexpr long kLevelRange = 63 - 4;
+constexpr long kWetDryRange = 163;
 constexpr long kLevelHandleHeight = 9;
 constexpr long kWetDryHandleWidth = 13;
 
@@ -73,6 +77,7 @@ const char* const kCycles[] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",   
                                "10", "12", "16", "24", "32", "48", "64", "128", "256"};
 
 constexpr CColor kMenuBack{166, 170, 169, 255};
+constexpr CColor kMenuShadow{126, 132, 132, 255};
 constexpr CColor kCycleText{3, 12, 24, 255};
 
 struct MeterPlace {
@@ -99,6 +104,7 @@ COptionMenu* MakeMenu(const CRect& area, CControlListener* listener, long tag, C
   auto* menu = new COptionMenu(area, listener, tag, nullptr, nullptr, kShadowText);
   menu->setFont(kNormalFontVerySmall);
   menu->setFontColor(text);
+  menu->setShadowColor(kMenuShadow);
   menu->setBackColor(kMenuBack);
   menu->setFrameColor(frameColor);
   menu->setHoriAlign(kCenterText);
@@ -213,8 +219,8 @@ VstIntPtr PellixEditor::open(void* parent) {
 
   for (long i = 0; i < 4; ++i) {
     const long x = 27 + 26 * i;
-    add(new CVerticalSlider(CRect(x, 253, x + 13, 316), this, 84 + i, 253, 316 - kLevelHandleHeight, levelHandle,
-                            levelBack, CPoint(0, 0), kBottom),
+    add(new CVerticalSlider(CRect(x, 253, x + 13, 316), this, 84 + i, 253, 253 + kLevelRange - kLevelHandleHeight,
+                            levelHandle, levelBack, CPoint(0, 0), kBottom),
         true, 0.75f);
   }
   levelBack->forget();
@@ -223,8 +229,9 @@ VstIntPtr PellixEditor::open(void* parent) {
   add(new CHorizontalSwitch(CRect(342, 193, 429, 214), this, kUnitSwitchTag, 4, 85 / 4, 4, unitSwitch), true, 0.0f);
   unitSwitch->forget();
 
-  auto* wetDry = new CHorizontalSlider(CRect(236, 272, 399, 290), this, 73, 236, 399 - kWetDryHandleWidth, wetDryHandle,
-                                       wetDryBack, CPoint(0, 0), kLeft);
+  auto* wetDry =
+      new CHorizontalSlider(CRect(236, 272, 399, 290), this, 73, 236, 236 + kWetDryRange - kWetDryHandleWidth,
+                            wetDryHandle, wetDryBack, CPoint(0, 0), kLeft);
   wetDry->setFreeClick(false);
   add(wetDry, true, 0.0f);
   wetDryBack->forget();
@@ -317,6 +324,7 @@ CControl* PellixEditor::controlOfTag(long tag) const {
 
 void PellixEditor::setParameter(VstInt32 index, float value) {
   // Any thread: numbers into atomics and marks, nothing else.
+  if (index == kRandomiseTag) randomiseEchoed_.store(true, std::memory_order_relaxed);
   if (index == 74) {
     traceIndex_.store(static_cast<int>(value), std::memory_order_relaxed);
   } else if (index == 75) {
@@ -411,6 +419,13 @@ void PellixEditor::feedDisplay() {
   if (redraw) display_->setDirty();
 }
 
+template <class Send>
+void PellixEditor::sendFromRandomise(CControl* button, Send send) {
+  randomiseEchoed_.store(false, std::memory_order_relaxed);
+  send();
+  if (randomiseEchoed_.exchange(false, std::memory_order_relaxed)) button->setValue(0.0f);
+}
+
 void PellixEditor::valueChanged(CDrawContext* context, CControl* control) {
   const long tag = control->getTag();
   if (tag <= 72) return;
@@ -435,19 +450,22 @@ void PellixEditor::valueChanged(CDrawContext* context, CControl* control) {
       control->update(context);
       return;
     case kRandomiseTag: {
+      // A Shift click copies the previous unit, an Alt click randomises it with its FX type;
+      // the effect's echo resets the button, so the value sent last is then 0 and the unit is
+      // not randomised once more.
       const long buttons = context->getMouseButtons();
       if (buttons == (kLButton | kShift)) {
         if (v >= 0.1f)
-          effect->setParameter(kCopyIndex, 1.0f);
+          sendFromRandomise(control, [&] { effect->setParameter(kCopyIndex, 1.0f); });
         else
-          effect->setParameterAutomated(kRandomiseTag, v);
+          sendFromRandomise(control, [&] { effect->setParameterAutomated(kRandomiseTag, v); });
       } else if (buttons == (kLButton | kAlt)) {
         if (v >= 0.1f)
-          effect->setParameter(kRandomiseTag, 3.0f);
+          sendFromRandomise(control, [&] { effect->setParameter(kRandomiseTag, 3.0f); });
         else
-          effect->setParameterAutomated(kRandomiseTag, v);
+          sendFromRandomise(control, [&] { effect->setParameterAutomated(kRandomiseTag, v); });
       }
-      effect->setParameterAutomated(kRandomiseTag, control->getValue());
+      sendFromRandomise(control, [&] { effect->setParameterAutomated(kRandomiseTag, control->getValue()); });
       control->update(context);
       return;
     }

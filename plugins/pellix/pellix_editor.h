@@ -46,6 +46,10 @@ class PellixEditor : public AEffGUIEditor, public CControlListener {
 
  private:
   void selectUnit(float value);
+  // Sends to the effect and, when the effect echoes the randomise index meanwhile, puts the
+  // button back at 0 at once rather than at the next idle.
+  template <class Send>
+  void sendFromRandomise(CControl* button, Send send);
   void feedDisplay();
   CControl* controlOfTag(long tag) const;
 
@@ -69,6 +73,8 @@ class PellixEditor : public AEffGUIEditor, public CControlListener {
   std::atomic<int> traceIndex_{0};
   std::atomic<int> trace_[PellixPositionView::kTraceSamples];
   std::atomic<bool> traceChanged_{false};
+  // The effect answered the randomise index (102); its echo resets the button.
+  std::atomic<bool> randomiseEchoed_{false};
 };
 
 }  // namespace pellix

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +108,8 @@ TEST_F(PellixEditorTest, MenusSendTheirIndexToTheChannelAndTheUnitsParameter) {
   effect.setParameter(77, 0.34f);  // the second unit
   open();
   EXPECT_EQ(editor->editUnit(), 1);
+  for (View menu : {kFxMenu, kCycleMenu})
+    EXPECT_EQ(static_cast<COptionMenu*>(view(menu))->getShadowColor(), (CColor{126, 132, 132, 255}));
   choose(kFxMenu, 13);  // "volume"
   EXPECT_EQ(RecordingHost::Automations(), (std::vector<Automation>{{100, 13.0f}, {67, 13.0f}}));
   RecordingHost::Clear();
@@ -118,13 +122,37 @@ TEST_F(PellixEditorTest, MenusSendTheirIndexToTheChannelAndTheUnitsParameter) {
   EXPECT_EQ(static_cast<COptionMenu*>(view(kFxMenu))->getCurrent(), 4);
 }
 
-TEST_F(PellixEditorTest, RandomiseSendsOneAndTheEffectsEchoResetsTheButton) {
+TEST_F(PellixEditorTest, RandomiseSendsOneAndTheEffectsEchoResetsTheButtonAtOnce) {
   open();
   click(kRandomise);
   EXPECT_EQ(RecordingHost::Automations().front(), (Automation{102, 1.0f}));
-  EXPECT_EQ(view(kRandomise)->getValue(), 1.0f);
-  idle();
   EXPECT_EQ(view(kRandomise)->getValue(), 0.0f);
+}
+
+// Shift copies the previous unit, Alt randomises with the FX type: in both the button is back
+// at 0 before its value is sent, so the effect does not randomise the unit once more.
+TEST_F(PellixEditorTest, AShiftOrAltClickOnRandomiseEndsWithZeroSent) {
+  const std::vector<std::pair<int, float>> unit1 = {{12, 0.3f}, {24, 0.45f}, {36, 0.55f}, {0, 0.21f}, {60, 0.7f}};
+  for (const long modifier : {kShift, kAlt}) {
+    SCOPED_TRACE(modifier == kShift ? "Shift" : "Alt");
+    effect.setParameter(77, 0.0f);
+    for (const auto& [index, value] : unit1) effect.setParameter(index, value);
+    effect.setParameter(77, 0.34f);  // the second unit, whose previous unit is the first
+    open();
+    RecordingHost::Clear();
+    const CRect& area = view(kRandomise)->getSize();
+    mouse().script({{kLButton | modifier, CPoint(area.left + 5, area.top + 5)}});
+    click(kRandomise);
+    float lastRandomise = -1.0f;
+    for (const Automation& a : RecordingHost::Automations())
+      if (a.first == 102) lastRandomise = a.second;
+    EXPECT_EQ(lastRandomise, 0.0f);
+    EXPECT_EQ(view(kRandomise)->getValue(), 0.0f);
+    if (modifier == kShift) {
+      for (const auto& [index, value] : unit1) EXPECT_FLOAT_EQ(effect.getParameter(index + 1), value) << index + 1;
+    }
+    close();
+  }
 }
 
 TEST_F(PellixEditorTest, ALeftDragInTheDisplayMovesTheSelectedUnitsOffsets) {
@@ -199,9 +227,16 @@ TEST_F(PellixEditorTest, AClickOnTheAboutPictureOpensThePluginsHelpPage) {
   fs::create_directories(page.parent_path());
   std::ofstream(page) << "<html></html>";
   clickAboutPicture();
-  for (int i = 0; i < 200 && !fs::exists(log); ++i) usleep(10000);  // the opener runs apart
+  // The opener runs apart, and its shell makes the file before it writes the line.
+  auto written = [&] {
+    std::ifstream file(log);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline && (written().empty() || written().back() != '\n')) usleep(10000);
   std::vector<std::string> opened;
-  std::ifstream lines(log);
+  std::istringstream lines(written());
   for (std::string line; std::getline(lines, line);) opened.push_back(line);
   EXPECT_EQ(opened, std::vector<std::string>{page.string()});  // once, and only with the page
 

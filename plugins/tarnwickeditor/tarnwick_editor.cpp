@@ -32,6 +32,10 @@ std::uint32_t TickCount() {
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
 }
 
+int Random() { return std::rand() % 32768; }
+
+std::uint32_t CornerWaitTicks() { return 3600u + static_cast<std::uint32_t>(Random() / 9); }
+
 TarnwickPluginEditor::TarnwickPluginEditor(TarnwickEffect* effect)
     : AEffEditor(effect), window_(pictures_, pictures_.width(kBackground), pictures_.height(kBackground)) {
   rect_ = {0, 0, static_cast<VstInt16>(pictures_.height(kBackground)),
@@ -42,8 +46,8 @@ TarnwickPluginEditor::TarnwickPluginEditor(TarnwickEffect* effect)
     controls_[i]->SetValue(i, effect->getParameter(i));  // the effect's values, not changes
     controls_[i]->TakeChanged(i);
   }
-  stampA_ = TickCount() + static_cast<std::uint32_t>(std::rand() / 9);
-  stampB_ = TickCount() + static_cast<std::uint32_t>(std::rand() / 9);
+  stampA_ = TickCount() + static_cast<std::uint32_t>(Random() / 9);
+  stampB_ = TickCount() + static_cast<std::uint32_t>(Random() / 9);
 }
 
 TarnwickPluginEditor::~TarnwickPluginEditor() { close(); }
@@ -115,11 +119,11 @@ void TarnwickPluginEditor::idleCorner() {
   const std::uint16_t a = blinkA_;
   const std::uint16_t b = blinkB_;
   const std::uint32_t now = TickCount();
-  if (static_cast<std::int32_t>(now - stampA_) > 3600 + std::rand() / 9) {
+  if (static_cast<std::int32_t>(now - stampA_) > static_cast<std::int32_t>(CornerWaitTicks())) {
     blinkA_ = static_cast<std::uint16_t>(~blinkA_);
     stampA_ = now;
   }
-  if (static_cast<std::int32_t>(now - stampB_) > 3600 + std::rand() / 9) {
+  if (static_cast<std::int32_t>(now - stampB_) > static_cast<std::int32_t>(CornerWaitTicks())) {
     blinkB_ = static_cast<std::uint16_t>(~blinkB_);
     stampB_ = now;
   }

@@ -21,6 +21,11 @@ namespace tarnwick {
 // 16 ticks per second, wrapping at 2^32 as the product of milliseconds and 16 does.
 std::uint32_t TickCount();
 std::uint32_t TicksOfMilliseconds(std::uint64_t milliseconds);
+// 0..32767, the range the editor's timings were made for, whatever the C library's own range.
+int Random();
+// How long the corner picture keeps a state before it may change: 3600 + Random() / 9 ticks,
+// 225 to about 452 s.
+std::uint32_t CornerWaitTicks();
 
 class TarnwickPluginEditor : public AEffEditor, public TarnwickEditorLink {
  public:

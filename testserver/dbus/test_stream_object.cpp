@@ -88,6 +88,12 @@ constexpr Method kMethods[] = {
     {"VeIsChanged", "q", [](const Call& c) { return c.Ok(QVariant::fromValue(c.stream.VeIsChanged(c.Kind()))); }},
 };
 
+const Method* MethodNamed(const QString& name) {
+  const auto method = std::find_if(std::begin(kMethods), std::end(kMethods),
+                                   [&](const Method& m) { return name == QLatin1String(m.name); });
+  return method != std::end(kMethods) ? method : nullptr;
+}
+
 }  // namespace
 
 TestStreamObject::TestStreamObject(CTestStream& stream, ClientLifetime& lifetime, std::function<void()> onKill)
@@ -118,32 +124,66 @@ QString TestStreamObject::introspect(const QString& path) const {
 bool TestStreamObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
   if (!message.interface().isEmpty() && message.interface() != QLatin1String(kTestStreamInterface)) return false;
-  if (message.member() == QLatin1String("Kill") && message.signature().isEmpty()) {
-    // Every client is cut off: the object and the name go, and the server ends.
-    if (message.isReplyRequired()) connection.send(message.createReply());
+  const QString member = message.member();
+  const Method* method = MethodNamed(member);
+  if (method == nullptr && member != QLatin1String("Kill")) {
+    // A call without an interface may be meant for the standard ones the bus library serves.
+    if (message.interface().isEmpty()) return false;
+    Answer(connection, message,
+           message.createErrorReply(QDBusError::UnknownMethod,
+                                    QStringLiteral("No such method \"%1\" with signature \"%2\" in interface %3")
+                                        .arg(member, message.signature(), QLatin1String(kTestStreamInterface))));
+    return true;
+  }
+  const QString signature = method != nullptr ? QLatin1String(method->signature) : QString();
+  if (message.signature() != signature) {
+    Answer(
+        connection, message,
+        message.createErrorReply(
+            QDBusError::InvalidArgs,
+            QStringLiteral("%1 takes the arguments \"%2\", not \"%3\"").arg(member, signature, message.signature())));
+    return true;
+  }
+  if (method == nullptr) {
+    // Kill: every client is cut off: the object and the name go, and the server ends.
+    Answer(connection, message, message.createReply());
     LogInfo("TestStreamObject: Kill");
     lifetime_.ReleaseAll();
     if (onKill_) QTimer::singleShot(0, onKill_);
     return true;
   }
-  QDBusMessage reply = Dispatch(message);
-  if (reply.type() == QDBusMessage::InvalidMessage) return false;
+  // A caller counts from its first call's arrival: a call that runs long (a box the user
+  // leaves open) keeps the server alive.
   lifetime_.NoteCaller(message.service());
-  if (message.isReplyRequired()) connection.send(reply);
+  if (queueing_ && member != QLatin1String("IsOpen")) {
+    waiting_.push_back(message);
+    return true;
+  }
+  Run(connection, message);
   return true;
 }
 
-QDBusMessage TestStreamObject::Dispatch(const QDBusMessage& message) {
-  const QString member = message.member();
-  const auto method = std::find_if(std::begin(kMethods), std::end(kMethods),
-                                   [&](const Method& m) { return member == QLatin1String(m.name); });
-  if (method == std::end(kMethods)) return {};
-  if (message.signature() != QLatin1String(method->signature)) {
-    return message.createErrorReply(QDBusError::InvalidArgs,
-                                    QStringLiteral("%1 takes the arguments \"%2\", not \"%3\"")
-                                        .arg(member, QLatin1String(method->signature), message.signature()));
+void TestStreamObject::Run(const QDBusConnection& connection, const QDBusMessage& message) {
+  const Method& method = *MethodNamed(message.member());
+  // While a plug-in loads, a box about its fault may be up, whose event loop brings the next
+  // calls. They wait and are answered in order once the load has returned, so none meets a
+  // plug-in slot in the middle of its load (IsOpen is answered at once).
+  const bool load = message.member() == QLatin1String("VeLoad");
+  const bool first = load && !queueing_;
+  if (first) queueing_ = true;
+  Answer(connection, message, GuardedCallReply(message, "CTestStream", [&] {
+           return method.run(Call{message, stream_});
+         }));
+  if (!first) return;
+  while (!waiting_.isEmpty()) {
+    const QDBusMessage next = waiting_.takeFirst();
+    Run(connection, next);
   }
-  return GuardedCallReply(message, "CTestStream", [&] { return method->run(Call{message, stream_}); });
+  queueing_ = false;
+}
+
+void TestStreamObject::Answer(const QDBusConnection& connection, const QDBusMessage& call, const QDBusMessage& reply) {
+  if (call.isReplyRequired()) connection.send(reply);
 }
 
 }  // namespace vocilex

@@ -1,12 +1,16 @@
 #pragma once
 // The bus object /TestStream: org.vocilex.ITestStream over CTestStream. Each call's arguments
 // are checked against the method's signature; failures become error replies carrying their
-// code. Every caller is noted as a client of the server's lifetime.
+// code. Every caller is noted as a client of the server's lifetime when its call arrives.
+// Calls that arrive while a plug-in loads (from the event loop of a box it shows) are answered
+// after the load, in order; IsOpen at once.
 //
 // Main thread.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QList>
 #include <functional>
 
 namespace vocilex {
@@ -27,13 +31,17 @@ class TestStreamObject : public QDBusVirtualObject {
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
  private:
-  QDBusMessage Dispatch(const QDBusMessage& call);
+  // Runs a call of a method of the interface and answers it.
+  void Run(const QDBusConnection& connection, const QDBusMessage& message);
+  static void Answer(const QDBusConnection& connection, const QDBusMessage& call, const QDBusMessage& reply);
 
   CTestStream& stream_;
   ClientLifetime& lifetime_;
   std::function<void()> onKill_;
   QDBusConnection connection_;
   bool exported_ = false;
+  bool queueing_ = false;
+  QList<QDBusMessage> waiting_;
 };
 
 }  // namespace vocilex

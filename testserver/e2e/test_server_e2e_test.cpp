@@ -131,8 +131,18 @@ TEST_F(TestServerTest, RefusesBadKindsAndBadPluginPathsAndStaysUp) {
     EXPECT_EQ(reply.arguments().value(0).toUInt(), c.error) << c.path;
     EXPECT_TRUE(Doubles(Call(QStringLiteral("VeGetParams"), {Kind(2)})).empty()) << c.path;
   }
-  // A signature that does not fit is refused by the bus object.
-  EXPECT_EQ(Call(QStringLiteral("VeLoad"), {QString::fromLatin1("x")}).type(), QDBusMessage::ErrorMessage);
+  // Calls the interface does not have, or with arguments that do not fit, are refused as such.
+  const struct {
+    const char* method;
+    QVariantList arguments;
+    const char* error;
+  } refused[] = {
+      {"VeLoad", {QString::fromLatin1("x")}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"Kill", {Kind(0)}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"FormatDisk", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
+  };
+  for (const auto& r : refused)
+    EXPECT_EQ(Call(QString::fromLatin1(r.method), r.arguments).errorName().toStdString(), r.error) << r.method;
   EXPECT_EQ(ServerPid(), pid);
 }
 
@@ -172,6 +182,14 @@ TEST_F(TestServerTest, ASecondInstanceEndsWith1152) {
   // The process returns 1152; a Linux exit status keeps its low eight bits.
   EXPECT_EQ(RunProgram(TestServerProgram(), {}, home_.Path()), 1152 & 0xFF);
   EXPECT_GT(ServerPid(), 0);
+}
+
+TEST_F(TestServerTest, WithoutASessionBusItEndsWithMinusOne) {
+  const std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home_.File("no-bus")).c_str(), 1);
+  const int code = RunProgram(TestServerProgram(), {}, home_.Path());
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+  EXPECT_EQ(code, 255);  // -1 to the shell
 }
 
 TEST_F(TestServerTest, KillModeEndsTheRunningInstanceAndNothingElse) {

@@ -1,5 +1,6 @@
 // The editor windows of VocilexTstSrv as the GUI opens them over the bus, on a private X
 // server that the bus hands to the activated server through its activation environment.
+#include <signal.h>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QVariant>
@@ -60,14 +61,19 @@ class TestServerGuiTest : public TestServerTest {
     return client_.asyncCall(call, 20000);
   }
 
+  // VeLoad of a fixture plug-in as a kind; the load result.
+  uint LoadFixture(unsigned kind, const char* fixture) {
+    return Call(QStringLiteral("VeLoad"), {Kind(kind), QString::fromStdString(Fixture(fixture))})
+        .arguments()
+        .value(0)
+        .toUInt();
+  }
+
   std::unique_ptr<testing::XvfbDisplay> xvfb_;
 };
 
 TEST_F(TestServerGuiTest, APanelSliderMovedByTheUserChangesTheParameterAndMarksTheEffectChanged) {
-  ASSERT_EQ(
-      Call(QStringLiteral("VeLoad"), {Kind(1), QString::fromStdString(Fixture("panel"))}).arguments().value(0).toUInt(),
-      0u)
-      << Log();
+  ASSERT_EQ(LoadFixture(1, "panel"), 0u) << Log();
   ASSERT_EQ(Call(QStringLiteral("VeShowConfig"), {Kind(1), QVariant::fromValue(0u)}).type(), QDBusMessage::ReplyMessage)
       << Log();
   const uint window = Call(QStringLiteral("VeCfgHWND"), {Kind(1)}).arguments().value(0).toUInt();
@@ -80,7 +86,7 @@ TEST_F(TestServerGuiTest, APanelSliderMovedByTheUserChangesTheParameterAndMarksT
   // A click on the first slider's track, near its right end.
   const std::string width = Shell("xdotool getwindowgeometry --shell " + id + " | sed -n 's/^WIDTH=//p'");
   ASSERT_FALSE(width.empty());
-  Shell("xdotool mousemove --window " + id + " " + std::to_string(std::stoi(width) - 40) + " 93 click 1");
+  Shell("xdotool mousemove --window " + id + " " + std::to_string(std::stoi(width) - 40) + " 30 click 1");
   ASSERT_TRUE(testing::WaitUntil([&] { return Doubles(Call(QStringLiteral("VeGetParams"), {Kind(1)})).at(0) > 0.25; }))
       << Log();
   ASSERT_TRUE(
@@ -93,11 +99,7 @@ TEST_F(TestServerGuiTest, APanelSliderMovedByTheUserChangesTheParameterAndMarksT
 }
 
 TEST_F(TestServerGuiTest, APluginEditorOpensAsAChildOfTheDialog) {
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromStdString(Fixture("editor"))})
-                .arguments()
-                .value(0)
-                .toUInt(),
-            0u);
+  ASSERT_EQ(LoadFixture(0, "editor"), 0u);
   ASSERT_EQ(Call(QStringLiteral("VeShowConfig"), {Kind(0), QVariant::fromValue(0u)}).type(),
             QDBusMessage::ReplyMessage);
   const uint window = Call(QStringLiteral("VeCfgHWND"), {Kind(0)}).arguments().value(0).toUInt();
@@ -112,11 +114,7 @@ TEST_F(TestServerGuiTest, APluginEditorOpensAsAChildOfTheDialog) {
 }
 
 TEST_F(TestServerGuiTest, APluginWithoutParametersShowsItsWarningBox) {
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(2), QString::fromStdString(Fixture("no_params"))})
-                .arguments()
-                .value(0)
-                .toUInt(),
-            0u);
+  ASSERT_EQ(LoadFixture(2, "no_params"), 0u);
   QDBusPendingCall shown = CallAsync(QStringLiteral("VeShowConfig"), {Kind(2), QVariant::fromValue(0u)});
   const std::string box = WaitForWindow("^Tstsrv_fixture_no_params$");
   ASSERT_FALSE(box.empty()) << Log();
@@ -127,12 +125,61 @@ TEST_F(TestServerGuiTest, APluginWithoutParametersShowsItsWarningBox) {
   EXPECT_EQ(Call(QStringLiteral("VeCfgHWND"), {Kind(2)}).arguments().value(0).toUInt(), 0u);
 }
 
+TEST_F(TestServerGuiTest, CallsThatArriveWhileTheLoadFaultBoxIsOpenAreAnsweredAndLeaveTheSlotEmpty) {
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  const int pid = ServerPid();
+  // The plug-in faults in effOpen: its load shows the fault box and waits for the user.
+  QDBusPendingCall load = CallAsync(QStringLiteral("VeLoad"), {Kind(2), QString::fromLatin1(VST_FAULT_OPEN_FIXTURE)});
+  const std::string box = WaitForWindow("^Vocilex$");
+  ASSERT_FALSE(box.empty()) << Log();
+  // While the box is up: the server answers, and an unload of the same kind is taken.
+  QDBusPendingCall unload = CallAsync(QStringLiteral("VeUnLoad"), {Kind(2)});
+  const QDBusMessage open = Call(QStringLiteral("IsOpen"));
+  EXPECT_EQ(open.type(), QDBusMessage::ReplyMessage) << open.errorMessage().toStdString();
+  Shell("xdotool key --window " + box + " Return");
+  load.waitForFinished();
+  unload.waitForFinished();
+  ASSERT_FALSE(load.isError()) << load.error().message().toStdString();
+  EXPECT_EQ(load.reply().arguments().value(0).toUInt(), 5u);
+  EXPECT_FALSE(unload.isError()) << unload.error().message().toStdString();
+  EXPECT_TRUE(Doubles(Call(QStringLiteral("VeGetParams"), {Kind(2)})).empty());
+  EXPECT_EQ(ServerPid(), pid);
+
+  // A working plug-in loads after it; SIGTERM ends the server even while a box is up.
+  ASSERT_EQ(LoadFixture(2, "panel"), 0u);
+  EXPECT_EQ(Doubles(Call(QStringLiteral("VeGetParams"), {Kind(2)})).size(), 3u);
+  QDBusPendingCall again = CallAsync(QStringLiteral("VeLoad"), {Kind(1), QString::fromLatin1(VST_FAULT_OPEN_FIXTURE)});
+  ASSERT_FALSE(WaitForWindow("^Vocilex$").empty());
+  ::kill(pid, SIGTERM);
+  EXPECT_TRUE(WaitGone(pid, 2000));
+}
+
+TEST_F(TestServerGuiTest, AFirstCallThatHoldsABoxOpenKeepsTheServerAlive) {
+  ASSERT_EQ(LoadFixture(2, "no_params"), 0u);
+  const int pid = ServerPid();
+  // A second client whose first call opens a box that the user leaves open for 8 s, longer
+  // than the idle delay, while the first client goes away.
+  QDBusConnection second = ::vocilex::testing::OpenBusConnection();
+  QDBusMessage show =
+      QDBusMessage::createMethodCall(QLatin1String(kTestServerBusName), QLatin1String(kTestStreamObjectPath),
+                                     QLatin1String(kTestStreamInterface), QStringLiteral("VeShowConfig"));
+  show.setArguments({Kind(2), QVariant::fromValue(0u)});
+  testing::CloseBusConnection(client_);
+  client_ = ::vocilex::testing::OpenBusConnection();
+  QDBusPendingCall shown = second.asyncCall(show, 20000);
+  const std::string box = WaitForWindow("^Tstsrv_fixture_no_params$");
+  ASSERT_FALSE(box.empty()) << Log();
+  std::this_thread::sleep_for(8s);
+  EXPECT_FALSE(Shell("xdotool search --name '^Tstsrv_fixture_no_params$' 2>/dev/null").empty()) << Log();
+  EXPECT_EQ(ServerPid(), pid);
+  Shell("xdotool key --window " + box + " Return");
+  shown.waitForFinished();
+  EXPECT_FALSE(shown.isError()) << shown.error().message().toStdString();
+  ::vocilex::testing::CloseBusConnection(second);
+}
+
 TEST_F(TestServerGuiTest, AnEditorThatFaultsLeavesTheFaultRecordAndTheNextCallStartsAFreshServer) {
-  ASSERT_EQ(Call(QStringLiteral("VeLoad"), {Kind(0), QString::fromStdString(Fixture("fault_editor"))})
-                .arguments()
-                .value(0)
-                .toUInt(),
-            0u);
+  ASSERT_EQ(LoadFixture(0, "fault_editor"), 0u);
   const int pid = ServerPid();
   QDBusPendingCall shown = CallAsync(QStringLiteral("VeShowConfig"), {Kind(0), QVariant::fromValue(0u)});
   const std::string box = WaitForWindow("^Vocilex$");

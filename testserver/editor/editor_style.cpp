@@ -4,17 +4,19 @@ namespace vocilex {
 
 const QString& EditorStyleSheet() {
   static const QString sheet = QStringLiteral(R"(
-QDialog, QWidget#GenericPanel { background: #1B1E24; color: #E7E9EC; font-size: 13px; }
+QDialog, QWidget#GenericPanel { background: #1B1E24; color: #E7E9EC; font-size: 12px; }
 QGroupBox {
-  background: #242830; border: 1px solid #3A404C; border-radius: 8px;
-  margin-top: 22px; color: #9BA3AE;
+  background: #242830; border: 1px solid #3A404C; border-radius: 6px;
+  margin-top: 7px; color: #9BA3AE;
 }
-QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 2px; top: 0px; }
-QLabel#PanelCaption { color: #E7E9EC; font-size: 15px; font-weight: 600; }
+QGroupBox::title {
+  subcontrol-origin: margin; subcontrol-position: top left; left: 8px; top: 0px; padding: 0 3px;
+  background: #1B1E24;
+}
 QLabel { color: #9BA3AE; background: transparent; }
 QLineEdit {
-  background: #1B1E24; color: #E7E9EC; border: 1px solid #3A404C; border-radius: 4px;
-  padding: 2px 6px; font-family: "DejaVu Sans Mono", monospace; font-size: 12px;
+  background: #1B1E24; color: #E7E9EC; border: 1px solid #3A404C; border-radius: 3px;
+  padding: 0 2px; font-family: "DejaVu Sans Mono", monospace; font-size: 11px;
   selection-background-color: #2FC6B4; selection-color: #1B1E24;
 }
 QLineEdit:focus { border-color: #2FC6B4; }
@@ -26,8 +28,8 @@ QSlider::handle:horizontal {
 QSlider::handle:horizontal:hover { background: #4FD8C8; }
 QSlider:focus { outline: none; }
 QPushButton {
-  background: #2E333D; color: #E7E9EC; border: 1px solid #3A404C; border-radius: 6px;
-  padding: 5px 18px;
+  background: #2E333D; color: #E7E9EC; border: 1px solid #3A404C; border-radius: 5px;
+  padding: 0 8px;
 }
 QPushButton:hover { background: #363C47; }
 QPushButton:pressed { background: #262A32; }

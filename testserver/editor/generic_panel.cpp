@@ -1,18 +1,18 @@
 #include "testserver/editor/generic_panel.h"
 
 #include <QAbstractSlider>
-#include <QGridLayout>
+#include <QFontMetrics>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "audio/base/string_cache.h"
 #include "audio/vst/vcx_vst_effect.h"
@@ -25,6 +25,14 @@ namespace {
 constexpr unsigned kStringEffectParameters = 264;
 constexpr int kSliderSteps = 1000;
 constexpr int kMaxEditCharacters = 8;
+// The rows and the button, in pixels.
+constexpr int kFirstRowY = 16;
+constexpr int kRowPitch = 23;
+constexpr int kRowHeight = 18;
+constexpr int kEditWidth = 60;
+constexpr int kSliderWidth = 150;
+constexpr int kOkWidth = 80;
+constexpr int kOkHeight = 22;
 
 QString ValueText(float value) {
   char text[64];
@@ -34,37 +42,54 @@ QString ValueText(float value) {
 
 int SliderPosition(float value) { return static_cast<int>(value * kSliderSteps); }
 
+// Limits what the user types to kMaxEditCharacters; the value shown at start stays whole, and
+// a longer text can still be shortened.
+class TypingLimit : public QValidator {
+ public:
+  explicit TypingLimit(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
+  State validate(QString& input, int&) const override {
+    return input.size() <= kMaxEditCharacters || input.size() < edit_->text().size() ? Acceptable : Invalid;
+  }
+
+ private:
+  QLineEdit* edit_;
+};
+
 }  // namespace
 
 GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
                            std::function<void(const std::string&)> onFault, QWidget* parent)
     : QWidget(parent), host_(&host), onFault_(std::move(onFault)) {
   setObjectName(QStringLiteral("GenericPanel"));
-  auto* caption = new QLabel(QString::fromStdString(host.DisplayName()), this);
-  caption->setObjectName(QStringLiteral("PanelCaption"));
   auto* group = new QGroupBox(QString::fromStdString(GetResString(kStringEffectParameters)), this);
-  // A section label: small capitals with a little spacing.
-  QFont sectionFont = group->font();
-  sectionFont.setCapitalization(QFont::AllUppercase);
-  sectionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
-  sectionFont.setPixelSize(11);
-  sectionFont.setWeight(QFont::DemiBold);
-  group->setFont(sectionFont);
-  auto* grid = new QGridLayout(group);
-  grid->setHorizontalSpacing(12);
-  grid->setVerticalSpacing(6);
-  grid->setContentsMargins(14, 18, 14, 12);
+  group->setFont(font());
   const uint16_t count = host.GetNumParams();
+  // The widest and the tallest title set the columns and the labels' offset in their rows.
+  std::vector<QString> titles;
+  const QFontMetrics metrics(font());
+  int nameWidth = 0;
+  int nameHeight = 0;
+  for (uint16_t i = 0; i < count; ++i) {
+    titles.push_back(QString::fromStdString(host.GetParamTitle(i)));
+    nameWidth = std::max(nameWidth, metrics.horizontalAdvance(titles.back()));
+    nameHeight = std::max(nameHeight, metrics.height());
+  }
+  const int editX = nameWidth + 15;
+  const int sliderX = nameWidth + 80;
+  const int labelOffset = (kRowHeight - nameHeight) / 2;
+  int y = kFirstRowY;
   for (uint16_t i = 0; i < count; ++i) {
     const float value = host.GetParameter(i);
-    auto* label = new QLabel(QString::fromStdString(host.GetParamTitle(i)), group);
+    auto* label = new QLabel(titles[i], group);
     label->setFont(font());
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(10, y + labelOffset, nameWidth, kRowHeight);
     auto* edit = new QLineEdit(ValueText(value), group);
     edit->setFont(font());
-    edit->setMaxLength(kMaxEditCharacters);
+    edit->setValidator(new TypingLimit(edit));
     edit->setObjectName(QStringLiteral("value%1").arg(i));
-    edit->setFixedWidth(76);
+    edit->setGeometry(editX, y, kEditWidth, kRowHeight);
+    edit->setCursorPosition(0);
     auto* slider = new QSlider(Qt::Horizontal, group);
     slider->setFont(font());
     slider->setObjectName(QStringLiteral("slider%1").arg(i));
@@ -72,10 +97,7 @@ GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
     slider->setSingleStep(1);
     slider->setPageStep(100);
     slider->setValue(SliderPosition(value));
-    slider->setMinimumWidth(200);
-    grid->addWidget(label, i, 0);
-    grid->addWidget(edit, i, 1);
-    grid->addWidget(slider, i, 2);
+    slider->setGeometry(sliderX, y, kSliderWidth, kRowHeight);
     const int row = i;
     // Only what the user does: dragging, or a step by key, wheel or click on the track. The
     // slider's value changes made below are no user action and set nothing.
@@ -85,24 +107,19 @@ GenericPanel::GenericPanel(VcxVstEffect& host, std::function<void()> onOk,
     });
     connect(edit, &QLineEdit::textEdited, this, [this, row](const QString& text) { OnEditChange(row, text); });
     rows_.push_back(Row{edit, slider});
+    y += kRowPitch;
   }
-  grid->setColumnStretch(2, 1);
+  const int groupWidth = sliderX + kSliderWidth + 5;
+  const int groupHeight = y + 5;
+  group->setGeometry(5, 5, groupWidth, groupHeight);
 
   ok_ = new QPushButton(QStringLiteral("Ok"), this);
   ok_->setObjectName(QStringLiteral("okButton"));
   ok_->setDefault(true);
-  ok_->setMinimumWidth(88);
+  ok_->setGeometry(groupWidth + 5 - kOkWidth, groupHeight + 10, kOkWidth, kOkHeight);
   connect(ok_, &QPushButton::clicked, this, [onOk = std::move(onOk)] { onOk(); });
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok_);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(12, 12, 12, 12);
-  layout->setSpacing(12);
-  layout->addWidget(caption);
-  layout->addWidget(group);
-  layout->addLayout(buttons);
+  // The dialog's client area ends one pixel short of the group and the button's frame.
+  setFixedSize(groupWidth + 9, groupHeight + 36);
 }
 
 void GenericPanel::OnSliderPosition(int row, int position) {

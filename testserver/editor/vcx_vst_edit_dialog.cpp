@@ -31,6 +31,8 @@ constexpr int kMinEditorSide = 50;
 constexpr int kPlacementMargin = 40;
 
 QPoint g_lastPosition(0, 0);
+// The caption's height and the border's width of the last dialog (none before the first).
+QPoint g_decoration(0, 0);
 
 xcb_connection_t* XcbConnection() {
   auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -53,10 +55,16 @@ class EditorWindow : public QDialog {
     event->accept();
     if (owner_ != nullptr) owner_->CloseDialog(1);
   }
-  void reject() override { close(); }  // Escape closes like the close box
+  void reject() override {}  // Escape closes nothing: the close box and "Ok" do
   void moveEvent(QMoveEvent* event) override {
     QDialog::moveEvent(event);
-    if (owner_ != nullptr && isVisible()) VcxVstEditDialog::SetLastPosition(pos());
+    if (owner_ == nullptr || !isVisible()) return;
+    // The client area's origin is remembered; the window manager's caption and border (known
+    // once a dialog is up) are taken off again when the next dialog is placed.
+    const QRect client = geometry();
+    const QRect outer = frameGeometry();
+    g_decoration = QPoint(client.left() - outer.left(), client.top() - outer.top());
+    VcxVstEditDialog::SetLastPosition(client.topLeft());
   }
 
  private:
@@ -126,8 +134,8 @@ bool VcxVstEditDialog::ShowNotModal(WindowHandle client) {
   window_->adjustSize();
   Place();
   window_->show();
-  // After show: Qt sets its own WM_TRANSIENT_FOR for a tool window while it maps it.
-  MakeTransientFor(client);
+  // A plug-in's own editor goes directly behind the client's window in the stacking order.
+  if (container_ != nullptr) PlaceBehind(client);
   LogLeaveBool("VcxVstEditDialog::ShowNotModal", true);
   return true;
 }
@@ -203,17 +211,18 @@ void VcxVstEditDialog::Place() {
     position =
         QPoint(desk.width() / 4 - size.width() / 2 + desk.left(), desk.height() / 4 - size.height() / 2 + desk.top());
   }
+  // The window goes where its client area is to be, less the caption and the border.
+  position -= g_decoration;
   SetLastPosition(position);
   window_->move(position);
 }
 
-void VcxVstEditDialog::MakeTransientFor(WindowHandle client) {
+void VcxVstEditDialog::PlaceBehind(WindowHandle client) {
   xcb_connection_t* connection = XcbConnection();
   if (connection == nullptr || client == 0) return;
-  const auto parent = static_cast<xcb_window_t>(client);
-  const auto window = static_cast<xcb_window_t>(window_->winId());
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
-                      &parent);
+  const uint32_t values[] = {static_cast<uint32_t>(client), XCB_STACK_MODE_BELOW};
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window_->winId()),
+                       XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
   xcb_flush(connection);
 }
 

@@ -27,8 +27,9 @@ class GenericPanel;
 
 class VcxVstEditDialog : public VcxVstEditorWindow {
  public:
-  // The host's Config: closes the host's dialog, opens a new one above parent; false when no
-  // window was shown (no parameters, or the editor did not open).
+  // The host's Config: closes the host's dialog, opens a new one (a plug-in's own editor directly
+  // behind the client's window parent); false when no window was shown (no parameters, or the
+  // editor did not open).
   static bool Config(VcxVstEffect& host, WindowHandle parent);
 
   // Where the next dialog opens (the last move of any dialog); (0, 0) at start.
@@ -54,7 +55,7 @@ class VcxVstEditDialog : public VcxVstEditorWindow {
   bool OpenPluginEditor();
   void OnTimer();
   void Place();
-  void MakeTransientFor(WindowHandle client);
+  void PlaceBehind(WindowHandle client);
   // A fault of plug-in code in the dialog's own handling: box, log, plug-in freed.
   void OnPanelFault(const std::string& faultText);
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "audio/base/my_error.h"
@@ -107,6 +109,14 @@ TEST_F(EditDialogTest, GenericPanelFeedsThePluginFromUserActionsOnly) {
   ASSERT_EQ(panel->RowCount(), 3);
   EXPECT_EQ(panel->Edit(0)->text(), QStringLiteral("0.250000"));
   EXPECT_EQ(panel->Slider(0)->value(), 250);
+  // Rows 23 pixels apart in a group box at (5, 5); "Ok" below its right end.
+  const QWidget* group = panel->Slider(0)->parentWidget();
+  const QRect slider = panel->Slider(2)->geometry();
+  EXPECT_EQ(slider.size(), QSize(150, 18));
+  EXPECT_EQ(panel->Edit(2)->geometry(), QRect(slider.x() - 65, 16 + 2 * 23, 60, 18));
+  EXPECT_EQ(group->geometry(), QRect(5, 5, slider.right() + 1 + 5, 21 + 3 * 23));
+  EXPECT_EQ(panel->OkButton()->geometry(), QRect(group->width() - 75, group->height() + 10, 80, 22));
+  EXPECT_EQ(panel->size(), QSize(group->width() + 9, group->height() + 36));
   EXPECT_NE(host_.GetConfigHwnd(), 0u);
   EXPECT_EQ(host_.GetConfigHwnd(), static_cast<WindowHandle>(Dialog().Window()->winId()));
 
@@ -135,7 +145,21 @@ TEST_F(EditDialogTest, GenericPanelFeedsThePluginFromUserActionsOnly) {
   Settle(150);
   EXPECT_FALSE(host_.IsChanged());
 
-  // "Ok" closes the dialog and destroys its window.
+  // The edit limits typing to 8 characters, not the value shown at start.
+  panel->Edit(2)->selectAll();
+  QTest::keyClicks(panel->Edit(2), QStringLiteral("0.1234567"));
+  EXPECT_EQ(panel->Edit(2)->text(), QStringLiteral("0.123456"));
+  QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+  Settle();
+  host_.SetParameter(1, 1e30f);
+  ASSERT_TRUE(VcxVstEditDialog::Config(host_, 0));
+  panel = Dialog().Panel();
+  EXPECT_EQ(panel->Edit(1)->text(), QStringLiteral("1000000015047466219876688855040.000000"));
+
+  // Escape closes nothing; "Ok" closes the dialog and destroys its window.
+  QTest::keyClick(panel->Edit(2), Qt::Key_Escape);
+  Settle();
+  EXPECT_NE(host_.GetConfigHwnd(), 0u);
   QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
   Settle();
   EXPECT_EQ(host_.GetConfigHwnd(), 0u);
@@ -155,16 +179,17 @@ TEST_F(EditDialogTest, PluginEditorIsAnX11ChildOfTheDialogAndClosesBeforeItsWind
   Settle(150);
   EXPECT_EQ(ChildWindows(container->winId()).size(), 1u);
 
-  // The dialog stays above the client's window.
-  xcb_atom_t transient = XCB_ATOM_WM_TRANSIENT_FOR;
-  xcb_get_property_reply_t* property = xcb_get_property_reply(
-      X(),
-      xcb_get_property(X(), 0, static_cast<xcb_window_t>(Dialog().Window()->winId()), transient, XCB_ATOM_WINDOW, 0, 1),
-      nullptr);
-  ASSERT_NE(property, nullptr);
-  ASSERT_EQ(xcb_get_property_value_length(property), 4);
-  EXPECT_EQ(*static_cast<xcb_window_t*>(xcb_get_property_value(property)), clientWindow.winId());
-  free(property);
+  // The dialog sits directly behind the client's window.
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(X(), xcb_query_tree(X(), xcb_setup_roots_iterator(xcb_get_setup(X())).data->root), nullptr);
+  ASSERT_NE(tree, nullptr);
+  const xcb_window_t* stack = xcb_query_tree_children(tree);  // bottom to top
+  const std::vector<xcb_window_t> order(stack, stack + xcb_query_tree_children_length(tree));
+  free(tree);
+  const auto dialogAt = std::find(order.begin(), order.end(), Dialog().Window()->winId());
+  ASSERT_NE(dialogAt, order.end());
+  ASSERT_NE(dialogAt + 1, order.end());
+  EXPECT_EQ(*(dialogAt + 1), clientWindow.winId());
 
   // The editor reports a click as automation: the timer turns it into the changed flag.
   host_.automated = true;

@@ -35,6 +35,7 @@ namespace vocilex {
 namespace {
 
 const QString kBusName = QLatin1String(kTestServerBusName);
+constexpr unsigned long kPauseAfterServingMs = 1000;
 
 void StartProgram() {
   const std::string folder = SetCurrentDirToExeFolder();
@@ -114,7 +115,7 @@ int Serve(int argc, char** argv) {
   QDBusConnection connection = QDBusConnection::sessionBus();
   if (!connection.isConnected()) {
     LogError("No session bus");
-    return 1;
+    return kExitNoBus;
   }
   int result = 0;
   {
@@ -139,6 +140,8 @@ int Serve(int argc, char** argv) {
       LogInfo("Test server not started: %s", result == kExitOtherInstance ? "another instance runs" : "no bus name");
     }
     object->Unexport();
+    // A server that has served withdraws its object and pauses before it gives up the name.
+    if (claim == BusNameClaim::kAcquired) QThread::msleep(kPauseAfterServingMs);
     ReleaseBusName(connection, kBusName);
     CloseEditorDialogs(stream->Stream());
   }

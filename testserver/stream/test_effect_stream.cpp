@@ -83,7 +83,7 @@ VcxVstErrorNum TestEffectStream::Load(int kind, const std::string& path) {
   VcxVstEffect* effect = chain_.Get(kind);
   VcxVstErrorNum result = VST_ERR_LOAD;
   if (effect != nullptr) {
-    std::lock_guard<std::mutex> guard(streamLock_);
+    std::lock_guard<std::recursive_mutex> guard(streamLock_);
     result = effect->Load(path);
   }
   LogLeave("TestEffectStream::Load", "%s", VcxVstErrorText(result).c_str());
@@ -93,7 +93,7 @@ VcxVstErrorNum TestEffectStream::Load(int kind, const std::string& path) {
 void TestEffectStream::UnLoad(int kind) {
   LogEnter("TestEffectStream::UnLoad", "%d", kind);
   if (VcxVstEffect* effect = chain_.Get(kind)) {
-    std::lock_guard<std::mutex> guard(streamLock_);
+    std::lock_guard<std::recursive_mutex> guard(streamLock_);
     effect->UnLoad();
   }
   LogLeave("TestEffectStream::UnLoad");
@@ -101,7 +101,7 @@ void TestEffectStream::UnLoad(int kind) {
 
 void TestEffectStream::UnLoadAll() {
   LogEnter("TestEffectStream::UnLoad");
-  std::lock_guard<std::mutex> guard(streamLock_);
+  std::lock_guard<std::recursive_mutex> guard(streamLock_);
   chain_.UnLoadAll();
   LogLeave("TestEffectStream::UnLoad");
 }
@@ -136,7 +136,7 @@ bool TestEffectStream::IsChanged(int kind) {
 }
 
 void TestEffectStream::OnInputData(PaBufferInfo* buffer) {
-  std::unique_lock<std::mutex> guard(streamLock_, std::try_to_lock);
+  std::unique_lock<std::recursive_mutex> guard(streamLock_, std::try_to_lock);
   if (!guard.owns_lock()) return;  // a plug-in is being loaded: this block goes missing
   auto* samples = reinterpret_cast<int16_t*>(buffer->data);
   const uint32_t bytes = buffer->bytesUsed & ~1u;

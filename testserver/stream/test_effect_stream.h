@@ -6,7 +6,9 @@
 //
 // Threads: everything but OnInputData runs on the server's main thread; OnInputData on the
 // engine thread, which only tries the stream lock and drops the block while a plug-in is being
-// loaded or unloaded. Parameter changes rely on each plug-in host's own lock.
+// loaded or unloaded. Parameter changes rely on each plug-in host's own lock. The main thread
+// may enter the lock again: a message box shown while it holds it (a plug-in that faults while
+// loading) runs the event loop, which dispatches the next call.
 
 #include <mutex>
 #include <string>
@@ -45,7 +47,7 @@ class TestEffectStream : public PortAudio {
 
  private:
   VstEffectChain chain_;
-  std::mutex streamLock_;
+  std::recursive_mutex streamLock_;
   PaStreamOut out_;
   PaStreamIn in_;
   PortMixer mixer_;
