@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
@@ -291,18 +292,24 @@ TEST_F(EditDialogTest, TheXServerShowsTheWholeDialog) {
   for (const auto& shot : shots) {
     ASSERT_EQ(host_.Load(shot.plugin), VST_OK) << shot.plugin;
     ASSERT_TRUE(VcxVstEditDialog::Config(host_, 0));
-    Settle(300);
     QWidget* window = Dialog().Window();
-    // Taken from the X server, so that the plug-in's own child window is in the picture.
-    const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
-    ASSERT_FALSE(picture.isNull()) << shot.file;
+    // Taken from the X server, so that the plug-in's own child window is in the picture. A busy
+    // machine may not have drawn the window yet: grab again until it shows more than one colour.
+    QImage picture;
+    bool varied = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!varied && waited.elapsed() < 20000) {
+      Settle(100);
+      picture = window->screen()->grabWindow(window->winId()).toImage();
+      ASSERT_FALSE(picture.isNull()) << shot.file;
+      const QRgb first = picture.pixel(0, 0);
+      for (int y = 0; y < picture.height() && !varied; y += 3) {
+        for (int x = 0; x < picture.width() && !varied; x += 3) varied = picture.pixel(x, y) != first;
+      }
+    }
     EXPECT_GE(picture.width(), window->width()) << shot.file;
     EXPECT_GE(picture.height(), window->height()) << shot.file;
-    bool varied = false;
-    const QRgb first = picture.pixel(0, 0);
-    for (int y = 0; y < picture.height() && !varied; y += 3) {
-      for (int x = 0; x < picture.width() && !varied; x += 3) varied = picture.pixel(x, y) != first;
-    }
     EXPECT_TRUE(varied) << shot.file << " is one flat colour";
     if (folder != nullptr && *folder != '\0') {
       EXPECT_TRUE(picture.save(QString::fromLatin1(folder) + QLatin1Char('/') + QLatin1String(shot.file)));
