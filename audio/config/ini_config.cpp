@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "audio/base/paths.h"
+#include "audio/config/config_file_problems.h"
 #include "audio/config/ini_value_readers.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ini/ini_number.h"
@@ -33,7 +34,9 @@ namespace {
 
 ini::IniDocument ReadFile(const std::string& path) {
   ini::IniDocument document;
-  ini::ReadIniFile(path, document);
+  ini::ReadReport report;
+  ini::ReadIniFile(path, document, &report);
+  NoteConfigFileRead(path, report);
   return document;
 }
 
@@ -66,7 +69,7 @@ IniConfig::IniConfig() : configPath(GetConfigIniPath()), voiceEffectsPath(GetVoi
 
 void IniConfig::LoadAll() {
   ini::IniDocument config = ReadFile(configPath);
-  LoadEffectsFrom(config, ReadFile(voiceEffectsPath));
+  LoadEffectsFrom(config);
   for (unsigned slot = 0; slot < kBackSoundSlots; ++slot) LoadBackSoundFrom(config, slot);
   LoadEmoticsFrom(config);
   LoadSoundCardsFrom(config);

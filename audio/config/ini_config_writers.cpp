@@ -1,6 +1,8 @@
 // The GUI's writers of config.ini and voiceeffects.ini. Every call is one atomic replacement of
 // its file under the shared lock; keys that a writer does not own are kept.
+#include "audio/config/config_file_problems.h"
 #include "audio/config/ini_config.h"
+#include "audio/config/voice_effects_merge.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ini/ini_number.h"
 
@@ -14,7 +16,7 @@ const char* const kKindWords[] = {"effect", "filter", "equalizer"};
 }  // namespace
 
 bool IniConfig::Save() {
-  bool configWritten = ini::EditIniFile(configPath, [this](ini::IniDocument& config) {
+  bool configWritten = EditConfig([this](ini::IniDocument& config) {
     SaveSysTo(config);
     SaveStreamTo(config);
     for (unsigned slot = 0; slot < kBackSoundSlots; ++slot) SaveBackSoundTo(config, slot);
@@ -29,38 +31,38 @@ bool IniConfig::Save() {
 }
 
 bool IniConfig::SaveSys() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveSysTo(config); });
+  return EditConfig([this](ini::IniDocument& config) { SaveSysTo(config); });
 }
 
 bool IniConfig::SaveStream() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveStreamTo(config); });
+  return EditConfig([this](ini::IniDocument& config) { SaveStreamTo(config); });
 }
 
 bool IniConfig::SaveBackSound(unsigned slot) {
   if (slot >= kBackSoundSlots) return false;
-  return ini::EditIniFile(configPath, [this, slot](ini::IniDocument& config) { SaveBackSoundTo(config, slot); });
+  return EditConfig([this, slot](ini::IniDocument& config) { SaveBackSoundTo(config, slot); });
 }
 
 bool IniConfig::SaveEmotics() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveEmoticsTo(config); });
+  return EditConfig([this](ini::IniDocument& config) { SaveEmoticsTo(config); });
 }
 
 bool IniConfig::SaveEffects() {
-  bool namesWritten = ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveEffectNamesTo(config); });
+  bool namesWritten = EditConfig([this](ini::IniDocument& config) { SaveEffectNamesTo(config); });
   bool effectsWritten = WriteVoiceEffectsFile();
   return namesWritten && effectsWritten;
 }
 
 bool IniConfig::SaveSoundCards() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveSoundCardsTo(config); });
+  return EditConfig([this](ini::IniDocument& config) { SaveSoundCardsTo(config); });
 }
 
 bool IniConfig::SaveMonitors() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveMonitorsTo(config); });
+  return EditConfig([this](ini::IniDocument& config) { SaveMonitorsTo(config); });
 }
 
 bool IniConfig::SaveShortcuts() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) {
+  return EditConfig([this](ini::IniDocument& config) {
     for (int action = 0; action < kHotKeyActions; ++action) SaveShortcutTo(config, hotKeys[action], action);
   });
 }
@@ -79,10 +81,51 @@ void IniConfig::RemoveEffect(int n) {
   voiceEffects.erase(voiceEffects.begin() + n);
 }
 
-bool IniConfig::WriteVoiceEffectsFile() const {
-  ini::IniDocument file;
-  SaveVoiceEffectsTo(file);
-  return ini::WriteIniFile(voiceEffectsPath, file);
+bool IniConfig::EditConfig(const std::function<void(ini::IniDocument&)>& edit) const {
+  ini::EditReport report;
+  const bool written = ini::EditIniFile(
+      configPath,
+      [&edit](const ini::ReadReport&, ini::IniDocument& config) {
+        edit(config);
+        return true;
+      },
+      report);
+  NoteConfigFileEdit(configPath, report);
+  return written;
+}
+
+bool IniConfig::WriteVoiceEffectsFile() {
+  std::vector<VoiceEffectInfo> result;
+  bool cut = false;
+  ini::EditReport report;
+  const bool ok = ini::EditIniFile(
+      voiceEffectsPath,
+      [&](const ini::ReadReport& found, ini::IniDocument& file) {
+        std::vector<VoiceEffectInfo> disk;
+        if (found.result == ini::ReadResult::Ok && !LoadEffectListFrom(file, disk)) {
+          cut = true;
+          return false;
+        }
+        // Unchanged since this record read it: the record's list is the whole truth.
+        result = found.stamp == voiceEffectsStamp_ ? voiceEffects
+                                                   : MergeVoiceEffects(voiceEffects, voiceEffectsAsRead_, disk);
+        if (found.result == ini::ReadResult::Ok && SameVoiceEffects(result, disk)) return false;
+        SaveVoiceEffectsTo(file, result);
+        return true;
+      },
+      report);
+  if (cut) {
+    // Values beyond the loader's limits: the file holds more than a rewrite would keep.
+    report.read.result = ini::ReadResult::TooLarge;
+    NoteConfigFileEdit(voiceEffectsPath, report);
+    return false;
+  }
+  NoteConfigFileEdit(voiceEffectsPath, report);
+  if (!ok) return false;
+  voiceEffects = result;
+  voiceEffectsAsRead_ = std::move(result);
+  voiceEffectsStamp_ = report.written ? report.stamp : report.read.stamp;
+  return true;
 }
 
 void IniConfig::SaveSysTo(ini::IniDocument& config) const {
@@ -135,11 +178,11 @@ void IniConfig::SaveEffectNamesTo(ini::IniDocument& config) const {
 
 // The whole file is rebuilt, numbered densely from 0, so deleted voice effects disappear with
 // their sections; it replaces the old file in one step.
-void IniConfig::SaveVoiceEffectsTo(ini::IniDocument& file) const {
+void IniConfig::SaveVoiceEffectsTo(ini::IniDocument& file, const std::vector<VoiceEffectInfo>& effects) {
   file.Clear();
-  file.Set("sys", "numEffects", ini::FormatUnsigned(voiceEffects.size()));
-  for (size_t n = 0; n < voiceEffects.size(); ++n) {
-    const VoiceEffectInfo& effect = voiceEffects[n];
+  file.Set("sys", "numEffects", ini::FormatUnsigned(effects.size()));
+  for (size_t n = 0; n < effects.size(); ++n) {
+    const VoiceEffectInfo& effect = effects[n];
     std::string section = "veff_" + ini::FormatUnsigned(n);
     file.Set(section, "name", effect.name);
     file.Set(section, "pic", effect.pic);
