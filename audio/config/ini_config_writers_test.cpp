@@ -183,7 +183,6 @@ TEST_F(IniConfigWritersTest, ShorterListsLeaveNoStaleSections) {
   ASSERT_EQ(loaded.voiceEffects.size(), 1u);
   EXPECT_EQ(loaded.voiceEffects[0].name, "Chipmunk");
   EXPECT_EQ(VoiceEffects().find("veff_1"), std::string::npos);
-
 }
 
 // Another program (the user's editor, a script, a second program folder's options) changes
@@ -202,9 +201,9 @@ TEST_F(IniConfigWritersTest, AStaleRecordKeepsWhatAnotherProgramChanged) {
   other.voiceEffects.push_back(Effect("Giant", {0.9f}));  // adds one
   ASSERT_TRUE(other.SaveEffects());
 
-  stale.RemoveEffect(1);                                  // deletes Chipmunk
-  stale.voiceEffects[1].pic = "hall";                     // edits Echo too: its own edit wins
-  stale.effectNames[1] = "Giant";                         // picks the new one for a slot
+  stale.RemoveEffect(1);               // deletes Chipmunk
+  stale.voiceEffects[1].pic = "hall";  // edits Echo too: its own edit wins
+  stale.effectNames[1] = "Giant";      // picks the new one for a slot
   ASSERT_TRUE(stale.SaveEffects());
 
   IniConfig loaded;

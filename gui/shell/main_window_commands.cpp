@@ -245,7 +245,7 @@ bool CVocilexDlg::ImportOwnSound(const std::string& path) {
   IniConfig config;
   config.LoadEmotics();
   // A sound dropped again takes its old slot; a new one takes a free slot, never another's.
-  const std::string relative = MakePath(kOwnSoundsGroup, FileNameOf(path));
+  const std::string relative = std::string(kOwnSoundsGroup) + "\\" + FileNameOf(path);
   auto slot = std::find_if(config.funSounds.begin(), config.funSounds.end(),
                            [&](const FunSound& sound) { return sound.file == relative; });
   const int maxItems = Controls().funSounds->MaxItems();

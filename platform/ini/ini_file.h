@@ -46,10 +46,10 @@ ReadResult ReadIniFile(const std::string& path, IniDocument& document, ReadRepor
 
 // What one edit found and did.
 struct EditReport {
-  ReadReport read;      // the file as found under the lock
+  ReadReport read;  // the file as found under the lock
   bool written = false;
-  int writeError = 0;   // errno of a failed lock or write
-  FileStamp stamp;      // the file after a write
+  int writeError = 0;  // errno of a failed lock or write
+  FileStamp stamp;     // the file after a write
 };
 
 // Under the lock: reads the current file (a missing one is empty), applies edit and writes the
