@@ -29,6 +29,7 @@ struct BackSound {
 struct FunSound {
   std::string name;  // the text shown
   std::string file;  // path below emoticsounds/, may start with a group folder ("\\" separated)
+  bool operator==(const FunSound&) const = default;
 };
 
 enum ListenMode : int32_t {
@@ -155,7 +156,7 @@ class IniConfig {
   void SaveSysTo(ini::IniDocument& config) const;
   void SaveStreamTo(ini::IniDocument& config) const;
   void SaveBackSoundTo(ini::IniDocument& config, unsigned slot) const;
-  void SaveEmoticsTo(ini::IniDocument& config) const;
+  void SaveEmoticsTo(ini::IniDocument& config);
   void SaveEffectNamesTo(ini::IniDocument& config) const;
   // The whole of voiceeffects.ini into `effects`; false when the reading was cut short by the
   // loader's limits (then the file must not be rewritten from it).
@@ -164,7 +165,7 @@ class IniConfig {
   std::string ReadEffectText(const ini::IniDocument& file, const std::string& section, const char* key);
   static void SaveVoiceEffectsTo(ini::IniDocument& voiceEffectsFile, const std::vector<VoiceEffectInfo>& effects);
   bool WriteVoiceEffectsFile();
-  bool EditConfig(const std::function<void(ini::IniDocument&)>& edit) const;
+  bool EditConfig(const std::function<void(ini::IniDocument&)>& edit);
   void SaveSoundCardsTo(ini::IniDocument& config) const;
   void SaveMonitorsTo(ini::IniDocument& config) const;
   void SaveShortcutTo(ini::IniDocument& config, const HotKey& hotKey, int index) const;
@@ -178,6 +179,13 @@ class IniConfig {
   // voiceeffects.ini that was: a write tells this record's changes from other programs' by them.
   std::vector<VoiceEffectInfo> voiceEffectsAsRead_;
   ini::FileStamp voiceEffectsStamp_;
+  // The same for the fun sounds and config.ini, which every writer of config.ini changes.
+  std::vector<FunSound> funSoundsAsRead_;
+  ini::FileStamp configStamp_;
+  // During an edit of config.ini: whether the file changed since funSoundsAsRead_ was read, and
+  // whether the edit wrote the fun sounds.
+  bool configChanged_ = false;
+  bool emoticsWritten_ = false;
 };
 
 }  // namespace vocilex

@@ -1,5 +1,7 @@
 // The GUI's writers of config.ini and voiceeffects.ini. Every call is one atomic replacement of
 // its file under the shared lock; keys that a writer does not own are kept.
+#include <algorithm>
+
 #include "audio/config/config_file_problems.h"
 #include "audio/config/ini_config.h"
 #include "audio/config/voice_effects_merge.h"
@@ -12,6 +14,22 @@ namespace {
 const char* Flag(bool value) { return value ? "1" : "0"; }
 
 const char* const kKindWords[] = {"effect", "filter", "equalizer"};
+
+bool Contains(const std::vector<FunSound>& list, const FunSound& sound) {
+  return std::find(list.begin(), list.end(), sound) != list.end();
+}
+
+// This record's fun sounds, and those another program added since it read `base`; a list this
+// record did not change is the file's.
+std::vector<FunSound> MergeFunSounds(const std::vector<FunSound>& mine, const std::vector<FunSound>& base,
+                                     const std::vector<FunSound>& disk) {
+  if (mine == base) return disk;
+  std::vector<FunSound> merged = mine;
+  for (const FunSound& sound : disk) {
+    if (!Contains(base, sound) && !Contains(merged, sound)) merged.push_back(sound);
+  }
+  return merged;
+}
 
 }  // namespace
 
@@ -81,16 +99,22 @@ void IniConfig::RemoveEffect(int n) {
   voiceEffects.erase(voiceEffects.begin() + n);
 }
 
-bool IniConfig::EditConfig(const std::function<void(ini::IniDocument&)>& edit) const {
+bool IniConfig::EditConfig(const std::function<void(ini::IniDocument&)>& edit) {
   ini::EditReport report;
+  bool changed = true;
+  emoticsWritten_ = false;
   const bool written = ini::EditIniFile(
       configPath,
-      [&edit](const ini::ReadReport&, ini::IniDocument& config) {
+      [&](const ini::ReadReport& found, ini::IniDocument& config) {
+        changed = configChanged_ = found.stamp != configStamp_;
         edit(config);
         return true;
       },
       report);
   NoteConfigFileEdit(configPath, report);
+  // The record still knows the file's fun sounds when it wrote them, or when nobody else wrote
+  // the file since it read them.
+  if (written && (!changed || emoticsWritten_)) configStamp_ = report.stamp;
   return written;
 }
 
@@ -160,8 +184,16 @@ void IniConfig::SaveBackSoundTo(ini::IniDocument& config, unsigned slot) const {
   config.Set(section, "volume", ini::FormatUnsigned(backSounds[slot].volume));
 }
 
-// The section goes first, so removed fun sounds leave no keys behind.
-void IniConfig::SaveEmoticsTo(ini::IniDocument& config) const {
+// The section goes first, so removed fun sounds leave no keys behind. When another writer changed
+// config.ini since this record read its fun sounds, the list is merged with the file's.
+void IniConfig::SaveEmoticsTo(ini::IniDocument& config) {
+  if (configChanged_) {
+    IniConfig current;
+    current.LoadEmoticsFrom(config);
+    funSounds = MergeFunSounds(funSounds, funSoundsAsRead_, current.funSounds);
+  }
+  funSoundsAsRead_ = funSounds;
+  emoticsWritten_ = true;
   config.DeleteSection("emotics");
   config.Set("emotics", "num", ini::FormatUnsigned(funSounds.size()));
   for (size_t i = 0; i < funSounds.size(); ++i) {

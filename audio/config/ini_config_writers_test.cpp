@@ -228,6 +228,32 @@ TEST_F(IniConfigWritersTest, AStaleRecordKeepsWhatAnotherProgramChanged) {
   EXPECT_EQ(loaded.FindVoiceEffect("Robot"), -1);
 }
 
+// The same for the fun sounds of config.ini, which every writer of config.ini rewrites: a record
+// holding an older copy keeps what another writer added, and deletes only what it deleted.
+TEST_F(IniConfigWritersTest, AStaleRecordKeepsFunSoundsAnotherWriterAdded) {
+  FullRecord().Save();
+  IniConfig options;
+  options.LoadAll();
+  IniConfig window;
+  window.LoadAll();
+  window.funSounds.push_back({"Laugh", "own_sounds\\Laugh.wav"});  // a sound dropped on the window
+  ASSERT_TRUE(window.SaveEmotics());
+
+  options.lang = "en";
+  ASSERT_TRUE(options.Save()) << "fun sounds left alone follow the file";
+  IniConfig loaded;
+  loaded.LoadAll();
+  ASSERT_EQ(loaded.funSounds.size(), 3u) << Config();
+  EXPECT_EQ(loaded.lang, "en");
+
+  options.funSounds.erase(options.funSounds.begin());  // deletes "dog"
+  ASSERT_TRUE(options.SaveEmotics());
+  loaded.LoadAll();
+  ASSERT_EQ(loaded.funSounds.size(), 2u) << Config();
+  EXPECT_EQ(loaded.funSounds[0].name, "horn");
+  EXPECT_EQ(loaded.funSounds[1].name, "Laugh");
+}
+
 // A voice-effect file is only rewritten from a whole reading of it: one that could not be read,
 // or only in part, stays byte for byte and is reported once; entries beyond a count that is too
 // small (or missing) are read and kept.
