@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "audio/base/paths.h"
+#include "audio/config/config_file_problems.h"
 #include "audio/config/ini_value_readers.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ini/ini_number.h"
@@ -31,9 +32,12 @@ const std::array<const char*, kHotKeyActions> kShortcutKeyNames = {"VoiceEffect1
 
 namespace {
 
-ini::IniDocument ReadFile(const std::string& path) {
+ini::IniDocument ReadFile(const std::string& path, ini::FileStamp* stamp = nullptr) {
   ini::IniDocument document;
-  ini::ReadIniFile(path, document);
+  ini::ReadReport report;
+  ini::ReadIniFile(path, document, &report);
+  NoteConfigFileRead(path, report);
+  if (stamp != nullptr) *stamp = report.stamp;
   return document;
 }
 
@@ -65,8 +69,8 @@ bool ParsePictureSize(const std::string& text, uint32_t& width, uint32_t& height
 IniConfig::IniConfig() : configPath(GetConfigIniPath()), voiceEffectsPath(GetVoiceEffectsIniPath()) {}
 
 void IniConfig::LoadAll() {
-  ini::IniDocument config = ReadFile(configPath);
-  LoadEffectsFrom(config, ReadFile(voiceEffectsPath));
+  ini::IniDocument config = ReadFile(configPath, &configStamp_);
+  LoadEffectsFrom(config);
   for (unsigned slot = 0; slot < kBackSoundSlots; ++slot) LoadBackSoundFrom(config, slot);
   LoadEmoticsFrom(config);
   LoadSoundCardsFrom(config);
@@ -81,7 +85,7 @@ void IniConfig::LoadStream() { LoadStreamFrom(ReadFile(configPath)); }
 void IniConfig::LoadMonitors() { LoadMonitorsFrom(ReadFile(configPath)); }
 void IniConfig::LoadSoundCards() { LoadSoundCardsFrom(ReadFile(configPath)); }
 void IniConfig::LoadBackSound(unsigned slot) { LoadBackSoundFrom(ReadFile(configPath), slot); }
-void IniConfig::LoadEmotics() { LoadEmoticsFrom(ReadFile(configPath)); }
+void IniConfig::LoadEmotics() { LoadEmoticsFrom(ReadFile(configPath, &configStamp_)); }
 void IniConfig::LoadShortcut(int index) { LoadShortcutFrom(ReadFile(configPath), index); }
 
 void IniConfig::LoadShortcuts() {
@@ -154,6 +158,7 @@ void IniConfig::LoadEmoticsFrom(const ini::IniDocument& config) {
     sound.name = IniReadString(config, "emotics", "name_" + number, "");
     if (!sound.file.empty() && !sound.name.empty()) funSounds.push_back(std::move(sound));
   }
+  funSoundsAsRead_ = funSounds;
 }
 
 void IniConfig::LoadShortcutFrom(const ini::IniDocument& config, int index) {

@@ -5,21 +5,20 @@
 //
 // Loaders never fail: a missing, unreadable or hostile file yields the defaults, and values are
 // limited only by the clamps the loaders document. Writers change the files atomically and
-// keep every key they do not write.
+// keep every key they do not write. A file that could not be read whole is never rewritten, and
+// a writer that leaves its file as it was tells the reporter of config_file_problems.h.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "audio/base/hot_key_text.h"
 #include "audio/config/voice_effect_info.h"
+#include "platform/ini/ini_file.h"
 
 namespace vocilex {
-
-namespace ini {
-class IniDocument;
-}
 
 struct BackSound {
   std::string file;       // file name below backsounds/, extension included
@@ -30,6 +29,7 @@ struct BackSound {
 struct FunSound {
   std::string name;  // the text shown
   std::string file;  // path below emoticsounds/, may start with a group folder ("\\" separated)
+  bool operator==(const FunSound&) const = default;
 };
 
 enum ListenMode : int32_t {
@@ -77,6 +77,10 @@ class IniConfig {
 
   // Writers (the GUI's). Each returns whether its file was written; an unwritable file keeps
   // its old content.
+  //
+  // voiceeffects.ini is written whole, but only when the list differs from the file, and merged
+  // with what other programs changed in it since this record read it: their new entries and
+  // edits stay unless this record deleted or edited the same entry.
   bool Save();
   bool SaveSys();
   bool SaveStream();
@@ -145,17 +149,23 @@ class IniConfig {
   void LoadBackSoundFrom(const ini::IniDocument& config, unsigned slot);
   void LoadEmoticsFrom(const ini::IniDocument& config);
   void LoadShortcutFrom(const ini::IniDocument& config, int index);
-  void LoadEffectsFrom(const ini::IniDocument& config, const ini::IniDocument& voiceEffectsFile);
+  void LoadEffectsFrom(const ini::IniDocument& config);
   bool LoadVoiceEffectFrom(const ini::IniDocument& file, VoiceEffectInfo& effect, unsigned n);
   void LoadVstSlotFrom(const ini::IniDocument& file, VstSlotInfo& slot, unsigned n, int kind);
 
   void SaveSysTo(ini::IniDocument& config) const;
   void SaveStreamTo(ini::IniDocument& config) const;
   void SaveBackSoundTo(ini::IniDocument& config, unsigned slot) const;
-  void SaveEmoticsTo(ini::IniDocument& config) const;
+  void SaveEmoticsTo(ini::IniDocument& config);
   void SaveEffectNamesTo(ini::IniDocument& config) const;
-  void SaveVoiceEffectsTo(ini::IniDocument& voiceEffectsFile) const;
-  bool WriteVoiceEffectsFile() const;
+  // The whole of voiceeffects.ini into `effects`; false when the reading was cut short by the
+  // loader's limits (then the file must not be rewritten from it).
+  bool LoadEffectListFrom(const ini::IniDocument& voiceEffectsFile, std::vector<VoiceEffectInfo>& effects);
+  void ReadVoiceEffectsFile();
+  std::string ReadEffectText(const ini::IniDocument& file, const std::string& section, const char* key);
+  static void SaveVoiceEffectsTo(ini::IniDocument& voiceEffectsFile, const std::vector<VoiceEffectInfo>& effects);
+  bool WriteVoiceEffectsFile();
+  bool EditConfig(const std::function<void(ini::IniDocument&)>& edit);
   void SaveSoundCardsTo(ini::IniDocument& config) const;
   void SaveMonitorsTo(ini::IniDocument& config) const;
   void SaveShortcutTo(ini::IniDocument& config, const HotKey& hotKey, int index) const;
@@ -163,6 +173,19 @@ class IniConfig {
   // Missing parameter values that one load of voiceeffects.ini may still fill with 0.0; keeps
   // a hostile file from making the loader build millions of values.
   size_t fillBudget_ = 0;
+  // Set by a load that had to cut a value or a parameter list.
+  bool effectsCut_ = false;
+  // The voice-effect list as this record last read or wrote it, and which version of
+  // voiceeffects.ini that was: a write tells this record's changes from other programs' by them.
+  std::vector<VoiceEffectInfo> voiceEffectsAsRead_;
+  ini::FileStamp voiceEffectsStamp_;
+  // The same for the fun sounds and config.ini, which every writer of config.ini changes.
+  std::vector<FunSound> funSoundsAsRead_;
+  ini::FileStamp configStamp_;
+  // During an edit of config.ini: whether the file changed since funSoundsAsRead_ was read, and
+  // whether the edit wrote the fun sounds.
+  bool configChanged_ = false;
+  bool emoticsWritten_ = false;
 };
 
 }  // namespace vocilex

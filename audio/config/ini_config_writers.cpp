@@ -1,6 +1,10 @@
 // The GUI's writers of config.ini and voiceeffects.ini. Every call is one atomic replacement of
 // its file under the shared lock; keys that a writer does not own are kept.
+#include <algorithm>
+
+#include "audio/config/config_file_problems.h"
 #include "audio/config/ini_config.h"
+#include "audio/config/voice_effects_merge.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ini/ini_number.h"
 
@@ -11,10 +15,26 @@ const char* Flag(bool value) { return value ? "1" : "0"; }
 
 const char* const kKindWords[] = {"effect", "filter", "equalizer"};
 
+bool Contains(const std::vector<FunSound>& list, const FunSound& sound) {
+  return std::find(list.begin(), list.end(), sound) != list.end();
+}
+
+// This record's fun sounds, and those another program added since it read `base`; a list this
+// record did not change is the file's.
+std::vector<FunSound> MergeFunSounds(const std::vector<FunSound>& mine, const std::vector<FunSound>& base,
+                                     const std::vector<FunSound>& disk) {
+  if (mine == base) return disk;
+  std::vector<FunSound> merged = mine;
+  for (const FunSound& sound : disk) {
+    if (!Contains(base, sound) && !Contains(merged, sound)) merged.push_back(sound);
+  }
+  return merged;
+}
+
 }  // namespace
 
 bool IniConfig::Save() {
-  bool configWritten = ini::EditIniFile(configPath, [this](ini::IniDocument& config) {
+  bool configWritten = EditConfig([this](ini::IniDocument& config) {
     SaveSysTo(config);
     SaveStreamTo(config);
     for (unsigned slot = 0; slot < kBackSoundSlots; ++slot) SaveBackSoundTo(config, slot);
@@ -29,38 +49,38 @@ bool IniConfig::Save() {
 }
 
 bool IniConfig::SaveSys() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveSysTo(config); });
+  return EditConfig([this](ini::IniDocument& config) { SaveSysTo(config); });
 }
 
 bool IniConfig::SaveStream() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveStreamTo(config); });
+  return EditConfig([this](ini::IniDocument& config) { SaveStreamTo(config); });
 }
 
 bool IniConfig::SaveBackSound(unsigned slot) {
   if (slot >= kBackSoundSlots) return false;
-  return ini::EditIniFile(configPath, [this, slot](ini::IniDocument& config) { SaveBackSoundTo(config, slot); });
+  return EditConfig([this, slot](ini::IniDocument& config) { SaveBackSoundTo(config, slot); });
 }
 
 bool IniConfig::SaveEmotics() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveEmoticsTo(config); });
+  return EditConfig([this](ini::IniDocument& config) { SaveEmoticsTo(config); });
 }
 
 bool IniConfig::SaveEffects() {
-  bool namesWritten = ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveEffectNamesTo(config); });
+  bool namesWritten = EditConfig([this](ini::IniDocument& config) { SaveEffectNamesTo(config); });
   bool effectsWritten = WriteVoiceEffectsFile();
   return namesWritten && effectsWritten;
 }
 
 bool IniConfig::SaveSoundCards() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveSoundCardsTo(config); });
+  return EditConfig([this](ini::IniDocument& config) { SaveSoundCardsTo(config); });
 }
 
 bool IniConfig::SaveMonitors() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) { SaveMonitorsTo(config); });
+  return EditConfig([this](ini::IniDocument& config) { SaveMonitorsTo(config); });
 }
 
 bool IniConfig::SaveShortcuts() {
-  return ini::EditIniFile(configPath, [this](ini::IniDocument& config) {
+  return EditConfig([this](ini::IniDocument& config) {
     for (int action = 0; action < kHotKeyActions; ++action) SaveShortcutTo(config, hotKeys[action], action);
   });
 }
@@ -79,10 +99,57 @@ void IniConfig::RemoveEffect(int n) {
   voiceEffects.erase(voiceEffects.begin() + n);
 }
 
-bool IniConfig::WriteVoiceEffectsFile() const {
-  ini::IniDocument file;
-  SaveVoiceEffectsTo(file);
-  return ini::WriteIniFile(voiceEffectsPath, file);
+bool IniConfig::EditConfig(const std::function<void(ini::IniDocument&)>& edit) {
+  ini::EditReport report;
+  bool changed = true;
+  emoticsWritten_ = false;
+  const bool written = ini::EditIniFile(
+      configPath,
+      [&](const ini::ReadReport& found, ini::IniDocument& config) {
+        changed = configChanged_ = found.stamp != configStamp_;
+        edit(config);
+        return true;
+      },
+      report);
+  NoteConfigFileEdit(configPath, report);
+  // The record still knows the file's fun sounds when it wrote them, or when nobody else wrote
+  // the file since it read them.
+  if (written && (!changed || emoticsWritten_)) configStamp_ = report.stamp;
+  return written;
+}
+
+bool IniConfig::WriteVoiceEffectsFile() {
+  std::vector<VoiceEffectInfo> result;
+  bool cut = false;
+  ini::EditReport report;
+  const bool ok = ini::EditIniFile(
+      voiceEffectsPath,
+      [&](const ini::ReadReport& found, ini::IniDocument& file) {
+        std::vector<VoiceEffectInfo> disk;
+        if (found.result == ini::ReadResult::Ok && !LoadEffectListFrom(file, disk)) {
+          cut = true;
+          return false;
+        }
+        // Unchanged since this record read it: the record's list is the whole truth.
+        result = found.stamp == voiceEffectsStamp_ ? voiceEffects
+                                                   : MergeVoiceEffects(voiceEffects, voiceEffectsAsRead_, disk);
+        if (found.result == ini::ReadResult::Ok && SameVoiceEffects(result, disk)) return false;
+        SaveVoiceEffectsTo(file, result);
+        return true;
+      },
+      report);
+  if (cut) {
+    // Values beyond the loader's limits: the file holds more than a rewrite would keep.
+    report.read.result = ini::ReadResult::TooLarge;
+    NoteConfigFileEdit(voiceEffectsPath, report);
+    return false;
+  }
+  NoteConfigFileEdit(voiceEffectsPath, report);
+  if (!ok) return false;
+  voiceEffects = result;
+  voiceEffectsAsRead_ = std::move(result);
+  voiceEffectsStamp_ = report.written ? report.stamp : report.read.stamp;
+  return true;
 }
 
 void IniConfig::SaveSysTo(ini::IniDocument& config) const {
@@ -117,8 +184,16 @@ void IniConfig::SaveBackSoundTo(ini::IniDocument& config, unsigned slot) const {
   config.Set(section, "volume", ini::FormatUnsigned(backSounds[slot].volume));
 }
 
-// The section goes first, so removed fun sounds leave no keys behind.
-void IniConfig::SaveEmoticsTo(ini::IniDocument& config) const {
+// The section goes first, so removed fun sounds leave no keys behind. When another writer changed
+// config.ini since this record read its fun sounds, the list is merged with the file's.
+void IniConfig::SaveEmoticsTo(ini::IniDocument& config) {
+  if (configChanged_) {
+    IniConfig current;
+    current.LoadEmoticsFrom(config);
+    funSounds = MergeFunSounds(funSounds, funSoundsAsRead_, current.funSounds);
+  }
+  funSoundsAsRead_ = funSounds;
+  emoticsWritten_ = true;
   config.DeleteSection("emotics");
   config.Set("emotics", "num", ini::FormatUnsigned(funSounds.size()));
   for (size_t i = 0; i < funSounds.size(); ++i) {
@@ -135,11 +210,11 @@ void IniConfig::SaveEffectNamesTo(ini::IniDocument& config) const {
 
 // The whole file is rebuilt, numbered densely from 0, so deleted voice effects disappear with
 // their sections; it replaces the old file in one step.
-void IniConfig::SaveVoiceEffectsTo(ini::IniDocument& file) const {
+void IniConfig::SaveVoiceEffectsTo(ini::IniDocument& file, const std::vector<VoiceEffectInfo>& effects) {
   file.Clear();
-  file.Set("sys", "numEffects", ini::FormatUnsigned(voiceEffects.size()));
-  for (size_t n = 0; n < voiceEffects.size(); ++n) {
-    const VoiceEffectInfo& effect = voiceEffects[n];
+  file.Set("sys", "numEffects", ini::FormatUnsigned(effects.size()));
+  for (size_t n = 0; n < effects.size(); ++n) {
+    const VoiceEffectInfo& effect = effects[n];
     std::string section = "veff_" + ini::FormatUnsigned(n);
     file.Set(section, "name", effect.name);
     file.Set(section, "pic", effect.pic);

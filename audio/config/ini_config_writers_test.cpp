@@ -2,8 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "audio/base/paths.h"
 #include "audio/base/testing/temp_folder.h"
+#include "audio/config/config_file_problems.h"
 #include "audio/config/ini_config.h"
 #include "platform/ini/ini_file.h"
 
@@ -179,11 +183,126 @@ TEST_F(IniConfigWritersTest, ShorterListsLeaveNoStaleSections) {
   ASSERT_EQ(loaded.voiceEffects.size(), 1u);
   EXPECT_EQ(loaded.voiceEffects[0].name, "Chipmunk");
   EXPECT_EQ(VoiceEffects().find("veff_1"), std::string::npos);
+}
 
-  // The voice-effect file is always written whole, so even one too large to read is replaced.
-  WriteWholeFile(folder_.File("voiceeffects.ini"), std::string(ini::kMaxIniFileBytes + 1, 'x'));
-  EXPECT_TRUE(record.SaveEffects());
-  EXPECT_EQ(VoiceEffects().substr(0, 20), "[sys]\nnumEffects=1\n[");
+// Another program (the user's editor, a script, a second program folder's options) changes
+// voiceeffects.ini while this record holds an older copy: a write keeps what it did.
+TEST_F(IniConfigWritersTest, AStaleRecordKeepsWhatAnotherProgramChanged) {
+  IniConfig record = FullRecord();
+  record.voiceEffects.push_back(Effect("Echo", {0.25f}));
+  record.Save();
+  IniConfig stale;
+  stale.LoadAll();
+
+  IniConfig other;
+  other.LoadAll();
+  other.voiceEffects[0].effect.params[0].value = 0.75f;   // edits Robot
+  other.voiceEffects[2].pic = "cave";                     // edits Echo
+  other.voiceEffects.push_back(Effect("Giant", {0.9f}));  // adds one
+  ASSERT_TRUE(other.SaveEffects());
+
+  stale.RemoveEffect(1);               // deletes Chipmunk
+  stale.voiceEffects[1].pic = "hall";  // edits Echo too: its own edit wins
+  stale.effectNames[1] = "Giant";      // picks the new one for a slot
+  ASSERT_TRUE(stale.SaveEffects());
+
+  IniConfig loaded;
+  loaded.LoadAll();
+  ASSERT_EQ(loaded.voiceEffects.size(), 3u) << VoiceEffects();
+  EXPECT_EQ(loaded.voiceEffects[0].name, "Robot");
+  EXPECT_EQ(loaded.voiceEffects[0].effect.params[0].value, 0.75f);
+  EXPECT_EQ(loaded.voiceEffects[1].name, "Echo");
+  EXPECT_EQ(loaded.voiceEffects[1].pic, "hall");
+  EXPECT_EQ(loaded.voiceEffects[2].name, "Giant");
+  EXPECT_EQ(loaded.effectNames[1], "Giant");
+  EXPECT_EQ(stale.voiceEffects.size(), 3u) << "the record shows what it wrote";
+
+  // The other program deletes an entry this record never touched: it stays deleted.
+  other.LoadAll();
+  other.RemoveEffect(0);
+  ASSERT_TRUE(other.SaveEffects());
+  stale.effectNames[0] = "";
+  ASSERT_TRUE(stale.SaveEffects());
+  loaded.LoadAll();
+  ASSERT_EQ(loaded.voiceEffects.size(), 2u) << VoiceEffects();
+  EXPECT_EQ(loaded.FindVoiceEffect("Robot"), -1);
+}
+
+// The same for the fun sounds of config.ini, which every writer of config.ini rewrites: a record
+// holding an older copy keeps what another writer added, and deletes only what it deleted.
+TEST_F(IniConfigWritersTest, AStaleRecordKeepsFunSoundsAnotherWriterAdded) {
+  FullRecord().Save();
+  IniConfig options;
+  options.LoadAll();
+  IniConfig window;
+  window.LoadAll();
+  window.funSounds.push_back({"Laugh", "own_sounds\\Laugh.wav"});  // a sound dropped on the window
+  ASSERT_TRUE(window.SaveEmotics());
+
+  options.lang = "en";
+  ASSERT_TRUE(options.Save()) << "fun sounds left alone follow the file";
+  IniConfig loaded;
+  loaded.LoadAll();
+  ASSERT_EQ(loaded.funSounds.size(), 3u) << Config();
+  EXPECT_EQ(loaded.lang, "en");
+
+  options.funSounds.erase(options.funSounds.begin());  // deletes "dog"
+  ASSERT_TRUE(options.SaveEmotics());
+  loaded.LoadAll();
+  ASSERT_EQ(loaded.funSounds.size(), 2u) << Config();
+  EXPECT_EQ(loaded.funSounds[0].name, "horn");
+  EXPECT_EQ(loaded.funSounds[1].name, "Laugh");
+}
+
+// A voice-effect file is only rewritten from a whole reading of it: one that could not be read,
+// or only in part, stays byte for byte and is reported once; entries beyond a count that is too
+// small (or missing) are read and kept.
+TEST_F(IniConfigWritersTest, FilesReadOnlyInPartAreLeftAsTheyAre) {
+  std::string eight;
+  for (int n = 0; n < 8; ++n) {
+    const std::string number = std::to_string(n);
+    eight += "[veff_" + number + "]\nname=E" + number + "\npic=\n[veff_" + number + "_effect]\nvst=Lurvane\n" +
+             "numParams=1\nparam_0=0.500000\n";
+  }
+  std::string manyParams = "[sys]\nnumEffects=1\n[veff_0]\nname=Big\n[veff_0_effect]\nvst=Lurvane\nnumParams=5000\n";
+  for (int i = 0; i < 5000; ++i) manyParams += "param_" + std::to_string(i) + "=0.5\n";
+  const struct {
+    const char* what;
+    std::string text;
+    size_t effectsRead;  // SIZE_MAX: the file cannot be read, nothing is
+  } cases[] = {
+      {"too large", "[sys]\nnumEffects=8\n" + eight + std::string(ini::kMaxIniFileBytes, ';'), SIZE_MAX},
+      {"parameters beyond the limit", manyParams, SIZE_MAX},
+      {"count below its sections", "[sys]\nnumEffects=3\n" + eight, 8},
+      {"no count", eight, 8},
+  };
+  const std::string path = folder_.File("voiceeffects.ini");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ConfigFileReport> reports;
+    SetConfigFileReporter([&](const ConfigFileReport& report) { reports.push_back(report); });
+    WriteWholeFile(path, c.text);
+    IniConfig record;
+    record.LoadAll();
+    ASSERT_TRUE(record.Save() || c.effectsRead == SIZE_MAX);
+    EXPECT_EQ(VoiceEffects(), c.text) << "loading and saving unchanged writes nothing";
+    record.voiceEffects.push_back(Effect("Added", {}));
+    record.SaveEffects();
+    record.SaveEffects();
+    IniConfig loaded;
+    loaded.LoadEffects();
+    if (c.effectsRead == SIZE_MAX) {
+      EXPECT_EQ(VoiceEffects(), c.text);
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_EQ(reports[0].path, path);
+      EXPECT_EQ(reports[0].problem, ConfigFileProblem::kUnreadable);
+    } else {
+      EXPECT_EQ(loaded.voiceEffects.size(), c.effectsRead + 1);
+      EXPECT_NE(VoiceEffects().find("numEffects=9\n"), std::string::npos);
+      EXPECT_TRUE(reports.empty());
+    }
+  }
+  SetConfigFileReporter(nullptr);
 }
 
 TEST_F(IniConfigWritersTest, UnknownKeysAndTheCrashFlagSurviveSaving) {
@@ -222,7 +341,10 @@ TEST_F(IniConfigWritersTest, ReadersNeverSeeAPartialVoiceEffectFile) {
     }
     _exit(0);
   }
-  for (int i = 0; i < 40; ++i) record.SaveEffects();
+  for (int i = 0; i < 40; ++i) {
+    record.voiceEffects[0].effect.params[0].value = i % 2 == 0 ? 0.25f : 0.75f;  // a change is written
+    ASSERT_TRUE(record.SaveEffects());
+  }
   int status = 0;
   waitpid(reader, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -1,7 +1,9 @@
 // Reading voiceeffects.ini and the [effects] slot names of config.ini.
 #include <algorithm>
+#include <cstdint>
 
 #include "audio/base/text_format.h"
+#include "audio/config/config_file_problems.h"
 #include "audio/config/ini_config.h"
 #include "audio/config/ini_value_readers.h"
 #include "platform/ini/ini_file.h"
@@ -26,10 +28,10 @@ const char* KindWord(int kind) {
 
 void IniConfig::LoadEffects() {
   ini::IniDocument config;
-  ini::ReadIniFile(configPath, config);
-  ini::IniDocument voiceEffectsFile;
-  ini::ReadIniFile(voiceEffectsPath, voiceEffectsFile);
-  LoadEffectsFrom(config, voiceEffectsFile);
+  ini::ReadReport report;
+  ini::ReadIniFile(configPath, config, &report);
+  NoteConfigFileRead(configPath, report);
+  LoadEffectsFrom(config);
 }
 
 bool IniConfig::LoadVoiceEffect(VoiceEffectInfo& effect, unsigned n) {
@@ -46,24 +48,49 @@ void IniConfig::LoadVstSlot(VstSlotInfo& slot, unsigned n, int kind) {
   LoadVstSlotFrom(file, slot, n, kind);
 }
 
-void IniConfig::LoadEffectsFrom(const ini::IniDocument& config, const ini::IniDocument& voiceEffectsFile) {
+void IniConfig::LoadEffectsFrom(const ini::IniDocument& config) {
   for (int slot = 0; slot < kEffectSlots; ++slot) {
     effectNames[slot] = IniReadString(config, "effects", "eff_" + ini::FormatInt(slot), "");
   }
-  uint16_t count = IniReadU16(voiceEffectsFile, "sys", "numEffects", 0);
+  ReadVoiceEffectsFile();
+}
+
+void IniConfig::ReadVoiceEffectsFile() {
+  ini::IniDocument file;
+  ini::ReadReport report;
+  ini::ReadIniFile(voiceEffectsPath, file, &report);
+  NoteConfigFileRead(voiceEffectsPath, report);
   voiceEffects.clear();
+  LoadEffectListFrom(file, voiceEffects);
+  voiceEffectsAsRead_ = voiceEffects;
+  voiceEffectsStamp_ = report.stamp;
+}
+
+bool IniConfig::LoadEffectListFrom(const ini::IniDocument& voiceEffectsFile, std::vector<VoiceEffectInfo>& effects) {
+  effects.clear();
+  effectsCut_ = false;
   fillBudget_ = kParamFillBudget;
-  // Only a section that is present can hold a voice effect, so a huge numEffects costs nothing.
-  for (uint32_t n : IniIndexedSections(voiceEffectsFile, "veff_", count)) {
+  // Every entry present counts, also those beyond a numEffects that is too small (a count edited
+  // by hand): they are shown and kept instead of being lost at the next write. Only a section
+  // that is present can hold a voice effect, so the whole 16-bit range costs nothing.
+  for (uint32_t n : IniIndexedSections(voiceEffectsFile, "veff_", uint64_t{UINT16_MAX} + 1)) {
     VoiceEffectInfo effect;
-    if (LoadVoiceEffectFrom(voiceEffectsFile, effect, n)) voiceEffects.push_back(std::move(effect));
+    if (LoadVoiceEffectFrom(voiceEffectsFile, effect, n)) effects.push_back(std::move(effect));
   }
+  return !effectsCut_;
+}
+
+std::string IniConfig::ReadEffectText(const ini::IniDocument& file, const std::string& section, const char* key) {
+  std::string text = IniReadString(file, section, key, "");
+  auto whole = file.Get(section, key);
+  if (whole && whole->size() != text.size()) effectsCut_ = true;
+  return text;
 }
 
 bool IniConfig::LoadVoiceEffectFrom(const ini::IniDocument& file, VoiceEffectInfo& effect, unsigned n) {
   std::string section = "veff_" + ini::FormatUnsigned(n);
-  effect.name = IniReadString(file, section, "name", "");
-  effect.pic = IniReadString(file, section, "pic", "");
+  effect.name = ReadEffectText(file, section, "name");
+  effect.pic = ReadEffectText(file, section, "pic");
   if (effect.name.empty()) return false;
   for (int kind : {0, 1, 2}) LoadVstSlotFrom(file, *effect.Slot(kind), n, kind);
   return true;
@@ -74,14 +101,17 @@ void IniConfig::LoadVstSlotFrom(const ini::IniDocument& file, VstSlotInfo& slot,
   const char* word = KindWord(kind);
   if (word == nullptr) return;
   std::string section = "veff_" + ini::FormatUnsigned(n) + "_" + word;
-  slot.vst = IniReadString(file, section, "vst", "");
+  slot.vst = ReadEffectText(file, section, "vst");
   if (slot.vst.empty()) return;
-  uint32_t count = std::min<uint32_t>(IniReadU16(file, section, "numParams", 0), kMaxVstParams);
+  uint32_t stored = IniReadU16(file, section, "numParams", 0);
+  if (stored > kMaxVstParams) effectsCut_ = true;
+  uint32_t count = std::min<uint32_t>(stored, kMaxVstParams);
   std::vector<uint32_t> present = IniIndexedKeys(file, section, "param_", count);
   // Missing values read as 0.0 and cost memory without costing file space: once a file has
   // used up the budget for them, a list ends at its last value actually present.
   size_t missing = count - present.size();
   if (missing > fillBudget_) {
+    effectsCut_ = true;
     count = present.empty() ? 0 : present.back() + 1;
     missing = count - present.size();
   }

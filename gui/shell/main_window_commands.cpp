@@ -21,10 +21,10 @@
 #include "gui/common/message_boxes.h"
 #include "gui/common/own_device_filter.h"
 #include "gui/options/data_files/about_box.h"
+#include "gui/options/data_files/data_files.h"
 #include "gui/options/data_files/effect_picture.h"
 #include "gui/options/sheet/options_command.h"
 #include "gui/shell/main_window.h"
-#include "gui/shell/own_sound_import.h"
 #include "gui/shell/vocilex_server_client.h"
 #include "gui/skin/main_window_skin.h"
 
@@ -36,6 +36,7 @@ constexpr unsigned kRecordWhileOnAirId = 172;
 constexpr unsigned kDiscardRecordingId = 173;
 constexpr unsigned kWavFilterId = 148;
 constexpr unsigned kTitleId = 801;
+constexpr unsigned kFunSlotsFullId = 215;
 constexpr int kMainWindowHelpId = 103;
 constexpr char kRecordingDevice[] = "Vocilex Output";
 constexpr int kEmptyItem = 1;
@@ -247,22 +248,31 @@ bool CVocilexDlg::ImportOwnSound(const std::string& path) {
     PresentMessageBox(WindowHandle(winId()), "", "Format not supporting", 0);
     return false;
   }
-  std::string relative;
-  if (!ImportSoundIntoGroup(path, GetEmoticSoundsFolder(), kOwnSoundsGroup, relative)) {
+  IniConfig config;
+  config.LoadEmotics();
+  // A sound dropped again takes its old slot; a new one takes a free slot, never another's.
+  const std::string relative = std::string(kOwnSoundsGroup) + "\\" + FileNameOf(path);
+  auto slot = std::find_if(config.funSounds.begin(), config.funSounds.end(),
+                           [&](const FunSound& sound) { return sound.file == relative; });
+  const int maxItems = Controls().funSounds->MaxItems();
+  if (slot == config.funSounds.end() && maxItems != -1 && config.funSounds.size() >= static_cast<size_t>(maxItems)) {
+    PresentMessageBox(WindowHandle(winId()), TableText(kTitleId), TableText(kFunSlotsFullId), mb::kIconWarning);
+    return false;
+  }
+  if (!ImportSoundFile(path, kOwnSoundsGroup, ExistingFile::kReplace)) {
     PresentMessageBox(WindowHandle(winId()), TableText(kTitleId), GetLastErrorText(), mb::kIconError);
     return false;
   }
-  IniConfig config;
-  config.LoadEmotics();
-  if (!config.funSounds.empty()) {
-    server_.EmoticStop(static_cast<unsigned>(config.funSounds.size() - 1));
-    config.funSounds.pop_back();
+  size_t index = static_cast<size_t>(slot - config.funSounds.begin());
+  if (slot == config.funSounds.end()) {
+    config.funSounds.push_back({FileBaseName(path), relative});
+    config.SaveEmotics();
+  } else {
+    server_.EmoticStop(static_cast<unsigned>(index));
   }
-  config.funSounds.push_back({std::filesystem::path(path).stem().string(), relative});
-  config.SaveEmotics();
   InitializeControls();
   server_.SrvUpdate();
-  server_.EmoticPlay(static_cast<unsigned>(config.funSounds.size() - 1));
+  server_.EmoticPlay(static_cast<unsigned>(index));
   OnEmotics();
   return true;
 }

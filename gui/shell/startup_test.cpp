@@ -3,20 +3,35 @@
 // check and the first-start wizard.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QObject>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "audio/base/error_texts.h"
 #include "audio/base/paths.h"
 #include "audio/base/testing/temp_folder.h"
+#include "audio/codec/test_support.h"
+#include "audio/config/config_file_problems.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/wave_driver_select.h"
 #include "gui/common/gui_seam.h"
+#include "gui/options/data_files/file_error_boxes.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
 #include "gui/shell/vocilex_server_client.h"
@@ -28,6 +43,8 @@ namespace vocilex {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
 
 using testing::RecordingSeam;
 
@@ -129,6 +146,136 @@ TEST_F(StartupTest, HostileConfigurationShowsEmptySlotsAndReadsNothingOutside) {
   EXPECT_TRUE(seam_.Shown("Could not open skin file"));
 }
 
+// The voice-effect file of an earlier run, and what a start must leave of it.
+std::string EightEffects() {
+  std::string text;
+  for (int n = 0; n < 8; ++n) {
+    const std::string number = std::to_string(n);
+    text += "[veff_" + number + "]\nname=Effect " + number + "\npic=\n[veff_" + number +
+            "_effect]\nvst=Lurvane\nnumParams=1\nparam_0=0.500000\n";
+  }
+  return text;
+}
+
+// A start never empties voiceeffects.ini: one that cannot be read whole is left as it is and
+// named once; entries beyond a count that is too small, or missing, are shown and kept.
+TEST_F(StartupTest, AStartLeavesTheVoiceEffectFileWhole) {
+  enum class Kind { kText, kFifo, kOthersPrivate };
+  const struct {
+    const char* what;
+    Kind kind;
+    std::string text;
+    bool named;  // the user is told, with the file's path
+    size_t effectsShown;
+  } cases[] = {
+      {"oversize", Kind::kText, "[sys]\nnumEffects=8\n" + EightEffects() + "[pad]\n" + std::string(5300000, ';'), true,
+       0},
+      {"FIFO", Kind::kFifo, "", true, 0},
+      {"without numEffects", Kind::kText, EightEffects(), false, 8},
+      {"numEffects below its sections", Kind::kText, "[sys]\nnumEffects=3\n" + EightEffects(), false, 8},
+      {"another user's private file", Kind::kOthersPrivate, "[sys]\nnumEffects=8\n" + EightEffects(), true, 0},
+  };
+  const std::string path = home_.File("voiceeffects.ini");
+  testing::WriteWholeFile(home_.File("config.ini"), "[sys]\nwizard=1\n[effects]\neff_0=Effect 7\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path);
+    if (c.kind == Kind::kFifo) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    } else {
+      testing::WriteWholeFile(path, c.text);
+    }
+    seam_.texts.clear();
+    size_t shown = 99;
+    hooks_.runWindow = [&](CVocilexDlg& window) {
+      shown = GetServer().Config().voiceEffects.size();
+      window.OnExit();
+    };
+    if (c.kind == Kind::kOthersPrivate) {
+      // Left by an earlier run under sudo: root's file, readable only by root, in the user's
+      // folder. A root test reads and writes as an ordinary user meanwhile.
+      ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+      const bool root = geteuid() == 0;
+      if (root) {
+        for (const auto& entry : fs::recursive_directory_iterator(home_.Path())) {
+          if (entry.path() != path) {
+            ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+          }
+        }
+        ASSERT_EQ(chown(home_.Path().c_str(), kNobody, kNobody), 0);
+        setfsuid(kNobody);
+        setfsgid(kNobody);
+      } else {
+        ASSERT_EQ(chmod(path.c_str(), 0), 0);
+      }
+      // The sound server's socket is root's too: the start ends after the configuration.
+      EXPECT_EQ(RunVocilex({"--no-window"}, hooks_), 0);
+      setfsuid(0);
+      setfsgid(0);
+      chmod(path.c_str(), 0600);
+    } else {
+      EXPECT_EQ(RunVocilex({}, hooks_), 0);
+    }
+    if (c.kind == Kind::kFifo) {
+      EXPECT_EQ(fs::status(path).type(), fs::file_type::fifo);
+    } else {
+      EXPECT_TRUE(testing::ReadWholeFile(path) == c.text) << "the file changed";
+    }
+    size_t named = 0;
+    for (const std::string& text : seam_.texts) named += text.find(path) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(named, c.named ? 1u : 0u);
+    if (c.kind != Kind::kOthersPrivate) {
+      EXPECT_EQ(shown, c.effectsShown);
+    }
+  }
+}
+
+// A sound dropped on the window joins the fun sounds in a free slot; what is not a sound file
+// that can be stored is refused with the reason, and nothing is copied or listed.
+TEST_F(StartupTest, ADroppedSoundTakesAFreeSlotAndOnlyRealSoundsAreTaken) {
+  testing::WriteWholeFile(home_.File("config.ini"),
+                          "[sys]\nwizard=1\n[emotics]\nnum=2\nfile_0=Hello.wav\nname_0=Hello\n"
+                          "file_1=Bye.wav\nname_1=Bye\n");
+  const codec_test::PcmLayout mono;
+  const std::vector<uint8_t> image = codec_test::WavImage(mono, codec_test::SinePcm(mono, 4410, 440.0, 0.5));
+  const std::string wav(image.begin(), image.end());
+  fs::create_directories(home_.File("drops"));
+  auto drop = [&](const std::string& name) { return home_.File("drops/" + name); };
+  testing::WriteWholeFile(drop("Laugh.wav"), wav);
+  testing::WriteWholeFile(drop("notes.wav"), "this is a text file\n");
+  testing::WriteWholeFile(drop("two\nlines.wav"), wav);
+  fs::create_symlink(drop("Laugh.wav"), drop("Linked.wav"));
+  fs::create_symlink("/dev/zero", drop("Zero.wav"));
+  const std::string own = home_.File("emoticsounds/own_sounds/");
+
+  hooks_.runWindow = [&](CVocilexDlg& window) {
+    EXPECT_TRUE(window.ImportOwnSound(drop("Laugh.wav")));
+    EXPECT_TRUE(window.ImportOwnSound(drop("Laugh.wav"))) << "a second drop keeps its slot";
+
+    EXPECT_FALSE(window.ImportOwnSound(drop("notes.wav")));
+    EXPECT_TRUE(seam_.Shown(drop("notes.wav")));
+    EXPECT_FALSE(window.ImportOwnSound(drop("two\nlines.wav")));
+    EXPECT_TRUE(seam_.Shown("cannot be used"));
+    EXPECT_FALSE(window.ImportOwnSound(drop("Zero.wav")));
+    EXPECT_TRUE(window.ImportOwnSound(drop("Linked.wav")));
+    window.OnExit();
+  };
+  EXPECT_EQ(RunVocilex({}, hooks_), 0);
+
+  IniConfig config;
+  config.LoadEmotics();
+  std::vector<std::string> names;
+  for (const FunSound& sound : config.funSounds) names.push_back(sound.name + "=" + sound.file);
+  EXPECT_EQ(names, (std::vector<std::string>{"Hello=Hello.wav", "Bye=Bye.wav", "Laugh=own_sounds\\Laugh.wav",
+                                             "Linked=own_sounds\\Linked.wav"}));
+  std::vector<std::string> copied;
+  for (const auto& entry : fs::directory_iterator(own)) copied.push_back(entry.path().filename());
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied, (std::vector<std::string>{"Laugh.wav", "Linked.wav"}));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(own + "Linked.wav"))) << "a link is copied as its file";
+  EXPECT_EQ(testing::ReadWholeFile(own + "Linked.wav"), wav);
+}
+
 // A service that takes calls and never answers them.
 class HangingService : public QObject, protected QDBusContext {
   Q_OBJECT
@@ -157,6 +304,127 @@ TEST_F(StartupTest, CallsToAHangingServiceTimeOutAndStillKeepTheConfiguration) {
   EXPECT_NE(testing::ReadWholeFile(home_.File("config.ini")).find("activeEffect=1"), std::string::npos);
   service.unregisterService(QLatin1String(kServerBusName));
   QDBusConnection::disconnectFromBus("hanging-service");
+}
+
+// A service that answers the calls whose settings the client stores. It runs in a thread of its
+// own, so the client's blocking calls from the main thread get their replies.
+class AnsweringService : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.vocilex.IVocilexControl")
+
+ public slots:
+  void EffectSelect(uint, const QString&) {}
+  void MonitorSetVol(ushort) {}
+  void BackSetVolume(uint, ushort) {}
+};
+
+class AnsweringServiceOnBus {
+ public:
+  AnsweringServiceOnBus() {
+    service_->moveToThread(&thread_);
+    thread_.start();
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnection);
+    registered_ = bus.registerObject(kControlObjectPath, service_.get(), QDBusConnection::ExportAllSlots) &&
+                  bus.registerService(QLatin1String(kServerBusName));
+  }
+  ~AnsweringServiceOnBus() {
+    QDBusConnection(kConnection).unregisterService(QLatin1String(kServerBusName));
+    QDBusConnection::disconnectFromBus(kConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+  bool Registered() const { return registered_; }
+
+ private:
+  static constexpr const char* kConnection = "answering-service";
+  QThread thread_;
+  std::unique_ptr<AnsweringService> service_ = std::make_unique<AnsweringService>();
+  bool registered_ = false;
+};
+
+size_t BoxesNaming(const testing::RecordingSeam& seam, const std::string& part) {
+  return static_cast<size_t>(std::count_if(seam.texts.begin(), seam.texts.end(), [&](const std::string& text) {
+    return text.find(part) != std::string::npos;
+  }));
+}
+
+// Picking, in the running GUI, a voice effect that another program added to voiceeffects.ini
+// meanwhile keeps that effect in the file the slot now names it from.
+TEST_F(StartupTest, PickingAnEffectAnotherProgramAddedKeepsIt) {
+  InitDataFolders(home_.Path());
+  const std::string effects = home_.File("voiceeffects.ini");
+  const std::string two =
+      "[veff_0]\nname=Robot\n[veff_0_effect]\nvst=Lurvane\n[veff_1]\nname=Giant\n[veff_1_effect]\nvst=Lurvane\n";
+  testing::WriteWholeFile(effects, "[sys]\nnumEffects=2\n" + two);
+  testing::WriteWholeFile(home_.File("config.ini"), "[sys]\nwizard=1\n[effects]\neff_0=Robot\n");
+  AnsweringServiceOnBus service;
+  ASSERT_TRUE(service.Registered());
+  CVocilexServer client;
+  client.ReloadConfig();
+  ASSERT_TRUE(client.IsConnected());
+
+  testing::WriteWholeFile(effects,
+                          "[sys]\nnumEffects=3\n" + two + "[veff_2]\nname=Echo\n[veff_2_effect]\nvst=Lurvane\n");
+  client.EffectSelect(1, "Echo");
+  IniConfig loaded;
+  loaded.LoadAll();
+  EXPECT_EQ(loaded.effectNames[1], "Echo");
+  ASSERT_EQ(loaded.voiceEffects.size(), 3u) << testing::ReadWholeFile(effects);
+  EXPECT_EQ(loaded.FindVoiceEffect("Echo"), 2);
+}
+
+// Settings changed while the program folder's disk is full: the user is told once, naming the
+// file, and the previous file stays whole; the trouble is told again only after it had ended.
+TEST_F(StartupTest, AFullDiskIsToldOnceAndKeepsThePreviousSettings) {
+  const std::string folder = home_.File("full");
+  fs::create_directories(folder);
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "a small file system cannot be mounted here (" << std::strerror(errno) << ")";
+  }
+  struct Unmount {
+    std::string folder;
+    ~Unmount() { umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  setenv("VOCILEX_HOME", folder.c_str(), 1);
+  InitDataFolders(folder + "/");
+  const std::string config = folder + "/config.ini";
+  testing::WriteWholeFile(config, "[sys]\nwizard=1\n");
+  auto fillDisk = [&] {
+    const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, "x", 1) > 0) {
+    }
+    close(fd);
+  };
+
+  AnsweringServiceOnBus service;
+  ASSERT_TRUE(service.Registered());
+  InstallConfigFileErrorBoxes();
+  CVocilexServer client;
+  client.ReloadConfig();
+  ASSERT_TRUE(client.IsConnected());
+  client.MonitorSetVol(90);
+  const std::string before = testing::ReadWholeFile(config);
+  ASSERT_NE(before.find("monitorVol=90\n"), std::string::npos);
+
+  fillDisk();
+  for (int volume : {80, 70, 60}) client.MonitorSetVol(static_cast<uint16_t>(volume));
+  client.BackSetVolume(0, 50);
+  client.BackSetVolume(1, 40);
+  EXPECT_EQ(testing::ReadWholeFile(config), before);
+  ASSERT_EQ(BoxesNaming(seam_, config), 1u);
+  EXPECT_TRUE(seam_.Shown(Win32ErrorText(ENOSPC)));
+
+  fs::remove(folder + "/filler");
+  client.MonitorSetVol(30);
+  EXPECT_NE(testing::ReadWholeFile(config).find("monitorVol=30\n"), std::string::npos);
+  fillDisk();
+  client.MonitorSetVol(20);
+  EXPECT_EQ(BoxesNaming(seam_, config), 2u);
+  SetConfigFileReporter(nullptr);
 }
 
 }  // namespace

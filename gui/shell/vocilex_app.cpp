@@ -17,6 +17,7 @@
 #include "gui/common/help.h"
 #include "gui/common/message_boxes.h"
 #include "gui/common/qt_translations.h"
+#include "gui/options/data_files/file_error_boxes.h"
 #include "gui/options/wizard/first_start_wizard.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_server_client.h"
@@ -113,6 +114,10 @@ int RunMainWindow(const StartupHooks& hooks) {
 
 int RunVocilex(const std::vector<std::string>& arguments, const StartupHooks& hooks) {
   InitProgramFolders();
+  // The configuration is saved next: a file it has to leave as it is is named in the user's
+  // language.
+  SetStringLanguage(DesktopStringLanguage());
+  InstallConfigFileErrorBoxes();
   {
     // Both files hold every key after the first start, even when start-up ends early.
     IniConfig config;
@@ -121,7 +126,6 @@ int RunVocilex(const std::vector<std::string>& arguments, const StartupHooks& ho
     LogStart("vcx_cli.log", static_cast<unsigned>(std::max(0, config.logLevelCli)));
   }
   LogVersion("Vocilex");
-  SetStringLanguage(DesktopStringLanguage());
   InstallQtTranslations(GetStringLanguage());
   LoadResStrings();
   CVocilexServer& server = GetServer();

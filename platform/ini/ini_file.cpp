@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace vocilex::ini {
 namespace {
@@ -29,24 +30,53 @@ class FileDescriptor {
   int fd_;
 };
 
-ReadResult ReadWhole(const std::string& path, std::string& text) {
+FileStamp StampOf(const struct stat& status) {
+  FileStamp stamp;
+  stamp.device = status.st_dev;
+  stamp.inode = status.st_ino;
+  stamp.size = status.st_size;
+  stamp.modifiedNs = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  stamp.changedNs = static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+  return stamp;
+}
+
+ReadReport ReadWhole(const std::string& path, std::string& text) {
   text.clear();
+  ReadReport report;
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+  if (file.get() < 0) {
+    report.error = errno;
+    report.result = errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    return report;
+  }
+  report.result = ReadResult::Unreadable;
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return ReadResult::Unreadable;
-  if (static_cast<uint64_t>(status.st_size) > kMaxIniFileBytes) return ReadResult::TooLarge;
+  if (::fstat(file.get(), &status) != 0) {
+    report.error = errno;
+    return report;
+  }
+  if (!S_ISREG(status.st_mode)) return report;
+  report.result = ReadResult::TooLarge;
+  if (static_cast<uint64_t>(status.st_size) > kMaxIniFileBytes) return report;
   char buffer[16 * 1024];
   for (;;) {
     ssize_t got = ::read(file.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return ReadResult::Unreadable;
+    if (got < 0) {
+      report.error = errno;
+      report.result = ReadResult::Unreadable;
+      return report;
+    }
     if (got == 0) break;
     text.append(buffer, static_cast<size_t>(got));
     // The file may have grown since fstat.
-    if (text.size() > kMaxIniFileBytes) return ReadResult::TooLarge;
+    if (text.size() > kMaxIniFileBytes) return report;
   }
-  return ReadResult::Ok;
+  report.result = ReadResult::Ok;
+  report.stamp = StampOf(status);
+  // A writer that changed the file in place while it was read leaves a newer stamp behind.
+  if (::fstat(file.get(), &status) == 0) report.stamp = StampOf(status);
+  return report;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -72,24 +102,30 @@ std::string HiddenSiblingOf(const std::string& path, const char* suffix) {
   return path.substr(0, nameStart) + "." + path.substr(nameStart) + suffix;
 }
 
-bool ReplaceAtomically(const std::string& path, const std::string& text) {
-  std::string temporary = HiddenSiblingOf(path, ".XXXXXX");
+// The temporary file goes beside the file it replaces, so the rename stays in one file system
+// and in the folder whose entry changes.
+bool ReplaceAtomically(const std::string& path, const std::string& text, FileStamp& stamp) {
+  const std::string target = WriteTargetOf(path);
+  std::string temporary = HiddenSiblingOf(target, ".XXXXXX");
   FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.get() < 0) return false;
   mode_t mode = 0644;
   struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+  if (::stat(target.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
   bool ok = ::fchmod(out.get(), mode) == 0 && WriteAll(out.get(), text) && ::fsync(out.get()) == 0;
+  struct stat written {};
   ok = ::close(out.release()) == 0 && ok;
-  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     int error = errno;
     ::unlink(temporary.c_str());
     errno = error;
     return false;
   }
+  // The rename changes the file's status time, so the stamp is taken from the new name.
+  stamp = ::stat(target.c_str(), &written) == 0 ? StampOf(written) : FileStamp{};
   // Make the rename itself durable.
-  FileDescriptor directory(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor directory(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) ::fsync(directory.get());
   return true;
 }
@@ -111,27 +147,59 @@ int LockExclusively(const std::string& path) {
 
 std::string LockPathFor(const std::string& path) { return HiddenSiblingOf(path, ".lock"); }
 
-ReadResult ReadIniFile(const std::string& path, IniDocument& document) {
+std::string WriteTargetOf(const std::string& path) {
+  std::string target = path;
+  // As many links as the system itself follows; a longer chain (or a loop) is replaced at the
+  // last link looked at, which the rename then fails or replaces as the user would expect.
+  for (int hop = 0; hop < 40; ++hop) {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(target.c_str(), buffer, sizeof buffer - 1);
+    if (length <= 0) break;
+    std::string link(buffer, static_cast<size_t>(length));
+    if (link.front() != '/') {
+      const size_t slash = target.rfind('/');
+      link = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+    }
+    target = std::move(link);
+  }
+  return target;
+}
+
+ReadResult ReadIniFile(const std::string& path, IniDocument& document, ReadReport* report) {
   std::string text;
-  ReadResult result = ReadWhole(path, text);
-  document = IniDocument::Parse(result == ReadResult::Ok ? std::string_view(text) : std::string_view());
-  return result;
+  ReadReport found = ReadWhole(path, text);
+  document = IniDocument::Parse(found.result == ReadResult::Ok ? std::string_view(text) : std::string_view());
+  if (report != nullptr) *report = found;
+  return found.result;
+}
+
+bool EditIniFile(const std::string& path, const std::function<bool(const ReadReport&, IniDocument&)>& edit,
+                 EditReport& report) {
+  report = {};
+  FileDescriptor lock(LockExclusively(path));
+  if (lock.get() < 0) {
+    report.writeError = errno;
+    return false;
+  }
+  IniDocument document;
+  ReadIniFile(path, document, &report.read);
+  const ReadResult result = report.read.result;
+  if (result != ReadResult::Ok && result != ReadResult::Missing) return false;  // keep what is there
+  if (!edit(report.read, document)) return true;
+  report.written = ReplaceAtomically(path, document.Serialize(), report.stamp);
+  if (!report.written) report.writeError = errno;
+  return report.written;
 }
 
 bool EditIniFile(const std::string& path, const std::function<void(IniDocument&)>& edit) {
-  FileDescriptor lock(LockExclusively(path));
-  if (lock.get() < 0) return false;
-  IniDocument document;
-  ReadResult result = ReadIniFile(path, document);
-  if (result != ReadResult::Ok && result != ReadResult::Missing) return false;  // keep what is there
-  edit(document);
-  return ReplaceAtomically(path, document.Serialize());
-}
-
-bool WriteIniFile(const std::string& path, const IniDocument& document) {
-  FileDescriptor lock(LockExclusively(path));
-  if (lock.get() < 0) return false;
-  return ReplaceAtomically(path, document.Serialize());
+  EditReport report;
+  return EditIniFile(
+      path,
+      [&edit](const ReadReport&, IniDocument& document) {
+        edit(document);
+        return true;
+      },
+      report);
 }
 
 std::string ReadText(const std::string& path, std::string_view section, std::string_view key,

@@ -66,6 +66,36 @@ TEST_F(IniFileTest, FilesThatCannotBeReadWholeAreNeverRewritten) {
   EXPECT_EQ(std::filesystem::status(path_).type(), std::filesystem::file_type::fifo);
 }
 
+// A config.ini that the user keeps elsewhere (a dotfiles folder) and links into the program
+// folder stays a link; the file it names is replaced in its own folder.
+TEST_F(IniFileTest, WritesGoThroughSymbolicLinksToTheFileTheyName) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder_.File("dotfiles/vocilex"));
+  const std::string real = folder_.File("dotfiles/vocilex/config.ini");
+  vocilex::testing::WriteWholeFile(real, "[sys]\nlang=de\n");
+  chmod(real.c_str(), 0600);
+  // Two links: a relative one to an absolute one.
+  fs::create_symlink(real, folder_.File("dotfiles/current.ini"));
+  fs::create_symlink("dotfiles/current.ini", path_);
+
+  ASSERT_TRUE(WriteText(path_, "sys", "crash", "1"));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_TRUE(fs::is_symlink(folder_.File("dotfiles/current.ini")));
+  EXPECT_EQ(vocilex::testing::ReadWholeFile(real), "[sys]\nlang=de\ncrash=1\n");
+  struct stat status {};
+  ASSERT_EQ(stat(real.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  // No temporary file is left in either folder; the lock stays beside the name the programs use.
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{".config.ini.lock", "config.ini", "dotfiles"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.File("dotfiles/vocilex")), fs::directory_iterator()), 1);
+
+  // A link whose file is gone gets the file created where it points.
+  fs::remove(real);
+  ASSERT_TRUE(WriteText(path_, "sys", "lang", "en"));
+  EXPECT_EQ(vocilex::testing::ReadWholeFile(real), "[sys]\nlang=en\n");
+  EXPECT_TRUE(fs::is_symlink(path_));
+}
+
 TEST_F(IniFileTest, ConcurrentWritersFromSeveralProcessesLoseNothing) {
   constexpr int kWriters = 4;
   constexpr int kKeys = 40;
