@@ -88,7 +88,7 @@ TEST_F(SliderTest, KeysAndWheelMoveAsTheClassicTrackbar) {
     EXPECT_TRUE(press.isAccepted());
     EXPECT_EQ(slider->GetPos(), expected) << key;
   }
-  EXPECT_EQ(moved.count(), 8);
+  ASSERT_EQ(moved.count(), 8);
   EXPECT_EQ(moved.last().at(0).toInt(), 100);
   QKeyEvent atEnd(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
   QApplication::sendEvent(slider, &atEnd);
