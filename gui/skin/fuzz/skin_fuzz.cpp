@@ -25,6 +25,9 @@ std::string& SkinFolder() {
 
 }  // namespace
 
+// The font matcher of the desktop keeps a few blocks it never frees: not ours to mend.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
