@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 shift || true
 build=build-fuzz
-all_targets=(wav_fuzz mp3_fuzz ini_fuzz config_ini_fuzz voiceeffects_ini_fuzz bmp_fuzz region_fuzz)
+all_targets=(wav_fuzz mp3_fuzz ini_fuzz config_ini_fuzz voiceeffects_ini_fuzz bmp_fuzz region_fuzz skin_fuzz)
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=("${all_targets[@]}")
 
@@ -25,7 +25,7 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 # first byte holds the options (bit 0 loop, bit 1 restart halfway).
 seeds=$(mktemp -d /tmp/vocilex-fuzz.XXXXXX)
 trap 'rm -rf "$seeds"' EXIT
-mkdir -p "$seeds"/{wav_fuzz,mp3_fuzz,ini_fuzz,config_ini_fuzz,voiceeffects_ini_fuzz,bmp_fuzz,region_fuzz,raw}
+mkdir -p "$seeds"/{wav_fuzz,mp3_fuzz,ini_fuzz,config_ini_fuzz,voiceeffects_ini_fuzz,bmp_fuzz,region_fuzz,skin_fuzz,raw}
 with_options() { # options file target
   { printf "\\x$1"; cat "$2"; } > "$3"
 }
@@ -71,6 +71,11 @@ region = struct.pack("<IIII", 32, 1, len(rects), 16 * len(rects)) + struct.pack(
 region += b"".join(struct.pack("<iiii", *r) for r in rects)
 open(f"{sys.argv[1]}/region_fuzz/three.rgn", "wb").write(region)
 PY
+
+# The whole skin starts from the default skin, whose pictures lie beside it.
+if [ -f "$build/stage/skins/english/Default.sdf" ]; then
+  cp "$build/stage/skins/english/Default.sdf" "$seeds/skin_fuzz/"
+fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -111,6 +111,17 @@ void ListMem::AddLocked(const void* data, uint32_t bytes, bool mayGrowIndex) {
 
 uint32_t ListMem::Get(void* destination, uint32_t bytes) {
   std::lock_guard<std::mutex> guard(lock_);
+  return GetLocked(destination, bytes);
+}
+
+uint32_t ListMem::TakeAll(void* destination, uint32_t bytes) {
+  std::lock_guard<std::mutex> guard(lock_);
+  const uint32_t copied = GetLocked(destination, bytes);
+  ClearLocked();
+  return copied;
+}
+
+uint32_t ListMem::GetLocked(void* destination, uint32_t bytes) {
   auto* out = static_cast<uint8_t*>(destination);
   uint32_t copied = 0;
   while (count_ > 0) {
@@ -131,6 +142,10 @@ uint32_t ListMem::Get(void* destination, uint32_t bytes) {
 
 void ListMem::Clear() {
   std::lock_guard<std::mutex> guard(lock_);
+  ClearLocked();
+}
+
+void ListMem::ClearLocked() {
   head_ = 0;
   count_ = 0;
   writeOffset_ = 0;

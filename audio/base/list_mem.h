@@ -31,6 +31,9 @@ class ListMem {
   // Takes whole blocks from the oldest end: copies up to `bytes` bytes to destination; a block
   // copied only in part loses its remaining bytes. Returns the bytes copied.
   uint32_t Get(void* destination, uint32_t bytes);
+  // Get of everything held (up to `bytes`) and Clear under one hold of the lock, so that no
+  // block added meanwhile is emptied away unseen. Returns the bytes copied.
+  uint32_t TakeAll(void* destination, uint32_t bytes);
   void Clear();
 
   // Bytes held now; read without the lock to size a request.
@@ -46,6 +49,8 @@ class ListMem {
   };
 
   void AddLocked(const void* data, uint32_t bytes, bool mayGrowIndex);
+  uint32_t GetLocked(void* destination, uint32_t bytes);
+  void ClearLocked();
   void DropOldest();
   void PushBlock(const Block& block);
   void EnsureByteRoom(uint64_t bytes);

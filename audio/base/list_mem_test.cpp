@@ -130,5 +130,28 @@ TEST(ListMemTest, WriterAndReaderThreads) {
   EXPECT_LE(list.Total(), 1000u);
 }
 
+// The oscilloscope takes everything and empties the list in one step while a producer goes on
+// adding: every block is taken exactly once, in order.
+TEST(ListMemTest, TakeAllLosesNoBlockAddedMeanwhile) {
+  constexpr uint32_t kBlocks = 20000;
+  ListMem list(0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (uint32_t i = 0; i < kBlocks; ++i) list.Add(&i, sizeof i);
+    done = true;
+  });
+  std::vector<uint32_t> taken, out(kBlocks);
+  auto take = [&] {
+    const uint32_t got = list.TakeAll(out.data(), kBlocks * sizeof(uint32_t)) / sizeof(uint32_t);
+    taken.insert(taken.end(), out.begin(), out.begin() + got);
+  };
+  while (!done) take();
+  writer.join();
+  take();
+  ASSERT_EQ(taken.size(), kBlocks);
+  for (uint32_t i = 0; i < kBlocks; ++i) ASSERT_EQ(taken[i], i);
+  EXPECT_EQ(list.Total(), 0u);
+}
+
 }  // namespace
 }  // namespace vocilex

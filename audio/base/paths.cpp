@@ -146,16 +146,23 @@ std::string ToSystemPath(const std::string& storedName) {
 bool IsContainedRelativeName(const std::string& relativeName) {
   if (relativeName.empty() || relativeName.front() == '/') return false;
   if (relativeName.find('\0') != std::string::npos) return false;
+  // "." names the folder it stands in, so it is harmless anywhere; a name made of nothing else
+  // names no file.
+  bool namesAFile = false;
   for (const std::string& component : SplitComponents(relativeName)) {
-    if (component == "." || component == "..") return false;
+    if (component == "..") return false;
+    if (component != ".") namesAFile = true;
   }
-  return true;
+  return namesAFile;
 }
 
 std::string ResolvePathCase(const std::string& folder, const std::string& relative) {
   std::string resolved = folder;
   if (!resolved.empty() && resolved.back() != '/') resolved += '/';
-  std::vector<std::string> components = SplitComponents(relative);
+  std::vector<std::string> components;
+  for (std::string& component : SplitComponents(relative)) {
+    if (component != ".") components.push_back(std::move(component));
+  }
   for (size_t i = 0; i < components.size(); ++i) {
     std::string component = components[i];
     if (!Exists(resolved + component)) {

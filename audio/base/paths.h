@@ -50,12 +50,13 @@ std::string GetEmoticSoundPath(const std::string& relativeName);
 
 // Relative names stored in the ini files use "\\" between folders; the file system uses "/".
 std::string ToSystemPath(const std::string& storedName);
-// True for a relative name that stays inside its folder: not empty, not absolute, no "."
-// or ".." component.
+// True for a relative name that stays inside its folder: not absolute, no ".." component, and
+// at least one component other than "." (which is allowed: "./up.bmp" names "up.bmp").
 bool IsContainedRelativeName(const std::string& relativeName);
 
 // folder + relative, each component of relative matched without regard to (ASCII) case when
-// the exact spelling does not exist; components without a match are kept as given.
+// the exact spelling does not exist; components without a match are kept as given, and "."
+// components are left out.
 std::string ResolvePathCase(const std::string& folder, const std::string& relative);
 
 }  // namespace vocilex

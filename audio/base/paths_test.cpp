@@ -52,6 +52,23 @@ TEST(PathsTest, BuildersRefuseNamesThatLeaveTheirFolder) {
   }
 }
 
+TEST(PathsTest, ContainedNamesMayHoldDotsButNeverLeave) {
+  const std::pair<const char*, bool> cases[] = {
+      {"up.bmp", true},         {"./up.bmp", true},     {"sub/./up.bmp", true}, {".hidden.bmp", true},
+      {"sub//up.bmp", true},    {"..up.bmp", true},     {".", false},           {"./", false},
+      {"././.", false},         {"..", false},          {"./../up.bmp", false}, {"sub/../../up.bmp", false},
+      {"sub/../up.bmp", false}, {"/etc/passwd", false}, {"/./up.bmp", false},   {"", false},
+  };
+  for (const auto& [name, contained] : cases) {
+    EXPECT_EQ(IsContainedRelativeName(name), contained) << name;
+  }
+  TempFolder folder;
+  InitDataFolders(folder.Path());
+  WriteWholeFile(folder.Path() + "backsounds/Rain.wav", "");
+  EXPECT_EQ(GetBackSoundPath(".\\rain.wav"), folder.Path() + "backsounds/Rain.wav");
+  EXPECT_EQ(GetEmoticSoundPath("./animals/./dog.wav"), folder.Path() + "emoticsounds/animals/dog.wav");
+}
+
 TEST(PathsTest, NamesResolveWithoutRegardToCase) {
   TempFolder folder;
   InitDataFolders(folder.Path());

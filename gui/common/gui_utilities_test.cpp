@@ -113,7 +113,9 @@ TEST(ListFiles, MatchesMaskWithAndWithoutPath) {
   std::vector<std::string> names;
   EXPECT_EQ(ListFiles(folder.Path(), "*.mp3", names, false), 1);
   EXPECT_EQ(names, std::vector<std::string>{"c.mp3"});
-  EXPECT_EQ(ListFiles(folder.Path(), "*.ogg", names, false), 1) << "no match adds nothing";
+  EXPECT_EQ(ListFiles(folder.Path(), "*.ogg", names, false), 0) << "no match: 0, whatever the list held";
+  EXPECT_EQ(names, std::vector<std::string>{"c.mp3"}) << "and adds nothing";
+  EXPECT_EQ(ListFiles(folder.File("none"), "*", names, false), 0) << "a folder that is not there";
   EXPECT_EQ(ListFiles(std::string(5000, 'd'), "*", names, false), -1);
 }
 

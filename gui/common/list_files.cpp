@@ -14,13 +14,15 @@ int ListFiles(const std::string& folder, const std::string& mask, std::vector<st
   if (prefix.empty() || (prefix.back() != '/' && prefix.back() != '\\')) prefix += '/';
   DIR* directory = ::opendir(prefix.c_str());
   if (directory == nullptr) return 0;
+  bool found = false;
   while (const dirent* entry = ::readdir(directory)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     if (::fnmatch(mask.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
     list.push_back(withPath ? prefix + entry->d_name : std::string(entry->d_name));
+    found = true;
   }
   ::closedir(directory);
-  return static_cast<int>(list.size());
+  return found ? static_cast<int>(list.size()) : 0;
 }
 
 }  // namespace vocilex

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "gui/skin/dyn_bitmap.h"
@@ -12,16 +13,20 @@
 namespace vocilex {
 namespace {
 
-// A BMP file: header fields, a colour table (or masks), and rows given bottom-up.
+// A BMP file: header fields, masks, a colour table, and rows given bottom-up.
 struct BmpSpec {
   int32_t width = 2;
   int32_t height = 2;
   uint16_t bitCount = 24;
   uint32_t compression = 0;
   uint32_t coloursUsed = 0;
-  std::vector<uint32_t> table;             // BGRX entries, or the three masks
-  std::vector<std::vector<uint8_t>> rows;  // unpadded, bottom row first
-  uint32_t pixelOffsetField = 0;           // 0: right after the table
+  std::vector<uint32_t> table = {};                         // BGRX entries
+  std::vector<std::vector<uint8_t>> rows = {};              // unpadded, bottom row first
+  std::vector<uint32_t> masks = {};                         // red, green, blue (bit fields)
+  uint32_t headerBytes = 40;                                // 108 and 124 hold the masks inside the header
+  bool topDown = false;                                     // rows stored top row first, with a negative height
+  uint32_t gapBytes = 0;                                    // between the colour table and the pixels
+  std::optional<uint32_t> pixelOffsetField = std::nullopt;  // default: where the pixels are
 };
 
 void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
@@ -29,23 +34,35 @@ void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 }
 
 std::vector<uint8_t> Build(const BmpSpec& s) {
+  std::vector<uint8_t> header;
+  Put(header, s.headerBytes, 4);
+  Put(header, static_cast<uint32_t>(s.width), 4);
+  Put(header, static_cast<uint32_t>(s.topDown ? -s.height : s.height), 4);
+  Put(header, 1, 2);
+  Put(header, s.bitCount, 2);
+  Put(header, s.compression, 4);
+  Put(header, 0, 4);
+  Put(header, 2835, 4);
+  Put(header, 2835, 4);
+  Put(header, s.coloursUsed, 4);
+  Put(header, 0, 4);
+  if (s.headerBytes > 40) {
+    for (size_t i = 0; i < 3; ++i) Put(header, i < s.masks.size() ? s.masks[i] : 0, 4);
+    Put(header, s.bitCount == 32 ? 0xFF000000u : 0u, 4);  // alpha mask
+    Put(header, 0x73524742, 4);                           // colour space "sRGB"
+    header.resize(s.headerBytes, 0);
+  } else {
+    for (uint32_t mask : s.masks) Put(header, mask, 4);
+  }
+  for (uint32_t entry : s.table) Put(header, entry, 4);
+  header.resize(header.size() + s.gapBytes, 0xEE);
   std::vector<uint8_t> out{'B', 'M'};
   Put(out, 0, 4);
   Put(out, 0, 4);
-  Put(out, s.pixelOffsetField ? s.pixelOffsetField : 54 + 4 * static_cast<uint32_t>(s.table.size()), 4);
-  Put(out, 40, 4);
-  Put(out, static_cast<uint32_t>(s.width), 4);
-  Put(out, static_cast<uint32_t>(s.height), 4);
-  Put(out, 1, 2);
-  Put(out, s.bitCount, 2);
-  Put(out, s.compression, 4);
-  Put(out, 0, 4);
-  Put(out, 0, 4);
-  Put(out, 0, 4);
-  Put(out, s.coloursUsed, 4);
-  Put(out, 0, 4);
-  for (uint32_t entry : s.table) Put(out, entry, 4);
-  for (const auto& row : s.rows) {
+  Put(out, s.pixelOffsetField.value_or(14 + static_cast<uint32_t>(header.size())), 4);
+  out.insert(out.end(), header.begin(), header.end());
+  for (size_t i = 0; i < s.rows.size(); ++i) {
+    const auto& row = s.rows[s.topDown ? s.rows.size() - 1 - i : i];
     out.insert(out.end(), row.begin(), row.end());
     for (size_t pad = row.size(); pad % 4 != 0; ++pad) out.push_back(0);
   }
@@ -81,13 +98,18 @@ TEST(BmpReader, DecodesEveryDepthBottomUp) {
        qRgb(0x13, 0x23, 0x33),
        qRgb(0x14, 0x24, 0x34),
        qRgb(0x11, 0x21, 0x31)},
+      {"8 bits, its colour table after a 108-byte header",
+       {2, 2, 8, 0, 0, GreyTable(256), {{1, 2}, {3, 4}}, {}, 108},
+       qRgb(0x13, 0x23, 0x33),
+       qRgb(0x14, 0x24, 0x34),
+       qRgb(0x11, 0x21, 0x31)},
       {"16 bits 5-5-5",
        {2, 2, 16, 0, 0, {}, {{0x00, 0x7C, 0x1F, 0x00}, {0xE0, 0x03, 0x00, 0x00}}},
        qRgb(0, 255, 0),
        qRgb(0, 0, 0),
        qRgb(255, 0, 0)},
       {"16 bits 5-6-5 fields",
-       {2, 2, 16, 3, 0, {0xF800, 0x07E0, 0x001F}, {{0x1F, 0x00, 0x00, 0x00}, {0x00, 0xF8, 0xE0, 0x07}}},
+       {2, 2, 16, 3, 0, {}, {{0x1F, 0x00, 0x00, 0x00}, {0x00, 0xF8, 0xE0, 0x07}}, {0xF800, 0x07E0, 0x001F}},
        qRgb(255, 0, 0),
        qRgb(0, 255, 0),
        qRgb(0, 0, 255)},
@@ -98,15 +120,10 @@ TEST(BmpReader, DecodesEveryDepthBottomUp) {
        qRgb(3, 2, 1)},
       {"32 bits", {1, 2, 32, 0, 0, {}, {{1, 2, 3, 0}, {4, 5, 6, 0}}}, qRgb(6, 5, 4), qRgb(6, 5, 4), qRgb(3, 2, 1)},
       {"32 bits fields",
-       {1, 1, 32, 3, 0, {0x000000FF, 0x0000FF00, 0x00FF0000}, {{10, 20, 30, 0}}},
+       {1, 1, 32, 3, 0, {}, {{10, 20, 30, 0}}, {0x000000FF, 0x0000FF00, 0x00FF0000}},
        qRgb(10, 20, 30),
        qRgb(10, 20, 30),
        qRgb(10, 20, 30)},
-      {"pixel offset field ignored",
-       {1, 1, 24, 0, 0, {}, {{1, 2, 3}}, 999},
-       qRgb(3, 2, 1),
-       qRgb(3, 2, 1),
-       qRgb(3, 2, 1)},
   };
   for (const Decoded& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,6 +134,116 @@ TEST(BmpReader, DecodesEveryDepthBottomUp) {
     EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, c.topLeft & 0xFFFFFF);
     EXPECT_EQ(image.pixel(image.width() - 1, 0) & 0xFFFFFF, c.topRight & 0xFFFFFF);
     EXPECT_EQ(image.pixel(0, image.height() - 1) & 0xFFFFFF, c.bottomLeft & 0xFFFFFF);
+  }
+}
+
+// A 5 x 3 picture of distinct colours, and its rows as a BMP stores them at 24 and 32 bits.
+QImage Reference() {
+  QImage image(5, 3, QImage::Format_RGB32);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) image.setPixel(x, y, qRgb(40 * x + 3, 90 * y + 7, 11 * (x + y) + 1));
+  return image;
+}
+
+std::vector<std::vector<uint8_t>> RowsOf(const QImage& image, int bytesPerPixel) {
+  std::vector<std::vector<uint8_t>> rows;
+  for (int y = image.height() - 1; y >= 0; --y) {
+    std::vector<uint8_t> row;
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      row.insert(row.end(),
+                 {static_cast<uint8_t>(qBlue(p)), static_cast<uint8_t>(qGreen(p)), static_cast<uint8_t>(qRed(p))});
+      if (bytesPerPixel == 4) row.push_back(0xFF);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(BmpReader, HeaderFormsOfImageProgramsReadPixelForPixel) {
+  const QImage reference = Reference();
+  for (uint32_t headerBytes : {40u, 108u, 124u}) {
+    for (bool topDown : {false, true}) {
+      for (uint16_t bits : {uint16_t{24}, uint16_t{32}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << headerBytes << "-byte header, " << (topDown ? "top-down, " : "bottom-up, ") << bits << " bits");
+        BmpSpec spec{5, 3, bits};
+        spec.rows = RowsOf(reference, bits / 8);
+        spec.headerBytes = headerBytes;
+        spec.topDown = topDown;
+        // Image programs write 32-bit pixels with their masks; the classic header goes without.
+        if (bits == 32 && headerBytes > 40) {
+          spec.compression = 3;
+          spec.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+        }
+        const std::vector<uint8_t> file = Build(spec);
+        QImage image;
+        ASSERT_TRUE(DecodeBmp(file.data(), file.size(), image));
+        EXPECT_EQ(image, reference);
+        EXPECT_EQ(BmpImageSize(file.data(), file.size()), QSize(5, 3));
+      }
+    }
+  }
+
+  // What the pixel-data offset and the masks of the longer headers decide.
+  struct Case {
+    const char* name;
+    BmpSpec spec;
+  };
+  auto with = [&](auto change) {
+    BmpSpec spec{5, 3, 24};
+    spec.rows = RowsOf(reference, 3);
+    change(spec);
+    return spec;
+  };
+  const Case cases[] = {
+      {"pixels after a gap, where the offset field points", with([](BmpSpec& s) { s.gapBytes = 6; })},
+      {"offset field inside the headers: pixels right after them", with([](BmpSpec& s) { s.pixelOffsetField = 20; })},
+      {"offset field beyond the file: pixels right after the headers",
+       with([](BmpSpec& s) { s.pixelOffsetField = 999; })},
+      {"header size field of no known form: the classic header", with([](BmpSpec& s) { s.headerBytes = 0; })},
+      {"32 bits, blue-green-red masks in a 124-byte header", with([&](BmpSpec& s) {
+         s.bitCount = 32;
+         s.compression = 3;
+         s.headerBytes = 124;
+         s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
+         s.rows = RowsOf(reference, 4);
+         for (auto& row : s.rows)
+           for (size_t i = 0; i < row.size(); i += 4) std::swap(row[i], row[i + 2]);
+       })},
+      {"16 bits 5-6-5 in a 108-byte header", with([&](BmpSpec& s) {
+         s.bitCount = 16;
+         s.compression = 3;
+         s.headerBytes = 108;
+         s.masks = {0xF800, 0x07E0, 0x001F};
+         s.rows.clear();
+         for (int y = 2; y >= 0; --y) {
+           std::vector<uint8_t> row;
+           for (int x = 0; x < 5; ++x) {
+             const QRgb p = reference.pixel(x, y);
+             const uint32_t v = ((qRed(p) >> 3) << 11) | ((qGreen(p) >> 2) << 5) | (qBlue(p) >> 3);
+             row.insert(row.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+           }
+           s.rows.push_back(row);
+         }
+       })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> file = Build(c.spec);
+    QImage image;
+    ASSERT_TRUE(DecodeBmp(file.data(), file.size(), image));
+    ASSERT_EQ(image.size(), reference.size());
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 5; ++x) {
+        const QRgb want = reference.pixel(x, y), got = image.pixel(x, y);
+        // 5-6-5 keeps the top bits of each component, scaled back to 0..255.
+        const int tolerance = c.spec.bitCount == 16 ? 8 : 0;
+        EXPECT_NEAR(qRed(got), qRed(want), tolerance) << x << ", " << y;
+        EXPECT_NEAR(qGreen(got), qGreen(want), tolerance) << x << ", " << y;
+        EXPECT_NEAR(qBlue(got), qBlue(want), tolerance) << x << ", " << y;
+      }
+    }
   }
 }
 
@@ -134,7 +261,8 @@ TEST(BmpReader, RefusesBadFiles) {
   const Bad cases[] = {
       {"width 0", with([](BmpSpec& s) { s.width = 0; })},
       {"negative width", with([](BmpSpec& s) { s.width = -2; })},
-      {"negative height (top-down)", with([](BmpSpec& s) { s.height = -2; })},
+      {"height of the lowest 32-bit value", with([](BmpSpec& s) { s.height = INT32_MIN; })},
+      {"top-down height above the limit", with([](BmpSpec& s) { s.height = -16385; })},
       {"bit count 2", with([](BmpSpec& s) { s.bitCount = 2; })},
       {"bit count 0", with([](BmpSpec& s) { s.bitCount = 0; })},
       {"run-length compression", with([](BmpSpec& s) { s.compression = 1; })},

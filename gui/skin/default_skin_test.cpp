@@ -2,6 +2,8 @@
 // skins that are broken.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <filesystem>
 
@@ -74,13 +76,13 @@ TEST_F(BrokenSkin, SkinErrorsNameTheFileOrTheSection) {
   std::string withoutScope = testing::ReadWholeFile(SkinFile());
   withoutScope.replace(withoutScope.find("[Osci]"), 6, "[Scope]");
   const Case cases[] = {
-      {"missing", "", "Could not open skin file \"" + folder_.File("none.sdf") + "\""},
+      {"missing", "", "Could not open skin file \"" + folder_.File("none.sdf") + "\"\nNo such file or directory"},
       {"binary",
        std::string("\x7f"
                    "ELF\x02\x01\x01\0\0\0[\0\xff\xfe=\n",
                    18),
        "Could not parse skin for [ERadio1] control."},
-      {"huge", std::string(2 << 20, '['), "Could not open skin file \"" + SkinFile() + "\""},
+      {"huge", std::string(2 << 20, '['), "Could not open skin file \"" + SkinFile() + "\"\nFile too large"},
       {"no oscilloscope", withoutScope, "Could not parse skin for [Osci] control."},
   };
   for (const Case& c : cases) {
@@ -95,6 +97,88 @@ TEST_F(BrokenSkin, SkinErrorsNameTheFileOrTheSection) {
     EXPECT_FALSE(window.Skin().Load(file, error));
     EXPECT_EQ(error, c.expected);
   }
+  // A pipe where the skin file should be: refused at once, with its cause.
+  ASSERT_EQ(::mkfifo(folder_.File("pipe.sdf").c_str(), 0600), 0);
+  SkinPreviewWindow window;
+  std::string error;
+  EXPECT_FALSE(window.Skin().Load(folder_.File("pipe.sdf"), error));
+  EXPECT_EQ(error, "Could not open skin file \"" + folder_.File("pipe.sdf") + "\"\nInvalid argument");
+}
+
+// The skin text with the entry added at the end of the section, where it wins over the
+// section's own entry of that key.
+std::string WithEntry(std::string text, const std::string& section, const std::string& entry) {
+  const size_t header = text.find(section + "\n");
+  EXPECT_NE(header, std::string::npos) << section;
+  const size_t end = text.find("\n\n", header);
+  text.insert(end == std::string::npos ? text.size() : end + 1, entry + "\n");
+  return text;
+}
+
+// A BMP of 1 bit a pixel: small as a file, large once decoded (4 bytes a pixel).
+std::vector<uint8_t> OneBitPicture(int32_t width, int32_t height) {
+  const uint32_t stride = (static_cast<uint32_t>(width) + 31) / 32 * 4;
+  const uint32_t pixels = stride * static_cast<uint32_t>(height);
+  std::vector<uint8_t> file(62 + pixels, 0);
+  auto put = [&](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, static_cast<uint32_t>(file.size()));
+  put(10, 62);
+  put(14, 40);
+  put(18, static_cast<uint32_t>(width));
+  put(22, static_cast<uint32_t>(height));
+  file[26] = 1;
+  file[28] = 1;
+  put(58, 0x00FFFFFF);  // colour 1 white, colour 0 black
+  return file;
+}
+
+TEST_F(BrokenSkin, SkinsThatAskTooMuchAreRefusedNamingTheSection) {
+  const std::string original = testing::ReadWholeFile(SkinFile());
+  // 1 GB once decoded; a picture that size is weighed, never decoded.
+  testing::WriteBytes(folder_.File("huge.bmp"), OneBitPicture(16384, 16384));
+  struct Case {
+    const char* name;
+    std::string section;
+    std::string entry;
+  };
+  const Case cases[] = {
+      {"window beyond the 32-bit range", "[Dorvane]", "size = 99999999999, 99999999999"},
+      {"window at the 32-bit limit", "[Dorvane]", "size = 2147483647, 420"},
+      {"window one pixel too tall", "[Dorvane]", "size = 760, 16385"},
+      {"window background of 1 GB", "[Dorvane]", "bitmap = huge.bmp"},
+      {"button position near the 32-bit limit", "[Exit]", "position = 2147483600, 2147483600"},
+      {"button size", "[StopAll]", "size = 100000, 28"},
+      {"button picture of 1 GB", "[ERadio1]", "bitmap_off_up = huge.bmp"},
+      {"picture at a static text", "[EPic2]", "size = -20000, 10"},
+      {"slider placed by a percentage", "[SSlider1]", "position = 0, 0, 2147483647, 0"},
+      {"slider size", "[MonitorLvl]", "size = 70, 2147483647"},
+      {"list size", "[EmList]", "size = 232, 99999"},
+      {"the list's menu button", "[EmoticConfig]", "size = 2147483647, 18"},
+      {"oscilloscope 16777215 wide", "[Osci]", "size = 16777215, 56"},
+      {"oscilloscope wider than the window", "[Osci]", "size = 761, 56"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteWholeFile(SkinFile(), WithEntry(original, c.section, c.entry));
+    SkinPreviewWindow window;
+    std::string error;
+    EXPECT_FALSE(window.Skin().Load(SkinFile(), error));
+    EXPECT_EQ(error, "Could not parse skin for " + c.section + " control.");
+    EXPECT_LE(window.width(), CSkinParser::kMaxExtent);
+    EXPECT_LE(window.height(), CSkinParser::kMaxExtent);
+  }
+  // At the bounds the skin still loads.
+  std::string widest = WithEntry(original, "[Dorvane]", "size = 16384, 420");
+  widest = WithEntry(widest, "[Osci]", "size = 16384, 56");
+  testing::WriteWholeFile(SkinFile(), widest);
+  SkinPreviewWindow window;
+  std::string error;
+  EXPECT_TRUE(window.Skin().Load(SkinFile(), error)) << error;
+  EXPECT_EQ(window.Controls().oscilloscope->width(), 16384);
 }
 
 TEST_F(BrokenSkin, ErrorIsShownThroughTheMessageBoxSeam) {
@@ -110,7 +194,7 @@ TEST_F(BrokenSkin, ErrorIsShownThroughTheMessageBoxSeam) {
   EXPECT_FALSE(window.Skin().LoadAndReport(folder_.File("none.sdf")));
   SetMessageBoxPresenter(nullptr);
   EXPECT_EQ(caption, "Skin error");
-  EXPECT_EQ(text, "Could not open skin file \"" + folder_.File("none.sdf") + "\"");
+  EXPECT_EQ(text, "Could not open skin file \"" + folder_.File("none.sdf") + "\"\nNo such file or directory");
   EXPECT_TRUE(flags & mb::kIconError);
 }
 

@@ -43,7 +43,8 @@ bool CFFButton::LoadSkin(CSkinParser& parser, const std::string& section) {
         parser.GetColor("font_color_up", captionColours_[kCaptionUp]) ||
         parser.GetColor("font_color_mo", captionColours_[kCaptionOver]) ||
         parser.GetColor("font_color_do", captionColours_[kCaptionDown]) ||
-        parser.GetColor("font_color_do_mo", captionColours_[kCaptionOnOver]) || parser.GetFont("font", font_) ||
+        parser.GetColor("font_color_do_mo", captionColours_[kCaptionOnOver]) ||
+        parser.GetColor("font_color_da", captionColours_[kCaptionDisabled]) || parser.GetFont("font", font_) ||
         parser.GetSize("align", alignX_, alignY_) || parser.GetSize("xbounds", minLeft_, rightMargin_) ||
         parser.GetBitmap("bitmap_da", pictures_[kDisabled]) ||
         parser.GetBitmap("bitmap_off_da", pictures_[kDisabled]) || parser.GetString("caption", caption) ||
@@ -56,6 +57,7 @@ bool CFFButton::LoadSkin(CSkinParser& parser, const std::string& section) {
         (parser.IsKey("mouseover") && (mouseOver_ = true));
   }
   caption_ = QString::fromStdString(caption);
+  if (!parser.AcceptGeometry(x_, y_, width_, height_)) return false;
   return ApplySkin();
 }
 
@@ -158,14 +160,7 @@ void CFFButton::paintEvent(QPaintEvent*) {
   if (!pictures_[picture].Draw(painter, faceRect_)) painter.fillRect(faceRect_, fillColour_);
   if (caption_.isEmpty()) return;
   if (font_) painter.setFont(*font_);
-  QColor colour = captionColours_[CurrentCaptionColour()];
-  // The disabled caption has no skin key: it is the normal caption dimmed, so it stays legible
-  // as disabled on light and dark pictures alike.
-  if (!enabled_) {
-    colour = captionColours_[kCaptionUp];
-    colour.setAlphaF(0.4f);
-  }
-  painter.setPen(colour);
+  painter.setPen(captionColours_[CurrentCaptionColour()]);
   const QRect area = CaptionRect(painter.fontMetrics());
   if (multiline_) {
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption_);

@@ -152,6 +152,31 @@ TEST_F(ButtonTest, CaptionPlacement) {
   EXPECT_NEAR(captionColumns(*bounded).first, 4, 1) << "a wide centred caption starts at minLeft";
 }
 
+TEST_F(ButtonTest, DisabledCaptionIsBlackUnlessTheSkinSaysOtherwise) {
+  skin_.Picture("white.bmp", 120, 30, Qt::white);
+  // The caption's colour: the pixel that differs most from the white picture.
+  auto ink = [](CFFButton& button) {
+    const QImage image = button.grab().toImage();
+    QColor darkest(Qt::white);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (QColor(image.pixel(x, y)).lightness() < darkest.lightness()) darkest = QColor(image.pixel(x, y));
+    return darkest;
+  };
+  const std::string common =
+      "size = 120, 30\nbitmap_up = white.bmp\nbitmap_da = white.bmp\nfont = DejaVu Sans,-20,bold\n"
+      "font_color_up = 255, 0, 0\ncaption = MMM\n";
+  const std::pair<std::string, QColor> cases[] = {{"", QColor(Qt::black)},
+                                                  {"font_color_da = 0, 0, 255\n", QColor(Qt::blue)}};
+  for (const auto& [key, expected] : cases) {
+    SCOPED_TRACE(key);
+    CFFButton* button = Make(ButtonKind::Push, "[B]\n" + common + key);
+    EXPECT_EQ(ink(*button), QColor(Qt::red));
+    button->Enable(false);
+    EXPECT_EQ(ink(*button), expected);
+  }
+}
+
 TEST(ButtonKindFromStyle, ClassicStyles) {
   EXPECT_EQ(ButtonKindFromStyle(0x0), ButtonKind::Push);
   EXPECT_EQ(ButtonKindFromStyle(0x80), ButtonKind::Push);

@@ -28,6 +28,7 @@ bool CFFListBox::LoadSkin(CSkinParser& parser, const std::string& section) {
         parser.GetColor("color_currbg", curBackColour_) || parser.GetColor("color_curr", curTextColour_) ||
         parser.GetFont("font", font_);
   }
+  if (!parser.AcceptGeometry(x_, y_, width_, height_)) return false;
   return ApplySkin();
 }
 
@@ -102,10 +103,15 @@ void CFFListBox::paintEvent(QPaintEvent*) {
     const QColor& back = isCurrent ? curBackColour_ : items_[i].selected ? selBackColour_ : backColour_;
     painter.fillRect(area, back);
     painter.setPen(text);
-    // A little inner margin; a name too long for the row ends in an ellipsis.
-    const QRect textArea = area.adjusted(8, 0, -8, 0);
-    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(items_[i].text, Qt::ElideRight, textArea.width()));
+    // A little inner margin; the first line sits in the middle of the row, and a name too long
+    // for one line wraps at a word. Only whole lines show: the row cuts off the rest.
+    const int margin = (ItemHeight() - fontMetrics().height()) / 2;
+    const int lines = std::max(1, (area.height() - margin) / std::max(1, fontMetrics().lineSpacing()));
+    painter.save();
+    painter.setClipRect(
+        area.adjusted(0, 0, 0, std::min(0, margin + lines * fontMetrics().lineSpacing() - area.height())));
+    painter.drawText(area.adjusted(8, margin, -8, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, items_[i].text);
+    painter.restore();
   }
 }
 

@@ -85,6 +85,28 @@ TEST_F(FunSoundListTest, ClicksReportWithoutSelecting) {
   EXPECT_EQ(items.count(), 1);
 }
 
+TEST_F(FunSoundListTest, LongNamesWrapAtAWordInsteadOfEndingInAnEllipsis) {
+  CSkinParser& parser = skin_.Open(
+      "[EmList]\nposition = 5, 6\nsize = 150, 200\ncolor_background = 0, 0, 0\ncolor_foreground = 255, 255, 255\n"
+      "font = DejaVu Sans,-14\n");
+  ASSERT_TRUE(list_->LoadSkin(parser, "[EmList]"));
+  list_->ResetContent();
+  list_->InsertItem(-1, "Wolf WWWWWWWWWWWWWWWWWWWWWWWW");
+  list_->InsertItem(-1, "Owl");
+  const QImage image = list_->grab().toImage();
+  const QRect row = list_->ItemRect(0);
+  int right = -1, bottom = -1;
+  for (int y = row.top(); y <= row.bottom(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGreen(image.pixel(x, y)) > 100) {
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+  const QFontMetrics metrics(list_->font());
+  EXPECT_LE(right, 8 + metrics.horizontalAdvance("Wolf") + 1) << "only the first word on the row";
+  EXPECT_LT(bottom, row.top() + (row.height() + metrics.height()) / 2) << "nothing of a second line peeks in";
+}
+
 TEST_F(FunSoundListTest, InsertOutOfRangeAndReset) {
   EXPECT_EQ(list_->InsertItem(9, "x"), -1);
   EXPECT_EQ(list_->InsertItem(0, "zero"), 0);

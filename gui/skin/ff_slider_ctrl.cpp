@@ -1,7 +1,10 @@
 #include "gui/skin/ff_slider_ctrl.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +28,7 @@ QImage WithTransparentColour(const QImage& image, QRgb colour) {
 }  // namespace
 
 CFFSliderCtrl::CFFSliderCtrl(QWidget* parent, bool vertical) : QWidget(parent), vertical_(vertical) {
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 bool CFFSliderCtrl::LoadSkin(CSkinParser& parser, const std::string& section) {
@@ -44,6 +47,8 @@ bool CFFSliderCtrl::LoadSkin(CSkinParser& parser, const std::string& section) {
                  : orientation == "horizontal" ? Orientation::Horizontal
                                                : Orientation::Keep;
   if (orientation_ != Orientation::Keep) vertical_ = orientation_ == Orientation::Vertical;
+  const auto [left, top] = SkinPosition();
+  if (!parser.AcceptGeometry(left, top, width_, height_)) return false;
   maskedThumb_ =
       thumbPicture_.IsEmpty() ? QImage() : WithTransparentColour(thumbPicture_.Image(), transparentColour_.rgb());
   if (!ApplySkin()) return false;
@@ -51,10 +56,13 @@ bool CFFSliderCtrl::LoadSkin(CSkinParser& parser, const std::string& section) {
   return true;
 }
 
-bool CFFSliderCtrl::ApplySkin() {
+std::pair<int64_t, int64_t> CFFSliderCtrl::SkinPosition() const {
   const QSize parentSize = parentWidget() != nullptr ? parentWidget()->size() : QSize();
-  const int64_t left = x_ + int64_t{parentSize.width()} * xPercent_ / 100;
-  const int64_t top = y_ + int64_t{parentSize.height()} * yPercent_ / 100;
+  return {x_ + int64_t{parentSize.width()} * xPercent_ / 100, y_ + int64_t{parentSize.height()} * yPercent_ / 100};
+}
+
+bool CFFSliderCtrl::ApplySkin() {
+  const auto [left, top] = SkinPosition();
   setGeometry(static_cast<int>(std::clamp<int64_t>(left, -(1 << 24), 1 << 24)),
               static_cast<int>(std::clamp<int64_t>(top, -(1 << 24), 1 << 24)), std::max(width_, 0),
               std::max(height_, 0));
@@ -105,6 +113,43 @@ QRect CFFSliderCtrl::ThumbRect() const {
   return QRect(centre - length / 2, (height() - breadth) / 2, length, breadth);
 }
 
+int CFFSliderCtrl::PageSize() const { return std::max(1, (maximum_ - minimum_) / 5); }
+
+void CFFSliderCtrl::StepTo(int64_t position) {
+  const int held = static_cast<int>(std::clamp<int64_t>(position, minimum_, maximum_));
+  if (held == position_) return;
+  position_ = held;
+  update();
+  emit positionChanged(position_);
+}
+
+void CFFSliderCtrl::keyPressEvent(QKeyEvent* event) {
+  // As the classic trackbar: left and up towards the minimum (the top of a vertical slider),
+  // right and down towards the maximum, a page a fifth of the range.
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: StepTo(int64_t{position_} - kLineSize); break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: StepTo(int64_t{position_} + kLineSize); break;
+    case Qt::Key_PageUp: StepTo(int64_t{position_} - PageSize()); break;
+    case Qt::Key_PageDown: StepTo(int64_t{position_} + PageSize()); break;
+    case Qt::Key_Home: StepTo(minimum_); break;
+    case Qt::Key_End: StepTo(maximum_); break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+void CFFSliderCtrl::wheelEvent(QWheelEvent* event) {
+  // Turning the wheel away from the user moves towards the minimum, a line a scrolled line;
+  // fine-grained wheels add up to whole notches.
+  wheelDelta_ += event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+  const int notches = wheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
+  wheelDelta_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+  if (notches != 0) StepTo(int64_t{position_} - int64_t{notches} * QApplication::wheelScrollLines() * kLineSize);
+  event->accept();
+}
+
 bool CFFSliderCtrl::PositionAt(const QPoint& point) {
   const auto [first, last] = Travel();
   // A channel no longer than the thumb has no travel to divide by.
@@ -132,7 +177,8 @@ void CFFSliderCtrl::DrawImage(QPainter& painter, const QRect& target, const QIma
 }
 
 void CFFSliderCtrl::DrawChannel(QPainter& painter) {
-  backgroundPicture_.Draw(painter, rect());
+  // The channel's background is the window's area beneath the slider, which shows through; a
+  // skin's background picture only stood for the storage of that area and is not drawn.
   if (channelPicture_.IsEmpty()) return;
   // The channel pictures lie along the thumb's travel, centred across it: begin, the stretched
   // middle, end.

@@ -1,14 +1,17 @@
 #pragma once
 // The skinned trackbar of the main window (background-sound volumes, monitor volume). Its
-// channel is what lies beneath it in the window (or its own background picture, with the
-// channel pictures drawn over it); its thumb is a skin picture with a transparent colour.
-// A click on the channel moves the thumb there at once, and the thumb can then be dragged.
+// channel is what lies beneath it in the window, with the skin's channel pictures drawn over
+// it; its thumb is a skin picture with a transparent colour.
+// A click on the channel moves the thumb there at once, and the thumb can then be dragged; the
+// arrow, page, home and end keys and the mouse wheel move it as on the classic trackbar.
 // Like the classic trackbar, a vertical slider has its minimum at the top. GUI thread only.
 
 #include <QColor>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "gui/skin/dyn_bitmap.h"
 
@@ -61,11 +64,19 @@ class CFFSliderCtrl : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
+  static constexpr int kLineSize = 1;
+  int PageSize() const;
+  // Moves the thumb to the position (held to the range) and tells when it changed.
+  void StepTo(int64_t position);
   int ThumbLength() const;
   int ThumbBreadth() const;
   int AxisLength() const { return vertical_ ? height() : width(); }
+  // x + W x xPercent / 100 and y + H x yPercent / 100 of the parent's size W x H.
+  std::pair<int64_t, int64_t> SkinPosition() const;
   // The range of thumb centres along the axis: [first, second].
   std::pair<int, int> Travel() const;
   // Moves the thumb to a point on the channel; false when the channel leaves the thumb no room.
@@ -75,6 +86,7 @@ class CFFSliderCtrl : public QWidget {
 
   bool vertical_;
   int minimum_ = 0, maximum_ = 100, position_ = 0;
+  int wheelDelta_ = 0;
   bool dragging_ = false;
   bool dragMoved_ = false;
   int dragOffset_ = 0;

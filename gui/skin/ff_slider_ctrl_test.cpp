@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include "gui/skin/testing/skin_fixture.h"
 
@@ -11,6 +13,8 @@ namespace vocilex {
 namespace {
 
 using testing::PixelOf;
+
+const QColor kWindow(0, 0, 90);
 
 class SliderTest : public ::testing::Test {
  protected:
@@ -20,8 +24,13 @@ class SliderTest : public ::testing::Test {
     for (int y = 1; y < 5; ++y)
       for (int x = 1; x < 9; ++x) thumb.setPixel(x, y, qRgb(0, 255, 0));
     skin_.Picture("thumb.bmp", thumb);
-    skin_.Picture("back.bmp", 110, 20, QColor(0, 0, 90));
+    // A background picture unlike the window beneath the slider.
+    skin_.Picture("back.bmp", 110, 20, QColor(200, 0, 0));
     parent_.resize(400, 200);
+    parent_.setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, kWindow);
+    parent_.setPalette(palette);
   }
 
   CFFSliderCtrl* Make(const std::string& keys, bool vertical = false) {
@@ -48,7 +57,7 @@ int GreenCentre(QWidget& slider, int row) {
   return first < 0 ? -1 : (first + last + 1) / 2;
 }
 
-TEST_F(SliderTest, ThumbAtMinimumMiddleAndMaximumOverTheBackground) {
+TEST_F(SliderTest, ThumbAtMinimumMiddleAndMaximumOverTheWindowBeneath) {
   CFFSliderCtrl* slider = Make(
       "position = 10, 20, 50, 0\nsize = 110, 20\nbitmap_background = back.bmp\n"
       "bitmap_thumb = thumb.bmp\norientation = horizontal");
@@ -59,8 +68,47 @@ TEST_F(SliderTest, ThumbAtMinimumMiddleAndMaximumOverTheBackground) {
     EXPECT_EQ(GreenCentre(*slider, 10), centre) << position;
   }
   slider->SetPos(0);
-  EXPECT_EQ(PixelOf(*slider, 0, 7), QColor(0, 0, 90)) << "the black frame is transparent";
-  EXPECT_EQ(PixelOf(*slider, 60, 10), QColor(0, 0, 90));
+  // The channel shows the window beneath the slider, not the background picture.
+  EXPECT_EQ(PixelOf(parent_, 210 + 0, 20 + 7), kWindow) << "the black frame is transparent";
+  EXPECT_EQ(PixelOf(parent_, 210 + 60, 20 + 10), kWindow);
+  EXPECT_EQ(PixelOf(parent_, 210 + 5, 20 + 10), QColor(0, 255, 0));
+}
+
+TEST_F(SliderTest, KeysAndWheelMoveAsTheClassicTrackbar) {
+  CFFSliderCtrl* slider = Make("size = 110, 20\nbitmap_thumb = thumb.bmp");
+  EXPECT_EQ(slider->focusPolicy(), Qt::StrongFocus) << "reached by tab and click";
+  QSignalSpy moved(slider, &CFFSliderCtrl::positionChanged);
+  const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Left, 49}, {Qt::Key_Up, 49},     {Qt::Key_Right, 51},
+                                          {Qt::Key_Down, 51}, {Qt::Key_PageUp, 30}, {Qt::Key_PageDown, 70},
+                                          {Qt::Key_Home, 0},  {Qt::Key_End, 100}};
+  for (const auto& [key, expected] : keys) {
+    slider->SetPos(50);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(slider, &press);
+    EXPECT_TRUE(press.isAccepted());
+    EXPECT_EQ(slider->GetPos(), expected) << key;
+  }
+  ASSERT_EQ(moved.count(), 8);
+  EXPECT_EQ(moved.last().at(0).toInt(), 100);
+  QKeyEvent atEnd(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QApplication::sendEvent(slider, &atEnd);
+  EXPECT_EQ(moved.count(), 8) << "no news when the thumb stays";
+
+  auto wheel = [&](int delta) {
+    QWheelEvent event(QPointF(5, 5), QPointF(slider->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &event);
+  };
+  const int lines = QApplication::wheelScrollLines();
+  slider->SetPos(50);
+  wheel(120);
+  EXPECT_EQ(slider->GetPos(), 50 - lines) << "away from the user: towards the minimum";
+  wheel(-240);
+  EXPECT_EQ(slider->GetPos(), 50 + lines);
+  wheel(-60);
+  EXPECT_EQ(slider->GetPos(), 50 + lines) << "half a notch waits for the other half";
+  wheel(-60);
+  EXPECT_EQ(slider->GetPos(), 50 + 2 * lines);
 }
 
 TEST_F(SliderTest, ClickOnTheChannelJumpsThereAndDragFollows) {

@@ -54,6 +54,37 @@ TEST_F(StaticTextTest, StyleChoosesTheAlignment) {
   EXPECT_LT(InkColumns(*simple).first, 5);
 }
 
+TEST_F(StaticTextTest, EllipsisStylesCutOnlyWhatDoesNotFit) {
+  const QString words = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen";
+  // The rows of the control with text pixels: which of its two lines of text show ink.
+  auto linesWithInk = [](QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    std::pair<bool, bool> lines{false, false};
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGreen(image.pixel(x, y)) > 128) (y < 17 ? lines.first : lines.second) = true;
+    return lines;
+  };
+  struct Case {
+    unsigned style;
+    QString text;
+    std::pair<bool, bool> lines;
+  };
+  // With an ellipsis bit the style is above 12, so the text wraps.
+  const Case cases[] = {
+      {static_style::kLeft | static_style::kEndEllipsis, words, {true, true}},
+      {static_style::kSimple | static_style::kEndEllipsis, words, {true, true}},
+      {static_style::kRight | static_style::kPathEllipsis, words, {true, true}},
+      {static_style::kLeft | static_style::kEndEllipsis, "one two", {true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    CFFStaticText* text = Make(c.style);
+    text->SetText(c.text);
+    EXPECT_EQ(linesWithInk(*text), c.lines);
+  }
+}
+
 TEST_F(StaticTextTest, PictureIsCentredAndCut) {
   CFFStaticText* text = Make(static_style::kCenterImage);
   text->SetText("");

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "audio/base/error_box_owner.h"
+#include "audio/base/error_texts.h"
 #include "audio/base/my_error.h"
 #include "audio/base/string_cache.h"
 #include "audio/base/text_format.h"
@@ -92,11 +93,12 @@ bool MainWindowSkin::LoadWindowSection(CSkinParser& parser) {
     (parser.GetSize("size", width, height) && (sized = true)) || parser.GetFilePath("bitmap", bitmapPath) ||
         parser.GetFilePath("region", regionPath);
   }
+  if (sized && !parser.AcceptGeometry(0, 0, width, height)) return false;
   if (!regionPath.empty() && region_.LoadFromFile(regionPath, 1.0, 1.0)) window_->setMask(region_.Region());
   background_.Clear();
-  if (!bitmapPath.empty()) background_.Load(bitmapPath);
+  if (!bitmapPath.empty()) parser.LoadPicture(bitmapPath, background_);
   if (sized) window_->resize(std::max(width, 1), std::max(height, 1));
-  return true;
+  return !parser.Refused();
 }
 
 bool MainWindowSkin::LoadControl(CSkinParser& parser, std::string_view sectionView) {
@@ -130,15 +132,20 @@ bool MainWindowSkin::Load(const std::string& skinFile, std::string& errorText) {
   bool ok = parser.Open(skinFile);
   if (!ok) {
     errorText = FormatString(kMessageBytes, TableText(kSkinOpenError).c_str(), skinFile.c_str());
+    const std::string cause = Win32ErrorText(static_cast<uint32_t>(parser.OpenError()));
+    if (!cause.empty()) errorText += "\n" + cause;
   } else {
-    LoadWindowSection(parser);
-    for (const SkinSection& section : kMainWindowControlSections) {
-      if (!LoadControl(parser, section.identifier)) {
-        const std::string name(section.identifier);
-        errorText = FormatString(kMessageBytes, TableText(kSkinParseError).c_str(), name.c_str());
-        ok = false;
-        break;
-      }
+    // A skin that asks more than the machine should give is refused like a broken one, naming
+    // the section that asked (which may be one a control reads for a part of itself).
+    auto refuse = [&](std::string_view section) {
+      const std::string name(parser.Refused() ? std::string_view(parser.RefusedSection()) : section);
+      errorText = FormatString(kMessageBytes, TableText(kSkinParseError).c_str(), name.c_str());
+      ok = false;
+    };
+    if (!LoadWindowSection(parser)) refuse(kMainWindowSection);
+    for (size_t i = 0; ok && i < kMainWindowControlSections.size(); ++i) {
+      const std::string_view section = kMainWindowControlSections[i].identifier;
+      if (!LoadControl(parser, section) || parser.Refused()) refuse(section);
     }
   }
   warnings_ = parser.Warnings();

@@ -30,6 +30,13 @@ bool OSCI::LoadSkin(CSkinParser& parser, const std::string& section, int index) 
         parser.GetRegion(region.c_str(), region_) || parser.GetColor("color_background", backgroundColour_) ||
         parser.GetColor("color_foreground", foregroundColour_);
   }
+  if (!parser.AcceptGeometry(x_, y_, width_, height_)) return false;
+  // Every paint resamples the trace to one value a column: no wider than the window.
+  if (parentWidget() != nullptr && width_ > parentWidget()->width()) {
+    parser.Refuse("couldn't size %s %d pixels wide in a window %d pixels wide", section.c_str(), width_,
+                  parentWidget()->width());
+    return false;
+  }
   return ApplySkin();
 }
 
@@ -75,16 +82,13 @@ void OSCI::paintEvent(QPaintEvent*) {
   const int mid = h / 2;
   painter.drawLine(0, mid, w, mid);
 
-  const uint32_t count = samples_.Total() / 2;
-  if (count == 0 || w <= 0) {
-    if (count != 0) samples_.Clear();
-    return;
-  }
-  std::vector<int16_t> taken(count);
-  const uint32_t got = samples_.Get(taken.data(), count * 2) / 2;
-  samples_.Clear();
+  // Counted, taken and emptied in one step: a block that arrives meanwhile waits for the next
+  // paint instead of being emptied away unseen.
+  taken_.resize(kSampleBytesLimit / 2);
+  const uint32_t got = samples_.TakeAll(taken_.data(), kSampleBytesLimit) / 2;
+  if (got == 0 || w <= 0) return;
   std::vector<int16_t> columns(static_cast<size_t>(w));
-  Resample(taken.data(), got, columns.data(), static_cast<uint32_t>(w));
+  Resample(taken_.data(), got, columns.data(), static_cast<uint32_t>(w));
 
   std::vector<QPoint> trace;
   trace.reserve(columns.size() + 1);

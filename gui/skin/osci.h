@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "audio/base/list_mem.h"
 #include "gui/skin/dyn_rgn.h"
@@ -58,6 +59,7 @@ class OSCI : public CFFStaticText {
   void Tick();
 
   ListMem samples_{kSampleBytesLimit};
+  std::vector<int16_t> taken_;  // the samples of one paint
   QColor backgroundColour_{Qt::black};
   QColor foregroundColour_{0, 204, 0};
   QTimer timer_;

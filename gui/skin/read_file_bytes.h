@@ -17,7 +17,9 @@ struct FileBytes {
 };
 
 // False when the file cannot be opened, is not a regular file, is larger than maxBytes or
-// cannot be read whole.
-bool ReadFileBytes(const std::string& path, uint64_t maxBytes, FileBytes& bytes);
+// cannot be read whole; the cause then goes to *error as an errno value (EISDIR for a folder,
+// EINVAL for another kind of file that is no regular one, such as a pipe or a device, EFBIG
+// for a file above the limit).
+bool ReadFileBytes(const std::string& path, uint64_t maxBytes, FileBytes& bytes, int* error = nullptr);
 
 }  // namespace vocilex

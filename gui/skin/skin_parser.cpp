@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <filesystem>
 
 #include "audio/base/paths.h"
 #include "audio/base/text_format.h"
+#include "gui/skin/bmp_reader.h"
 #include "gui/skin/dyn_bitmap.h"
 #include "gui/skin/dyn_rgn.h"
 #include "gui/skin/read_file_bytes.h"
@@ -22,8 +24,10 @@ bool CSkinParser::Open(const std::string& path) {
   Close();
   const std::string systemPath = ToSystemPath(path);
   FileBytes bytes;
-  if (systemPath.empty() || !ReadFileBytes(systemPath, kMaxSkinFileBytes, bytes)) {
-    Trace("Error initializing parser from file [%s] - cause [%d]", path.c_str(), errno);
+  int cause = ENOENT;
+  if (systemPath.empty() || !ReadFileBytes(systemPath, kMaxSkinFileBytes, bytes, &cause)) {
+    openError_ = cause;
+    Trace("Error initializing parser from file [%s] - cause [%d]", path.c_str(), cause);
     return false;
   }
   // Each byte is one character; lines end with LF (a CR before it is white space).
@@ -45,19 +49,26 @@ bool CSkinParser::Open(const std::string& path) {
 
 void CSkinParser::Close() {
   open_ = false;
+  openError_ = 0;
   lines_.clear();
   nextLine_ = 0;
   folder_.clear();
   key_.clear();
   value_.clear();
   pictures_.clear();
+  pictureBytes_ = 0;
+  section_.clear();
+  refusedSection_.clear();
 }
 
 bool CSkinParser::FindSection(const std::string& identifier) {
   for (nextLine_ = 0; nextLine_ < lines_.size();) {
     std::string_view line = lines_[nextLine_++];
     while (!line.empty() && IsSkinSpace(line.front())) line.remove_prefix(1);
-    if (line.substr(0, identifier.size()) == identifier) return true;
+    if (line.substr(0, identifier.size()) == identifier) {
+      section_ = identifier;
+      return true;
+    }
   }
   Trace("couldn't find skin object %s", identifier.c_str());
   return false;
@@ -138,22 +149,51 @@ bool CSkinParser::ResolvePath(std::string& path) {
   return true;
 }
 
+bool CSkinParser::LoadPicture(const std::string& path, CDynBitmap& target) {
+  const auto known = pictures_.find(path);
+  if (known != pictures_.end()) {
+    target.SetImage(known->second);
+    return true;
+  }
+  FileBytes bytes;
+  if (!ReadFileBytes(path, kMaxBmpFileBytes, bytes)) return false;
+  // Weighed before decoding: a few small files can announce gigabytes of pixels.
+  const QSize size = BmpImageSize(bytes.data.get(), bytes.size);
+  const uint64_t decoded = uint64_t{4} * static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
+  if (decoded > kMaxPictureBytes - pictureBytes_) {
+    Refuse("couldn't load bitmap %s: the skin's pictures would take more than %llu MB", path.c_str(),
+           static_cast<unsigned long long>(kMaxPictureBytes >> 20));
+    return false;
+  }
+  if (!target.Read(bytes.data.get(), bytes.size)) return false;
+  pictureBytes_ += decoded;
+  pictures_.emplace(path, target.Image());
+  return true;
+}
+
 bool CSkinParser::GetBitmap(const char* name, CDynBitmap& target) {
   if (!Matches(name)) return false;
   std::string path;
-  if (ResolvePath(path)) {
-    const auto known = pictures_.find(path);
-    if (known != pictures_.end()) {
-      target.SetImage(known->second);
-      return true;
-    }
-    if (target.Load(path)) {
-      pictures_.emplace(path, target.Image());
-      return true;
-    }
-  }
+  if (ResolvePath(path) && LoadPicture(path, target)) return true;
   Trace("couldn't load bitmap %s", value_.c_str());
   return false;
+}
+
+bool CSkinParser::AcceptGeometry(int64_t x, int64_t y, int64_t width, int64_t height) {
+  const auto inside = [](int64_t v) { return v >= -kMaxExtent && v <= kMaxExtent; };
+  if (inside(x) && inside(y) && inside(width) && inside(height)) return true;
+  Refuse("couldn't place %s at %lld, %lld with size %lld x %lld: beyond %d pixels", section_.c_str(),
+         static_cast<long long>(x), static_cast<long long>(y), static_cast<long long>(width),
+         static_cast<long long>(height), kMaxExtent);
+  return false;
+}
+
+void CSkinParser::Refuse(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  TraceV(fmt, args);
+  va_end(args);
+  if (refusedSection_.empty()) refusedSection_ = section_.empty() ? std::string("?") : section_;
 }
 
 bool CSkinParser::GetRegion(const char* name, CDynRgn& target) {
@@ -183,6 +223,7 @@ bool CSkinParser::GetCursor(const char* name, std::optional<QCursor>& target) {
   std::string path;
   if (!ResolvePath(path)) {
     target.reset();
+    Trace("couldn't load cursor from file %s", value_.c_str());
     return false;
   }
   target = LoadSkinCursor(path);
@@ -193,8 +234,12 @@ bool CSkinParser::GetCursor(const char* name, std::optional<QCursor>& target) {
 void CSkinParser::Trace(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  std::string line = FormatStringV(kLogBufferSize - 1, fmt, args);
+  TraceV(fmt, args);
   va_end(args);
+}
+
+void CSkinParser::TraceV(const char* fmt, va_list args) {
+  std::string line = FormatStringV(kLogBufferSize - 1, fmt, args);
   LogWarning("skin: %s", line.c_str());
   warnings_.push_back(std::move(line));
 }

@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QFont>
 #include <QImage>
+#include <cstdarg>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -30,6 +31,11 @@ class CSkinParser {
  public:
   // Larger skin files are refused: a skin is a few kilobytes of text.
   static constexpr uint64_t kMaxSkinFileBytes = 1 << 20;
+  // What a skin may ask of the machine. Window and control sides and positions stay within
+  // what a screen can show; the decoded pictures of one skin (4 bytes a pixel) stay within a
+  // budget far above any real skin. Past a bound the skin is refused (Refused()).
+  static constexpr int kMaxExtent = 16384;
+  static constexpr uint64_t kMaxPictureBytes = 256ull << 20;
 
   CSkinParser() = default;
   virtual ~CSkinParser();
@@ -37,8 +43,10 @@ class CSkinParser {
   CSkinParser& operator=(const CSkinParser&) = delete;
 
   // Opens the skin file (a stored name with "\\" separators is accepted; relative names are
-  // taken from the current directory) and sets the folder. False when it cannot be read.
+  // taken from the current directory) and sets the folder. False when it cannot be read;
+  // OpenError() then holds the cause (an errno value).
   bool Open(const std::string& path);
+  int OpenError() const { return openError_; }
   void Close();
   bool IsOpen() const { return open_; }
   const std::string& Folder() const { return folder_; }
@@ -64,9 +72,21 @@ class CSkinParser {
   bool GetBitmap(const char* name, CDynBitmap& target);
   bool GetRegion(const char* name, CDynRgn& target);
   bool GetFilePath(const char* name, std::string& target);
-  // The target becomes the loaded cursor, or none (the standard cursor) when the file is
-  // animated or cannot be read; true only when a cursor was loaded.
+  // The target becomes the loaded cursor (the first picture of an animated one), or none (the
+  // standard cursor) when the file cannot be read; true only when a cursor was loaded.
   bool GetCursor(const char* name, std::optional<QCursor>& target);
+
+  // Loads a picture of the skin (a full path) within the skin's picture budget; a picture that
+  // would exceed it is not decoded and the skin is refused. Pictures loaded once are shared.
+  bool LoadPicture(const std::string& path, CDynBitmap& target);
+  // True when the rectangle lies within kMaxExtent in every coordinate; otherwise the skin is
+  // refused, naming the section being read.
+  bool AcceptGeometry(int64_t x, int64_t y, int64_t width, int64_t height);
+  // Refuses the skin: the trace gets the line, and the section being read is remembered.
+  void Refuse(const char* fmt, ...) VOCILEX_PRINTF(2, 3);
+  bool Refused() const { return !refusedSection_.empty(); }
+  // The section that asked too much (with its brackets); empty while the skin is accepted.
+  const std::string& RefusedSection() const { return refusedSection_; }
 
   // The lines written to the trace since Open: a skin that loads cleanly leaves none.
   const std::vector<std::string>& Warnings() const { return warnings_; }
@@ -77,8 +97,10 @@ class CSkinParser {
   // getter's trace line then names the value).
   bool ResolvePath(std::string& path);
   void Trace(const char* fmt, ...) VOCILEX_PRINTF(2, 3);
+  void TraceV(const char* fmt, va_list args);
 
   bool open_ = false;
+  int openError_ = 0;
   std::vector<std::string> lines_;
   size_t nextLine_ = 0;
   std::string folder_;
@@ -88,6 +110,9 @@ class CSkinParser {
   // Pictures decoded while the file is open, by path: controls that share a picture (the three
   // slot buttons) decode it once and share the image.
   std::map<std::string, QImage> pictures_;
+  uint64_t pictureBytes_ = 0;
+  std::string section_;  // the section last found
+  std::string refusedSection_;
 };
 
 }  // namespace vocilex

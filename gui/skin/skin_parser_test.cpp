@@ -90,7 +90,8 @@ TEST(SkinParser, TypedGettersTakeOnlyTheirKeyAndKeepTheTargetOtherwise) {
 TEST(SkinParser, FontsMapToQtFonts) {
   testing::SkinFolder skin;
   CSkinParser& parser = skin.Open(
-      "[A]\nfont = DejaVu Sans,-20,bold,italic,underline\nfont = No Such Face Anywhere,-11\nfont = DejaVu Sans,30\n");
+      "[A]\nfont = DejaVu Sans,-20,bold,italic,underline\nfont = No Such Face Anywhere,-11\nfont = DejaVu Sans,30\n"
+      "font = DejaVu Sans,21474837\nfont = DejaVu Sans,2147483647\nfont = DejaVu Sans,-2147483648\n");
   ASSERT_TRUE(parser.FindSection("[A]"));
   std::optional<QFont> font;
   ASSERT_TRUE(parser.ReadEntry());
@@ -109,6 +110,11 @@ TEST(SkinParser, FontsMapToQtFonts) {
   const QFontMetrics metrics(*font);
   EXPECT_NEAR(metrics.ascent() + metrics.descent(), 30, 2) << "a positive height is the cell height";
   EXPECT_LT(font->pixelSize(), 30);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(parser.ReadEntry());
+    ASSERT_TRUE(parser.GetFont("font", font));
+    EXPECT_EQ(font->pixelSize(), 4096) << parser.Value() << ": the largest size, however large the height";
+  }
 }
 
 TEST(SkinParser, FilesStayInsideTheSkinFolder) {
@@ -149,17 +155,109 @@ TEST(SkinParser, FilesStayInsideTheSkinFolder) {
   EXPECT_EQ(parser.Warnings().size(), 6u);
 }
 
-TEST(SkinParser, AnimatedOrUnreadableCursorsFallBackToTheStandardCursor) {
+TEST(SkinParser, DotComponentsStayInTheSkinFolder) {
   testing::SkinFolder skin;
-  testing::WriteWholeFile(skin.File("busy.ani"), std::string("RIFF\x10\0\0\0ACONanih", 16));
-  testing::WriteWholeFile(skin.File("broken.cur"), std::string("\0\0\2\0garbage", 11));
-  CSkinParser& parser = skin.Open("[A]\ncursor = busy.ani\ncursor = broken.cur\n");
+  skin.Picture("up.bmp", 3, 2, Qt::blue);
+  std::filesystem::create_directory(skin.File("sub"));
+  const std::pair<const char*, bool> cases[] = {{".\\up.bmp", true},          {"./up.bmp", true},
+                                                {"sub/./.././up.bmp", false}, {".", false},
+                                                {"./../up.bmp", false},       {"/./up.bmp", false}};
+  std::string text = "[A]\n";
+  for (const auto& [value, loads] : cases) text += std::string("bitmap = ") + value + "\n";
+  CSkinParser& parser = skin.Open(text);
   ASSERT_TRUE(parser.FindSection("[A]"));
-  for (int i = 0; i < 2; ++i) {
+  for (const auto& [value, loads] : cases) {
     ASSERT_TRUE(parser.ReadEntry());
+    CDynBitmap bitmap;
+    EXPECT_EQ(parser.GetBitmap("bitmap", bitmap), loads) << value;
+    EXPECT_EQ(bitmap.GetWidth(), loads ? 3 : 0) << value;
+  }
+}
+
+void Put(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// A cursor file of one 8 x 8 picture (32 bits, with its mask) and the given hot spot.
+std::string CursorFile(int hotX, int hotY) {
+  std::string dib;
+  Put(dib, 40, 4);
+  Put(dib, 8, 4);
+  Put(dib, 16, 4);  // the picture and its mask
+  Put(dib, 1, 2);
+  Put(dib, 32, 2);
+  for (int i = 0; i < 6; ++i) Put(dib, 0, 4);
+  for (int i = 0; i < 64; ++i) Put(dib, 0xFF00FF00, 4);
+  for (int i = 0; i < 8; ++i) Put(dib, 0, 4);
+  std::string file;
+  Put(file, 0, 2);
+  Put(file, 2, 2);
+  Put(file, 1, 2);
+  Put(file, 8, 1);
+  Put(file, 8, 1);
+  Put(file, 0, 2);
+  Put(file, static_cast<uint32_t>(hotX), 2);
+  Put(file, static_cast<uint32_t>(hotY), 2);
+  Put(file, static_cast<uint32_t>(dib.size()), 4);
+  Put(file, 22, 4);
+  return file + dib;
+}
+
+std::string Chunk(const std::string& id, const std::string& data) {
+  std::string chunk = id;
+  Put(chunk, static_cast<uint32_t>(data.size()), 4);
+  chunk += data;
+  if (data.size() % 2 != 0) chunk.push_back('\0');
+  return chunk;
+}
+
+// An animated cursor of the frames, as the RIFF "ACON" format keeps them.
+std::string AnimatedCursor(const std::vector<std::string>& frames) {
+  std::string header;
+  Put(header, 36, 4);
+  Put(header, static_cast<uint32_t>(frames.size()), 4);
+  Put(header, static_cast<uint32_t>(frames.size()), 4);
+  for (int i = 0; i < 4; ++i) Put(header, 0, 4);
+  Put(header, 10, 4);  // jiffies a frame
+  Put(header, 1, 4);   // the frames are cursor files
+  std::string list = "fram";
+  for (const std::string& frame : frames) list += Chunk("icon", frame);
+  return Chunk("RIFF", "ACON" + Chunk("anih", header) + Chunk("LIST", list));
+}
+
+TEST(SkinParser, CursorsStaticAndAnimated) {
+  testing::SkinFolder skin;
+  testing::WriteWholeFile(skin.File("arrow.cur"), CursorFile(3, 5));
+  testing::WriteWholeFile(skin.File("busy.ani"), AnimatedCursor({CursorFile(2, 6), CursorFile(7, 7)}));
+  testing::WriteWholeFile(skin.File("cut.ani"), std::string("RIFF\x10\0\0\0ACONanih", 16));
+  testing::WriteWholeFile(skin.File("empty.ani"), AnimatedCursor({}));
+  testing::WriteWholeFile(skin.File("broken.cur"), std::string("\0\0\2\0garbage", 11));
+  struct Case {
+    const char* value;
+    std::optional<QPoint> hotSpot;  // none: the standard cursor, and a trace line
+  };
+  const Case cases[] = {{"arrow.cur", QPoint(3, 5)},  {"./busy.ani", QPoint(2, 6)}, {"cut.ani", std::nullopt},
+                        {"empty.ani", std::nullopt},  {"broken.cur", std::nullopt}, {"../arrow.cur", std::nullopt},
+                        {"missing.cur", std::nullopt}};
+  std::string text = "[A]\n";
+  for (const Case& c : cases) text += std::string("cursor = ") + c.value + "\n";
+  CSkinParser& parser = skin.Open(text);
+  ASSERT_TRUE(parser.FindSection("[A]"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(parser.ReadEntry());
+    const size_t warnings = parser.Warnings().size();
     std::optional<QCursor> cursor = QCursor(Qt::CrossCursor);
-    EXPECT_FALSE(parser.GetCursor("cursor", cursor));
-    EXPECT_FALSE(cursor.has_value());
+    EXPECT_EQ(parser.GetCursor("cursor", cursor), c.hotSpot.has_value());
+    ASSERT_EQ(cursor.has_value(), c.hotSpot.has_value());
+    if (c.hotSpot) {
+      EXPECT_EQ(cursor->hotSpot(), *c.hotSpot);
+      EXPECT_EQ(cursor->pixmap().size(), QSize(8, 8));
+      EXPECT_EQ(parser.Warnings().size(), warnings);
+    } else {
+      ASSERT_EQ(parser.Warnings().size(), warnings + 1);
+      EXPECT_TRUE(parser.Warnings().back().starts_with("couldn't load cursor from file "));
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,8 +95,11 @@ void ButtonSection(std::ostringstream& sdf, SkinWriter& writer, const ButtonSpec
     sdf << "position = " << b.rect.x() << ", " << b.rect.y() << "\n";
     sdf << "size = " << b.rect.width() << ", " << b.rect.height() << "\n";
   }
+  QImage disabled;
   for (const StateKey& s : kPushStates) {
-    sdf << s.key << " = " << writer.Picture(name + "_" + s.suffix, RenderButton(b, s.state, background, texts)) << "\n";
+    const QImage picture = RenderButton(b, s.state, background, texts);
+    if (s.state == State::Disabled) disabled = picture;
+    sdf << s.key << " = " << writer.Picture(name + "_" + s.suffix, picture) << "\n";
   }
   if (b.isToggle) {
     for (const StateKey& s : kOnStates) {
@@ -110,6 +114,10 @@ void ButtonSection(std::ostringstream& sdf, SkinWriter& writer, const ButtonSpec
     sdf << "font_color_mo = 255, 255, 255\n";
     sdf << "font_color_do = 255, 255, 255\n";
     sdf << "font_color_do_mo = 255, 255, 255\n";
+    // The caption of a disabled button: the normal text colour faded into the picture beneath.
+    const int captionX = caption.alignX > 0 ? caption.alignX + 4 : disabled.width() / 2;
+    const QColor beneath = disabled.pixelColor(std::clamp(captionX, 0, disabled.width() - 1), disabled.height() / 2);
+    sdf << "font_color_da = " << Colour(Mix(beneath, kText, 0.4)) << "\n";
     sdf << "align = " << caption.alignX << ", 0\n";
     sdf << "xbounds = " << caption.minLeft << ", " << caption.rightMargin << "\n";
   }
