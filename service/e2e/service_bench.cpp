@@ -131,8 +131,7 @@ void MeasureVoice(benchmark::State& state, const std::vector<pid_t>& clients) {
     const double serverCpu = (ServerCpuMs(server) - serverBefore) / elapsed;
     state.counters["cpu_ms_per_audio_s"] = clientCpu;
     state.counters["server_cpu_ms_per_audio_s"] = serverCpu;
-    if (g_loopbackCpuMsPerSecond > 0)
-      state.counters["x_loopback"] = (clientCpu + serverCpu) / g_loopbackCpuMsPerSecond;
+    if (g_loopbackCpuMsPerSecond > 0) state.counters["x_loopback"] = (clientCpu + serverCpu) / g_loopbackCpuMsPerSecond;
     if (static_cast<Scenario>(state.range(0)) == kPipe) {
       g_pipeCpuMsPerSecond = clientCpu + serverCpu;
     } else if (g_pipeCpuMsPerSecond > 0) {
