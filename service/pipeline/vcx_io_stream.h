@@ -97,6 +97,8 @@ class VcxIOStream : public PortAudio {
   // Closes one stream of type 0..4 (the others keep running).
   void CloseStream(int type);
   void CloseAll();
+  // Whether the stream of type 0..4 is open.
+  bool StreamOpen(int type);
   // Device number of an open stream of type 0..2; kPaNoDevice otherwise.
   int GetStreamDevice(int type);
   // Driver stream of an open stream of type 0..2 (what mixers are opened on); null otherwise.

@@ -2,8 +2,9 @@
 # The main window's cost at rest: CPU time (utime + stime of /proc/<pid>/stat) and wake-ups
 # (voluntary context switches of all threads) per second of the staged Vocilex and of the
 # service beside it, on an X server of its own beside the private servers, in three states:
-# visible with a silent microphone, visible with a voice on the test microphone, and minimised
-# (without a tray, as on this X server, minimising stands for hiding into the tray).
+# visible with a silent microphone, visible with a voice on the test microphone, and after the
+# window's Minimize button (without a tray, as on this X server, the window minimises instead
+# of hiding into the tray).
 #   tools/window_cost/vocilex-window-cost.sh [Vocilex program [VocilexServer program]]
 # VOCILEX_COST_SECONDS sets the seconds per state (30). Another program pair compares builds.
 set -euo pipefail
@@ -74,7 +75,10 @@ sleep 1
 measure "visible, voice"
 kill $voice 2>/dev/null || true
 wait $voice 2>/dev/null || true
-xdotool windowminimize "$window"
+# The window's own Minimize button (the default skin's): into the tray, or minimised where
+# there is no tray, as on this X server.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 696)) $((Y + 22)) click 1
 sleep 1
 measure "minimised, no voice"
 kill $gui
