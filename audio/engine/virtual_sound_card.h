@@ -6,6 +6,7 @@
 // that driver lists, and the counter stays 0.
 
 #include <cstdint>
+#include <functional>
 
 namespace vocilex {
 
@@ -15,5 +16,13 @@ bool EnsureVirtualSoundCard();
 
 // Advances on every call while another program records "Vocilex Microphone".
 uint32_t ReadVirtualCardActivity();
+
+// Whether a program plays to "Vocilex Output". Always true with a test driver.
+bool VirtualOutputPlayedTo();
+// Calls onChange (on the sound server connection's thread; it must not wait for the server)
+// when a program's playback appears or goes anywhere. 0: nothing watched (a test driver, or no
+// server). Unwatching waits for a call under way.
+uint64_t WatchPlaybackStreams(std::function<void()> onChange);
+void UnwatchPlaybackStreams(uint64_t token);
 
 }  // namespace vocilex

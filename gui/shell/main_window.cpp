@@ -326,15 +326,31 @@ void CVocilexDlg::OnEmotics() {
   CtrlSetSelEmotic(playing);
 }
 
+bool CVocilexDlg::OsciWatched() const { return isVisible() && !isMinimized(); }
+
 void CVocilexDlg::OnOsciSignal() {
-  // Signals arrive faster than a slow service answers: one fetch at a time.
-  if (osciPending_) return;
+  // Signals arrive faster than a slow service answers: one fetch at a time. A hidden window
+  // does not fetch: the service then signals no more until the window asks again.
+  if (osciPending_ || !OsciWatched()) return;
   osciPending_ = true;
   const std::vector<int16_t> samples = server_.OsciData();
   if (!samples.empty()) {
     Controls().oscilloscope->Add(samples.data(), static_cast<uint32_t>(samples.size() * sizeof(int16_t)));
   }
   osciPending_ = false;
+}
+
+void CVocilexDlg::ResumeOsci() {
+  if (!OsciWatched() || osciPending_) return;
+  // What was collected while nobody watched is stale; the fetch asks for the next signal.
+  osciPending_ = true;
+  server_.OsciData();
+  osciPending_ = false;
+}
+
+void CVocilexDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ResumeOsci();
 }
 
 void CVocilexDlg::CtrlSetSelEmotic(const std::vector<bool>& playing) {

@@ -90,6 +90,7 @@ class CVocilexDlg : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -110,6 +111,9 @@ class CVocilexDlg : public QWidget {
   void SaveRecording();
   void StopRecording();
   void OnDestroy();
+  // The oscilloscope is fed only while it can be seen.
+  bool OsciWatched() const;
+  void ResumeOsci();
 
   CVocilexServer& server_;
   MainWindowSkin skin_;

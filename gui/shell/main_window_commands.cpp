@@ -410,6 +410,7 @@ void CVocilexDlg::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && isMinimized() && QSystemTrayIcon::isSystemTrayAvailable()) {
     QMetaObject::invokeMethod(this, &CVocilexDlg::OnMinimize, Qt::QueuedConnection);
   }
+  if (event->type() == QEvent::WindowStateChange && !isMinimized()) ResumeOsci();
 }
 
 void CVocilexDlg::OnExit() {

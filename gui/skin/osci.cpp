@@ -97,6 +97,11 @@ void OSCI::paintEvent(QPaintEvent*) {
   painter.drawPolyline(trace.data(), static_cast<int>(trace.size()));
 }
 
+void OSCI::hideEvent(QHideEvent* event) {
+  CFFStaticText::hideEvent(event);
+  timer_.stop();
+}
+
 void OSCI::Tick() {
   update();
   const int64_t now = QDateTime::currentMSecsSinceEpoch() / 1000;

@@ -54,6 +54,8 @@ class OSCI : public CFFStaticText {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A hidden scope does not tick; its next paint starts the ticks again.
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void Tick();

@@ -74,6 +74,17 @@ TEST_F(OsciTest, DrawsAKnownSignalBelowAndAboveTheZeroLine) {
   EXPECT_TRUE(osci_->TimerStarted());
 }
 
+TEST_F(OsciTest, AHiddenScopeStopsTickingUntilItIsShownAgain) {
+  parent_.show();
+  osci_->grab();
+  ASSERT_TRUE(osci_->TimerStarted());
+  parent_.hide();
+  EXPECT_FALSE(osci_->TimerStarted()) << "hidden in the tray, the window wakes for nothing";
+  parent_.show();
+  osci_->grab();
+  EXPECT_TRUE(osci_->TimerStarted());
+}
+
 TEST_F(OsciTest, DefaultsAndZeroWidth) {
   ASSERT_TRUE(osci_->LoadSkin(skin_.Open("[Osci]\nsize = 0, 30\n"), "[Osci]"));
   EXPECT_EQ(osci_->BackgroundColour(), QColor(Qt::black));

@@ -144,7 +144,9 @@ pa_context* PulseConnection::ContextLocked() {
   if (context_ != context) return context_;  // replaced meanwhile (not expected)
   pa_context_set_subscribe_callback(context, OnSubscription, this);
   if (pa_operation* op = pa_context_subscribe(
-          context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK),
+          context,
+          static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK |
+                                              PA_SUBSCRIPTION_MASK_SINK_INPUT),
           nullptr, nullptr)) {
     pa_operation_unref(op);
   }
@@ -165,12 +167,19 @@ void PulseConnection::OnContextState(pa_context* context, void* self) {
   connection->Signal();
 }
 
-void PulseConnection::OnSubscription(pa_context*, pa_subscription_event_type_t, uint32_t, void* self) {
+void PulseConnection::OnSubscription(pa_context*, pa_subscription_event_type_t type, uint32_t, void* self) {
   auto* connection = static_cast<PulseConnection*>(self);
+  const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+  const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+  // A playback stream's changes (volume, pause) are not asked for; only its coming and going.
+  if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT && kind == PA_SUBSCRIPTION_EVENT_CHANGE) return;
   std::vector<std::function<void()>> calls;
   {
     std::lock_guard lock(connection->watchersMutex_);
-    for (auto& [token, call] : connection->watchers_) calls.push_back(call);
+    for (auto& [token, call] :
+         facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT ? connection->playbackWatchers_ : connection->watchers_) {
+      calls.push_back(call);
+    }
   }
   for (auto& call : calls) call();
 }
@@ -182,12 +191,20 @@ uint64_t PulseConnection::WatchSources(std::function<void()> onChange) {
   return token;
 }
 
+uint64_t PulseConnection::WatchPlaybackStreams(std::function<void()> onChange) {
+  std::lock_guard lock(watchersMutex_);
+  const uint64_t token = nextToken_++;
+  playbackWatchers_[token] = std::move(onChange);
+  return token;
+}
+
 void PulseConnection::UnwatchSources(uint64_t token) {
   // Under the mainloop lock no notification is running, so the watcher's owner may go
-  // away as soon as this returns.
+  // away as soon as this returns. Tokens are shared by both kinds of watchers.
   PulseLock mainloopLock;
   std::lock_guard lock(watchersMutex_);
   watchers_.erase(token);
+  playbackWatchers_.erase(token);
 }
 
 }  // namespace vocilex::pulse

@@ -48,6 +48,8 @@ class PulseConnection {
   // port, appearance). The callback must not call back into libpulse waits.
   uint64_t WatchSources(std::function<void()> onChange);
   void UnwatchSources(uint64_t token);
+  // The same for a playback stream of any program that appears or goes.
+  uint64_t WatchPlaybackStreams(std::function<void()> onChange);
 
  private:
   PulseConnection();
@@ -62,6 +64,7 @@ class PulseConnection {
   std::atomic<uint64_t> losses_{0};
   std::mutex watchersMutex_;
   std::map<uint64_t, std::function<void()>> watchers_;
+  std::map<uint64_t, std::function<void()>> playbackWatchers_;
   uint64_t nextToken_ = 1;
 };
 

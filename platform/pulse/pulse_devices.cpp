@@ -96,6 +96,11 @@ void OnSourceOutput(pa_context*, const pa_source_output_info* info, int eol, voi
   static_cast<std::vector<PulseSourceOutput>*>(userdata)->push_back(std::move(output));
 }
 
+void OnSinkInput(pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
+  if (eol || !info) return;
+  static_cast<std::vector<uint32_t>*>(userdata)->push_back(info->sink);
+}
+
 }  // namespace
 
 const PulseDevice* FindPulseDevice(const std::vector<PulseDevice>& devices, const std::string& name) {
@@ -183,6 +188,11 @@ bool UnloadPulseModule(uint32_t index) {
 bool ListPulseSourceOutputs(std::vector<PulseSourceOutput>& outputs) {
   outputs.clear();
   return Run([&](pa_context* c) { return pa_context_get_source_output_info_list(c, OnSourceOutput, &outputs); });
+}
+
+bool ListPulseSinkInputSinks(std::vector<uint32_t>& sinks) {
+  sinks.clear();
+  return Run([&](pa_context* c) { return pa_context_get_sink_input_info_list(c, OnSinkInput, &sinks); });
 }
 
 }  // namespace vocilex::pulse

@@ -53,4 +53,7 @@ struct PulseSourceOutput {
 };
 bool ListPulseSourceOutputs(std::vector<PulseSourceOutput>& outputs);
 
+// The playback streams of every program: the sink each plays to.
+bool ListPulseSinkInputSinks(std::vector<uint32_t>& sinks);
+
 }  // namespace vocilex::pulse

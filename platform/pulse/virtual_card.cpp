@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <vector>
@@ -93,6 +94,15 @@ uint32_t ReadVirtualMicrophoneActivity() {
     }
   }
   return counter.load();
+}
+
+bool VirtualOutputPlayedTo() {
+  std::vector<PulseDevice> sinks;
+  std::vector<uint32_t> played;
+  if (!ListPulseSinks(sinks) || !ListPulseSinkInputSinks(played)) return true;
+  const PulseDevice* output = FindPulseDevice(sinks, kVirtualOutputSink);
+  if (!output) return true;
+  return std::find(played.begin(), played.end(), output->index) != played.end();
 }
 
 }  // namespace vocilex::pulse

@@ -36,4 +36,8 @@ bool IsVirtualCardDevice(const std::string& name);
 // recording "Vocilex Microphone"; otherwise stays. Never fails (no server: unchanged).
 uint32_t ReadVirtualMicrophoneActivity();
 
+// Whether a program plays to the playback "Vocilex Output" (a paused stream counts: it may go on
+// at any moment). True when the server cannot be asked, so that nothing is left out on a guess.
+bool VirtualOutputPlayedTo();
+
 }  // namespace vocilex::pulse

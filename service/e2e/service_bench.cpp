@@ -1,18 +1,23 @@
 // The voice service's cost: CPU time per second of audio and resident memory of a running
 // VocilexServer, with no client, with one fixture effect, with Lurvane, and with a background
 // sound and ten fun sounds playing. Beside it the sound server's own CPU time, and the same
-// figures for the sound server passing the microphone through a module-loopback instead of
-// the service (measured first), so that "service + server" reads as a multiple of a plain
-// pass-through. Run it beside the private servers (either of them):
+// figures for two plain pass-throughs of the microphone to the virtual microphone: a
+// module-loopback inside the sound server (measured first), and the plainest client doing
+// the service's job, a recording pacat piped into a playing one at the service's delay (the
+// "pipe" scenario, run between the service's scenarios so that a loaded machine weighs on
+// both alike). "service + server" reads as a multiple of each (x_loopback, x_pipe: against
+// the pipe run just before). Run it beside the private servers (either of them):
 //   scripts/with-test-servers.sh [--pipewire] build/bench/service_bench
+// VOCILEX_BENCH_SECONDS sets the seconds of audio per scenario (30), VOCILEX_BENCH_SERVER
+// another VocilexServer program (to compare two builds in one session).
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -26,18 +31,17 @@
 
 #include "audio/base/testing/temp_folder.h"
 #include "platform/pulse/pulse_devices.h"
+#include "platform/pulse/virtual_card.h"
 #include "service/dbus/bus_names.h"
 #include "service/dbus/testing/bus_test_support.h"
 #include "service/e2e/service_fixture.h"
-
-extern char** environ;
 
 namespace vocilex::e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-enum Scenario { kNoEffect, kFixtureEffect, kSounds, kLurvane };
+enum Scenario { kNoEffect, kFixtureEffect, kSounds, kLurvane, kPipe };
 
 // The processes of the sound server this program talks to: those of the same runtime folder.
 std::vector<pid_t> SoundServerPids() {
@@ -98,7 +102,83 @@ double ServerCpuMs(const std::vector<pid_t>& pids) {
 // first; the service's figures are given as multiples of it.
 double g_loopbackCpuMsPerSecond = 0;
 
-constexpr int kSeconds = 5;
+int BenchSeconds() {
+  const char* text = std::getenv("VOCILEX_BENCH_SECONDS");
+  const int seconds = text ? std::atoi(text) : 0;
+  return seconds > 0 ? seconds : 30;
+}
+
+// Service + server CPU ms per audio second of the last pipe scenario.
+double g_pipeCpuMsPerSecond = 0;
+
+// Plays a tone into the microphone for the scenario's seconds and measures the CPU the given
+// processes and the sound server spend meanwhile.
+void MeasureVoice(benchmark::State& state, const std::vector<pid_t>& clients) {
+  const std::vector<pid_t> server = SoundServerPids();
+  for (auto _ : state) {
+    const int seconds = BenchSeconds();
+    std::thread voice([seconds] { PlayTone("test_microphone_feed", 440, 0.3, seconds * 1000); });
+    double cpuBefore = 0;
+    for (pid_t pid : clients) cpuBefore += ProcessCpuMs(pid);
+    const double serverBefore = ServerCpuMs(server);
+    const auto start = std::chrono::steady_clock::now();
+    voice.join();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(elapsed);
+    double cpuAfter = 0;
+    for (pid_t pid : clients) cpuAfter += ProcessCpuMs(pid);
+    const double clientCpu = (cpuAfter - cpuBefore) / elapsed;
+    const double serverCpu = (ServerCpuMs(server) - serverBefore) / elapsed;
+    state.counters["cpu_ms_per_audio_s"] = clientCpu;
+    state.counters["server_cpu_ms_per_audio_s"] = serverCpu;
+    if (g_loopbackCpuMsPerSecond > 0) state.counters["x_loopback"] = (clientCpu + serverCpu) / g_loopbackCpuMsPerSecond;
+    if (static_cast<Scenario>(state.range(0)) == kPipe) {
+      g_pipeCpuMsPerSecond = clientCpu + serverCpu;
+    } else if (g_pipeCpuMsPerSecond > 0) {
+      state.counters["x_pipe"] = (clientCpu + serverCpu) / g_pipeCpuMsPerSecond;
+    }
+    if (!clients.empty()) state.counters["resident_kb"] = ResidentKb(clients.front());
+  }
+}
+
+// The children of a process (the two pacat of the pipe's shell).
+std::vector<pid_t> ChildPids(pid_t parent) {
+  std::vector<pid_t> children;
+  std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  pid_t child = 0;
+  while (list >> child) children.push_back(child);
+  return children;
+}
+
+// The microphone to the virtual microphone by two plain clients: recorded in blocks of the
+// service's length, played with the service's delay (one block + the ring minimum).
+void RunPipe(benchmark::State& state) {
+  if (!pulse::EnsureVirtualCard()) {
+    state.SkipWithError("no virtual card");
+    return;
+  }
+  const std::string format = "--raw --format=s16le --rate=44100 --channels=1";
+  const std::string command = "pacat --record -d test_microphone " + format +
+                              " --latency-msec=20 | pacat --playback -d " + pulse::kVirtualMicrophoneSink + " " +
+                              format + " --latency-msec=60";
+  const pid_t shell = StartServerProgram({"-c", command}, "", {}, "/bin/sh");
+  if (shell == 0) {
+    state.SkipWithError("cannot start the pipe");
+    return;
+  }
+  std::vector<pid_t> clients;
+  testing::WaitUntil(
+      [&] {
+        clients = ChildPids(shell);
+        return clients.size() >= 2;
+      },
+      5000);
+  std::this_thread::sleep_for(1s);  // settled
+  MeasureVoice(state, clients);
+  ::kill(shell, SIGTERM);
+  for (pid_t pid : clients) ::kill(pid, SIGTERM);
+  ::waitpid(shell, nullptr, 0);
+}
 
 void BM_Loopback(benchmark::State& state) {
   const std::vector<pid_t> server = SoundServerPids();
@@ -110,7 +190,7 @@ void BM_Loopback(benchmark::State& state) {
   } else {
     std::this_thread::sleep_for(1s);  // settled
     for (auto _ : state) {
-      std::thread voice([] { PlayTone("test_microphone_feed", 440, 0.3, kSeconds * 1000); });
+      std::thread voice([] { PlayTone("test_microphone_feed", 440, 0.3, BenchSeconds() * 1000); });
       const double cpuBefore = ServerCpuMs(server);
       const auto start = std::chrono::steady_clock::now();
       voice.join();
@@ -131,6 +211,10 @@ QDBusMessage Call(const QDBusConnection& bus, const char* method, const QVariant
 
 void BM_Service(benchmark::State& state) {
   const auto scenario = static_cast<Scenario>(state.range(0));
+  if (scenario == kPipe) {
+    RunPipe(state);
+    return;
+  }
   testing::TempFolder home;
   std::filesystem::create_directories(home.File("Effects"));
   std::filesystem::create_directories(home.File("backsounds"));
@@ -147,16 +231,10 @@ void BM_Service(benchmark::State& state) {
   for (int i = 0; i < 10; ++i)
     WriteToneWav(home.File("emoticsounds/f" + std::to_string(i) + ".wav"), 500 + 50 * i, 0.05, 30000);
 
-  std::string program = std::string(VOCILEX_STAGE_DIR) + "/VocilexServer";
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-  environment.push_back("VOCILEX_HOME=" + home.Path());
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  char* argv[] = {program.data(), nullptr};
-  pid_t service = 0;
-  if (posix_spawn(&service, argv[0], nullptr, nullptr, argv, envp.data()) != 0) {
+  const char* other = std::getenv("VOCILEX_BENCH_SERVER");
+  const std::string program = other ? other : std::string(VOCILEX_STAGE_DIR) + "/VocilexServer";
+  const pid_t service = StartServerProgram({}, home.Path(), {}, program);
+  if (service == 0) {
     state.SkipWithError("cannot start VocilexServer");
     return;
   }
@@ -175,35 +253,23 @@ void BM_Service(benchmark::State& state) {
     }
   }
 
-  const std::vector<pid_t> server = SoundServerPids();
   std::this_thread::sleep_for(1s);  // settled
-  for (auto _ : state) {
-    std::thread voice([] { PlayTone("test_microphone_feed", 440, 0.3, kSeconds * 1000); });
-    const double cpuBefore = ProcessCpuMs(service);
-    const double serverBefore = ServerCpuMs(server);
-    const auto start = std::chrono::steady_clock::now();
-    voice.join();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    const double serviceCpu = (ProcessCpuMs(service) - cpuBefore) / seconds;
-    const double serverCpu = (ServerCpuMs(server) - serverBefore) / seconds;
-    state.counters["cpu_ms_per_audio_s"] = serviceCpu;
-    state.counters["server_cpu_ms_per_audio_s"] = serverCpu;
-    if (g_loopbackCpuMsPerSecond > 0)
-      state.counters["x_loopback"] = (serviceCpu + serverCpu) / g_loopbackCpuMsPerSecond;
-    state.counters["resident_kb"] = ResidentKb(service);
-  }
+  MeasureVoice(state, {service});
 
   ::kill(service, SIGTERM);
   ::waitpid(service, nullptr, 0);
   testing::CloseBusConnection(bus);
 }
 BENCHMARK(BM_Service)
-    ->ArgName("scenario")  // 0 no client, 1 fixture effect, 2 background + ten fun sounds, 3 Lurvane
+    // 0 no client, 1 fixture effect, 2 background + ten fun sounds, 3 Lurvane, 4 the pipe
+    ->ArgName("scenario")
+    ->Arg(kPipe)
     ->Arg(kNoEffect)
+    ->Arg(kPipe)
+    ->Arg(kLurvane)
+    ->Arg(kPipe)
     ->Arg(kFixtureEffect)
     ->Arg(kSounds)
-    ->Arg(kLurvane)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -7,6 +7,7 @@
 #include <QDBusMetaType>
 #include <QObject>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pulse/pulse_devices.h"
+#include "platform/pulse/virtual_card.h"
 #include "service/dbus/bus_names.h"
 #include "service/dbus/testing/bus_test_support.h"
 #include "service/e2e/service_fixture.h"
@@ -39,6 +42,18 @@ std::string DefaultSource() {
   }
   while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
   return name;
+}
+
+// The service's own recordings of "Vocilex Output".
+int ServiceCapturesOfVirtualOutput(int servicePid) {
+  std::vector<pulse::PulseDevice> sources;
+  std::vector<pulse::PulseSourceOutput> outputs;
+  if (!pulse::ListPulseSources(sources) || !pulse::ListPulseSourceOutputs(outputs)) return -1;
+  const pulse::PulseDevice* capture = pulse::FindPulseDevice(sources, pulse::kVirtualOutputSource);
+  if (!capture) return -1;
+  return static_cast<int>(std::count_if(outputs.begin(), outputs.end(), [&](const pulse::PulseSourceOutput& output) {
+    return output.source == capture->index && output.processId == std::to_string(servicePid);
+  }));
 }
 
 QList<int> FunSoundStates(const QDBusMessage& reply) { return qdbus_cast<QList<int>>(reply.arguments().value(0)); }
@@ -154,6 +169,21 @@ TEST_F(ServiceTest, BackgroundAndFunSoundsAreMixedInAtTheirVolumes) {
   EXPECT_NEAR(SteadyAmplitude(recorded, 440) / (0.3 * capture), 1.0, 0.2);
   EXPECT_NEAR(SteadyAmplitude(recorded, 880) / (0.4 * capture), 0.5, 0.1);
   EXPECT_NEAR(SteadyAmplitude(recorded, 1320) / (0.3 * capture), 1.0, 0.2);
+}
+
+TEST_F(ServiceTest, TheChatProgramsSoundIsCapturedOnlyWhileAProgramPlaysToTheVirtualOutput) {
+  ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+  const int service = ServicePid();
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service) == 0; }, 5000))
+      << "nothing plays there: the capture would only carry silence";
+  std::atomic<bool> playing{true};
+  std::thread chat([&] {
+    while (playing) PlayTone("vocilex_output", 660, 0.3, 500);
+  });
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service) == 1; }, 5000)) << Log();
+  playing = false;
+  chat.join();
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service) == 0; }, 5000)) << Log();
 }
 
 TEST_F(ServiceTest, TheRecordingIsSavedAsWaveAndAFailedSaveIsAnError) {

@@ -73,7 +73,7 @@ void VcxIOStream::ProcessBlock(PaBufferInfo* buffer) {
   stageText_ = "";
   if (client) {
     MixSounds(virtualBuf_.get(), virtualBytes / 2, monitorBuf_.get(), monitorBytes / 2);
-    WriteOsci(virtualBuf_.get(), virtualBytes);
+    WriteOsci(virtualBuf_.get(), virtualBytes, n / 2);
   }
 
   if (ringLog_) WriteRingLog(n, monitorBytes, virtualBytes, monitorAction, virtualAction);
@@ -154,13 +154,19 @@ void VcxIOStream::MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int1
   stageText_ = "";
 }
 
-void VcxIOStream::WriteOsci(const int16_t* samples, uint32_t bytes) {
+void VcxIOStream::WriteOsci(const int16_t* samples, uint32_t bytes, uint32_t blockSamples) {
   if (!osciEvent_ || bytes == 0) return;
   stageText_ = "writing osci";
   // A reader busy taking the data costs this block's picture, never a wait.
   const bool added = osciData.TryAdd(samples, bytes);
   stageText_ = "";
-  if (added) osciEvent_->Set();
+  if (!added) return;
+  const uint32_t period = MsToSamples(kOsciSignalMs, sampleRate_);
+  // Paced by the microphone's time, which ring control does not stretch.
+  if (osciSamplesSinceSignal_ < period) osciSamplesSinceSignal_ += blockSamples;
+  if (osciSamplesSinceSignal_ < period || !osciRequested_.exchange(false)) return;
+  osciSamplesSinceSignal_ = 0;
+  osciEvent_->Set();
 }
 
 void VcxIOStream::WriteRingLog(uint32_t inputBytes, uint32_t monitorBytes, uint32_t virtualBytes,

@@ -199,6 +199,14 @@ int VcxIOStream::GetStreamDevice(int type) {
   return stream->GetDevice();
 }
 
+bool VcxIOStream::StreamOpen(int type) {
+  switch (type) {
+    case kStreamRecordingIn: return recordingIn_.GetHandle() != nullptr;
+    case kStreamRecordingOut: return recordingOut_.GetHandle() != nullptr;
+    default: return GetStreamHandle(type) != nullptr;
+  }
+}
+
 wave::WaveStream* VcxIOStream::GetStreamHandle(int type) {
   switch (type) {
     case kStreamMonitor: return monitorOut_.GetHandle();

@@ -55,6 +55,7 @@ inline constexpr int kFunSoundSlotCount = 60;
 inline constexpr int kEffectSlotCount = 3;
 inline constexpr int kVstKindCount = 3;
 inline constexpr uint32_t kOsciLimitBytes = 153600;
+inline constexpr uint32_t kOsciSignalMs = 100;
 inline constexpr int kNoSlot = -1;
 
 // The engine thread reads these without waiting.
@@ -96,6 +97,8 @@ class VcxIOStream : public PortAudio {
   // Closes one stream of type 0..4 (the others keep running).
   void CloseStream(int type);
   void CloseAll();
+  // Whether the stream of type 0..4 is open.
+  bool StreamOpen(int type);
   // Device number of an open stream of type 0..2; kPaNoDevice otherwise.
   int GetStreamDevice(int type);
   // Driver stream of an open stream of type 0..2 (what mixers are opened on); null otherwise.
@@ -144,6 +147,11 @@ class VcxIOStream : public PortAudio {
 
   // --- oscilloscope (any thread) ---
   ListMem& OsciData() { return osciData; }
+  // Asks for the next "oscilloscope data ready" signal. The signal is given once per request,
+  // at most every kOsciSignalMs of audio: the GUI repaints its scope ten times a second, and a
+  // client that stops fetching (its window hidden, or no window at all) costs no further
+  // signals. The reader asks again with each fetch; a client asks when it connects.
+  void RequestOsciSignal() { osciRequested_ = true; }
 
   // Signalled (as eventfds) by the engine thread; the owner relays them off that thread.
   // Any thread. Real-time safe.
@@ -186,7 +194,8 @@ class VcxIOStream : public PortAudio {
   // Engine thread. Real-time safe: try-locks the sound slots (a busy one sits out the block).
   void MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int16_t* monitorBlock, uint32_t monitorSamples);
   // Engine thread. Real-time safe: a busy oscilloscope list costs the block's picture.
-  void WriteOsci(const int16_t* samples, uint32_t bytes);
+  // blockSamples: the microphone block's length, which paces the signal.
+  void WriteOsci(const int16_t* samples, uint32_t bytes, uint32_t blockSamples);
   // Engine thread. No allocation; waits for the recording output's stream lock (RingControl,
   // Write; both log).
   void ProcessRecordingIn(PaBufferInfo* buffer);
@@ -214,6 +223,8 @@ class VcxIOStream : public PortAudio {
   std::unique_ptr<wave::WaveEvent> emoticEvent_;
   std::unique_ptr<wave::WaveEvent> osciEvent_;
   ListMem osciData{kOsciLimitBytes};
+  std::atomic<bool> osciRequested_{true};
+  uint32_t osciSamplesSinceSignal_ = 0;  // microphone samples; engine thread
   std::atomic<uint64_t> endedFunSounds_{0};
   static_assert(kFunSoundSlotCount <= 64, "one bit per fun-sound slot");
 

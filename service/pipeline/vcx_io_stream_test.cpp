@@ -239,8 +239,36 @@ TEST_F(PipelineTest, OscilloscopeGetsWhatTheChatPartnerHears) {
   std::vector<int16_t> osci(played.size());
   pipeline.OsciData().Get(osci.data(), static_cast<uint32_t>(osci.size() * 2));
   EXPECT_EQ(osci, played);
-  ASSERT_NE(pipeline.OsciEvent(), nullptr);
-  EXPECT_TRUE(pipeline.OsciEvent()->IsSet());
+}
+
+TEST_F(PipelineTest, TheOscilloscopeSignalComesOncePerFetchAndPerTenthOfASecond) {
+  Open();
+  pipeline.clientConnected = true;
+  wave::WaveEvent* signal = pipeline.OsciEvent();
+  ASSERT_NE(signal, nullptr);
+  // Blocks fed, and whether the signal is set after each; the fetch (RequestOsciSignal) comes
+  // before the blocks of a row.
+  struct Row {
+    const char* what;
+    bool fetch;
+    std::vector<bool> setAfterBlock;
+  };
+  const Row rows[] = {
+      {"the first picture, once a tenth of a second is collected", false, {false, false, false, false, true}},
+      {"nobody fetched: no further signal", false, {false, false, false, false, false, false, false}},
+      {"a late fetch: the collected data is signalled at once", true, {true}},
+      {"a prompt fetch waits for the next tenth of a second", true, {false, false, false, false, true}},
+  };
+  size_t played = 0;
+  for (const Row& row : rows) {
+    if (row.fetch) pipeline.RequestOsciSignal();
+    for (size_t block = 0; block < row.setAfterBlock.size(); ++block) {
+      played += Block(Constant(kBlock, 1234)).size();
+      EXPECT_EQ(signal->IsSet(), row.setAfterBlock[block]) << row.what << ", block " << block;
+      signal->Reset();
+    }
+  }
+  EXPECT_EQ(pipeline.OsciData().Total(), played * 2) << "every block is kept for the picture";
 }
 
 TEST_F(PipelineTest, RecordingMixesTheVoiceWithTheChatProgramsSound) {

@@ -11,6 +11,7 @@
 #include "audio/base/log.h"
 #include "audio/config/crash_record.h"
 #include "audio/engine/sound_devices.h"
+#include "audio/engine/virtual_sound_card.h"
 #include "platform/pulse/pulse_connection.h"
 #include "platform/pulse/virtual_card.h"
 
@@ -70,6 +71,13 @@ ServerResult VoiceServer::ServerRun() {
     result = kServerEngineFailed;
   } else {
     LoadParams();
+    playbackWatch_ = WatchPlaybackStreams([this] {
+      {
+        std::lock_guard lock(monitorWakeLock_);
+        playbackChanged_ = true;
+      }
+      monitorWake_.notify_all();
+    });
     monitorRunning_ = true;
     try {
       monitorThread_ = std::thread(&VoiceServer::MonitoreThreadProc, this);
@@ -131,6 +139,8 @@ void VoiceServer::ServerStop() {
 }
 
 void VoiceServer::StopThreads() {
+  UnwatchPlaybackStreams(playbackWatch_);
+  playbackWatch_ = 0;
   if (monitorThread_.joinable()) {
     {
       std::lock_guard lock(monitorWakeLock_);

@@ -138,6 +138,10 @@ class VoiceServer : public VcxIOStream {
   // Opens the monitor playback while a client is connected and closes it otherwise
   // (serverLock_).
   void SyncMonitorStream();
+  // Passes the chat program's sound on (and into a recording) while a program plays to
+  // "Vocilex Output"; with nothing played there the two streams would carry silence, at the
+  // cost of a recording and a playback on the sound server (serverLock_).
+  void SyncChatStreams();
   // Loads a background sound by its configured name and remembers that name for the slot.
   ACErrorNum LoadBackSound(int slot, const std::string& file);
   // The configured name the slot's sound was loaded for; empty when the slot is empty.
@@ -162,6 +166,10 @@ class VoiceServer : public VcxIOStream {
   // The monitor device the streams were opened for; the monitor playback itself is open
   // only while a client is connected, as nothing is played on it otherwise (serverLock_).
   int monitorDevice_ = kPaNoDevice;
+  // The capture of "Vocilex Output" and the monitor device the chat program's sound is passed
+  // between; the capture is kPaNoDevice when it is missing (serverLock_).
+  int chatCaptureDevice_ = kPaNoDevice;
+  int chatPlaybackDevice_ = kPaNoDevice;
   // A restart that could not open the voice's streams waits for the device list to differ
   // from the one it met (serverLock_).
   bool awaitingDevices_ = false;
@@ -179,6 +187,10 @@ class VoiceServer : public VcxIOStream {
   std::thread monitorThread_;
   std::atomic<bool> monitorRunning_{false};
   std::mutex monitorWakeLock_;
+  // A program's playback came or went: the monitor thread looks at once whether the chat
+  // program's sound is to be passed on (monitorWakeLock_).
+  bool playbackChanged_ = false;
+  uint64_t playbackWatch_ = 0;
   std::condition_variable monitorWake_;
   std::thread eventThread_;
   std::unique_ptr<wave::WaveEvent> eventQuit_;

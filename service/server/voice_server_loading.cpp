@@ -91,6 +91,7 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
   // Unchanged devices keep their streams (and their settings) so the voice is not interrupted.
   if (streamIn == in && streamVsc == vsc && monitorDevice_ == mon) {
     SyncMonitorStream();
+    SyncChatStreams();
     LogLeave("VoiceServer::LpSoundCards");
     return;
   }
@@ -102,9 +103,9 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
                   OrDefault(config.buffsN, kDefaultBufferCount), OrDefault(config.ringMinMs, kDefaultRingMinMs),
                   OrDefault(config.ringMaxMs, kDefaultRingMaxMs), config.logRings, config.logStretch);
 
-  Restart(kStreamRecordingIn, recIn);
-  // The chat partner, captured from "Vocilex Output", is heard on the monitoring device.
-  Restart(kStreamRecordingOut, mon);
+  chatCaptureDevice_ = recIn;
+  chatPlaybackDevice_ = mon;
+  SyncChatStreams();
   if (Restart(kStreamInput, in)) {
     if (!inputMixer_.Open(GetStreamHandle(kStreamInput), kMixerObjectWaveIn))
       LogError("Erorr of open input port mixer");

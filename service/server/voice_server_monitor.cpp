@@ -11,6 +11,7 @@
 #include "audio/config/ini_config.h"
 #include "audio/engine/pa_error.h"
 #include "audio/engine/sound_devices.h"
+#include "audio/engine/virtual_sound_card.h"
 #include "service/server/voice_server.h"
 
 namespace vocilex {
@@ -23,7 +24,9 @@ void VoiceServer::MonitoreThreadProc() {
       LogException("%s. Exception: %s", "VoiceServer::MonitoreThreadProc", exception.what());
     }
     std::unique_lock lock(monitorWakeLock_);
-    monitorWake_.wait_for(lock, std::chrono::milliseconds(MonitorPeriodMs()), [this] { return !monitorRunning_; });
+    monitorWake_.wait_for(lock, std::chrono::milliseconds(MonitorPeriodMs()),
+                          [this] { return !monitorRunning_ || playbackChanged_; });
+    playbackChanged_ = false;
   }
 }
 
@@ -39,6 +42,7 @@ void VoiceServer::MonitorPass() {
       monitorRunning_ = false;
       return;
     }
+    if (!restartPending) SyncChatStreams();
   }
   // The GUI's name gone (released, or its process ended) means the GUI has gone. Checked
   // under the lock so that a CliStart on the service thread is not undone by a stale answer.
@@ -134,6 +138,20 @@ void VoiceServer::SyncMonitorStream() {
   } else if (!wanted && open) {
     monitorMixer_.Close();
     CloseStream(kStreamMonitor);
+  }
+}
+
+void VoiceServer::SyncChatStreams() {
+  std::lock_guard lock(serverLock_);
+  const bool open = StreamOpen(kStreamRecordingIn);
+  const bool wanted = chatCaptureDevice_ != kPaNoDevice && VirtualOutputPlayedTo();
+  if (wanted && !open) {
+    // The chat partner, captured from "Vocilex Output", is heard on the monitoring device.
+    Restart(kStreamRecordingIn, chatCaptureDevice_);
+    Restart(kStreamRecordingOut, chatPlaybackDevice_);
+  } else if (!wanted && open) {
+    CloseStream(kStreamRecordingIn);
+    CloseStream(kStreamRecordingOut);
   }
 }
 

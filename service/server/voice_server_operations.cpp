@@ -65,6 +65,7 @@ void VoiceServer::CliStart() {
   std::lock_guard lock(serverLock_);
   if (guiWatched_) bus_.StopWatchingGui();
   guiWatched_ = bus_.WatchGui();
+  RequestOsciSignal();
   clientConnected = true;
   SyncMonitorStream();
   LogLeave("VoiceServer::CliStart");
@@ -190,6 +191,7 @@ std::vector<int32_t> VoiceServer::EmoticsStatus() {
 }
 
 std::vector<int16_t> VoiceServer::OsciData() {
+  RequestOsciSignal();
   ListMem& collected = VcxIOStream::OsciData();
   const uint32_t samples = collected.Total() / 2;
   if (samples == 0) return {};

@@ -125,9 +125,14 @@ TEST_F(VoiceServerTest, StartLoadsEverythingAndTheClientBringsTheEffectAndSounds
   EXPECT_EQ(server->GetStreamDevice(kStreamMonitor), testing::kSpeakerDevice);
   ASSERT_EQ(server->EmoticPlay(0), kServerOk);
   EXPECT_NEAR(VirtualMiddle(1000), 500 + 1000 + 300, 1) << "effect, background at 50 %, fun sound";
-  EXPECT_TRUE(testing::Eventually([&] { return bus.osciReady > 0; })) << "the event reaches the bus";
+  for (int block = 0; block < 5; ++block) VirtualMiddle(1000);  // a tenth of a second: one picture
+  EXPECT_TRUE(testing::Eventually([&] { return bus.osciReady == 1; })) << "the event reaches the bus";
+  for (int block = 0; block < 10; ++block) VirtualMiddle(1000);
+  EXPECT_EQ(bus.osciReady, 1) << "nobody fetched the picture: no further signal";
   EXPECT_FALSE(server->OsciData().empty());
   EXPECT_TRUE(server->OsciData().empty()) << "taken once";
+  VirtualMiddle(1000);
+  EXPECT_TRUE(testing::Eventually([&] { return bus.osciReady == 2; })) << "a fetch asks for the next signal";
 
   // An empty background-sound choice empties the slot; which slot plays stays as it was.
   ASSERT_EQ(server->BackSelect(0, ""), kServerOk);
