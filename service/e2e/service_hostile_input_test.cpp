@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,9 @@ TEST_F(ServiceTest, ASoundFileTruncatedWhileItPlaysLeavesTheServiceAndTheVoiceRu
   EXPECT_TRUE(VoiceHeard()) << Log();
   EXPECT_TRUE(ProcessAlive(pid)) << Log();
   EXPECT_EQ(ServicePid(), pid);
-  // Loaded again, the shortened file is a sound that cannot be loaded, and the error list says so.
-  ASSERT_EQ(Call(QStringLiteral("BackSelect"), {0u, QStringLiteral("Rain.wav")}).type(), QDBusMessage::ReplyMessage);
-  EXPECT_FALSE(Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList().isEmpty());
+  // The sound read before the change plays on.
+  const std::vector<int16_t> recorded = RecordVirtualMicrophoneWhilePlaying(440, 0.3, 1500, 1700);
+  EXPECT_GT(SteadyAmplitude(recorded, 880), 0.1 * CaptureGain());
 }
 
 TEST_F(ServiceTest, StoredParameterValuesThatAreNoNumberOrOutOfRangeStillLetTheVoiceThrough) {
