@@ -1,34 +1,54 @@
 #include "audio/base/mapped_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <new>
 
 #include "audio/base/error_texts.h"
 #include "audio/base/log.h"
 
 namespace vocilex {
 
+namespace {
+
+// Reads exactly size bytes from the start of the file; the error number, 0 when all arrived.
+// A file that ends early (it was truncated while we read) is an I/O error.
+int ReadExactly(int file, uint8_t* destination, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(file, destination + done, size - done, static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return EIO;
+    done += static_cast<size_t>(got);
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool MappedFile::Open(const std::string& path) {
   LogEnter("MappedFile::Open", "%s", path.c_str());
   Close();
   bool ok = false;
-  file_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (file_ < 0) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) {
     LogPoint("MappedFile::Open", "Error of open file: %s", LastWin32ErrorText().c_str());
   } else {
     struct stat status {};
     int code = 0;
-    if (::fstat(file_, &status) != 0) {
+    if (::fstat(file, &status) != 0) {
       code = errno;
     } else if (!S_ISREG(status.st_mode)) {
       code = EINVAL;
     } else if (status.st_size == 0) {
-      code = EINVAL;  // nothing to map
+      code = EINVAL;  // nothing to read
     } else if (static_cast<uint64_t>(status.st_size) > UINT32_MAX) {
       code = EFBIG;  // the size would not fit the 32-bit size the decoders read
     }
@@ -36,18 +56,21 @@ bool MappedFile::Open(const std::string& path) {
       LogError("Create file mapping error: %u (\"%s\"). File: %s ", static_cast<unsigned>(code),
                Win32ErrorText(static_cast<uint32_t>(code)).c_str(), path.c_str());
     } else {
-      void* view = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, file_, 0);
-      if (view == MAP_FAILED) {
-        code = errno;
+      const size_t size = static_cast<size_t>(status.st_size);
+      std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+      code = bytes ? ReadExactly(file, bytes.get(), size) : ENOMEM;
+      if (code != 0) {
         LogError("Map view of file error: %u (\"%s\"). File: %s ", static_cast<unsigned>(code),
                  Win32ErrorText(static_cast<uint32_t>(code)).c_str(), path.c_str());
       } else {
-        view_ = static_cast<const uint8_t*>(view);
-        size_ = static_cast<uint32_t>(status.st_size);
+        bytes_ = std::move(bytes);
+        view_ = bytes_.get();
+        size_ = static_cast<uint32_t>(size);
         path_ = path;
         ok = true;
       }
     }
+    ::close(file);
   }
   if (!ok) Close();
   LogLeaveBool("MappedFile::Open", ok);
@@ -55,9 +78,7 @@ bool MappedFile::Open(const std::string& path) {
 }
 
 void MappedFile::Close() {
-  if (view_ != nullptr) ::munmap(const_cast<uint8_t*>(view_), size_);
-  if (file_ >= 0) ::close(file_);
-  file_ = -1;
+  bytes_.reset();
   view_ = nullptr;
   size_ = 0;
   path_.clear();

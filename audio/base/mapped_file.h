@@ -1,8 +1,14 @@
 #pragma once
-// A file opened read-only and mapped whole into memory. The view stays valid until Close.
+// A file opened read-only and held whole in memory. The view stays valid until Close.
 // One owner uses it; no lock.
+//
+// The bytes are read in at Open rather than mapped: a mapping faults (SIGBUS) in whoever reads
+// it when the file shrinks on disk, and the decoders read on the audio thread. Read once, a file
+// changed or truncated later no longer matters to the sound that plays it, and the audio thread
+// never waits for the disk.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vocilex {
@@ -14,8 +20,8 @@ class MappedFile {
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
-  // Maps the whole file; every failure is logged and leaves the object closed. Empty files
-  // and files of 4 GiB or more cannot be mapped.
+  // Reads the whole file; every failure is logged and leaves the object closed. Empty files,
+  // files of 4 GiB or more and files that shrink while they are read cannot be opened.
   bool Open(const std::string& path);
   void Close();
 
@@ -25,7 +31,7 @@ class MappedFile {
   bool IsOpen() const { return view_ != nullptr; }
 
  private:
-  int file_ = -1;
+  std::unique_ptr<uint8_t[]> bytes_;
   const uint8_t* view_ = nullptr;
   uint32_t size_ = 0;
   std::string path_;

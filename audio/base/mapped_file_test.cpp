@@ -1,5 +1,7 @@
 #include "audio/base/mapped_file.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "audio/base/log.h"
@@ -25,6 +27,19 @@ TEST(MappedFileTest, MapsTheWholeFile) {
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(file.Path(), "");
   file.Close();
+}
+
+TEST(MappedFileTest, AFileTruncatedAfterOpenKeepsItsBytes) {
+  // Another program may shrink a sound file while it plays: the view must stay readable.
+  TempFolder folder;
+  std::string path = folder.File("rain.wav");
+  const std::string content(3 * 65536 + 17, 'r');
+  WriteWholeFile(path, content);
+  MappedFile file;
+  ASSERT_TRUE(file.Open(path));
+  ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+  const auto* bytes = reinterpret_cast<const char*>(file.View());
+  EXPECT_EQ(std::string(bytes, file.Size()), content);
 }
 
 TEST(MappedFileTest, FailuresAreLoggedAndLeaveItClosed) {

@@ -1,7 +1,5 @@
 #include "audio/codec/audio_file_stream.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -46,9 +44,6 @@ ACErrorNum AudioFileStream::OpenMediaFile(std::string_view path) {
   } else if (!file_.Open(pathText)) {
     result = AC_ERR_OPEN;
   } else {
-    // The decoders read the mapped bytes on the audio thread: have the kernel read the
-    // file in now, so that decoding rarely waits for the disk there.
-    ::madvise(const_cast<uint8_t*>(file_.View()), file_.Size(), MADV_WILLNEED);
     codec_ = ownedCodec_.get();
     result = codec_->Attach(file_.View(), file_.Size());
     if (result == AC_OK) {

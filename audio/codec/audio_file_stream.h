@@ -1,5 +1,5 @@
 #pragma once
-// One sound file, mapped into memory and decoded by the decoder its extension calls for.
+// One sound file, read into memory and decoded by the decoder its extension calls for.
 
 #include <memory>
 #include <string>
@@ -18,7 +18,7 @@ class AudioFileStream : public AudioStream {
   // Opens a ".wav" or ".mp3" file (whatever was open is closed first) and decodes its
   // first blocks. Not real-time safe.
   ACErrorNum OpenMediaFile(std::string_view path);
-  // Releases decoder and mapping. Safe when closed. Not while another thread mixes.
+  // Releases decoder and file. Safe when closed. Not while another thread mixes.
   void Close();
 
   // Taking part in mixing and not yet at its end. Real-time safe.

@@ -72,8 +72,11 @@ class VcxVstEffect {
 
   // The plug-in's dispatcher, guarded; 0 without a plug-in.
   VstIntPtr Dispatch(int opcode, int index, VstIntPtr value, void* ptr, float opt);
-  // setParameter(i, params[i].value) for each index below the plug-in's parameter count.
-  void SetParams(const std::vector<VstParam>& params);
+  // setParameter(i, params[i].value) for each index below the plug-in's parameter count. A
+  // value outside 0..1 is set as the nearest of the two, one that is not a number at all as the
+  // plug-in's own value after loading: some plug-ins go silent for good on anything else.
+  // Returns how many values were replaced so.
+  size_t SetParams(const std::vector<VstParam>& params);
   // Tells the plug-in a larger block size (off, size, on); sizes never shrink.
   void SetBlockSize(uint32_t frames);
   // Closes and destroys the editor window, when one is open.
@@ -170,6 +173,7 @@ class VcxVstEffect {
   std::vector<float*> outputs_;
   std::vector<float> floatIn_;   // Process: the block as floats
   std::vector<float> floatOut_;  // Process: the plug-in's output
+  std::vector<float> defaults_;  // each parameter's value right after loading
 };
 
 // The three plug-ins of one voice effect.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstring>
 
 #include "audio/base/log.h"
@@ -66,6 +67,13 @@ bool fileExists(const std::string& path) {
 bool isRegularFile(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A parameter value the VST convention allows: 0..1, the nearest end for a value outside,
+// the fallback for one that is not a number.
+float ValidParameter(float value, float fallback) {
+  if (!std::isfinite(value)) return fallback;
+  return std::clamp(value, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -186,6 +194,10 @@ VcxVstErrorNum VcxVstEffect::_SecureLoad(const std::string& path) {
       result = VST_ERR_NO_AUDIO;
       return;
     }
+    // Under the load's guard like every call here.
+    const auto count = static_cast<VstInt32>(std::min<uint32_t>(std::max(effect_->numParams, 0), UINT16_MAX));
+    defaults_.assign(static_cast<size_t>(count), 0.0f);
+    for (VstInt32 i = 0; i < count; ++i) defaults_[i] = ValidParameter(effect_->getParameter(effect_, i), 0.0f);
   }();
   if (result != VST_OK) {
     loading_ = false;
@@ -283,18 +295,20 @@ void VcxVstEffect::FaultInDispatch(const char* faultText, int opcode, VstIntPtr 
   EndAfterPluginFault(text);
 }
 
-void VcxVstEffect::SetParams(const std::vector<VstParam>& params) {
-  if (effect_ == nullptr) return;
+size_t VcxVstEffect::SetParams(const std::vector<VstParam>& params) {
+  if (effect_ == nullptr) return 0;
   const size_t count = effect_->numParams > 0 ? static_cast<size_t>(effect_->numParams) : 0;
   if (params.size() > count)
     LogWarning("VST plug-in \"%s\" has %zu parameters; %zu stored values ignored", baseName_.c_str(), count,
                params.size() - count);
+  size_t replaced = 0;
   for (size_t i = 0; i < params.size() && i < count; ++i) {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (effect_ == nullptr) return;
+    if (effect_ == nullptr) return replaced;
     FaultRecord fault;
     const auto index = static_cast<VstInt32>(i);
-    const float value = params[i].value;
+    const float value = ValidParameter(params[i].value, i < defaults_.size() ? defaults_[i] : 0.0f);
+    if (value != params[i].value) ++replaced;
     WatchedPluginCall watch(WatchedPluginCall::kOtherThread, baseName_.c_str(), "setParameter");
     if (!RunGuarded([&] { effect_->setParameter(effect_, index, value); }, fault)) {
       char faultText[kFaultTextSize];
@@ -302,6 +316,9 @@ void VcxVstEffect::SetParams(const std::vector<VstParam>& params) {
       FaultInCall("VcxVstEffect::SetParams", faultText);
     }
   }
+  if (replaced != 0)
+    LogWarning("VST plug-in \"%s\": %zu stored values outside 0..1 replaced", baseName_.c_str(), replaced);
+  return replaced;
 }
 
 std::string VcxVstEffect::GetEffectName() {

@@ -1,9 +1,11 @@
 #include <dlfcn.h>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -200,6 +202,28 @@ TEST_F(VcxVstEffectLoad, ParametersStopAtThePluginsCountAndAutomationReachesTheO
   EXPECT_EQ(seen.calls, 1);
   EXPECT_EQ(seen.index, 1);
   EXPECT_EQ(seen.value, 0.75f);
+}
+
+TEST_F(VcxVstEffectLoad, StoredValuesOutsideTheRangeAreSetAsTheNearestValidOne) {
+  VcxVstEffect host;
+  ASSERT_EQ(host.Load(FixturePlugin("gain")), VST_OK);
+  AEffect* effect = host.Effect();
+  const float loaded = effect->getParameter(effect, 0);
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float stored;
+    float set;  // what the plug-in is given
+  };
+  const Case cases[] = {
+      {0.25f, 0.25f}, {0.0f, 0.0f},  {1.0f, 1.0f},   {1e30f, 1.0f},           {-1e30f, 0.0f},
+      {-5.0f, 0.0f},  {inf, loaded}, {-inf, loaded}, {std::nanf(""), loaded},
+  };
+  for (const Case& c : cases) {
+    host.SetParams({VstParam{0.9f, {}}});  // the plug-in's value is not what it loaded with
+    const size_t replaced = host.SetParams({VstParam{c.stored, {}}});
+    EXPECT_EQ(effect->getParameter(effect, 0), c.set) << c.stored;
+    EXPECT_EQ(replaced, c.set == c.stored ? 0u : 1u) << c.stored;
+  }
 }
 
 TEST_F(VcxVstEffectLoad, EditorSupportNamesValuesAndTheChangedFlag) {

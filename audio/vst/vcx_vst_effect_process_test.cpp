@@ -77,7 +77,7 @@ TEST_F(VcxVstEffectProcess, LoudAndNotANumberOutputIsLimited) {
   host.Process(block.data(), static_cast<uint32_t>(block.size() * 2));
   EXPECT_EQ(block, (std::vector<int16_t>{-32768, -32768, 32767, 32767, 200}));
 
-  host.SetParams({VstParam{std::nanf(""), {}}});
+  host.SetParameter(0, std::nanf(""));
   block = {-32768, 1000, 32767};
   host.Process(block.data(), static_cast<uint32_t>(block.size() * 2));
   EXPECT_EQ(block, (std::vector<int16_t>{0, 0, 0}));

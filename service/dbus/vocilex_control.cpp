@@ -1,11 +1,14 @@
 #include "service/dbus/vocilex_control.h"
 
+#include <limits.h>
+
 #include <QDBusMessage>
 #include <QList>
 #include <QStringList>
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "audio/base/log.h"
 #include "audio/base/paths.h"
@@ -43,6 +46,30 @@ struct Method {
   const char* signature;  // of the in arguments
   std::function<QDBusMessage(const Call&)> run;
 };
+
+// Every text argument is a name (of a voice effect or a sound file) but RecSave's, which is a
+// path: nothing longer than the file system allows for either can name anything.
+constexpr qsizetype kMaxNameBytes = NAME_MAX;
+constexpr qsizetype kMaxPathBytes = PATH_MAX;
+
+// The refusal of a call whose text argument is longer than any name or path can be; empty
+// when every text fits.
+QString OversizedText(const QDBusMessage& message, const Method& method) {
+  const qsizetype limit = std::string_view(method.name) == "RecSave" ? kMaxPathBytes : kMaxNameBytes;
+  const QVariantList arguments = message.arguments();
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    if (arguments[i].typeId() != QMetaType::QString) continue;
+    const QString text = arguments[i].toString();
+    // UTF-8 takes at most three bytes per UTF-16 unit: only a near miss needs the encoding.
+    if (text.size() > limit || (text.size() * 3 > limit && text.toUtf8().size() > limit)) {
+      return QStringLiteral("%1: argument %2 is longer than %3 bytes")
+          .arg(QLatin1String(method.name))
+          .arg(i)
+          .arg(limit);
+    }
+  }
+  return {};
+}
 
 // The dispatch table: one entry per method of resources/dbus/org.vocilex.IVocilexControl.xml,
 // with its name and in-signature, forwarded to the operation of the same name.
@@ -220,6 +247,9 @@ QDBusMessage CVocilexControl::Dispatch(const QDBusMessage& message) {
     return message.createErrorReply(QDBusError::InvalidArgs,
                                     QStringLiteral("%1 takes the arguments \"%2\", not \"%3\"")
                                         .arg(member, QLatin1String(method->signature), message.signature()));
+  }
+  if (const QString refused = OversizedText(message, *method); !refused.isEmpty()) {
+    return message.createErrorReply(QDBusError::InvalidArgs, refused);
   }
   return GuardedCallReply(message, "CVocilexControl", [&] { return method->run(Call{message, server_}); });
 }

@@ -17,6 +17,7 @@
 #include "audio/config/ini_config.h"
 #include "audio/engine/sound_devices.h"
 #include "audio/vst/plugin_watchdog.h"
+#include "service/dbus/bus_receive_limit.h"
 #include "service/dbus/dbus_server_bus.h"
 #include "service/dbus/vocilex_control.h"
 #include "service/dbus/voice_server_control.h"
@@ -136,6 +137,7 @@ uint32_t CVocilexService::PreMessageLoop() {
     LogError("No session bus: %s", error.c_str());
     return kNoSessionBus;
   }
+  ReceiveAnyBusMessage(connection);
   operations_ = std::make_unique<VoiceServerControl>();
   control_ = std::make_unique<CVocilexControl>(*operations_);
   bus_ = std::make_unique<DbusServerBus>(connection, *control_);

@@ -46,16 +46,18 @@ void VcxIOStream::EffSetActive(int slot) {
   activeEffect = Chain(slot) != nullptr ? slot : kNoSlot;
 }
 
-void VcxIOStream::EffSetParams(int kind, int slot, const std::vector<float>& values) {
+size_t VcxIOStream::EffSetParams(int kind, int slot, const std::vector<float>& values) {
   LogEnter("VcxIOStream::EffSetParams", "%d, %d", kind, slot);
   VstEffectChain* chain = Chain(slot);
+  size_t replaced = 0;
   if (chain != nullptr && chain->Get(kind) != nullptr) {
     std::vector<VstParam> params(values.size());
     for (size_t i = 0; i < values.size(); ++i) params[i].value = values[i];
     std::lock_guard lock(effectLock_);
-    chain->Get(kind)->SetParams(params);
+    replaced = chain->Get(kind)->SetParams(params);
   }
   LogLeave("VcxIOStream::EffSetParams");
+  return replaced;
 }
 
 std::string VcxIOStream::EffGetPath(int kind, int slot) {

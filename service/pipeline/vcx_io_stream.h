@@ -132,7 +132,8 @@ class VcxIOStream : public PortAudio {
   void EffSetActive(int slot);  // -1 or 0..2; other values mean none
   int EffGetActive() const { return activeEffect.load(); }
   // Sets the plug-in's parameters in index order.
-  void EffSetParams(int kind, int slot, const std::vector<float>& values);
+  // Returns how many values the plug-in could not take as they stand (see VcxVstEffect::SetParams).
+  size_t EffSetParams(int kind, int slot, const std::vector<float>& values);
   std::string EffGetPath(int kind, int slot);
 
   // --- recording (service thread) ---

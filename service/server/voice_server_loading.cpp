@@ -10,6 +10,7 @@
 #include "audio/config/ini_config.h"
 #include "audio/engine/sound_devices.h"
 #include "audio/vst/vst_host_settings.h"
+#include "service/server/stream_settings.h"
 #include "service/server/voice_server.h"
 
 namespace vocilex {
@@ -22,14 +23,7 @@ constexpr unsigned kStringFunSoundsFailed = 164;
 constexpr unsigned kStringBackSoundsFailed = 165;
 constexpr unsigned kStringEffectNotLoaded = 166;
 constexpr unsigned kStringNoDefaultMicrophone = 300;
-
-// Stream settings used where the configuration holds 0 (which would give no buffers at all).
-constexpr uint32_t kDefaultBufferMs = 20;
-constexpr uint32_t kDefaultBufferCount = 10;
-constexpr uint32_t kDefaultRingMinMs = 40;
-constexpr uint32_t kDefaultRingMaxMs = 60;
-
-uint32_t OrDefault(uint32_t value, uint32_t fallback) { return value != 0 ? value : fallback; }
+constexpr unsigned kStringEffectValuesReplaced = 352;
 
 // A string-table text with its one "%s" replaced by a name. The name is never used as a format.
 std::string TextWithName(unsigned id, const std::string& name) {
@@ -99,9 +93,9 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
   CloseMixers();
   CloseAll();
   monitorDevice_ = kPaNoDevice;
-  SetStreamParams(16, 44100, OrDefault(config.buffSizeMs, kDefaultBufferMs),
-                  OrDefault(config.buffsN, kDefaultBufferCount), OrDefault(config.ringMinMs, kDefaultRingMinMs),
-                  OrDefault(config.ringMaxMs, kDefaultRingMaxMs), config.logRings, config.logStretch);
+  const StreamSettings stream = WorkingStreamSettings(config);
+  SetStreamParams(16, 44100, stream.bufferMs, stream.bufferCount, stream.ringMinMs, stream.ringMaxMs, config.logRings,
+                  config.logStretch);
 
   chatCaptureDevice_ = recIn;
   chatPlaybackDevice_ = mon;
@@ -179,7 +173,7 @@ bool VoiceServer::LpEffect(int kind, int slot, const VoiceEffectInfo& effect) {
   std::vector<float> values(plugin->params.size());
   std::transform(plugin->params.begin(), plugin->params.end(), values.begin(),
                  [](const auto& param) { return param.value; });
-  EffSetParams(kind, slot, values);
+  if (EffSetParams(kind, slot, values) != 0) AddErrorText(TextWithName(kStringEffectValuesReplaced, effect.name));
   return true;
 }
 

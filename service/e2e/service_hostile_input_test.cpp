@@ -1,0 +1,82 @@
+// The service under what a hostile or careless environment hands it: files changed under it,
+// oversized bus messages, impossible stored values. The voice must go on and the service must
+// stay in reach.
+
+#include <unistd.h>
+
+#include <QDBusMessage>
+#include <QStringList>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "service/dbus/bus_names.h"
+#include "service/e2e/service_fixture.h"
+
+namespace vocilex::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool VoiceHeard() {
+  return Eventually([] { return VoiceGain(0.3) > 0.6; }, 20s);
+}
+
+TEST_F(ServiceTest, ASoundFileTruncatedWhileItPlaysLeavesTheServiceAndTheVoiceRunning) {
+  const std::string rain = home_.File("backsounds/Rain.wav");
+  WriteToneWav(rain, 880, 0.3, 60000);
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("BackSelect"), {0u, QStringLiteral("Rain.wav")}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("BackSetActive"), {0}).type(), QDBusMessage::ReplyMessage);
+  const int pid = ServicePid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::truncate(rain.c_str(), 100), 0);
+
+  // Mixing reaches the lost part of the file within the first seconds.
+  EXPECT_TRUE(VoiceHeard()) << Log();
+  EXPECT_TRUE(ProcessAlive(pid)) << Log();
+  EXPECT_EQ(ServicePid(), pid);
+  // The sound read before the change plays on.
+  const std::vector<int16_t> recorded = RecordVirtualMicrophoneWhilePlaying(440, 0.3, 1500, 1700);
+  EXPECT_GT(SteadyAmplitude(recorded, 880), 0.1 * CaptureGain());
+}
+
+TEST_F(ServiceTest, StoredParameterValuesThatAreNoNumberOrOutOfRangeStillLetTheVoiceThrough) {
+  InstallEffect(VST_GAIN_FIXTURE, "Gain");
+  // The gain fixture multiplies by twice its parameter and loads at 0.5 (unchanged voice).
+  WriteConfig("[effects]\neff_0=NoNumber\n",
+              "[sys]\nnumEffects=2\n"
+              "[veff_0]\nname=NoNumber\n[veff_0_effect]\nvst=Gain\nnumParams=1\nparam_0=nan\n"
+              "[veff_1]\nname=Huge\n[veff_1_effect]\nvst=Gain\nnumParams=1\nparam_0=1e30\n");
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("EffectSetActive"), {0}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_NEAR(VoiceGain(0.2), 1.0, 0.2) << Log();
+  // Activated again, the effect is still listed once.
+  ASSERT_EQ(Call(QStringLiteral("EffectSetActive"), {0}).type(), QDBusMessage::ReplyMessage);
+
+  ASSERT_EQ(Call(QStringLiteral("EffectSelect"), {0u, QStringLiteral("Huge")}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_NEAR(VoiceGain(0.2), 2.0, 0.4) << Log();
+
+  const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
+  EXPECT_EQ(errors.filter(QStringLiteral("\"NoNumber\"")).size(), 1) << errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(errors.filter(QStringLiteral("\"Huge\"")).size(), 1) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ServiceTest, ImpossibleStreamSettingsGiveTheNearestWorkingOnes) {
+  const char* rows[] = {
+      "[stream]\nbuffSizeMs=0\nbuffsN=65535\n",
+      "[stream]\nringMinMs=65535\nringMaxMs=0\n",
+  };
+  for (const char* row : rows) {
+    WriteConfig(row);
+    ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(VoiceHeard()) << row << Log();
+    EXPECT_NE(Log().find("cannot be run;"), std::string::npos) << row;
+    ASSERT_TRUE(StopService());
+  }
+}
+
+}  // namespace
+}  // namespace vocilex::e2e

@@ -1,0 +1,43 @@
+#include "service/server/stream_settings.h"
+
+#include <algorithm>
+
+#include "audio/base/log.h"
+#include "audio/config/ini_config.h"
+
+namespace vocilex {
+
+namespace {
+
+// A block shorter than 5 ms is more wake-ups than the sound server keeps up with; one longer
+// than 500 ms no longer fits the engine's 16-bit buffer size.
+constexpr uint32_t kMinBufferMs = 5;
+constexpr uint32_t kMaxBufferMs = 500;
+// Capture needs one buffer in the driver while another is worked on; the engine holds at most
+// 256 buffers per stream.
+constexpr uint32_t kMinBufferCount = 2;
+constexpr uint32_t kMaxBufferCount = 256;
+// Half a second of queue is far beyond any use; longer ones make the output buffers (twice the ring
+// minimum) too large for the engine to open all of them.
+constexpr uint32_t kMaxRingMs = 500;
+
+uint32_t Working(const char* key, uint32_t value, uint32_t fallback, uint32_t low, uint32_t high) {
+  if (value == 0) return fallback;
+  const uint32_t working = std::clamp(value, low, high);
+  if (working != value) LogWarning("config.ini [stream] %s=%u cannot be run; %u is used", key, value, working);
+  return working;
+}
+
+}  // namespace
+
+StreamSettings WorkingStreamSettings(const IniConfig& config) {
+  const StreamSettings defaults;
+  StreamSettings settings;
+  settings.bufferMs = Working("buffSizeMs", config.buffSizeMs, defaults.bufferMs, kMinBufferMs, kMaxBufferMs);
+  settings.bufferCount = Working("buffsN", config.buffsN, defaults.bufferCount, kMinBufferCount, kMaxBufferCount);
+  settings.ringMinMs = Working("ringMinMs", config.ringMinMs, defaults.ringMinMs, 1, kMaxRingMs);
+  settings.ringMaxMs = Working("ringMaxMs", config.ringMaxMs, defaults.ringMaxMs, 1, kMaxRingMs);
+  return settings;
+}
+
+}  // namespace vocilex
