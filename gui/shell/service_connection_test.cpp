@@ -91,6 +91,12 @@ class ServiceConnectionTest : public ServiceTest {
   }
 
   bool ServiceRuns() { return client_.interface()->isServiceRegistered(QLatin1String(kServerBusName)).value(); }
+  // Kills the service outright; its process id, 0 when no service ran.
+  int KillService() {
+    const int pid = ServicePid();
+    if (pid > 0) ::kill(pid, SIGKILL);
+    return pid;
+  }
   static bool Connected(CVocilexDlg& window) { return window.Controls().record->isEnabled(); }
 
   // Runs the program; `run` gets the main window as soon as it is on the screen.
@@ -177,11 +183,10 @@ TEST_F(ServiceConnectionTest, ChangesWhileTheServiceIsStoppedAreKept) {
 // A service killed outright comes back by itself, and the voice with it.
 TEST_F(ServiceConnectionTest, AKilledServiceIsStartedAgain) {
   RunConnected([&](CVocilexDlg& window) {
-    const int first = ServicePid();
-    ASSERT_GT(first, 0);
     ASSERT_TRUE(VoiceHeardBy(Clock::now() + std::chrono::seconds(20)));
     const Clock::time_point killed = Clock::now();
-    ::kill(first, SIGKILL);
+    const int first = KillService();
+    ASSERT_GT(first, 0);
     const bool restarted = WaitUntil(
         [&] {
           const int pid = ServicePid();
@@ -189,13 +194,53 @@ TEST_F(ServiceConnectionTest, AKilledServiceIsStartedAgain) {
         },
         30000);
     ASSERT_TRUE(restarted);
+    const double named = std::chrono::duration<double>(Clock::now() - killed).count();
     const bool heard = VoiceHeardBy(killed + std::chrono::seconds(30));
     const double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
-    std::printf("the voice was heard again %.2f s after the kill (probes of 0.4 s)\n", seconds);
+    std::printf("the service owned its name again %.2f s after the kill, the voice was heard again by %.2f s "
+                "(probes of 0.4 s)\n",
+                named, seconds);
     EXPECT_TRUE(heard);
     EXPECT_TRUE(WaitUntil([&] { return Connected(window); }, 10000));
   });
   EXPECT_TRUE(seam_.boxes.empty()) << seam_.boxes.front();
+}
+
+// A service that keeps dying is started again a few times, then left alone with one message; a
+// start that fails says so once as well.
+TEST_F(ServiceConnectionTest, AServiceThatCannotComeBackIsReportedOnce) {
+  const std::string failed = "The voice service ended unexpectedly and could not be started again.";
+  RunConnected([&](CVocilexDlg&) {
+    auto killAndWaitForTheNext = [&] {
+      const int pid = KillService();
+      return pid > 0 && WaitUntil(
+                            [&] {
+                              const int next = ServicePid();
+                              return next > 0 && next != pid;
+                            },
+                            30000);
+    };
+    for (int restart = 0; restart < 3; ++restart) ASSERT_TRUE(killAndWaitForTheNext()) << restart;
+    ASSERT_GT(KillService(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !seam_.boxes.empty(); }, 10000));
+    EXPECT_FALSE(ServiceRuns());
+  });
+  ASSERT_EQ(seam_.boxes.size(), 1u);
+  EXPECT_EQ(seam_.boxes[0].rfind(failed, 0), 0u) << seam_.boxes[0];
+
+  // The next run: the service's lock is held while it is started again, so the start fails.
+  seam_.boxes.clear();
+  RunConnected([&](CVocilexDlg&) {
+    ASSERT_GT(KillService(), 0);
+    // The lock is free once the killed process is gone (the window has not heard of it yet).
+    SingleInstanceLock lock;
+    ASSERT_TRUE(Eventually(
+        [&] { return lock.Take(SingleInstanceLock::DefaultPath()) == SingleInstanceLock::Result::kTaken; },
+        std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitUntil([&] { return !seam_.boxes.empty(); }, 30000));
+  });
+  ASSERT_EQ(seam_.boxes.size(), 1u);
+  EXPECT_EQ(seam_.boxes[0].rfind(failed, 0), 0u) << seam_.boxes[0];
 }
 
 // A plug-in fault ends the service: the effect is switched off and the service comes back,
