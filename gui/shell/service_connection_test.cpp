@@ -152,6 +152,8 @@ TEST_F(ServiceConnectionTest, ChangesWhileTheServiceIsStoppedAreKept) {
   RunConnected([&](CVocilexDlg& window) {
     ASSERT_TRUE(StopService());
     ASSERT_TRUE(WaitUntil([&] { return !Connected(window); }, 5000));
+    // The window has seen the stop, and took it for one.
+    EXPECT_EQ(testing::ReadWholeFile(home_.File("vcx_cli.log")).find("starting it again"), std::string::npos);
     MainWindowControls& c = window.Controls();
     seam_.menuAnswers = {"Wind", "High"};
     emit c.soundConfigs[0]->clicked();
@@ -197,9 +199,10 @@ TEST_F(ServiceConnectionTest, AKilledServiceIsStartedAgain) {
     const double named = std::chrono::duration<double>(Clock::now() - killed).count();
     const bool heard = VoiceHeardBy(killed + std::chrono::seconds(30));
     const double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
-    std::printf("the service owned its name again %.2f s after the kill, the voice was heard again by %.2f s "
-                "(probes of 0.4 s)\n",
-                named, seconds);
+    std::printf(
+        "the service owned its name again %.2f s after the kill, the voice was heard again by %.2f s "
+        "(probes of 0.4 s)\n",
+        named, seconds);
     EXPECT_TRUE(heard);
     EXPECT_TRUE(WaitUntil([&] { return Connected(window); }, 10000));
   });
@@ -234,9 +237,9 @@ TEST_F(ServiceConnectionTest, AServiceThatCannotComeBackIsReportedOnce) {
     ASSERT_GT(KillService(), 0);
     // The lock is free once the killed process is gone (the window has not heard of it yet).
     SingleInstanceLock lock;
-    ASSERT_TRUE(Eventually(
-        [&] { return lock.Take(SingleInstanceLock::DefaultPath()) == SingleInstanceLock::Result::kTaken; },
-        std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        Eventually([&] { return lock.Take(SingleInstanceLock::DefaultPath()) == SingleInstanceLock::Result::kTaken; },
+                   std::chrono::seconds(10)));
     EXPECT_TRUE(WaitUntil([&] { return !seam_.boxes.empty(); }, 30000));
   });
   ASSERT_EQ(seam_.boxes.size(), 1u);
