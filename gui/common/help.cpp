@@ -15,7 +15,7 @@ namespace vocilex {
 namespace {
 
 constexpr size_t kMaxHelpFileCharacters = 259;
-constexpr unsigned kHelpNotShownId = 320;
+constexpr unsigned kHelpNotShownId = 395;
 
 struct HelpTopicEntry {
   int dialogId;

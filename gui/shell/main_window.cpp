@@ -35,7 +35,7 @@ constexpr int kTimerMs = 200;
 constexpr unsigned kTitleId = 801;
 constexpr unsigned kSkinOpenErrorId = 146;
 constexpr unsigned kSkinErrorCaptionId = 202;
-constexpr unsigned kRestartFailedId = 321;
+constexpr unsigned kRestartFailedId = 396;
 // A service that keeps ending is started again this often within a minute, then left alone.
 constexpr size_t kMaxRestartsPerMinute = 3;
 

@@ -4,9 +4,9 @@
 // monitor and record switches, the oscilloscope and the on-air light; it follows the service
 // on the bus and sends every command through the process-wide service client. GUI thread only.
 
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QPoint>
-#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -18,7 +18,6 @@
 
 #include "gui/skin/main_window_skin.h"
 
-class QDBusMessage;
 class QSystemTrayIcon;
 
 namespace vocilex {

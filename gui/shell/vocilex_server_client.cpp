@@ -128,6 +128,7 @@ bool CVocilexServer::Open(WindowHandle owner, std::function<void(const std::stri
   LogEnter("CVocilexServer::Open");
   if (SrvIsWorking()) {
     held_ = true;
+    LogLeave("CVocilexServer::Open", "the service answers");
     return true;
   }
   ReloadConfig();
