@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "audio/base/my_error.h"
+#include "gui/common/desktop_opener.h"
 
 namespace vocilex {
 namespace {
@@ -46,6 +47,9 @@ class DesktopSeam : public GuiSeam {
     return answer == QMessageBox::Yes ? mb::kIdYes : mb::kIdNo;
   }
   bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+  void OpenUrlReporting(const QUrl& url, std::function<void()> failed) override {
+    OpenWithDesktopOpener(url, std::move(failed));
+  }
 
   std::string GetOpenFileName(WindowHandle owner, const std::string& caption, const std::string& start,
                               const std::string& filter) override {
@@ -97,6 +101,9 @@ std::string GuiSeam::GetSaveFileName(WindowHandle, const std::string&, const std
 }
 std::string GuiSeam::GetExistingDirectory(WindowHandle, const std::string&, const std::string&) { return {}; }
 int GuiSeam::RunPopupMenu(QMenu&, const QPoint&) { return 0; }
+void GuiSeam::OpenUrlReporting(const QUrl& url, std::function<void()> failed) {
+  if (!OpenUrl(url)) failed();
+}
 
 GuiSeam& CurrentGuiSeam() { return installed != nullptr ? *installed : desktopSeam; }
 

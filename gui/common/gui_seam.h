@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QUrl>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ class GuiSeam {
                              unsigned flags) = 0;
   // Opens a document with the desktop's viewer; false when nothing could open it.
   virtual bool OpenUrl(const QUrl& url) = 0;
+  // The same for a caller that must hear of a failure that comes later: `failed` runs (at once
+  // or later, on the GUI thread) when nothing could open the document. By default OpenUrl's
+  // answer decides.
+  virtual void OpenUrlReporting(const QUrl& url, std::function<void()> failed);
 
   // File dialogs. `filter` is a Qt name filter ("Sounds (*.wav *.mp3)"); `start` a folder or a
   // proposed file. An empty answer means cancelled. A seam that does not answer them cancels.

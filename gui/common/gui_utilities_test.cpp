@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
 #include "audio/base/testing/temp_folder.h"
 #include "gui/common/gui_seam.h"
 #include "gui/common/help.h"
@@ -97,6 +101,57 @@ TEST_F(GuiUtilitiesTest, HelpOpensTheDialogsPageInTheHelpFolder) {
   EXPECT_EQ(seam_.urls.size(), 4u);
   SetHelpFile(std::string(400, 'h'));
   EXPECT_EQ(GetHelpFile().size(), 259u);
+  unsetenv("VOCILEX_HOME");
+}
+
+// Help goes to the desktop's opener; when that is missing or fails, a box names the page's file.
+TEST_F(GuiUtilitiesTest, HelpThatNothingOpensNamesThePagesFile) {
+  // The program's own desktop seam; only its boxes are recorded.
+  InstallGuiSeam(nullptr);
+  std::vector<std::string> boxes;
+  SetMessageBoxPresenter([&](WindowHandle, const std::string&, const std::string& text, unsigned) {
+    boxes.push_back(text);
+    return mb::kIdOk;
+  });
+  LoadResStrings();
+  testing::TempFolder home;
+  const std::string page = home.Path() + "help/vocilex_en/gui.html";
+  std::filesystem::create_directories(home.Path() + "help/vocilex_en");
+  testing::WriteWholeFile(page, "<p/>");
+  setenv("VOCILEX_HOME", home.Path().c_str(), 1);
+  SetHelpFile("vocilex_en.chm");
+  const std::string path = std::getenv("PATH");
+  const std::string openers = home.Path() + "bin";
+  std::filesystem::create_directories(openers);
+  setenv("PATH", openers.c_str(), 1);
+  auto opener = [&](const std::string& script) {
+    testing::WriteWholeFile(openers + "/xdg-open", "#!/bin/sh\n" + script);
+    std::filesystem::permissions(openers + "/xdg-open", std::filesystem::perms::owner_all);
+  };
+  auto turnEventsUntil = [](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+  };
+
+  // An opener that works gets the page and nothing is shown.
+  opener("echo \"$1\" > \"" + home.Path() + "opened\"\n");
+  EXPECT_TRUE(HelpShow(kNoOwnerWindow, 103));
+  EXPECT_TRUE(turnEventsUntil([&] { return std::filesystem::exists(home.Path() + "opened"); }));
+  EXPECT_NE(testing::ReadWholeFile(home.Path() + "opened").find("gui.html"), std::string::npos);
+
+  // An opener that fails (no browser on this desktop), and none at all.
+  opener("echo 'no method available for opening' >&2\nexit 3\n");
+  HelpShow(kNoOwnerWindow, 103);
+  ASSERT_TRUE(turnEventsUntil([&] { return boxes.size() == 1; }));
+  std::filesystem::remove(openers + "/xdg-open");
+  HelpShow(kNoOwnerWindow, 103);
+  ASSERT_TRUE(turnEventsUntil([&] { return boxes.size() == 2; }));
+  for (const std::string& box : boxes) EXPECT_NE(box.find(page), std::string::npos) << box;
+
+  setenv("PATH", path.c_str(), 1);
   unsetenv("VOCILEX_HOME");
 }
 

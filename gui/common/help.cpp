@@ -1,16 +1,21 @@
 #include "gui/common/help.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "audio/base/log.h"
+#include "audio/base/my_error.h"
 #include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
 #include "audio/base/text_format.h"
 #include "gui/common/gui_seam.h"
+#include "gui/common/message_boxes.h"
 
 namespace vocilex {
 namespace {
 
 constexpr size_t kMaxHelpFileCharacters = 259;
+constexpr unsigned kHelpNotShownId = 393;
 
 struct HelpTopicEntry {
   int dialogId;
@@ -69,14 +74,25 @@ QUrl HelpTarget(int dialogId) {
   return url;
 }
 
-bool HelpShow(WindowHandle, int dialogId) {
+bool HelpShow(WindowHandle owner, int dialogId) {
   LogEnter("HelpShow", "%d", dialogId);
   const QUrl target = HelpTarget(dialogId);
   LogTrace("Help: %s", target.isEmpty() ? "(no page)" : target.toString().toUtf8().constData());
-  const bool shown = !target.isEmpty() && CurrentGuiSeam().OpenUrl(target);
-  if (!shown) LogWarning("no help page for dialog %d (help file \"%s\")", dialogId, HelpFile().c_str());
+  if (target.isEmpty()) {
+    LogWarning("no help page for dialog %d (help file \"%s\")", dialogId, HelpFile().c_str());
+    LogLeave("HelpShow");
+    return false;
+  }
+  // Without a viewer the user is told where the page is, so that it can be opened by hand.
+  auto failed = std::make_shared<bool>(false);
+  const std::string page = target.toLocalFile().toStdString();
+  CurrentGuiSeam().OpenUrlReporting(target, [owner, page, failed] {
+    *failed = true;
+    LogError("Help could not be shown: nothing opened %s", page.c_str());
+    VcxMessageBox(owner, mb::kIconInformation, "%s", FillResString(kHelpNotShownId, {page}).c_str());
+  });
   LogLeave("HelpShow");
-  return shown;
+  return !*failed;
 }
 
 }  // namespace vocilex

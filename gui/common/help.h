@@ -20,7 +20,9 @@ std::string HelpTopic(int dialogId);
 // The page for the dialog; an empty URL when the help file names a place outside the program's
 // help folder or the page does not exist.
 QUrl HelpTarget(int dialogId);
-// Opens the dialog's page; false when there is none or nothing could open it.
+// Opens the dialog's page; false when there is none or nothing could open it. When the desktop
+// has nothing that opens it (found out at once or later), a box over `owner` names the page's
+// file.
 bool HelpShow(WindowHandle owner, int dialogId);
 
 }  // namespace vocilex

@@ -3,13 +3,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
@@ -30,6 +35,9 @@ constexpr int kTimerMs = 200;
 constexpr unsigned kTitleId = 801;
 constexpr unsigned kSkinOpenErrorId = 146;
 constexpr unsigned kSkinErrorCaptionId = 202;
+constexpr unsigned kRestartFailedId = 394;
+// A service that keeps ending is started again this often within a minute, then left alone.
+constexpr size_t kMaxRestartsPerMinute = 3;
 
 // The skin file is named relative to the program folder and must stay inside it.
 bool SkinFileStaysInside(const std::string& stored) {
@@ -101,14 +109,15 @@ bool CVocilexDlg::OnInitDialog() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   bus.connect(QString(), kControlObjectPath, kControlInterface, "EmoticsChanged", this, SLOT(OnEmoticsSignal()));
   bus.connect(QString(), kControlObjectPath, kControlInterface, "OsciReady", this, SLOT(OnOsciSignal()));
+  bus.connect(QString(), kControlObjectPath, kControlInterface, "Stopping", this,
+              SLOT(OnServiceStopping(QDBusMessage)));
   for (auto* slider : Controls().soundSliders) slider->SetRange(0, 100);
   Controls().monitorLevel->SetRange(0, 100);
-  if (server_.IsConnected()) {
-    OnStartServ();
-  } else {
-    server_.Open(WindowHandle(winId()));
-    InitializeControls();
-  }
+  // Starts the service when it does not run, without waiting for it. The service's errors wait
+  // for the first tick, when the window is on the screen.
+  server_.Open(WindowHandle(winId()));
+  server_.CliStart();
+  InitializeControls();
   connect(&timer_, &QTimer::timeout, this, &CVocilexDlg::OnTimer);
   timer_.start(kTimerMs);
   setWindowTitle(QString::fromStdString(TableText(kTitleId)));
@@ -187,7 +196,7 @@ void CVocilexDlg::InitializeControls() {
   c.monitor->SetCheck(config.monitorOn ? 1 : 0);
   c.monitorLevel->Enable(config.monitorOn);
   c.monitorLevel->SetPos(std::clamp<int>(config.monitorVol, 0, 100));
-  EnableControls(server_.IsConnected());
+  EnableControls(server_.SrvIsWorking());
   RefreshRadios();
   LogLeave("CVocilexDlg::InitializeControls");
 }
@@ -277,17 +286,19 @@ void CVocilexDlg::OnTimer() {
   onAir_ = counter != lastActivity_;
   lastActivity_ = counter;
   if (Controls().onAirLed->GetCheck() != (onAir_ ? 1 : 0)) Controls().onAirLed->SetCheck(onAir_ ? 1 : 0);
-  if (reconnectPending_) {
-    inTimerBox_ = true;
-    server_.SrvEnsureWorking(WindowHandle(winId()));
-    inTimerBox_ = false;
-    reconnectPending_ = false;
-  }
+  // Later starts and ends of the service come from the service watcher.
+  if (std::exchange(firstTickPending_, false) && serviceAbsent_ && server_.ServiceRuns()) OnStartServ();
 }
 
 void CVocilexDlg::OnStartServ() {
   LogEnter("CVocilexDlg::OnStartServ");
   serviceAbsent_ = false;
+  orderlyStop_ = false;
+  restartFailureShown_ = false;
+  const QDBusReply<QString> owner =
+      QDBusConnection::sessionBus().interface()->serviceOwner(QString::fromLatin1(kServerBusName));
+  serviceOwner_ = owner.isValid() ? owner.value() : QString();
+  server_.Open(WindowHandle(winId()));
   server_.CliStart();
   InitializeControls();
   inTimerBox_ = true;
@@ -300,22 +311,52 @@ void CVocilexDlg::OnStopServ() {
   LogEnter("CVocilexDlg::OnStopServ");
   serviceAbsent_ = true;
   EnableControls(false);
+  const bool orderly = std::exchange(orderlyStop_, false);
   const CrashRecord crash = ReadCrashRecord();
   if (crash.crashed) {
     ClearCrashRecord();
     CtrlSetSelEffect(-1);
-    // Written before the service comes back, so it loads no voice effect.
+    // Written before the service comes back, so it loads no voice effect. The user sees the
+    // effect switched off; which plug-in failed is in the logs.
     server_.Config().activeEffect = -1;
     server_.Config().SaveSys();
-    reconnectPending_ = true;
-    // Tell the user which plug-in failed; the service comes back meanwhile.
-    if (!crash.text.empty()) {
-      QTimer::singleShot(0, this, [this, text = crash.text] {
-        PresentMessageBox(WindowHandle(winId()), TableText(kTitleId), text, mb::kIconError);
-      });
-    }
+    LogWarning("The voice service ended after a plug-in fault: %s", crash.text.c_str());
   }
+  // A service that was stopped stays stopped; one that died (a plug-in fault, a kill) comes back.
+  if (!orderly) RestartService();
   LogLeave("CVocilexDlg::OnStopServ");
+}
+
+void CVocilexDlg::OnServiceStopping(const QDBusMessage& signal) {
+  if (!serviceOwner_.isEmpty() && signal.service() == serviceOwner_) orderlyStop_ = true;
+}
+
+void CVocilexDlg::RestartService() {
+  const auto now = std::chrono::steady_clock::now();
+  while (!restarts_.empty() && now - restarts_.front() >= std::chrono::minutes(1)) restarts_.pop_front();
+  if (restarts_.size() >= kMaxRestartsPerMinute) {
+    LogError("The voice service ended %zu times within a minute; it is not started again", restarts_.size());
+    ReportRestartFailure({});
+    return;
+  }
+  restarts_.push_back(now);
+  LogWarning("The voice service ended without being stopped; starting it again");
+  QPointer<CVocilexDlg> window(this);
+  server_.Open(WindowHandle(winId()), [window](const std::string& reason) {
+    if (window) window->ReportRestartFailure(reason);
+  });
+}
+
+void CVocilexDlg::ReportRestartFailure(const std::string& reason) {
+  if (std::exchange(restartFailureShown_, true)) return;
+  std::string text = TableText(kRestartFailedId);
+  if (!reason.empty()) text += "\n\n" + reason;
+  // Not from inside the bus's answer: the box waits for the user.
+  QTimer::singleShot(0, this, [this, text] {
+    inTimerBox_ = true;
+    PresentMessageBox(WindowHandle(winId()), TableText(kTitleId), text, mb::kIconError);
+    inTimerBox_ = false;
+  });
 }
 
 void CVocilexDlg::OnEmoticsSignal() { OnEmotics(); }

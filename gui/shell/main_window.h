@@ -4,13 +4,16 @@
 // monitor and record switches, the oscilloscope and the on-air light; it follows the service
 // on the bus and sends every command through the process-wide service client. GUI thread only.
 
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QPoint>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,7 @@ class CVocilexDlg : public QWidget {
   void OnStopServ();
   void OnEmoticsSignal();
   void OnOsciSignal();
+  void OnServiceStopping(const QDBusMessage& signal);
 
  private:
   void ConnectControls();
@@ -110,6 +114,10 @@ class CVocilexDlg : public QWidget {
   void RefreshRadios();
   void SaveRecording();
   void StopRecording();
+  // Starts the service again after it ended without being stopped, a few times a minute at most.
+  void RestartService();
+  // Tells the user, once until the service runs again, that it could not be started again.
+  void ReportRestartFailure(const std::string& reason);
   void OnDestroy();
   // The oscilloscope is fed only while it can be seen.
   bool OsciWatched() const;
@@ -127,7 +135,14 @@ class CVocilexDlg : public QWidget {
   bool onAir_ = false;
   uint32_t lastActivity_ = 0;
   bool serviceAbsent_ = true;
-  bool reconnectPending_ = false;
+  // The first tick connects to a service that already ran when the window was made.
+  bool firstTickPending_ = true;
+  // The unique bus name of the service the window is connected to, and whether it announced an
+  // orderly stop: a service that ends without one is started again.
+  QString serviceOwner_;
+  bool orderlyStop_ = false;
+  std::deque<std::chrono::steady_clock::time_point> restarts_;
+  bool restartFailureShown_ = false;
   // A box raised from a timer tick runs its own event loop, in which further ticks arrive.
   bool inTimerBox_ = false;
   bool osciPending_ = false;

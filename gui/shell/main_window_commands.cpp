@@ -136,7 +136,7 @@ void CVocilexDlg::ConfigEffect(int slot) {
   server_.ShowServiceErrors(WindowHandle(winId()));
   Controls().effectRadios[slot]->SetCaption(QString::fromStdString(name));
   ShowEffectPicture(slot, name);
-  EnableControls(server_.IsConnected());
+  EnableControls(server_.SrvIsWorking());
   if (name.empty() && slot == selectedEffect_) {
     server_.EffectSetActive(-1);
     CtrlSetSelEffect(-1);
@@ -161,7 +161,7 @@ void CVocilexDlg::ConfigSound(int slot) {
   const std::string shown = server_.BackSelect(slot, file);
   server_.ShowServiceErrors(WindowHandle(winId()));
   Controls().soundRadios[slot]->SetCaption(QString::fromStdString(shown));
-  EnableControls(server_.IsConnected());
+  EnableControls(server_.SrvIsWorking());
   if (file.empty() && slot == selectedBackSound_) {
     server_.BackSetActive(-1);
     CtrlSetSelBackSound(-1);

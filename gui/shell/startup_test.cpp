@@ -94,6 +94,45 @@ TEST_F(StartupTest, FirstStartWritesCompleteFilesAndRunsTheWizardUntilCompleted)
   EXPECT_NE(testing::ReadWholeFile(home_.File("config.ini")).find("wizard=1"), std::string::npos);
 }
 
+// The first start speaks the desktop's language, skin and help included; a language that
+// config.ini already names is never changed.
+TEST_F(StartupTest, FirstStartTakesTheDesktopsLanguageAndKeepsAChosenOne) {
+  const struct {
+    const char* config;  // nullptr: no config.ini
+    const char* locale;
+    const char* lang;
+    const char* helpFile;
+    const char* skinFile;
+  } cases[] = {
+      {nullptr, "de_DE.UTF-8", "de", "vocilex_de.chm", "./skins/german/Default.sdf"},
+      {nullptr, "en_GB.UTF-8", "en", "vocilex_en.chm", "./skins/english/Default.sdf"},
+      {nullptr, "C", "en", "vocilex_en.chm", "./skins/english/Default.sdf"},
+      {"[sys]\nwizard=1\n", "de_AT.UTF-8", "de", "vocilex_de.chm", "./skins/german/Default.sdf"},
+      {"[sys]\nwizard=1\nlang=en\n", "de_DE.UTF-8", "en", "vocilex_en.chm", "./skins/english/Default.sdf"},
+      {"[sys]\nwizard=1\nskinFile=./skins/mine/Mine.sdf\n", "de_DE.UTF-8", "de", "vocilex_de.chm",
+       "./skins/mine/Mine.sdf"},
+  };
+  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(variable);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.config ? c.config : "(none)") << " " << c.locale);
+    fs::remove(home_.File("config.ini"));
+    if (c.config != nullptr) testing::WriteWholeFile(home_.File("config.ini"), c.config);
+    setenv("LANG", c.locale, 1);
+    RunVocilex({"--frobnicate"}, hooks_);  // writes the files and ends before the window
+    IniConfig config;
+    config.LoadSys();
+    EXPECT_EQ(config.lang, c.lang);
+    EXPECT_EQ(config.helpFile, c.helpFile);
+    EXPECT_EQ(config.skinFile, c.skinFile);
+  }
+  // The window opens with the German skin (a skin it cannot load ends the program).
+  fs::remove(home_.File("config.ini"));
+  setenv("LANG", "de_DE.UTF-8", 1);
+  EXPECT_EQ(RunVocilex({}, hooks_), 0);
+  EXPECT_EQ(windowsShown_, 1);
+  unsetenv("LANG");
+}
+
 TEST_F(StartupTest, SecondGuiSaysAlreadyRunningAndLeavesTheFirstAlone) {
   QDBusConnection first = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "first-gui");
   ASSERT_TRUE(first.registerService(QLatin1String(kGuiBusName)));

@@ -151,7 +151,8 @@ TEST_F(TestServerClientTest, StreamThatCannotOpenIsReportedAndTheObjectKept) {
   WriteDevices("No Such Microphone");
   EXPECT_FALSE(client_.TestReloadObject(kOwner));
   ASSERT_EQ(seam_.texts.size(), 1u);
-  EXPECT_NE(seam_.texts[0].find("Error opening test stream"), std::string::npos) << seam_.texts[0];
+  // The server's explanation of the failure, without the code it puts before it.
+  EXPECT_EQ(seam_.texts[0], "Error opening test stream : the test stream could not be opened");
   EXPECT_TRUE(client_.HasTestObject());
 }
 

@@ -22,6 +22,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_server_client.h"
 #include "gui/skin/main_window_skin.h"
+#include "platform/ini/ini_file.h"
 #include "service/dbus/bus_names.h"
 
 namespace vocilex {
@@ -32,14 +33,24 @@ constexpr unsigned kInitErrorId = 158;
 constexpr unsigned kAlreadyRunningId = 159;
 constexpr unsigned kDefaultDeviceId = 160;
 constexpr const char* kVirtualDevices[] = {"Vocilex Microphone", "Vocilex Output"};
+constexpr char kGermanSkinFile[] = "./skins/german/Default.sdf";
 
 void InitProgramFolders() {
   const std::string folder = SetCurrentDirToExeFolder();
   InitDataFolders(folder);
   PrepareCrashRecord();
-  IniConfig config;
-  config.LoadSys();
-  SetHelpFile(GetExeFolder() + config.helpFile);
+}
+
+// The first start speaks the desktop's language, the main window's skin and the help included.
+// A language that config.ini names already is the user's and stays, and so do a help file and a
+// skin other than the English ones.
+void ChooseFirstStartLanguage(IniConfig& config) {
+  if (!ini::ReadText(config.configPath, "sys", "lang", "").empty()) return;
+  const bool german = DesktopStringLanguage() == StringLanguage::German;
+  const IniConfig defaults;
+  config.lang = german ? "de" : "en";
+  if (config.helpFile == defaults.helpFile) config.helpFile = german ? "vocilex_de.chm" : defaults.helpFile;
+  if (config.skinFile == defaults.skinFile) config.skinFile = german ? kGermanSkinFile : defaults.skinFile;
 }
 
 // An installation switch as the only argument: true when the program must end.
@@ -122,7 +133,9 @@ int RunVocilex(const std::vector<std::string>& arguments, const StartupHooks& ho
     // Both files hold every key after the first start, even when start-up ends early.
     IniConfig config;
     config.LoadAll();
+    ChooseFirstStartLanguage(config);
     config.Save();
+    SetHelpFile(GetExeFolder() + config.helpFile);
     LogStart("vcx_cli.log", static_cast<unsigned>(std::max(0, config.logLevelCli)));
   }
   LogVersion("Vocilex");

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
+#include <cstdio>
 #include <filesystem>
 
 #include "audio/base/error_texts.h"
@@ -33,8 +34,28 @@ constexpr unsigned kUninstallErrorId = 174;
 constexpr unsigned kComErrorId = 161;
 constexpr unsigned kApplicationTitleId = 801;
 constexpr unsigned kTestStreamErrorId = 205;
-constexpr uint32_t kTestCreateFailed = 0x80004005;
+constexpr uint32_t kFailed = 0x80004005;
 constexpr char kServiceProgram[] = "VocilexServer";
+// The longest wait libdbus knows: the bus's own activation time-out ends a start first.
+constexpr int kWaitAsLongAsTheBus = 0x7fffffff;
+
+// A failed call's code and text. The servers put the code first in their error replies
+// ("0x80070057: slot 7 is outside 0..2"); the bus's own errors (no such service, no reply)
+// carry no code and count as a plain failure.
+struct CallFailure {
+  uint32_t code;
+  std::string text;
+};
+
+CallFailure FailureOf(const QDBusMessage& reply) {
+  const std::string message = reply.errorMessage().toStdString();
+  unsigned code = 0;
+  int textStart = 0;
+  if (std::sscanf(message.c_str(), "0x%x: %n", &code, &textStart) == 1 && textStart > 0) {
+    return {code, message.substr(static_cast<size_t>(textStart))};
+  }
+  return {kFailed, message};
+}
 
 // Message 161: what failed, the code and the code's text.
 void ShowCallError(WindowHandle owner, const char* what, uint32_t code, const std::string& reason) {
@@ -64,9 +85,10 @@ int RunServiceProgram(const char* argument, const char* timeoutText) {
 
 CVocilexServer::CVocilexServer(QDBusConnection connection) : connection_(std::move(connection)) {}
 
-QDBusMessage CVocilexServer::Call(const char* method, const QVariantList& arguments) {
+QDBusMessage CVocilexServer::Call(const char* method, const QVariantList& arguments, const char* wrapper) {
+  const std::string scope = std::string("CVocilexServer::") + (wrapper != nullptr ? wrapper : method);
   return CallObject(kServerBusName, kControlObjectPath, kControlInterface, method, arguments, kCallTimeoutMs,
-                    "CVocilexServer");
+                    scope.c_str());
 }
 
 QDBusMessage CVocilexServer::CallObject(const QString& destination, const char* path, const char* interface,
@@ -77,43 +99,79 @@ QDBusMessage CVocilexServer::CallObject(const QString& destination, const char* 
   message.setArguments(arguments);
   // Never start a server as a side effect: Open and TestReloadObject decide that.
   message.setAutoStartService(false);
+  LogEnter(logScope);
   QDBusMessage reply = connection_.call(message, QDBus::Block, timeoutMs);
   if (reply.type() == QDBusMessage::ErrorMessage) {
-    LogPoint(logScope, "%s: %s %s", method, reply.errorName().toUtf8().constData(),
-             reply.errorMessage().toUtf8().constData());
+    const CallFailure failure = FailureOf(reply);
+    LogPoint(logScope, "0x%x %s", failure.code, failure.text.c_str());
   } else {
-    LogPoint(logScope, "%s: 0x0", method);
+    LogPoint(logScope, "0x0");
   }
   return reply;
 }
 
-bool CVocilexServer::CallOk(const char* method, const QVariantList& arguments) {
+bool CVocilexServer::CallOk(const char* method, const QVariantList& arguments, const char* wrapper) {
   if (!IsConnected()) return false;
-  return Call(method, arguments).type() == QDBusMessage::ReplyMessage;
+  return Call(method, arguments, wrapper).type() == QDBusMessage::ReplyMessage;
 }
 
-bool CVocilexServer::IsConnected() const {
+bool CVocilexServer::ServiceRuns() const {
   return connection_.isConnected() && connection_.interface() != nullptr &&
          connection_.interface()->isServiceRegistered(kServerBusName).value();
 }
 
-bool CVocilexServer::SrvIsWorking() { return IsConnected() && CallOk("IsOpen"); }
+bool CVocilexServer::IsConnected() const { return held_ || ServiceRuns(); }
 
-bool CVocilexServer::Open(WindowHandle owner) {
+bool CVocilexServer::SrvIsWorking() { return IsConnected() && CallOk("IsOpen", {}, "SrvIsWorking"); }
+
+bool CVocilexServer::Open(WindowHandle owner, std::function<void(const std::string& reason)> failed) {
   LogEnter("CVocilexServer::Open");
-  if (SrvIsWorking()) return true;
+  if (SrvIsWorking()) {
+    held_ = true;
+    LogLeave("CVocilexServer::Open", "the service answers");
+    return true;
+  }
   ReloadConfig();
-  // Activation answers at once; the service takes its bus name once it has loaded, which the
-  // window hears from its service watcher.
+  if (startPending_) {
+    LogLeave("CVocilexServer::Open", "a start is on its way");
+    return true;
+  }
+  LogPoint("CVocilexServer::Close");
+  held_ = false;
+  // The bus answers once the service owns its name, which takes as long as the service needs to
+  // load (seconds on a busy machine, or while a stopping service still holds its lock). The
+  // window goes on meanwhile and hears of the service from its service watcher.
   QDBusMessage start = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                       "org.freedesktop.DBus", "StartServiceByName");
   start.setArguments({QString::fromLatin1(kServerBusName), 0u});
-  const QDBusMessage reply = connection_.call(start, QDBus::Block, kCallTimeoutMs);
-  if (reply.type() == QDBusMessage::ErrorMessage) {
-    ShowCallError(owner, "Object: VocilexControl", 0x80004005, reply.errorMessage().toStdString());
+  const QDBusPendingCall call = connection_.asyncCall(start, kWaitAsLongAsTheBus);
+  if (call.isFinished() && call.isError()) {
+    ShowCallError(owner, "Object: VocilexControl", kFailed, call.error().message().toStdString());
     LogLeave("CVocilexServer::Open", "not started");
     return false;
   }
+  held_ = true;
+  startPending_ = true;
+  if (!replies_) replies_ = std::make_unique<QObject>();
+  auto* watcher = new QDBusPendingCallWatcher(call, replies_.get());
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                   [this, watcher, owner, failed = std::move(failed)] {
+                     watcher->deleteLater();
+                     startPending_ = false;
+                     const QDBusMessage reply = watcher->reply();
+                     if (reply.type() != QDBusMessage::ErrorMessage) {
+                       LogPoint("CVocilexServer::Open", "the service runs");
+                       return;
+                     }
+                     held_ = false;
+                     const std::string reason = reply.errorMessage().toStdString();
+                     LogError("The voice service could not be started: %s", reason.c_str());
+                     if (failed) {
+                       failed(reason);
+                     } else {
+                       ShowCallError(owner, "Object: VocilexControl", kFailed, reason);
+                     }
+                   });
   LogLeave("CVocilexServer::Open");
   return true;
 }
@@ -195,7 +253,7 @@ void CVocilexServer::MonitorSet(bool on) {
 
 void CVocilexServer::MonitorSwitch(bool on) {
   if (!IsConnected()) return;
-  Call("MonitorSet", {on});
+  Call("MonitorSet", {on}, "MonitorSwitch");
 }
 
 void CVocilexServer::MonitorSetVol(uint16_t volume) {
@@ -285,12 +343,15 @@ std::vector<int16_t> CVocilexServer::OsciData() {
   return samples;
 }
 
-QDBusMessage CVocilexServer::TestCall(const char* method, const QVariantList& arguments, int timeoutMs) {
+QDBusMessage CVocilexServer::TestCall(const char* method, const QVariantList& arguments, int timeoutMs,
+                                      const char* wrapper) {
   if (testObject_.isEmpty()) {
     return QDBusMessage::createError(QStringLiteral("org.vocilex.Error.Failed"), QStringLiteral("no test object"));
   }
+  const std::string scope =
+      wrapper != nullptr ? std::string("CVocilexServer::") + wrapper : std::string("CVocilexServer::Test") + method;
   return CallObject(testObject_, kTestStreamObjectPath, kTestStreamInterface, method, arguments, timeoutMs,
-                    "CVocilexServer::TestCall");
+                    scope.c_str());
 }
 
 void CVocilexServer::ShareActivationEnvironment() {
@@ -330,7 +391,10 @@ bool CVocilexServer::WaitTestServerNameReleased(const QString& name) {
 
 bool CVocilexServer::TestReloadObject(WindowHandle owner) {
   LogEnter("CVocilexServer::TestReloadObject");
-  if (!testObject_.isEmpty() && TestCall("IsOpen").type() == QDBusMessage::ReplyMessage) return true;
+  if (!testObject_.isEmpty() &&
+      TestCall("IsOpen", {}, kCallTimeoutMs, "TestReloadObject").type() == QDBusMessage::ReplyMessage) {
+    return true;
+  }
   const QString previous = testObject_;
   TestCloseObject();
   // A server that just died may still hold its name for a moment; a call now would be routed to
@@ -352,18 +416,18 @@ bool CVocilexServer::TestReloadObject(WindowHandle owner) {
   if (name.isEmpty() || name == previous) {
     const std::string reason =
         started.type() == QDBusMessage::ErrorMessage ? started.errorMessage().toStdString() : "no test server";
-    if (owner != kNoOwnerWindow) ShowCallError(owner, "Object: TestStream", kTestCreateFailed, reason);
-    LogPoint("CVocilexServer::TestReloadObject", "CoCreateInstance() = 0x%x", kTestCreateFailed);
+    if (owner != kNoOwnerWindow) ShowCallError(owner, "Object: TestStream", kFailed, reason);
+    LogPoint("CVocilexServer::TestReloadObject", "CoCreateInstance() = 0x%x", kFailed);
     return false;
   }
   testObject_ = name;
 
   // The object is kept even when its stream cannot open: the caller may fix the devices and retry.
-  const QDBusMessage init = TestCall("StreamInit", {}, kTestLoadTimeoutMs);
+  const QDBusMessage init = TestCall("StreamInit", {}, kTestLoadTimeoutMs, "TestReloadObject");
   if (init.type() == QDBusMessage::ErrorMessage) {
+    // The failure's own text, not the code the server put before it.
     if (owner != kNoOwnerWindow) {
-      VcxMessageBox(owner, mb::kIconError, TableText(kTestStreamErrorId).c_str(),
-                    init.errorMessage().toUtf8().constData());
+      VcxMessageBox(owner, mb::kIconError, TableText(kTestStreamErrorId).c_str(), FailureOf(init).text.c_str());
     }
     return false;
   }
@@ -372,7 +436,7 @@ bool CVocilexServer::TestReloadObject(WindowHandle owner) {
 
 void CVocilexServer::TestCloseObject() {
   if (testObject_.isEmpty()) return;
-  TestCall("StreamRelease");
+  TestCall("StreamRelease", {}, kCallTimeoutMs, "TestCloseObject");
   testObject_.clear();
 }
 

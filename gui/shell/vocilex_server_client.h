@@ -7,6 +7,10 @@
 // Every call waits at most kCallTimeoutMs for its answer: a service that hangs costs the window
 // that long once, then the call counts as failed. Connecting never waits: the service is
 // started by bus activation and the window hears of it from the bus (ServiceWatcher).
+//
+// Connected means that the client holds the service's interface: from a successful Open on,
+// also while the service is away. Calls then fail at once, and the mirroring wrappers still keep
+// config.ini, so what the user changes meanwhile is there when the service comes back.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -15,6 +19,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,9 +39,14 @@ class CVocilexServer {
   virtual ~CVocilexServer() = default;
 
   // True when the service answers. Otherwise reloads the configuration and asks the bus to
-  // start the service; false (after a message box) when the bus cannot start it.
-  bool Open(WindowHandle owner);
+  // start the service, without waiting for it: the bus answers once the service owns its name,
+  // or fails the start after its own activation time-out. A failed start drops the interface
+  // and is shown in a box over `owner`, or handed to `failed` when one is given.
+  bool Open(WindowHandle owner, std::function<void(const std::string& reason)> failed = {});
+  // The interface is held (see above), or the service owns its name on the bus.
   bool IsConnected() const;
+  // The service owns its name on the bus.
+  bool ServiceRuns() const;
   bool SrvIsWorking();
   bool SrvEnsureWorking(WindowHandle owner);
   // A fresh record: its paths follow the program folder, its values the files.
@@ -114,14 +124,17 @@ class CVocilexServer {
   bool TestVeIsChanged(int kind);
 
  private:
-  // A call to the service; the reply (an error reply on failure or time-out).
-  QDBusMessage Call(const char* method, const QVariantList& arguments = {});
-  bool CallOk(const char* method, const QVariantList& arguments = {});
+  // A call to the service, logged under the wrapper's name (the method's unless given); the
+  // reply (an error reply on failure or time-out).
+  QDBusMessage Call(const char* method, const QVariantList& arguments = {}, const char* wrapper = nullptr);
+  bool CallOk(const char* method, const QVariantList& arguments = {}, const char* wrapper = nullptr);
   // A logged call that never starts a server; the reply (an error reply on failure or time-out).
   QDBusMessage CallObject(const QString& destination, const char* path, const char* interface, const char* method,
                           const QVariantList& arguments, int timeoutMs, const char* logScope);
   // A call to the test object; an error reply when there is none.
-  QDBusMessage TestCall(const char* method, const QVariantList& arguments = {}, int timeoutMs = kCallTimeoutMs);
+  // Logged under the wrapper's name, "Test" and the method's unless given.
+  QDBusMessage TestCall(const char* method, const QVariantList& arguments = {}, int timeoutMs = kCallTimeoutMs,
+                        const char* wrapper = nullptr);
   // Puts what an activated test server must share with this program (its display, its program
   // folder) into the bus's activation environment.
   void ShareActivationEnvironment();
@@ -132,6 +145,11 @@ class CVocilexServer {
   QDBusConnection connection_;
   IniConfig config_;
   QString testObject_;
+  // The service's interface is held (Open succeeded, or its start is on its way).
+  bool held_ = false;
+  bool startPending_ = false;
+  // Parent of the watchers of unanswered starts: they end with the client.
+  std::unique_ptr<QObject> replies_;
 };
 
 // The process-wide client of the main thread.

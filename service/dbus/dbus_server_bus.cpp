@@ -18,6 +18,9 @@ ServerBus::NameClaim DbusServerBus::AcquireServerName() {
 }
 
 void DbusServerBus::ReleaseServerName() {
+  // Sent before the name goes, so the GUI hears of the orderly stop first and does not start
+  // the service again. Only the first release finds the object still served.
+  control_.EmitStopping();
   ReleaseBusName(connection_, QLatin1String(kServerBusName));
   control_.Unexport();
 }

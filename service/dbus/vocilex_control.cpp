@@ -209,6 +209,7 @@ void CVocilexControl::Unexport() {
 
 void CVocilexControl::EmitEmoticsChanged() { EmitSignal("EmoticsChanged"); }
 void CVocilexControl::EmitOsciReady() { EmitSignal("OsciReady"); }
+void CVocilexControl::EmitStopping() { EmitSignal("Stopping"); }
 
 void CVocilexControl::EmitSignal(const char* name) {
   if (!exported_) return;

@@ -35,10 +35,11 @@ class CVocilexControl : public QDBusVirtualObject {
   // Removes the registration; calls that arrive afterwards get the bus's unknown-object error.
   void Unexport();
 
-  // The two notifications of the interface. Any thread: QtDBus hands the message to its own
+  // The notifications of the interface. Any thread: QtDBus hands the message to its own
   // bus thread; nothing is sent while the object is not exported.
   void EmitEmoticsChanged();
   void EmitOsciReady();
+  void EmitStopping();
 
   QString introspect(const QString& path) const override;
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;

@@ -259,8 +259,9 @@ TEST_F(VocilexControlTest, IntrospectionDescribesTheInterface) {
   const QDBusMessage reply = client_.call(call, QDBus::BlockWithGui, 5000);
   const QString xml = reply.arguments().value(0).toString();
   EXPECT_TRUE(xml.contains(QStringLiteral("<interface name=\"org.vocilex.IVocilexControl\">"))) << xml.toStdString();
-  for (const char* text : {"name=\"RecSave\"", "name=\"nVolune\" type=\"q\"", "name=\"pvData\" type=\"an\"",
-                           "<signal name=\"EmoticsChanged\"/>", "<signal name=\"OsciReady\"/>"}) {
+  for (const char* text :
+       {"name=\"RecSave\"", "name=\"nVolune\" type=\"q\"", "name=\"pvData\" type=\"an\"",
+        "<signal name=\"EmoticsChanged\"/>", "<signal name=\"OsciReady\"/>", "<signal name=\"Stopping\"/>"}) {
     EXPECT_TRUE(xml.contains(QLatin1String(text))) << text;
   }
 }

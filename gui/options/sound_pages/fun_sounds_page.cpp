@@ -434,8 +434,10 @@ void CPgEmotics::ForgetSoundFile(const std::string& relativeFile) {
   std::vector<FunSound> remaining = saved_->funSounds;
   const std::vector<size_t> removed = RemoveFunSoundsUsing(remaining, relativeFile);
   if (!removed.empty()) {
+    // The slots fall silent at once; the reload below empties them. (Selecting an empty name
+    // would put a false "format" error into the service's list.)
     if (serviceWorking) {
-      for (size_t slot : removed) server.EmoticSelect(static_cast<unsigned>(slot), "");
+      for (size_t slot : removed) server.EmoticStop(static_cast<unsigned>(slot));
     }
     saved_->funSounds = std::move(remaining);
     saved_->SaveEmotics();
