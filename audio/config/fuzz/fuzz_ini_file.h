@@ -61,3 +61,9 @@ class InputFile {
 inline std::string MissingFile(const char* name) { return InputFolder::Path() + "/missing-" + name; }
 
 }  // namespace vocilex::fuzz
+
+// A run allocates and frees a document of every input: with the sanitizer's default quarantine
+// (256 MB) nearly every allocation lands on fresh pages. 16 MB still holds many runs' worth of
+// freed blocks, enough for a use after free within a run to be caught. Options given in
+// ASAN_OPTIONS still win. Included by one source file of each fuzz target.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
