@@ -201,12 +201,16 @@ void ServiceTest::SetUp() {
   std::filesystem::create_directories(home_.File("backsounds"));
   WriteConfig("");
   ASSERT_EQ(RunServerProgram({"/RegServer"}, home_.Path()), 0);
+  SetActivationEnvironment("VOCILEX_HOME", home_.Path());
+}
+
+void ServiceTest::SetActivationEnvironment(const std::string& name, const std::string& value) {
   QDBusMessage update = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
   qDBusRegisterMetaType<QMap<QString, QString>>();
   QMap<QString, QString> environment;
-  environment.insert(QStringLiteral("VOCILEX_HOME"), QString::fromStdString(home_.Path()));
+  environment.insert(QString::fromStdString(name), QString::fromStdString(value));
   update << QVariant::fromValue(environment);
   ASSERT_EQ(client_.call(update).type(), QDBusMessage::ReplyMessage);
 }
