@@ -256,12 +256,21 @@ bool ServiceTest::StopService(int timeoutMs) {
   const int pid = ServicePid();
   if (pid <= 0) return true;
   ::kill(pid, SIGTERM);
-  for (int waited = 0; waited < timeoutMs; waited += 20) {
-    if (!ProcessAlive(pid)) return true;
+  int waited = 0;
+  for (; ProcessAlive(pid); waited += 20) {
+    if (waited >= timeoutMs) {
+      ::kill(pid, SIGKILL);
+      return false;
+    }
     std::this_thread::sleep_for(20ms);
   }
-  ::kill(pid, SIGKILL);
-  return false;
+  // The bus learns of the ended connection in its own time: until then it still routes calls to
+  // the name there, and the next call would meet a recipient that leaves without replying.
+  for (; ServicePid() == pid; waited += 20) {
+    if (waited >= timeoutMs) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
 }
 
 std::string ServiceTest::Log() { return testing::ReadWholeFile(home_.File("vcx_srv.log")); }
