@@ -25,10 +25,10 @@ namespace {
 
 constexpr double kAllowedDb = 3.0;
 
-// Plug-ins without an output level of their own, whose processing sets how loud they are: the
-// pitch shifters and the bin sweep lose 5 to 8 dB whatever their settings, the ring modulator
-// multiplies by half a sine (9 dB). An effect made of these alone may be that much softer, no
-// more.
+// Plug-ins that no setting brings to the plain voice's level, for they have no output level
+// and their processing sets how loud they are: the pitch shifters and the bin sweep lose 5 to
+// 8 dB over their window, frame and overlap settings, the ring modulator multiplies by half a
+// sine (9 dB). An effect made of these alone may be that much softer, no more.
 const std::set<std::string> kWithoutLevel = {"Lurvane", "Tazmol", "Ferrolune", "DELAY"};
 constexpr double kAllowedLossWithoutLevelDb = 10.0;
 
