@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -195,17 +198,24 @@ TEST_F(VcxVstEffectFault, FaultWhileProcessingEndsTheProcess) {
 }
 
 // A plug-in that never returns: the watchdog writes the crash record naming the plug-in and
-// the operation, and ends the process with exit code 1 (here with short limits).
+// the operation, and ends the process with exit code 1 (here with short limits). The watchdog
+// starts once the fixture reports its hang, so a load slowed by a busy machine or a sanitizer
+// never runs into the short limits before the operation under test.
 TEST_F(VcxVstEffectFault, AHangingPluginIsEndedByTheWatchdog) {
   const struct {
     const char* kind;
     const char* operation;
   } cases[] = {{"hang_open", "effOpen"}, {"hang_process", "processReplacing"}, {"hang_close", "effClose"}};
   for (const auto& hanging : cases) {
+    const std::string mark = folder.File(std::string(hanging.kind) + ".hanging");
     EXPECT_EXIT(
         {
           StartLog();
-          StartPluginWatchdog({std::chrono::milliseconds(200), std::chrono::milliseconds(300)});
+          ::setenv("VST_FIXTURE_HANG_MARK", mark.c_str(), 1);
+          std::thread([&mark] {
+            while (::access(mark.c_str(), F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            StartPluginWatchdog({std::chrono::milliseconds(200), std::chrono::milliseconds(300)});
+          }).detach();
           VcxVstEffect host;
           if (host.Load(FixturePlugin(hanging.kind)) != VST_OK) _exit(3);
           std::vector<int16_t> block(64, 1);

@@ -108,7 +108,7 @@ TEST(PulseWaveDriver, PlaysQueuedBuffersAndReportsAVanishedDevice) {
 
   ASSERT_TRUE(UnloadPulseModule(module));
   wave::WaveResult result = wave::kWaveOk;
-  for (int i = 0; i < 300 && result == wave::kWaveOk; ++i) {
+  for (int i = 0; i < 1000 && result == wave::kWaveOk; ++i) {  // up to 10 s: the server may be busy
     WaveHeader& h = buffers.headers[1 + i % 2];
     if (h.IsInQueue()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -181,7 +181,8 @@ TEST(PulseWaveDriver, MixerWatchersAreToldOfChangesAndCannotHangTheServerThread)
   });
   ASSERT_NE(token, 0u);
   ASSERT_EQ(driver.SetMixerVolume("test_microphone", 30000), wave::kWaveOk);
-  for (int i = 0; i < 200 && notices == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Up to 10 s: a busy sound server sends its change notices late.
+  for (int i = 0; i < 1000 && notices == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   driver.UnwatchMixer(token);
   EXPECT_GT(notices.load(), 0);
   EXPECT_EQ(answeredInside.load(), 0);

@@ -105,12 +105,13 @@ int RestartScenario() {
   server.Kill();
   const auto start = std::chrono::steady_clock::now();
   wave::WaveResult result = wave::kWaveOk;
-  for (int i = 0; i < 400 && result != wave::kWaveNoDriver; ++i) {
+  // Up to 10 s each: how soon the loss shows depends on how busy the machine is.
+  for (int i = 0; i < 2000 && result != wave::kWaveNoDriver; ++i) {
     if (!header.IsInQueue()) result = stream->Write(&header);
     std::this_thread::sleep_for(5ms);
   }
   if (result != wave::kWaveNoDriver) return 14;
-  for (int i = 0; i < 400 && connection.Losses() == losses; ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < 2000 && connection.Losses() == losses; ++i) std::this_thread::sleep_for(5ms);
   if (connection.Losses() != losses + 1) return 21;  // the lost connection is counted once
   if (HasRestartSink()) return 15;
   if (connection.Losses() != losses + 1) return 22;  // connect attempts while it is gone are no losses

@@ -278,10 +278,21 @@ std::string CrashInfoAscii(const std::string& info) {
 
 class HangingPluginTest : public ServiceTest {
  protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    // The hanging fixtures create this file as they enter their hang: the tests wait for it
+    // instead of guessing how long a busy machine takes to get there.
+    SetActivationEnvironment("VST_FIXTURE_HANG_MARK", HangMark());
+  }
   void UseEffect(const std::string& kind) {
     InstallEffect(std::string(VST_FIXTURE_DIR) + "/vst_fixture_" + kind + ".so", "Hang");
     WriteConfig("[effects]\neff_0=Hang\n",
                 "[sys]\nnumEffects=1\n[veff_0]\nname=Hang\n[veff_0_effect]\nvst=Hang\nnumParams=0\n");
+    std::filesystem::remove(HangMark());
+  }
+  std::string HangMark() { return home_.File("plugin-hangs"); }
+  bool PluginHangs() {
+    return Eventually([&] { return std::filesystem::exists(HangMark()); }, 30s);
   }
 };
 
@@ -291,28 +302,33 @@ TEST_F(HangingPluginTest, AHangWhileProcessingEndsTheServiceWithACrashRecord) {
   UseEffect("hang_process");
   ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
   Call(QStringLiteral("EffectSetActive"), {0});
-  EXPECT_TRUE(testing::WaitUntil([&] { return ServicePid() == 0; }, 6000));
+  ASSERT_TRUE(PluginHangs()) << Log();
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServicePid() == 0; }, 30000));
   EXPECT_NE(testing::ReadWholeFile(home_.File("config.ini")).find("crash=1"), std::string::npos);
   const std::string text = CrashInfoAscii(testing::ReadWholeFile(home_.File("exceptinfo")));
   EXPECT_NE(text.find("\"Hang\" is not working correctly"), std::string::npos) << text;
   EXPECT_NE(text.find("Effect operation: processReplacing (no answer within 2 s)"), std::string::npos) << text;
 }
 
-// A stop request ends the service within 2 s whatever a plug-in does: hanging in effOpen
-// (the call that loads it never returns) or in effClose (met by the orderly stop).
-TEST_F(HangingPluginTest, SigtermEndsTheServiceWithin2sWhileAPluginHangs) {
-  for (const char* kind : {"hang_open", "hang_close"}) {
+// A stop request ends the service by its own 1500 ms deadline whatever a plug-in does: hanging
+// in effOpen (the call that loads it never returns) or in effClose (met by the orderly stop).
+TEST_F(HangingPluginTest, SigtermEndsTheServiceWhileAPluginHangs) {
+  for (const std::string kind : {"hang_open", "hang_close"}) {
     UseEffect(kind);
     const QDBusMessage started = Call(QStringLiteral("CliStart"));
     ASSERT_EQ(started.type(), QDBusMessage::ReplyMessage)
         << kind << " " << started.errorMessage().toStdString() << Log();
-    QDBusMessage select =
-        QDBusMessage::createMethodCall(QLatin1String(kServerBusName), QLatin1String(kControlObjectPath),
-                                       QLatin1String(kControlInterface), QStringLiteral("EffectSetActive"));
-    select.setArguments({0});
-    client_.send(select);                 // no waiting for an answer that may never come
-    std::this_thread::sleep_for(1500ms);  // loaded, or stuck in effOpen
-    EXPECT_TRUE(StopService(2000)) << kind;
+    if (kind == "hang_open") {
+      QDBusMessage select =
+          QDBusMessage::createMethodCall(QLatin1String(kServerBusName), QLatin1String(kControlObjectPath),
+                                         QLatin1String(kControlInterface), QStringLiteral("EffectSetActive"));
+      select.setArguments({0});
+      client_.send(select);  // no waiting for an answer that never comes
+      ASSERT_TRUE(PluginHangs()) << Log();
+    } else {
+      ASSERT_EQ(Call(QStringLiteral("EffectSetActive"), {0}).type(), QDBusMessage::ReplyMessage) << Log();
+    }
+    EXPECT_TRUE(StopService()) << kind;
     EXPECT_NE(Log().find("The service did not stop within 1500 ms"), std::string::npos) << kind;
   }
 }

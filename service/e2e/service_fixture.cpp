@@ -201,12 +201,16 @@ void ServiceTest::SetUp() {
   std::filesystem::create_directories(home_.File("backsounds"));
   WriteConfig("");
   ASSERT_EQ(RunServerProgram({"/RegServer"}, home_.Path()), 0);
+  SetActivationEnvironment("VOCILEX_HOME", home_.Path());
+}
+
+void ServiceTest::SetActivationEnvironment(const std::string& name, const std::string& value) {
   QDBusMessage update = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
   qDBusRegisterMetaType<QMap<QString, QString>>();
   QMap<QString, QString> environment;
-  environment.insert(QStringLiteral("VOCILEX_HOME"), QString::fromStdString(home_.Path()));
+  environment.insert(QString::fromStdString(name), QString::fromStdString(value));
   update << QVariant::fromValue(environment);
   ASSERT_EQ(client_.call(update).type(), QDBusMessage::ReplyMessage);
 }
@@ -252,12 +256,21 @@ bool ServiceTest::StopService(int timeoutMs) {
   const int pid = ServicePid();
   if (pid <= 0) return true;
   ::kill(pid, SIGTERM);
-  for (int waited = 0; waited < timeoutMs; waited += 20) {
-    if (!ProcessAlive(pid)) return true;
+  int waited = 0;
+  for (; ProcessAlive(pid); waited += 20) {
+    if (waited >= timeoutMs) {
+      ::kill(pid, SIGKILL);
+      return false;
+    }
     std::this_thread::sleep_for(20ms);
   }
-  ::kill(pid, SIGKILL);
-  return false;
+  // The bus learns of the ended connection in its own time: until then it still routes calls to
+  // the name there, and the next call would meet a recipient that leaves without replying.
+  for (; ServicePid() == pid; waited += 20) {
+    if (waited >= timeoutMs) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
 }
 
 std::string ServiceTest::Log() { return testing::ReadWholeFile(home_.File("vcx_srv.log")); }

@@ -7,9 +7,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
+  static vocilex::fuzz::InputFile input("config.ini");
+  static const std::string missing = vocilex::fuzz::MissingFile("voiceeffects.ini");
   vocilex::IniConfig config;
-  config.voiceEffectsPath = vocilex::fuzz::MissingFile("voiceeffects.ini");
-  config.configPath = vocilex::fuzz::WriteInputFile("config.ini", data, size);
+  config.voiceEffectsPath = missing;
+  config.configPath = input.Write(data, size);
   config.LoadAll();
   (void)config.IsCrashFlagSet();
   return 0;

@@ -8,9 +8,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
+  static vocilex::fuzz::InputFile input("voiceeffects.ini");
+  static const std::string missing = vocilex::fuzz::MissingFile("config.ini");
   vocilex::IniConfig config;
-  config.configPath = vocilex::fuzz::MissingFile("config.ini");
-  config.voiceEffectsPath = vocilex::fuzz::WriteInputFile("voiceeffects.ini", data, size);
+  config.configPath = missing;
+  config.voiceEffectsPath = input.Write(data, size);
   config.LoadEffects();
   vocilex::VoiceEffectInfo effect;
   if (config.LoadVoiceEffect(effect, 0)) config.LoadVstSlot(effect.effect, 0, 0);
