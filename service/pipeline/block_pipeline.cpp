@@ -96,16 +96,36 @@ void VcxIOStream::ProcessBlock(PaBufferInfo* buffer) {
 }
 
 void VcxIOStream::ApplyEffects(int16_t* block, uint32_t bytes) {
+  // A busy lock passes the block dry but leaves what was heard as it was: a chain that goes
+  // on unchanged after the block still has its voice under way and needs no fade.
   std::unique_lock lock(effectLock_, std::try_to_lock);
   if (!lock.owns_lock()) return;  // a load or a parameter change is under way: pass dry
   stageText_ = "Effect: ";
   const int slot = activeEffect;
   VstEffectChain* chain = Chain(slot);
-  if (chain != nullptr && chain->Get(0)->IsLoaded()) {
-    for (int kind = 0; kind < kVstKindCount; ++kind) {
-      VcxVstEffect* member = chain->Get(kind);
-      stageEffectName_ = member->FileName().c_str();
-      member->Process(block, bytes);
+  if (chain == nullptr || !chain->Get(0)->IsLoaded()) {
+    heardSlot_ = kNoSlot;
+    stageText_ = "";
+    return;
+  }
+  if (slot != heardSlot_ || chainChanges_[slot] != heardChanges_) {
+    heardSlot_ = slot;
+    heardChanges_ = chainChanges_[slot];
+    fadeDone_ = 0;
+  }
+  const uint32_t samples = bytes / 2;
+  const bool fading = fadeDone_ < fadeSamples_ && dryBuf_ && bytes <= workBytes_;
+  if (fading) std::memcpy(dryBuf_.get(), block, bytes);
+  for (int kind = 0; kind < kVstKindCount; ++kind) {
+    VcxVstEffect* member = chain->Get(kind);
+    stageEffectName_ = member->FileName().c_str();
+    member->Process(block, bytes);
+  }
+  if (fading) {
+    for (uint32_t i = 0; i < samples && fadeDone_ < fadeSamples_; ++i, ++fadeDone_) {
+      const float wet = static_cast<float>(fadeDone_) / static_cast<float>(fadeSamples_);
+      const float mixed = static_cast<float>(dryBuf_[i]) * (1.0f - wet) + static_cast<float>(block[i]) * wet;
+      block[i] = static_cast<int16_t>(std::clamp(mixed, -32768.0f, 32767.0f));
     }
   }
   stageEffectName_ = "";

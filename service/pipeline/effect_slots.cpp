@@ -13,6 +13,7 @@ VcxVstErrorNum VcxIOStream::EffLoad(int kind, int slot, const std::string& path)
   if (chain != nullptr && chain->Get(kind) != nullptr) {
     std::lock_guard lock(effectLock_);
     result = chain->Get(kind)->Load(path);
+    ++chainChanges_[slot];
   }
   LogLeave("VcxIOStream::EffLoad", "%s", VcxVstErrorText(result).c_str());
   return result;
@@ -23,6 +24,7 @@ void VcxIOStream::EffUnLoad(int slot) {
   if (VstEffectChain* chain = Chain(slot)) {
     std::lock_guard lock(effectLock_);
     chain->UnLoadAll();
+    ++chainChanges_[slot];
   }
   LogLeave("VcxIOStream::EffUnLoad");
 }
@@ -33,6 +35,7 @@ void VcxIOStream::EffUnLoadKind(int kind, int slot) {
   if (chain != nullptr && chain->Get(kind) != nullptr) {
     std::lock_guard lock(effectLock_);
     chain->Get(kind)->UnLoad();
+    ++chainChanges_[slot];
   }
   LogLeave("VcxIOStream::EffUnLoadKind");
 }
@@ -55,6 +58,8 @@ size_t VcxIOStream::EffSetParams(int kind, int slot, const std::vector<float>& v
     for (size_t i = 0; i < values.size(); ++i) params[i].value = values[i];
     std::lock_guard lock(effectLock_);
     replaced = chain->Get(kind)->SetParams(params);
+    // Some plug-ins start over on new settings (a spectral one with a new frame length).
+    ++chainChanges_[slot];
   }
   LogLeave("VcxIOStream::EffSetParams");
   return replaced;

@@ -1,5 +1,5 @@
 // The engine thread's pass through the pipeline touches no heap: with a client connected, a
-// voice effect active, a background sound looping, fun sounds playing, ending and being
+// voice effect active and switched, a background sound looping, fun sounds playing, ending and being
 // started again, and the call being recorded, no block allocates. Heap use is counted on the
 // engine thread only, inside the pipeline's own entry; what the in-memory wave driver allocates to queue a buffer
 // (a real sound server client does not) is measured apart and left out.
@@ -143,6 +143,7 @@ TEST_F(RealtimePassTest, EffectsBackgroundAndFunSoundsPlayingLoopingAndEndingAll
 
   ASSERT_EQ(pipeline.EffLoad(kVstEffect, 0, kGainPlugin), VST_OK);
   pipeline.EffSetParams(kVstEffect, 0, {0.25f});
+  ASSERT_EQ(pipeline.EffLoad(kVstEffect, 1, kGainPlugin), VST_OK);
   pipeline.EffSetActive(0);
   // A background sound far shorter than a block loops several times in each one.
   ASSERT_EQ(pipeline.BsLoad(0, Sound("hum.wav", 300, 500)), AC_OK);
@@ -166,6 +167,8 @@ TEST_F(RealtimePassTest, EffectsBackgroundAndFunSoundsPlayingLoopingAndEndingAll
   for (int block = 0; block < 40; ++block) {
     if (block % 10 == 0) {
       for (int slot : {0, 1, 59}) pipeline.EmsPlay(slot);  // again from the start, after their end
+      // The voice switches between chains and to the dry voice, each switch a fade.
+      pipeline.EffSetActive(block % 30 == 0 ? kNoSlot : block / 10 % 2);
     }
     // The chat partner's sound joins the recording.
     ASSERT_TRUE(blocks.Feed(testing::kOutputCaptureId, Constant(kBlock, 4000), testing::kOutputPlayId));

@@ -109,9 +109,10 @@ void VcxIOStream::AllocWorkBuffers(uint32_t ringMinSamples, uint32_t bufferMs) {
   const uint32_t samples = std::max(2 * ringMinSamples, 2 * MsToSamples(bufferMs, 44100));
   workBytes_ = 2 * samples;
   workMs_ = SamplesToMs(samples, 44100);
-  for (auto* buffer : {&monitorBuf_, &virtualBuf_, &recordingInBuf_}) {
+  for (auto* buffer : {&monitorBuf_, &virtualBuf_, &recordingInBuf_, &dryBuf_}) {
     buffer->reset(new int16_t[samples]());
   }
+  fadeSamples_ = MsToSamples(kEffectFadeMs, sampleRate_ != 0 ? sampleRate_ : 44100);
   // The sounds mix at most one work buffer per block; their scratch is sized now.
   std::lock_guard backLock(backSoundLock_);
   std::lock_guard funLock(funSoundLock_);
@@ -120,7 +121,7 @@ void VcxIOStream::AllocWorkBuffers(uint32_t ringMinSamples, uint32_t bufferMs) {
 }
 
 void VcxIOStream::FreeWorkBuffers() {
-  for (auto* buffer : {&monitorBuf_, &virtualBuf_, &recordingInBuf_}) buffer->reset();
+  for (auto* buffer : {&monitorBuf_, &virtualBuf_, &recordingInBuf_, &dryBuf_}) buffer->reset();
   workBytes_ = 0;
   workMs_ = 0;
 }

@@ -57,6 +57,9 @@ inline constexpr int kVstKindCount = 3;
 inline constexpr uint32_t kOsciLimitBytes = 153600;
 inline constexpr uint32_t kOsciSignalMs = 100;
 inline constexpr int kNoSlot = -1;
+// A chain that has just been switched to or changed starts quiet (a plug-in's latency, a
+// spectral one's frames filling up); the dry voice fades out over this time instead of leaving a hole.
+inline constexpr uint32_t kEffectFadeMs = 30;
 
 // The engine thread reads these without waiting.
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free &&
@@ -190,7 +193,8 @@ class VcxIOStream : public PortAudio {
   // when a device went away stops the input stream, which logs (allocating the text).
   void ProcessBlock(PaBufferInfo* buffer);
   // Engine thread. Try-locks the effects (busy: the block passes dry); real-time safe as far as
-  // the plug-ins are.
+  // the plug-ins are. The first kEffectFadeMs after the voice switches to a chain, or after its
+  // chain changed, are a crossfade from the dry voice.
   void ApplyEffects(int16_t* block, uint32_t bytes);
   // Engine thread. Real-time safe: try-locks the sound slots (a busy one sits out the block).
   void MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int16_t* monitorBlock, uint32_t monitorSamples);
@@ -248,6 +252,16 @@ class VcxIOStream : public PortAudio {
   std::unique_ptr<int16_t[]> monitorBuf_;
   std::unique_ptr<int16_t[]> virtualBuf_;
   std::unique_ptr<int16_t[]> recordingInBuf_;
+  std::unique_ptr<int16_t[]> dryBuf_;  // the block before the effects, while a fade runs
+
+  // Changes of each slot's chain (loads, unloads, parameters); under effectLock_.
+  std::array<uint32_t, kEffectSlotCount> chainChanges_{};
+  // The chain the voice last went through (kNoSlot: the dry voice) and the fade into it.
+  // Engine thread.
+  int heardSlot_ = kNoSlot;
+  uint32_t heardChanges_ = 0;
+  uint32_t fadeDone_ = 0;
+  uint32_t fadeSamples_ = 0;
 
   // What the engine thread is doing, for the crash report. Engine thread only.
   const char* stageText_ = "";

@@ -38,6 +38,20 @@ using A = PipelineTestAccess;
 
 constexpr size_t kBlock = 882;  // 20 ms at 44100 Hz
 const std::string kGainPlugin = std::string(VOCILEX_BINARY_DIR) + "/audio/vst/fixtures/vst_fixture_gain.so";
+// Nearly silent for its first 10 ms, as a plug-in with latency starts.
+const std::string kQuietStartPlugin =
+    std::string(VOCILEX_BINARY_DIR) + "/audio/vst/fixtures/vst_fixture_quiet_start.so";
+
+// The longest run of samples quieter than `below`.
+size_t LongestQuietRun(const std::vector<int16_t>& samples, int below) {
+  size_t longest = 0;
+  size_t run = 0;
+  for (int16_t sample : samples) {
+    run = std::abs(sample) < below ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
 
 class PipelineTest : public testing::MemoryDriverTest {
  protected:
@@ -96,6 +110,8 @@ TEST_F(PipelineTest, WithClientTheActiveEffectChangesTheVoiceAndIsSkippedWhileIt
   Open();
   LoadGain(0.25f);  // output = input x 0.5
   pipeline.clientConnected = true;
+  Block(Constant(kBlock, 1000));  // the fade from the dry voice into the effect
+  Block(Constant(kBlock, 1000));
 
   auto played = Block(Constant(kBlock, 1000));
   ASSERT_FALSE(played.empty());
@@ -113,6 +129,44 @@ TEST_F(PipelineTest, WithClientTheActiveEffectChangesTheVoiceAndIsSkippedWhileIt
   pipeline.EffSetActive(-1);
   played = Block(Constant(kBlock, 1000));
   EXPECT_EQ(played[played.size() / 2], 1000);
+}
+
+TEST_F(PipelineTest, AChainThatStartsQuietTakesOverFromTheDryVoiceWithoutAGap) {
+  Open();
+  pipeline.clientConnected = true;
+  const auto voice = Constant(kBlock, 8000);
+  // The chain heard before the quiet one is switched to (kNoSlot: the dry voice), and the
+  // slot the quiet one is loaded into.
+  struct Case {
+    const char* what;
+    int before;
+    int quietSlot;
+  };
+  for (const Case& c : {Case{"from the dry voice", kNoSlot, 0}, Case{"from another slot's chain", 1, 0},
+                        Case{"a new plug-in in the running chain", 0, 0}}) {
+    SCOPED_TRACE(c.what);
+    pipeline.EffUnLoadAll();
+    pipeline.EffSetActive(c.before);
+    if (c.before != kNoSlot) {
+      ASSERT_EQ(pipeline.EffLoad(0, c.before, kGainPlugin), VST_OK);  // the voice as it is
+    }
+    std::vector<int16_t> heard;
+    for (int i = 0; i < 3; ++i) {
+      const auto played = Block(voice);
+      heard.insert(heard.end(), played.begin(), played.end());
+    }
+    ASSERT_EQ(pipeline.EffLoad(0, c.quietSlot, kQuietStartPlugin), VST_OK);
+    pipeline.EffSetActive(c.quietSlot);
+    for (int i = 0; i < 3; ++i) {
+      const auto played = Block(voice);
+      heard.insert(heard.end(), played.begin(), played.end());
+    }
+    EXPECT_EQ(LongestQuietRun(heard, 400), 0u) << "the voice dropped out at the switch";
+    // Once faded in, the chain is heard as it is, not still mixed with the dry voice.
+    const auto after = Block(voice);
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](int16_t s) { return s == 8000; }));
+  }
 }
 
 TEST_F(PipelineTest, SoundsMixAtTheirVolumesAndTheMonitorVolumeScalesOnlyTheVoice) {

@@ -92,6 +92,11 @@ class VoiceServerTest : public testing::MemoryDriverTest {
     return played.empty() ? 0 : played[played.size() / 2];
   }
 
+  // The blocks in which the voice fades from the plain microphone into the effect just switched to.
+  void FadeIntoEffect() {
+    for (uint32_t ms = 0; ms < kEffectFadeMs; ms += 20) VirtualMiddle(1000);
+  }
+
   ::vocilex::testing::TempFolder folder;
   MemoryServerBus bus;
   testing::BlockDriver blocks{driver};
@@ -123,6 +128,7 @@ TEST_F(VoiceServerTest, StartLoadsEverythingAndTheClientBringsTheEffectAndSounds
   EXPECT_EQ(VirtualMiddle(1000), 1000) << "no client: the plain microphone";
   server->CliStart();
   EXPECT_EQ(server->GetStreamDevice(kStreamMonitor), testing::kSpeakerDevice);
+  FadeIntoEffect();
   ASSERT_EQ(server->EmoticPlay(0), kServerOk);
   EXPECT_NEAR(VirtualMiddle(1000), 500 + 1000 + 300, 1) << "effect, background at 50 %, fun sound";
   for (int block = 0; block < 5; ++block) VirtualMiddle(1000);  // a tenth of a second: one picture
@@ -193,6 +199,7 @@ TEST_F(VoiceServerTest, SelectingAPlainVoiceOnTheActiveSlotUnloadsThePreviousEff
   });
   ASSERT_EQ(Run(), kServerOk);
   server->CliStart();
+  FadeIntoEffect();
   EXPECT_NEAR(VirtualMiddle(1000), 500, 1);
   ASSERT_EQ(server->EffectSelect(0, "Plain"), kServerOk);
   EXPECT_EQ(server->EffGetPath(kVstEffect, 0), "");
@@ -448,6 +455,7 @@ TEST_F(VoiceServerTest, TheGuiLeavingEndsTheClientStateAndItsFunSounds) {
   bus.guiPresent = true;
   server->CliStart();
   EXPECT_TRUE(server->ClientWatched());
+  FadeIntoEffect();
   server->EmoticPlay(0);
   EXPECT_EQ(server->EmoticsStatus()[0], 1);
   EXPECT_NEAR(VirtualMiddle(1000), 500 + 300, 1) << "the effect and the fun sound while the GUI is there";
