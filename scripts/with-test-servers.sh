@@ -63,12 +63,22 @@ fi
 wait_for "$XDG_RUNTIME_DIR/pulse/native" 15
 for ((i = 0; i < 100; i++)); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 
-pactl load-module module-null-sink sink_name=test_speaker \
-  "sink_properties=\"device.description='Test Speaker'\"" >/dev/null
-pactl load-module module-null-sink sink_name=test_microphone_feed \
-  "sink_properties=\"device.description='Test Microphone Feed'\"" >/dev/null
-pactl load-module module-remap-source source_name=test_microphone master=test_microphone_feed.monitor \
-  "source_properties=\"device.description='Test Microphone'\"" >/dev/null
+# pipewire-pulse answers before it can load modules on a busy machine ("Failure: Not
+# supported"): a load is tried again for up to 10 s.
+load_module() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    pactl load-module "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  pactl load-module "$@" >/dev/null
+}
+load_module module-null-sink sink_name=test_speaker \
+  "sink_properties=\"device.description='Test Speaker'\""
+load_module module-null-sink sink_name=test_microphone_feed \
+  "sink_properties=\"device.description='Test Microphone Feed'\""
+load_module module-remap-source source_name=test_microphone master=test_microphone_feed.monitor \
+  "source_properties=\"device.description='Test Microphone'\""
 pactl set-default-sink test_speaker
 pactl set-default-source test_microphone
 
