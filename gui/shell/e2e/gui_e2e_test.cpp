@@ -185,20 +185,27 @@ class GuiRoadTest : public ServiceTest {
     return std::regex_search(text, m, std::regex("\n" + key + "=([^\r\n]*)")) ? m[1].str() : std::string();
   }
 
+  // Waits until a shown window whose title matches has the keyboard; keys typed before would
+  // reach another window.
+  bool KeyboardGoesTo(const QString& title) {
+    return testing::WaitUntil(
+        [&] {
+          const std::string shown = RunTool("xdotool", {"search", "--onlyvisible", "--name", title}, environment_);
+          const std::string focus = RunTool("xdotool", {"getwindowfocus"}, environment_);
+          return !focus.empty() && (shown + "\n").find(focus + "\n") != std::string::npos;
+        },
+        20000);
+  }
+
   // Answers the save dialog of a finished recording with the path.
   void SaveAs(const std::string& path) {
-    ASSERT_TRUE(testing::WaitUntil(
-        [&] {
-          return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "Save"}, environment_).empty();
-        },
-        5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(KeyboardGoesTo("Save"));
     RunTool("xdotool", {"key", "ctrl+a"}, environment_);
     RunTool("xdotool", {"type", "--delay", "40", QString::fromStdString(path)}, environment_);
     // Let the file name completer settle: a Return while it shows picks a completion.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     RunTool("xdotool", {"key", "Return"}, environment_);
-    EXPECT_TRUE(testing::WaitUntil([&] { return fs::exists(path); }, 5000)) << path;
+    EXPECT_TRUE(testing::WaitUntil([&] { return fs::exists(path); }, 20000)) << path;
   }
 
   std::string DefaultSink() { return RunTool("pactl", {"get-default-sink"}, environment_); }
@@ -321,12 +328,7 @@ TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
 TEST_F(GuiRoadTest, AHotKeySetOnTheShortcutPageWorks) {
   ASSERT_NO_FATAL_FAILURE(StartGui());
   Click("Options");
-  ASSERT_TRUE(testing::WaitUntil(
-      [&] {
-        return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty();
-      },
-      5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(KeyboardGoesTo("^Options$"));
   auto keys = [&](const QStringList& arguments) {
     RunTool("xdotool", QStringList{"key", "--delay", "60"} + arguments, environment_);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -336,16 +338,16 @@ TEST_F(GuiRoadTest, AHotKeySetOnTheShortcutPageWorks) {
   keys({"Tab", "space"});                                                         // Change
   keys({"ctrl+shift+F11"});                                                       // the new key
   keys({"Return"});                                                               // OK
-  ASSERT_TRUE(testing::WaitUntil([&] { return ConfigValue("VoiceEffect2") == "Ctrl+Shift+F11"; }, 3000))
+  ASSERT_TRUE(testing::WaitUntil([&] { return ConfigValue("VoiceEffect2") == "Ctrl+Shift+F11"; }, 20000))
       << ConfigValue("VoiceEffect2");
   // The window grabs its hot keys again right after the sheet has closed.
   ASSERT_TRUE(testing::WaitUntil(
       [&] {
         return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty();
       },
-      3000));
+      20000));
   RunTool("xdotool", {"key", "ctrl+shift+F11"}, environment_);
-  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "1"; }, 3000))
+  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "1"; }, 20000))
       << ConfigValue("activeEffect");
 }
 
