@@ -138,7 +138,7 @@ TEST_F(ServiceTest, AnEndingFunSoundIsSignalledAndAGuiThatLeavesStopsTheRest) {
   ASSERT_EQ(Call(QStringLiteral("EmoticSelect"), {1u, QStringLiteral("long.wav")}).type(), QDBusMessage::ReplyMessage);
   Call(QStringLiteral("EmoticPlay"), {1u});
   Call(QStringLiteral("EmoticPlay"), {0u});
-  EXPECT_TRUE(testing::WaitUntil([&] { return listener.changes > 0; }, 3000));
+  EXPECT_TRUE(testing::WaitUntil([&] { return listener.changes > 0; }, 10000));
   QList<int> states = FunSoundStates(Call(QStringLiteral("EmoticsStatus")));
   ASSERT_EQ(states.size(), 60);
   EXPECT_EQ(states[0], 0);

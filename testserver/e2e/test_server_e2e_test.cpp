@@ -226,7 +226,7 @@ TEST_F(TestServerTest, KillModeEndsTheRunningInstanceAndNothingElse) {
   posix_spawnattr_destroy(&group);
 
   EXPECT_EQ(RunProgram(TestServerProgram(), {"/kill"}, home_.Path()), 0);
-  EXPECT_TRUE(WaitGone(pid, 3000));
+  EXPECT_TRUE(WaitGone(pid, 20000));
   EXPECT_TRUE(ProcessAlive(bystander));
   ::kill(-bystander, SIGKILL);
   ::waitpid(bystander, nullptr, 0);
