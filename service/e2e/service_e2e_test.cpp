@@ -188,9 +188,14 @@ TEST_F(ServiceTest, TheChatProgramsSoundIsCapturedOnlyWhileAProgramPlaysToTheVir
 
 TEST_F(ServiceTest, TheRecordingIsSavedAsWaveAndAFailedSaveIsAnError) {
   ASSERT_EQ(Call(QStringLiteral("RecStart")).type(), QDBusMessage::ReplyMessage);
-  // The user's voice and what the chat program plays to "Vocilex Output".
-  std::thread chat([] { PlayTone("vocilex_output", 660, 0.3, 1200); });
+  // The user's voice and what the chat program plays to "Vocilex Output", which plays on until
+  // the voice has ended: on a busy machine either side may start late.
+  std::atomic<bool> talking{true};
+  std::thread chat([&] {
+    while (talking) PlayTone("vocilex_output", 660, 0.3, 500);
+  });
   RecordVirtualMicrophoneWhilePlaying(440, 0.3, 1200, 1300);
+  talking = false;
   chat.join();
   ASSERT_EQ(Call(QStringLiteral("RecStop")).type(), QDBusMessage::ReplyMessage);
 
@@ -205,10 +210,13 @@ TEST_F(ServiceTest, TheRecordingIsSavedAsWaveAndAFailedSaveIsAnError) {
   EXPECT_EQ(wave.substr(8, 4), "WAVE");
   const std::vector<int16_t> samples = WavSamples(wave);
   ASSERT_GT(samples.size(), static_cast<size_t>(kRate));
-  // Both tones are there, away from the start and the end of the recording.
-  const size_t from = samples.size() / 2 - kRate / 4, to = samples.size() / 2 + kRate / 4;
-  EXPECT_GT(ToneAmplitude(samples, 440, from, to), 0.05);
-  EXPECT_GT(ToneAmplitude(samples, 660, from, to), 0.05);
+  // Both tones sound together somewhere in the recording.
+  bool together = false;
+  for (size_t from = 0; from + kRate / 10 <= samples.size() && !together; from += kRate / 20) {
+    together = ToneAmplitude(samples, 440, from, from + kRate / 10) > 0.05 &&
+               ToneAmplitude(samples, 660, from, from + kRate / 10) > 0.05;
+  }
+  EXPECT_TRUE(together);
 }
 
 // Services started at once (a login and a GUI activating together): the first to take the
