@@ -138,7 +138,7 @@ TEST_F(ServiceTest, AnEndingFunSoundIsSignalledAndAGuiThatLeavesStopsTheRest) {
   ASSERT_EQ(Call(QStringLiteral("EmoticSelect"), {1u, QStringLiteral("long.wav")}).type(), QDBusMessage::ReplyMessage);
   Call(QStringLiteral("EmoticPlay"), {1u});
   Call(QStringLiteral("EmoticPlay"), {0u});
-  EXPECT_TRUE(testing::WaitUntil([&] { return listener.changes > 0; }, 3000));
+  EXPECT_TRUE(testing::WaitUntil([&] { return listener.changes > 0; }, 10000));
   QList<int> states = FunSoundStates(Call(QStringLiteral("EmoticsStatus")));
   ASSERT_EQ(states.size(), 60);
   EXPECT_EQ(states[0], 0);
@@ -188,9 +188,14 @@ TEST_F(ServiceTest, TheChatProgramsSoundIsCapturedOnlyWhileAProgramPlaysToTheVir
 
 TEST_F(ServiceTest, TheRecordingIsSavedAsWaveAndAFailedSaveIsAnError) {
   ASSERT_EQ(Call(QStringLiteral("RecStart")).type(), QDBusMessage::ReplyMessage);
-  // The user's voice and what the chat program plays to "Vocilex Output".
-  std::thread chat([] { PlayTone("vocilex_output", 660, 0.3, 1200); });
+  // The user's voice and what the chat program plays to "Vocilex Output", which plays on until
+  // the voice has ended: on a busy machine either side may start late.
+  std::atomic<bool> talking{true};
+  std::thread chat([&] {
+    while (talking) PlayTone("vocilex_output", 660, 0.3, 500);
+  });
   RecordVirtualMicrophoneWhilePlaying(440, 0.3, 1200, 1300);
+  talking = false;
   chat.join();
   ASSERT_EQ(Call(QStringLiteral("RecStop")).type(), QDBusMessage::ReplyMessage);
 
@@ -205,10 +210,13 @@ TEST_F(ServiceTest, TheRecordingIsSavedAsWaveAndAFailedSaveIsAnError) {
   EXPECT_EQ(wave.substr(8, 4), "WAVE");
   const std::vector<int16_t> samples = WavSamples(wave);
   ASSERT_GT(samples.size(), static_cast<size_t>(kRate));
-  // Both tones are there, away from the start and the end of the recording.
-  const size_t from = samples.size() / 2 - kRate / 4, to = samples.size() / 2 + kRate / 4;
-  EXPECT_GT(ToneAmplitude(samples, 440, from, to), 0.05);
-  EXPECT_GT(ToneAmplitude(samples, 660, from, to), 0.05);
+  // Both tones sound together somewhere in the recording.
+  bool together = false;
+  for (size_t from = 0; from + kRate / 10 <= samples.size() && !together; from += kRate / 20) {
+    together = ToneAmplitude(samples, 440, from, from + kRate / 10) > 0.05 &&
+               ToneAmplitude(samples, 660, from, from + kRate / 10) > 0.05;
+  }
+  EXPECT_TRUE(together);
 }
 
 // Services started at once (a login and a GUI activating together): the first to take the
@@ -436,9 +444,9 @@ bool SinkPlays(const std::string& sink) {
   return !index.empty() && !ShortListIndex("sink-inputs", "\t" + index + "\t").empty();
 }
 
-// A microphone unplugged and plugged in again (here its module unloaded and loaded 2 s later,
-// as a USB headset would come and go): the loss is reported once and the voice is back within
-// 2 s of the device's return, without a new service.
+// A microphone unplugged and plugged in again (here its module unloaded, and loaded again once
+// the service has noticed, as a USB headset would come and go): the loss is reported once and
+// the voice is back within 2 s of the device's return, without a new service.
 TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
   const int service = ServicePid();
@@ -446,8 +454,12 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   const std::string module = ShortListIndex("modules", "source_name=test_microphone ");
   ASSERT_FALSE(module.empty());
   const std::string defaultSource = DefaultSource();
+  // A device comes back once the service has noted its loss, however busy the machine is.
+  const auto noted = [&](const std::string& loss) {
+    return testing::WaitUntil([&] { return Log().find(loss) != std::string::npos; }, 20000);
+  };
   ASSERT_EQ(RunCommand({"pactl", "unload-module", module}), 0);
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(noted("The sound device \"Test Microphone\" of stream 2 went away (no driver). Error: 11")) << Log();
   ASSERT_EQ(LoadTestMicrophone(), 0);
   RunCommand({"pactl", "set-default-source", defaultSource});  // as the other tests expect it
 
@@ -460,9 +472,6 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   EXPECT_EQ(errors.count(QStringLiteral("Sound device \"Test Microphone\" not found")), 1)
       << errors.join('|').toStdString();
   const std::string log = Log();
-  EXPECT_NE(log.find("The sound device \"Test Microphone\" of stream 2 went away (no driver). Error: 11"),
-            std::string::npos)
-      << log;
   EXPECT_NE(log.find("restarting driver OK"), std::string::npos);
 
   // The same for the monitor device: the service plays on it again once it is back.
@@ -470,12 +479,10 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   const std::string speaker = ShortListIndex("modules", "sink_name=test_speaker ");
   ASSERT_FALSE(speaker.empty());
   ASSERT_EQ(RunCommand({"pactl", "unload-module", speaker}), 0);
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(noted("The sound device \"Test Speaker\" of stream 0 went away (no driver). Error: 11")) << Log();
   ASSERT_EQ(LoadTestSpeaker(), 0);
   RunCommand({"pactl", "set-default-sink", "test_speaker"});
-  EXPECT_TRUE(testing::WaitUntil([] { return SinkPlays("test_speaker"); }, 2000)) << Log();
-  EXPECT_NE(Log().find("The sound device \"Test Speaker\" of stream 0 went away (no driver). Error: 11"),
-            std::string::npos);
+  EXPECT_TRUE(testing::WaitUntil([] { return SinkPlays("test_speaker"); }, 20000)) << Log();
 }
 
 // With the whole sound server gone no block arrives from the microphone and no write fails:

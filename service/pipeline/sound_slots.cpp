@@ -130,7 +130,13 @@ std::array<bool, kFunSoundSlotCount> VcxIOStream::EmsStatus() {
   std::array<bool, kFunSoundSlotCount> status{};
   {
     std::lock_guard lock(funSoundLock_);
-    for (int slot = 0; slot < kFunSoundSlotCount; ++slot) status[slot] = funSounds_[slot].monitorSide.IsPlaying();
+    // The end is signalled once, when the first side runs out (ring control lengthens the two
+    // sides' blocks apart): from then on the slot counts as ended, or the window, which asks
+    // on that signal, would show it playing until the user clicks it.
+    for (int slot = 0; slot < kFunSoundSlotCount; ++slot) {
+      SoundSlot& sound = funSounds_[slot];
+      status[slot] = sound.monitorSide.IsPlaying() && !sound.virtualSide.IsFinished();
+    }
   }
   LogLeave("VcxIOStream::EmsStatus");
   return status;

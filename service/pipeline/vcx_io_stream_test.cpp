@@ -264,7 +264,7 @@ TEST_F(PipelineTest, AFunSoundThatEndsIsSignalledOnceAndReportedStopped) {
   EXPECT_EQ(pipeline.TakeEndedFunSounds(), uint64_t{1} << 3);
 }
 
-TEST_F(PipelineTest, AFunSoundWhoseSidesRunOutInDifferentBlocksIsSignalledOnce) {
+TEST_F(PipelineTest, AFunSoundWhoseSidesRunOutInDifferentBlocksIsSignalledOnceAndThenReportedEnded) {
   // Without a monitor stream only the virtual side's blocks are lengthened by ring control,
   // so that side runs out blocks before the monitor side.
   ASSERT_TRUE(pipeline.StartEngine());
@@ -278,7 +278,12 @@ TEST_F(PipelineTest, AFunSoundWhoseSidesRunOutInDifferentBlocksIsSignalledOnce) 
   size_t virtualSamples = 0;
   for (int block = 0; block < 8; ++block) {
     virtualSamples += Block(Constant(kBlock, 0)).size();
-    if (pipeline.TakeEndedFunSounds() != 0) ++signals;
+    if (pipeline.TakeEndedFunSounds() != 0) {
+      ++signals;
+      // The window fetches the states on the signal, and no second signal comes: the sound
+      // must already count as ended.
+      EXPECT_FALSE(pipeline.EmsStatus()[0]) << "block " << block;
+    }
   }
   ASSERT_GT(virtualSamples, 8 * kBlock) << "the virtual side was not lengthened; the case shows nothing";
   EXPECT_FALSE(pipeline.EmsStatus()[0]);

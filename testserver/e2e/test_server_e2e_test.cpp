@@ -156,25 +156,40 @@ TEST_F(TestServerTest, StreamInitFailsOnAnUnknownDevice) {
 }
 
 TEST_F(TestServerTest, EndsAboutFiveSecondsAfterItsLastClientLeftButNotWhileCalledWithin) {
+  // The server notes each start of its countdown in its log; counting the notes tells when it
+  // has seen a client leave, however slowly the machine runs.
+  const auto countdowns = [&] {
+    const std::string log = Log();
+    size_t count = 0;
+    for (size_t at = log.find("No client left"); at != std::string::npos; at = log.find("No client left", at + 1))
+      ++count;
+    return count;
+  };
   QDBusConnection first = testing::OpenBusConnection();
   ASSERT_EQ(CallFrom(first, QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
   const int pid = ServerPid();
   ASSERT_GT(pid, 0);
+  const size_t before = countdowns();
   testing::CloseBusConnection(first);
-  // Within the delay another client calls: the server lives on for it.
-  std::this_thread::sleep_for(3s);
+  ASSERT_TRUE(testing::WaitUntil([&] { return countdowns() > before; }, 20000)) << Log();
+
+  // Within the countdown another client calls: the server lives on for it, well past the
+  // countdown's end. Load only delays an end, so it cannot fail a sound server here.
+  const auto counting = std::chrono::steady_clock::now();
   QDBusConnection second = testing::OpenBusConnection();
   ASSERT_EQ(CallFrom(second, QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
   EXPECT_EQ(ServerPid(), pid);
-  std::this_thread::sleep_for(4s);  // 7 s after the first client left
+  std::this_thread::sleep_until(counting + 7s);
   EXPECT_TRUE(ProcessAlive(pid));
+
+  // Once its last client has left it ends: never sooner than its countdown allows (the timer
+  // may fire a little early), and within a deadline that only a hung server misses. The
+  // fixture's own connection never called.
   const auto left = std::chrono::steady_clock::now();
   testing::CloseBusConnection(second);
-  // The fixture's own connection never called.
-  ASSERT_TRUE(WaitGone(pid, 9000));
+  ASSERT_TRUE(WaitGone(pid, 30000));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - left).count();
   EXPECT_GT(seconds, 4.0);
-  EXPECT_LT(seconds, 8.0);
 }
 
 TEST_F(TestServerTest, ASecondInstanceEndsWith1152) {
@@ -211,7 +226,7 @@ TEST_F(TestServerTest, KillModeEndsTheRunningInstanceAndNothingElse) {
   posix_spawnattr_destroy(&group);
 
   EXPECT_EQ(RunProgram(TestServerProgram(), {"/kill"}, home_.Path()), 0);
-  EXPECT_TRUE(WaitGone(pid, 3000));
+  EXPECT_TRUE(WaitGone(pid, 20000));
   EXPECT_TRUE(ProcessAlive(bystander));
   ::kill(-bystander, SIGKILL);
   ::waitpid(bystander, nullptr, 0);

@@ -151,7 +151,7 @@ TEST_F(TestServerGuiTest, CallsThatArriveWhileTheLoadFaultBoxIsOpenAreAnsweredAn
   QDBusPendingCall again = CallAsync(QStringLiteral("VeLoad"), {Kind(1), QString::fromLatin1(VST_FAULT_OPEN_FIXTURE)});
   ASSERT_FALSE(WaitForWindow("^Vocilex$").empty());
   ::kill(pid, SIGTERM);
-  EXPECT_TRUE(WaitGone(pid, 2000));
+  EXPECT_TRUE(WaitGone(pid, 20000));
 }
 
 TEST_F(TestServerGuiTest, AFirstCallThatHoldsABoxOpenKeepsTheServerAlive) {

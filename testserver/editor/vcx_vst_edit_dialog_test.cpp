@@ -132,8 +132,7 @@ TEST_F(EditDialogTest, GenericPanelFeedsThePluginFromUserActionsOnly) {
   QTest::keyClick(panel->Slider(0), Qt::Key_End);
   EXPECT_EQ(host_.GetParameter(0), 1.0f);
   EXPECT_EQ(panel->Edit(0)->text(), QStringLiteral("1.000000"));
-  Settle(150);
-  EXPECT_TRUE(host_.IsChanged());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host_.IsChanged(); }, 10000));
 
   // Typing sets the parameter, clamped, without a changed mark; the text stays as typed.
   host_.changed = false;
@@ -177,8 +176,7 @@ TEST_F(EditDialogTest, PluginEditorIsAnX11ChildOfTheDialogAndClosesBeforeItsWind
   QWidget* container = Dialog().Window()->findChild<QWidget*>(QStringLiteral("PluginEditorContainer"));
   ASSERT_NE(container, nullptr);
   EXPECT_EQ(container->size(), QSize(240, 120));
-  Settle(150);
-  EXPECT_EQ(ChildWindows(container->winId()).size(), 1u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ChildWindows(container->winId()).size() == 1; }, 10000));
 
   // The dialog sits directly behind the client's window.
   xcb_query_tree_reply_t* tree =
@@ -194,8 +192,7 @@ TEST_F(EditDialogTest, PluginEditorIsAnX11ChildOfTheDialogAndClosesBeforeItsWind
 
   // The editor reports a click as automation: the timer turns it into the changed flag.
   host_.automated = true;
-  Settle(150);
-  EXPECT_TRUE(host_.IsChanged());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host_.IsChanged(); }, 10000));
 
   const WId containerId = container->winId();
   Dialog().Close();

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +54,12 @@ std::string RunTool(const QString& program, const QStringList& arguments, const 
   process.start(program, arguments);
   process.waitForFinished(10000);
   return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
 }
 
 double Rms(const std::vector<int16_t>& samples, size_t from) {
@@ -121,13 +129,21 @@ class GuiRoadTest : public ServiceTest {
   bool ServiceRuns() { return client_.interface()->isServiceRegistered(QLatin1String(kServerBusName)).value(); }
 
   void StartGui() {
+    const size_t connected = Answers("CliStart", true);
     gui_.setProcessEnvironment(environment_);
     gui_.start(QString::fromStdString(kStage + "/Vocilex"), {});
     ASSERT_TRUE(gui_.waitForStarted(5000));
     ASSERT_TRUE(testing::WaitUntil([&] { return GuiRuns() && ServiceRuns(); }, 20000));
-    ASSERT_TRUE(testing::WaitUntil([&] { return !WindowId().empty(); }, 5000));
-    // The service loaded the configuration and the GUI connected.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(testing::WaitUntil([&] { return !WindowId().empty(); }, 20000));
+    // The service loaded the configuration and the window connected to it.
+    ASSERT_TRUE(testing::WaitUntil([&] { return Answers("CliStart", true) > connected; }, 20000));
+  }
+
+  // How many answers of the service to calls of method the window has logged (it logs each
+  // once the reply is in); with succeeded, only the successful ones.
+  size_t Answers(const std::string& method, bool succeeded = false) {
+    return Occurrences(ReadText(home_.File("vcx_cli.log")),
+                       "CVocilexServer::" + method + (succeeded ? "(): 0x0" : "(): 0x"));
   }
 
   std::string WindowId() {
@@ -145,11 +161,23 @@ class GuiRoadTest : public ServiceTest {
   }
 
   void ClickAt(const QPoint& inWindow) {
+    // Two clicks at one place within the double-click time would make a double click.
+    std::this_thread::sleep_until(lastClick_ + std::chrono::milliseconds(600));
     const QPoint at = WindowOrigin() + inWindow;
     RunTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}, environment_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    lastClick_ = std::chrono::steady_clock::now();
   }
   void Click(const std::string& section) { ClickAt(SkinRect(section).center()); }
+
+  // Clicks, then waits until the window has the service's answer to the call the click makes.
+  bool ClickAtAnswered(const QPoint& inWindow, const std::string& method) {
+    const size_t before = Answers(method);
+    ClickAt(inWindow);
+    return testing::WaitUntil([&] { return Answers(method) > before; }, 20000);
+  }
+  bool ClickAnswered(const std::string& section, const std::string& method) {
+    return ClickAtAnswered(SkinRect(section).center(), method);
+  }
 
   std::string ConfigValue(const std::string& key) {
     std::smatch m;
@@ -157,20 +185,27 @@ class GuiRoadTest : public ServiceTest {
     return std::regex_search(text, m, std::regex("\n" + key + "=([^\r\n]*)")) ? m[1].str() : std::string();
   }
 
+  // Waits until a shown window whose title matches has the keyboard; keys typed before would
+  // reach another window.
+  bool KeyboardGoesTo(const QString& title) {
+    return testing::WaitUntil(
+        [&] {
+          const std::string shown = RunTool("xdotool", {"search", "--onlyvisible", "--name", title}, environment_);
+          const std::string focus = RunTool("xdotool", {"getwindowfocus"}, environment_);
+          return !focus.empty() && (shown + "\n").find(focus + "\n") != std::string::npos;
+        },
+        20000);
+  }
+
   // Answers the save dialog of a finished recording with the path.
   void SaveAs(const std::string& path) {
-    ASSERT_TRUE(testing::WaitUntil(
-        [&] {
-          return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "Save"}, environment_).empty();
-        },
-        5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(KeyboardGoesTo("Save"));
     RunTool("xdotool", {"key", "ctrl+a"}, environment_);
     RunTool("xdotool", {"type", "--delay", "40", QString::fromStdString(path)}, environment_);
     // Let the file name completer settle: a Return while it shows picks a completion.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     RunTool("xdotool", {"key", "Return"}, environment_);
-    EXPECT_TRUE(testing::WaitUntil([&] { return fs::exists(path); }, 5000)) << path;
+    EXPECT_TRUE(testing::WaitUntil([&] { return fs::exists(path); }, 20000)) << path;
   }
 
   std::string DefaultSink() { return RunTool("pactl", {"get-default-sink"}, environment_); }
@@ -181,6 +216,7 @@ class GuiRoadTest : public ServiceTest {
     return QImage(QString::fromStdString(path));
   }
 
+  std::chrono::steady_clock::time_point lastClick_;
   QProcess xvfb_;
   QProcess gui_;
   QString display_;
@@ -195,75 +231,82 @@ TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
   const QRgb ledOff = Shot().pixel(ledDot);
 
   // The first effect slot (an octave up) changes a 440 Hz tone into 880 Hz.
-  Click("ERadio1");
+  ASSERT_TRUE(ClickAnswered("ERadio1", "EffectSetActive"));
   EXPECT_EQ(ConfigValue("activeEffect"), "0");
   std::vector<int16_t> voice = RecordVirtualMicrophoneWhilePlaying(440, 0.3, 2500, 2000);
   const size_t settled = voice.size() / 2;
   EXPECT_GT(ToneAmplitude(voice, 880, settled, voice.size()), 3 * ToneAmplitude(voice, 440, settled, voice.size()));
 
   // The on-air light glows while a program records the virtual microphone, and goes out after.
-  ASSERT_TRUE(testing::WaitUntil([&] { return Shot().pixel(ledDot) == ledOff; }, 6000));
+  ASSERT_TRUE(testing::WaitUntil([&] { return Shot().pixel(ledDot) == ledOff; }, 20000));
   QRgb ledOn = ledOff;
-  std::thread listener([] { RecordVirtualMicrophoneWhilePlaying(440, 0.1, 1500, 1500); });
-  testing::WaitUntil([&] { return (ledOn = Shot().pixel(ledDot)) != ledOff; }, 1500);
+  std::atomic<bool> listened{false};
+  std::thread listener([&] {
+    RecordVirtualMicrophoneWhilePlaying(440, 0.1, 1500, 1500);
+    listened = true;
+  });
+  testing::WaitUntil([&] { return (ledOn = Shot().pixel(ledDot)) != ledOff || listened; }, 60000);
   listener.join();
   EXPECT_NE(ledOn, ledOff);
-  EXPECT_TRUE(testing::WaitUntil([&] { return Shot().pixel(ledDot) == ledOff; }, 6000));
+  EXPECT_TRUE(testing::WaitUntil([&] { return Shot().pixel(ledDot) == ledOff; }, 20000));
 
   // Stop all: no effect, no background.
-  Click("StopAll");
+  ASSERT_TRUE(ClickAnswered("StopAll", "EmoticStopAll"));
   EXPECT_EQ(ConfigValue("activeEffect"), "-1");
 
   // The first background sound plays; its slider at the bottom silences it.
-  Click("SRadio1");
-  EXPECT_EQ(ConfigValue("activeBackSound"), "0");
+  ASSERT_TRUE(ClickAnswered("SRadio1", "BackSetActive"));
+  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeBackSound") == "0"; }, 20000));
   std::vector<int16_t> loud = RecordVirtualMicrophoneWhilePlaying(440, 0.0, 1500, 1500);
   const QRect slider = SkinRect("SSlider1");
-  ClickAt(QPoint(slider.center().x(), slider.bottom() - 2));
+  ASSERT_TRUE(ClickAtAnswered(QPoint(slider.center().x(), slider.bottom() - 2), "BackSetVolume"));
   std::vector<int16_t> quiet = RecordVirtualMicrophoneWhilePlaying(440, 0.0, 1500, 1500);
   EXPECT_GT(Rms(loud, loud.size() / 2), 0.005);
   EXPECT_LT(Rms(quiet, quiet.size() / 2), Rms(loud, loud.size() / 2) / 4);
-  Click("StopAll");
+  ASSERT_TRUE(ClickAnswered("StopAll", "EmoticStopAll"));
 
   // A fun sound plays and, once it ended, its list item loses its selection.
   const QRect list = SkinRect("EmList");
   const QImage before = Shot();
   const QPoint item(list.left() + 40, list.top() + 14);
-  ClickAt(item);
-  const QImage playing = Shot();
-  EXPECT_NE(playing.pixel(item + QPoint(60, 0)), before.pixel(item + QPoint(60, 0)));
+  const QPoint itemDot = item + QPoint(60, 0);
+  const size_t endsBefore = Occurrences(ReadText(home_.File("vcx_srv.log")), "VcxIOStream::EmsOnEnd");
+  ASSERT_TRUE(ClickAtAnswered(item, "EmoticPlay"));
   RunTool("xdotool", {"mousemove", "1000", "700"}, environment_);
-  // The sound lasts 2.5 s; the service's signal deselects it without user action.
+  EXPECT_TRUE(testing::WaitUntil([&] { return Shot().pixel(itemDot) != before.pixel(itemDot); }, 20000));
+  // The sound lasts 2.5 s; once the service has seen it end, its signal deselects the item
+  // without user action.
   EXPECT_TRUE(testing::WaitUntil(
-      [&] { return Shot().pixel(item + QPoint(60, 0)) == before.pixel(item + QPoint(60, 0)); }, 8000))
+      [&] { return Occurrences(ReadText(home_.File("vcx_srv.log")), "VcxIOStream::EmsOnEnd") > endsBefore; }, 30000));
+  EXPECT_TRUE(testing::WaitUntil([&] { return Shot().pixel(itemDot) == before.pixel(itemDot); }, 20000))
       << (Shot().save("/tmp/gui_e2e_after.png"), before.save("/tmp/gui_e2e_before.png"), "");
 
   // Monitoring switches off and on.
-  Click("Monitor");
-  EXPECT_EQ(ConfigValue("monitorOn"), "0");
-  Click("Monitor");
-  EXPECT_EQ(ConfigValue("monitorOn"), "1");
+  ASSERT_TRUE(ClickAnswered("Monitor", "MonitorSet"));
+  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("monitorOn") == "0"; }, 20000));
+  ASSERT_TRUE(ClickAnswered("Monitor", "MonitorSet"));
+  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("monitorOn") == "1"; }, 20000));
 
   // A hot key switches the first effect on while another window could have the focus.
   RunTool("xdotool", {"key", "ctrl+shift+F9"}, environment_);
-  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "0"; }, 2000));
-  Click("StopAll");
+  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "0"; }, 20000));
+  ASSERT_TRUE(ClickAnswered("StopAll", "EmoticStopAll"));
 
   // Recording: the card's second device plays the other side meanwhile; the save dialog
   // takes the file name.
   Click("Record");
-  EXPECT_EQ(DefaultSink(), "vocilex_output");
+  EXPECT_TRUE(testing::WaitUntil([&] { return DefaultSink() == "vocilex_output"; }, 20000)) << DefaultSink();
   RecordVirtualMicrophoneWhilePlaying(440, 0.3, 800, 800);
   Click("Record");
   ASSERT_NO_FATAL_FAILURE(SaveAs(home_.File("call.wav")));
-  EXPECT_EQ(DefaultSink(), "test_speaker");
+  EXPECT_TRUE(testing::WaitUntil([&] { return DefaultSink() == "test_speaker"; }, 20000)) << DefaultSink();
 
   // Exit while recording gives the configured monitor device back.
   Click("Record");
-  EXPECT_EQ(DefaultSink(), "vocilex_output");
+  EXPECT_TRUE(testing::WaitUntil([&] { return DefaultSink() == "vocilex_output"; }, 20000)) << DefaultSink();
   Click("Exit");
   ASSERT_NO_FATAL_FAILURE(SaveAs(home_.File("last.wav")));
-  EXPECT_TRUE(gui_.waitForFinished(5000));
+  EXPECT_TRUE(gui_.waitForFinished(20000));
   EXPECT_EQ(DefaultSink(), "test_speaker");
 
   // A GUI killed outright leaves nothing behind that keeps the next one out.
@@ -275,8 +318,8 @@ TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
   // A plug-in fault ends the service: the effect is switched off and the service comes back.
   const int first = ServicePid();
   Click("ERadio3");
-  EXPECT_TRUE(testing::WaitUntil([&] { return ServicePid() != first && ServicePid() != 0; }, 10000));
-  EXPECT_EQ(ConfigValue("activeEffect"), "-1");
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServicePid() != first && ServicePid() != 0; }, 30000));
+  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "-1"; }, 20000));
   EXPECT_FALSE(fs::exists(home_.File("exceptinfo")));
   EXPECT_EQ(ConfigValue("crash"), "0");
 }
@@ -285,12 +328,7 @@ TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
 TEST_F(GuiRoadTest, AHotKeySetOnTheShortcutPageWorks) {
   ASSERT_NO_FATAL_FAILURE(StartGui());
   Click("Options");
-  ASSERT_TRUE(testing::WaitUntil(
-      [&] {
-        return !RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty();
-      },
-      5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(KeyboardGoesTo("^Options$"));
   auto keys = [&](const QStringList& arguments) {
     RunTool("xdotool", QStringList{"key", "--delay", "60"} + arguments, environment_);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -300,16 +338,16 @@ TEST_F(GuiRoadTest, AHotKeySetOnTheShortcutPageWorks) {
   keys({"Tab", "space"});                                                         // Change
   keys({"ctrl+shift+F11"});                                                       // the new key
   keys({"Return"});                                                               // OK
-  ASSERT_TRUE(testing::WaitUntil([&] { return ConfigValue("VoiceEffect2") == "Ctrl+Shift+F11"; }, 3000))
+  ASSERT_TRUE(testing::WaitUntil([&] { return ConfigValue("VoiceEffect2") == "Ctrl+Shift+F11"; }, 20000))
       << ConfigValue("VoiceEffect2");
   // The window grabs its hot keys again right after the sheet has closed.
   ASSERT_TRUE(testing::WaitUntil(
       [&] {
         return RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_).empty();
       },
-      3000));
+      20000));
   RunTool("xdotool", {"key", "ctrl+shift+F11"}, environment_);
-  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "1"; }, 3000))
+  EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "1"; }, 20000))
       << ConfigValue("activeEffect");
 }
 

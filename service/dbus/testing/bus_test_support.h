@@ -26,8 +26,10 @@ void CloseBusConnection(QDBusConnection& connection);
 // parallel on one bus.
 QString ProcessBusName(const QString& base);
 
-// Turns the event loop until the condition holds or the time is up; returns the condition.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 2000);
+// Turns the event loop until the condition holds or the time is up; returns the condition. The
+// default is generous for a loaded machine: a condition that holds comes true long before, so
+// only a fault waits it out.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 // A blocking method call of `method` on the control object at `destination`.
 QDBusMessage CallControl(const QDBusConnection& client, const QString& destination, const QString& method,
