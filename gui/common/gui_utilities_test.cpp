@@ -136,8 +136,10 @@ TEST_F(GuiUtilitiesTest, HelpThatNothingOpensNamesThePagesFile) {
     return done();
   };
 
-  // An opener that works gets the page and nothing is shown.
-  opener("echo \"$1\" > \"" + home.Path() + "opened\"\n");
+  // An opener that works gets the page and nothing is shown. It writes its note whole before the
+  // name appears, so the test never reads a file that the shell has only just created.
+  opener("echo \"$1\" > \"" + home.Path() + "opening\" && mv \"" + home.Path() + "opening\" \"" + home.Path() +
+         "opened\"\n");
   EXPECT_TRUE(HelpShow(kNoOwnerWindow, 103));
   EXPECT_TRUE(turnEventsUntil([&] { return std::filesystem::exists(home.Path() + "opened"); }));
   EXPECT_NE(testing::ReadWholeFile(home.Path() + "opened").find("gui.html"), std::string::npos);
