@@ -137,8 +137,9 @@ TEST_F(GuiUtilitiesTest, HelpThatNothingOpensNamesThePagesFile) {
   };
 
   // An opener that works gets the page and nothing is shown. It writes its note whole before the
-  // name appears, so the test never reads a file that the shell has only just created.
-  opener("echo \"$1\" > \"" + home.Path() + "opening\" && mv \"" + home.Path() + "opening\" \"" + home.Path() +
+  // name appears, so the test never reads a file that the shell has only just created (the test's
+  // PATH holds only the stand-in, hence mv's full path).
+  opener("echo \"$1\" > \"" + home.Path() + "opening\" && /bin/mv \"" + home.Path() + "opening\" \"" + home.Path() +
          "opened\"\n");
   EXPECT_TRUE(HelpShow(kNoOwnerWindow, 103));
   EXPECT_TRUE(turnEventsUntil([&] { return std::filesystem::exists(home.Path() + "opened"); }));
