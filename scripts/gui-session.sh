@@ -9,7 +9,7 @@ gui_session_home() {
   home=$(mktemp -d)
   # Services started by the bus may still write their logs while the folder goes.
   trap 'rm -rf "$home" 2>/dev/null || true' EXIT
-  for folder in skins pictures Effects backsounds emoticsounds help; do cp -r build/stage/$folder "$home/"; done
+  for folder in skins pictures Effects Filters backsounds emoticsounds help; do cp -r build/stage/$folder "$home/"; done
   cp resources/starter/voiceeffects.ini "$home/"
   { cat resources/starter/config.ini; printf '\n[sys]\nwizard=1\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n'; printf '%b' "${1:-}"; } > "$home/config.ini"
   export VOCILEX_HOME=$home

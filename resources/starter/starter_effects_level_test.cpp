@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,21 +23,6 @@ namespace vocilex {
 namespace {
 
 constexpr double kAllowedDb = 3.0;
-
-// Plug-ins that no setting brings to the plain voice's level, for they have no output level
-// and their processing sets how loud they are: the pitch shifters and the bin sweep lose 5 to
-// 8 dB over their window, frame and overlap settings, the ring modulator multiplies by half a
-// sine (9 dB). An effect made of these alone may be that much softer, no more.
-const std::set<std::string> kWithoutLevel = {"Lurvane", "Tazmol", "Ferrolune", "DELAY"};
-constexpr double kAllowedLossWithoutLevelDb = 10.0;
-
-bool HasALevelControl(const VoiceEffectInfo& effect) {
-  for (int kind : {kVstEffect, kVstFilter, kVstEqualizer}) {
-    const std::string& plugin = effect.Slot(kind)->vst;
-    if (!plugin.empty() && kWithoutLevel.count(plugin) == 0) return true;
-  }
-  return false;
-}
 
 // The staged spoken fun sounds, one after the other, with a second of silence after them so
 // that what a plug-in holds back still comes out.
@@ -113,12 +97,7 @@ TEST_F(StarterEffects, SpeechKeepsThePlainVoicesLevel) {
       const double changeDb = RmsDb(ThroughEffect(effect, voice)) - plainDb;
       std::printf("%-12s speech at %+5.1f dB: %+5.1f dB against the plain voice\n", effect.name.c_str(), levelDb,
                   changeDb);
-      if (HasALevelControl(effect)) {
-        EXPECT_NEAR(changeDb, 0.0, kAllowedDb) << effect.name << ", speech at " << levelDb << " dB";
-      } else {
-        EXPECT_GT(changeDb, -kAllowedLossWithoutLevelDb) << effect.name << ", speech at " << levelDb << " dB";
-        EXPECT_LT(changeDb, kAllowedDb) << effect.name << ", speech at " << levelDb << " dB";
-      }
+      EXPECT_NEAR(changeDb, 0.0, kAllowedDb) << effect.name << ", speech at " << levelDb << " dB";
     }
   }
 }

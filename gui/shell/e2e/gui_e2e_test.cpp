@@ -74,7 +74,7 @@ class GuiRoadTest : public ServiceTest {
   void SetUp() override {
     ServiceTest::SetUp();
     // The staged program folder's content, with the starter files.
-    for (const char* folder : {"skins", "pictures", "Effects", "backsounds", "emoticsounds", "help"}) {
+    for (const char* folder : {"skins", "pictures", "Effects", "Filters", "backsounds", "emoticsounds", "help"}) {
       fs::copy(kStage + "/" + folder, home_.File(folder),
                fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
