@@ -69,11 +69,17 @@ bool isRegularFile(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// A parameter value the VST convention allows: 0..1, the nearest end for a value outside,
-// the fallback for one that is not a number.
+// Plug-ins may store more than the convention's 0..1 (a type number, a table index), so a
+// stored value within this bound goes to the plug-in as it stands. Beyond it only a damaged or
+// hostile file has a value; the bound keeps any index or count a plug-in derives from a value
+// (even scaled by a few thousand) inside a 32-bit integer, and it is exact in a float.
+constexpr float kParameterBound = 65536.0f;
+
+// A parameter value a plug-in can be handed safely: the nearest bound for a value beyond one,
+// the fallback for one that is no number or infinite.
 float ValidParameter(float value, float fallback) {
   if (!std::isfinite(value)) return fallback;
-  return std::clamp(value, 0.0f, 1.0f);
+  return std::clamp(value, -kParameterBound, kParameterBound);
 }
 
 }  // namespace
@@ -317,7 +323,8 @@ size_t VcxVstEffect::SetParams(const std::vector<VstParam>& params) {
     }
   }
   if (replaced != 0)
-    LogWarning("VST plug-in \"%s\": %zu stored values outside 0..1 replaced", baseName_.c_str(), replaced);
+    LogWarning("VST plug-in \"%s\": %zu stored values that are no number or out of bounds replaced", baseName_.c_str(),
+               replaced);
   return replaced;
 }
 

@@ -204,7 +204,9 @@ TEST_F(VcxVstEffectLoad, ParametersStopAtThePluginsCountAndAutomationReachesTheO
   EXPECT_EQ(seen.value, 0.75f);
 }
 
-TEST_F(VcxVstEffectLoad, StoredValuesOutsideTheRangeAreSetAsTheNearestValidOne) {
+// Values outside 0..1 are a plug-in's own business (type numbers, table indices); only what no
+// plug-in stores is replaced.
+TEST_F(VcxVstEffectLoad, StoredValuesAreSetAsTheyStandUnlessNoNumberOrBeyondAnyRange) {
   VcxVstEffect host;
   ASSERT_EQ(host.Load(FixturePlugin("gain")), VST_OK);
   AEffect* effect = host.Effect();
@@ -215,8 +217,10 @@ TEST_F(VcxVstEffectLoad, StoredValuesOutsideTheRangeAreSetAsTheNearestValidOne) 
     float set;  // what the plug-in is given
   };
   const Case cases[] = {
-      {0.25f, 0.25f}, {0.0f, 0.0f},  {1.0f, 1.0f},   {1e30f, 1.0f},           {-1e30f, 0.0f},
-      {-5.0f, 0.0f},  {inf, loaded}, {-inf, loaded}, {std::nanf(""), loaded},
+      {0.25f, 0.25f},          {0.0f, 0.0f},        {1.0f, 1.0f},         {2.0f, 2.0f},
+      {17.0f, 17.0f},          {-5.0f, -5.0f},      {65536.0f, 65536.0f}, {-65536.0f, -65536.0f},
+      {1e30f, 65536.0f},       {-1e30f, -65536.0f}, {inf, loaded},        {-inf, loaded},
+      {std::nanf(""), loaded},
   };
   for (const Case& c : cases) {
     host.SetParams({VstParam{0.9f, {}}});  // the plug-in's value is not what it loaded with

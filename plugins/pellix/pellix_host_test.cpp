@@ -55,5 +55,35 @@ TEST(PellixInTheSystemHost, LoadsTakesStoredValuesAndProcessesVoiceBlocks) {
   for (int16_t sample : block) ASSERT_EQ(sample, 0);
 }
 
+// The effect editor stores what getParameter reads: an FX type is its type number and the cycle
+// its table index, both above 1 from type and cycle 2 on. Every later load must hand them back
+// as they stand, without a message about replaced values.
+TEST(PellixInTheSystemHost, StoredFxTypesAndCycleReachThePluginAsTheyStand) {
+  vocilex::LoadResStrings();
+  VcxVstEffect host;
+  ASSERT_EQ(host.Load(plugintest::PluginPath("Pellix")), vocilex::VST_OK);
+  AEffect* effect = host.Effect();
+  std::vector<VstParam> params(71);
+  for (int index = 0; index < 71; ++index) params[index].value = effect->getParameter(effect, index);
+  const float loadedCycle = params[70].value;
+
+  // "FX 1" to "FX 4" (66 to 69), then "cycle" (70).
+  const float rows[][5] = {
+      {1.0f, 1.0f, 1.0f, 2.0f, 7.0f},     // three band filters and a high-pass, 8 bars
+      {0.0f, 2.0f, 15.0f, 16.0f, 17.0f},  // the ends of both ranges
+  };
+  for (const auto& row : rows) {
+    for (int i = 0; i < 5; ++i) params[66 + i].value = row[i];
+    EXPECT_EQ(host.SetParams(params), 0u);
+    for (int index = 0; index < 71; ++index)
+      EXPECT_EQ(effect->getParameter(effect, index), params[index].value) << "parameter " << index;
+  }
+  // A cycle that is no number becomes the one Pellix loaded with (4 bars), not a neighbour of 0..1.
+  params[70].value = std::nanf("");
+  EXPECT_EQ(host.SetParams(params), 1u);
+  EXPECT_EQ(effect->getParameter(effect, 70), loadedCycle);
+  EXPECT_EQ(loadedCycle, 3.0f);
+}
+
 }  // namespace
 }  // namespace pellix

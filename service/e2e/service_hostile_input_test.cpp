@@ -43,24 +43,31 @@ TEST_F(ServiceTest, ASoundFileTruncatedWhileItPlaysLeavesTheServiceAndTheVoiceRu
   EXPECT_GT(SteadyAmplitude(recorded, 880), 0.1 * CaptureGain());
 }
 
-TEST_F(ServiceTest, StoredParameterValuesThatAreNoNumberOrOutOfRangeStillLetTheVoiceThrough) {
+TEST_F(ServiceTest, StoredParameterValuesAboveOneArePassedAndNoNumberOrAbsurdOnesStillLetTheVoiceThrough) {
   InstallEffect(VST_GAIN_FIXTURE, "Gain");
   // The gain fixture multiplies by twice its parameter and loads at 0.5 (unchanged voice).
   WriteConfig("[effects]\neff_0=NoNumber\n",
-              "[sys]\nnumEffects=2\n"
+              "[sys]\nnumEffects=3\n"
               "[veff_0]\nname=NoNumber\n[veff_0_effect]\nvst=Gain\nnumParams=1\nparam_0=nan\n"
-              "[veff_1]\nname=Huge\n[veff_1_effect]\nvst=Gain\nnumParams=1\nparam_0=1e30\n");
+              "[veff_1]\nname=Two\n[veff_1_effect]\nvst=Gain\nnumParams=1\nparam_0=2\n"
+              "[veff_2]\nname=Huge\n[veff_2_effect]\nvst=Gain\nnumParams=1\nparam_0=1e30\n");
   ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
   ASSERT_EQ(Call(QStringLiteral("EffectSetActive"), {0}).type(), QDBusMessage::ReplyMessage);
   EXPECT_NEAR(VoiceGain(0.2), 1.0, 0.2) << Log();
   // Activated again, the effect is still listed once.
   ASSERT_EQ(Call(QStringLiteral("EffectSetActive"), {0}).type(), QDBusMessage::ReplyMessage);
 
+  // A value above 1 is the plug-in's own business: it gets it as stored.
+  ASSERT_EQ(Call(QStringLiteral("EffectSelect"), {0u, QStringLiteral("Two")}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_NEAR(VoiceGain(0.1), 4.0, 0.8) << Log();
+
+  // Far beyond any range: bounded (a gain of 131072), so the voice comes through at full scale.
   ASSERT_EQ(Call(QStringLiteral("EffectSelect"), {0u, QStringLiteral("Huge")}).type(), QDBusMessage::ReplyMessage);
-  EXPECT_NEAR(VoiceGain(0.2), 2.0, 0.4) << Log();
+  EXPECT_GT(VoiceGain(0.2), 4.0) << Log();
 
   const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
   EXPECT_EQ(errors.filter(QStringLiteral("\"NoNumber\"")).size(), 1) << errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(errors.filter(QStringLiteral("\"Two\"")).isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(errors.filter(QStringLiteral("\"Huge\"")).size(), 1) << errors.join(QLatin1Char('|')).toStdString();
 }
 
