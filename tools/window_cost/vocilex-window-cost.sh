@@ -80,6 +80,8 @@ cpu_ms() { # pid...
   done
   echo $total
 }
+# A thread that ends takes its count with it (Qt ends idle pool threads): a difference below 0
+# counts as none.
 wakeups() { # pid
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
 }
@@ -94,7 +96,7 @@ measure() { # label
     -v gw="$(($(wakeups $gui) - gw0))" -v sw="$(($(wakeups $service) - sw0))" \
     -v load="$(cut -d' ' -f1 /proc/loadavg)" \
     'BEGIN { printf "%-22s window %5.1f ms/s %4.0f wake-ups/s  service %5.1f ms/s %4.0f wake-ups/s  sound server + bus %5.1f ms/s  load %s\n",
-             label, g / t, gw / t, s / t, sw / t, o / t, load }'
+             label, g / t, (gw > 0 ? gw : 0) / t, s / t, (sw > 0 ? sw : 0) / t, o / t, load }'
 }
 
 measure "visible, no voice"
