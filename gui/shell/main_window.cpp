@@ -120,6 +120,7 @@ bool CVocilexDlg::OnInitDialog() {
   InitializeControls();
   connect(&timer_, &QTimer::timeout, this, &CVocilexDlg::OnTimer);
   timer_.start(kTimerMs);
+  timerStarted_ = true;
   setWindowTitle(QString::fromStdString(TableText(kTitleId)));
   LogLeave("CVocilexDlg::OnInitDialog");
   return true;
@@ -282,12 +283,26 @@ void CVocilexDlg::closeEvent(QCloseEvent* event) {
 
 void CVocilexDlg::OnTimer() {
   if (inTimerBox_) return;
+  UpdateOnAirLight();
+  // Later starts and ends of the service come from the service watcher.
+  if (std::exchange(firstTickPending_, false) && serviceAbsent_ && server_.ServiceRuns()) OnStartServ();
+}
+
+void CVocilexDlg::UpdateOnAirLight() {
   const uint32_t counter = ReadVirtualCardActivity();
   onAir_ = counter != lastActivity_;
   lastActivity_ = counter;
   if (Controls().onAirLed->GetCheck() != (onAir_ ? 1 : 0)) Controls().onAirLed->SetCheck(onAir_ ? 1 : 0);
-  // Later starts and ends of the service come from the service watcher.
-  if (std::exchange(firstTickPending_, false) && serviceAbsent_ && server_.ServiceRuns()) OnStartServ();
+}
+
+void CVocilexDlg::FollowShown() {
+  if (destroyed_ || !timerStarted_) return;
+  if (!OsciWatched()) {
+    timer_.stop();
+  } else if (!timer_.isActive()) {
+    timer_.start(kTimerMs);
+    UpdateOnAirLight();
+  }
 }
 
 void CVocilexDlg::OnStartServ() {
@@ -392,6 +407,12 @@ void CVocilexDlg::ResumeOsci() {
 void CVocilexDlg::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   ResumeOsci();
+  FollowShown();
+}
+
+void CVocilexDlg::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  FollowShown();
 }
 
 void CVocilexDlg::CtrlSetSelEmotic(const std::vector<bool>& playing) {

@@ -94,6 +94,7 @@ class CVocilexDlg : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -119,9 +120,13 @@ class CVocilexDlg : public QWidget {
   // Tells the user, once until the service runs again, that it could not be started again.
   void ReportRestartFailure(const std::string& reason);
   void OnDestroy();
-  // The oscilloscope is fed only while it can be seen.
+  // The oscilloscope is fed, and the on-air light looked up, only while the window can be seen.
   bool OsciWatched() const;
   void ResumeOsci();
+  void UpdateOnAirLight();
+  // Stops the timer while the window cannot be seen, and starts it with a fresh light when it
+  // can again.
+  void FollowShown();
 
   CVocilexServer& server_;
   MainWindowSkin skin_;
@@ -137,6 +142,8 @@ class CVocilexDlg : public QWidget {
   bool serviceAbsent_ = true;
   // The first tick connects to a service that already ran when the window was made.
   bool firstTickPending_ = true;
+  // The window's initialisation started the timer (it runs from then on while the window shows).
+  bool timerStarted_ = false;
   // The unique bus name of the service the window is connected to, and whether it announced an
   // orderly stop: a service that ends without one is started again.
   QString serviceOwner_;

@@ -411,6 +411,7 @@ void CVocilexDlg::changeEvent(QEvent* event) {
     QMetaObject::invokeMethod(this, &CVocilexDlg::OnMinimize, Qt::QueuedConnection);
   }
   if (event->type() == QEvent::WindowStateChange && !isMinimized()) ResumeOsci();
+  if (event->type() == QEvent::WindowStateChange) FollowShown();
 }
 
 void CVocilexDlg::OnExit() {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "gui/skin/skin_parser.h"
@@ -82,11 +83,12 @@ void OSCI::paintEvent(QPaintEvent*) {
   const int mid = h / 2;
   painter.drawLine(0, mid, w, mid);
 
-  // Counted, taken and emptied in one step: a block that arrives meanwhile waits for the next
-  // paint instead of being emptied away unseen.
-  taken_.resize(kSampleBytesLimit / 2);
-  const uint32_t got = samples_.TakeAll(taken_.data(), kSampleBytesLimit) / 2;
-  if (got == 0 || w <= 0) return;
+  // What the last tick collected and what arrived since.
+  TakeSamples();
+  const uint32_t got = std::exchange(takenCount_, 0);
+  // A trace on the zero line adds no pixel to it.
+  shownFlat_ = got == 0 || w <= 0 || DrawsFlat(taken_.data(), got);
+  if (shownFlat_) return;
   std::vector<int16_t> columns(static_cast<size_t>(w));
   Resample(taken_.data(), got, columns.data(), static_cast<uint32_t>(w));
 
@@ -97,18 +99,43 @@ void OSCI::paintEvent(QPaintEvent*) {
   painter.drawPolyline(trace.data(), static_cast<int>(trace.size()));
 }
 
+void OSCI::TakeSamples() {
+  const uint32_t capacity = static_cast<uint32_t>(taken_.size());
+  if (takenCount_ >= capacity || samples_.Total() / 2 > capacity - takenCount_) takenCount_ = 0;
+  // Counted, taken and emptied in one step: a block that arrives meanwhile waits for the next
+  // take instead of being emptied away unseen.
+  takenCount_ += samples_.TakeAll(taken_.data() + takenCount_, (capacity - takenCount_) * 2) / 2;
+}
+
+bool OSCI::DrawsFlat(const int16_t* samples, uint32_t count) const {
+  if (count == 0) return true;
+  // Every column's value lies between 0 and the samples' extremes, and a point's distance from
+  // the zero line grows with the value: the extremes decide.
+  const auto [low, high] = std::minmax_element(samples, samples + count);
+  const int h = height() - 2;
+  auto offset = [h](int value) { return (value * h / 2) / 32767; };
+  return offset(std::min<int>(*low, 0)) == 0 && offset(std::max<int>(*high, 0)) == 0;
+}
+
 void OSCI::hideEvent(QHideEvent* event) {
   CFFStaticText::hideEvent(event);
   timer_.stop();
 }
 
 void OSCI::Tick() {
-  update();
   const int64_t now = QDateTime::currentMSecsSinceEpoch() / 1000;
   if (now - lastClear_ > 5) {
     lastClear_ = now;
     samples_.Clear();
+    takenCount_ = 0;
+  } else {
+    TakeSamples();
   }
+  if (shownFlat_ && DrawsFlat(taken_.data(), takenCount_)) {
+    takenCount_ = 0;
+    return;
+  }
+  update();
 }
 
 }  // namespace vocilex

@@ -46,6 +46,9 @@ class OSCI : public CFFStaticText {
   const QColor& BackgroundColour() const { return backgroundColour_; }
   const QColor& ForegroundColour() const { return foregroundColour_; }
   bool TimerStarted() const { return timer_.isActive(); }
+  // Collects what arrived for the next paint, and asks for that paint unless the picture would
+  // look as the one on the screen (a bare zero line: a silent or too quiet microphone).
+  void Tick();
 
   // One value a target column: n <= m repeats each source sample m / n times at that fraction
   // of its value; n > m sums n / m source samples, each divided by n / m. The rest of the
@@ -58,10 +61,16 @@ class OSCI : public CFFStaticText {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  void Tick();
+  // Moves what producers added into taken_; a painter that fell behind keeps the newest.
+  void TakeSamples();
+  // True when the samples draw the trace on the zero line all along, at the control's height.
+  bool DrawsFlat(const int16_t* samples, uint32_t count) const;
 
   ListMem samples_{kSampleBytesLimit};
-  std::vector<int16_t> taken_;  // the samples of one paint
+  std::vector<int16_t> taken_ = std::vector<int16_t>(kSampleBytesLimit / 2);  // for the next paint
+  uint32_t takenCount_ = 0;
+  // The screen shows the zero line alone.
+  bool shownFlat_ = false;
   QColor backgroundColour_{Qt::black};
   QColor foregroundColour_{0, 204, 0};
   QTimer timer_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
 #include <vector>
 
 #include "gui/skin/testing/skin_fixture.h"
@@ -83,6 +86,60 @@ TEST_F(OsciTest, AHiddenScopeStopsTickingUntilItIsShownAgain) {
   parent_.show();
   osci_->grab();
   EXPECT_TRUE(osci_->TimerStarted());
+}
+
+// Counts the paints that reach a control.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(OsciTest, TheZeroLineIsNotDrawnAgainForASignalTooQuietToShow) {
+  ASSERT_TRUE(osci_->LoadSkin(skin_.Open("[Osci]\nposition = 0, 0\nsize = 100, 100\n"), "[Osci]"));
+  parent_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent_));
+  osci_->Tick();     // the first tick empties the list
+  osci_->repaint();  // on the screen: the zero line alone
+  PaintCounter counter;
+  osci_->installEventFilter(&counter);
+  // One tick with 100 samples of a value; whether it brought a paint. A tick empties the list
+  // at most once every six seconds, so a signal that must show is given a second tick.
+  auto tick = [&](int16_t value, bool expectPaint) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      QCoreApplication::processEvents();
+      const int before = counter.paints;
+      const std::vector<int16_t> samples(100, value);
+      osci_->Add(samples.data(), 200);
+      osci_->Tick();
+      if (!expectPaint) {
+        QCoreApplication::processEvents();
+        return counter.paints > before;
+      }
+      if (QTest::qWaitFor([&] { return counter.paints > before; }, 5000)) return true;
+    }
+    return false;
+  };
+  // Height 100: a point leaves the zero line from (v x 98 / 2) / 32767 >= 1, v >= 669.
+  struct Case {
+    const char* what;
+    int16_t value;
+    bool paints;
+  } cases[] = {
+      {"silence", 0, false},
+      {"a signal too quiet to move a pixel", -600, false},
+      {"a signal that shows", 700, true},
+      {"silence after it: the zero line alone again", 0, true},
+      {"silence once more", 0, false},
+      {"a loud negative signal", -32768, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tick(c.value, c.paints), c.paints) << c.what;
+  EXPECT_EQ(TraceRows(50), std::vector<int>{49}) << "a paint of its own draws what arrived since: nothing";
 }
 
 TEST_F(OsciTest, DefaultsAndZeroWidth) {

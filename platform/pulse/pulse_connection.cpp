@@ -143,14 +143,16 @@ pa_context* PulseConnection::ContextLocked() {
   }
   if (context_ != context) return context_;  // replaced meanwhile (not expected)
   pa_context_set_subscribe_callback(context, OnSubscription, this);
-  if (pa_operation* op = pa_context_subscribe(
-          context,
-          static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK |
-                                              PA_SUBSCRIPTION_MASK_SINK_INPUT),
-          nullptr, nullptr)) {
+  SubscribeLocked(context);
+  return context_;
+}
+
+void PulseConnection::SubscribeLocked(pa_context* context) {
+  unsigned mask = PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SINK_INPUT;
+  if (recordingWatched_.load()) mask |= PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT;
+  if (pa_operation* op = pa_context_subscribe(context, static_cast<pa_subscription_mask_t>(mask), nullptr, nullptr)) {
     pa_operation_unref(op);
   }
-  return context_;
 }
 
 void PulseConnection::OnContextState(pa_context* context, void* self) {
@@ -176,8 +178,9 @@ void PulseConnection::OnSubscription(pa_context*, pa_subscription_event_type_t t
   std::vector<std::function<void()>> calls;
   {
     std::lock_guard lock(connection->watchersMutex_);
-    for (auto& [token, call] :
-         facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT ? connection->playbackWatchers_ : connection->watchers_) {
+    for (auto& [token, call] : facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT      ? connection->playbackWatchers_
+                               : facility == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT ? connection->recordingWatchers_
+                                                                                 : connection->watchers_) {
       calls.push_back(call);
     }
   }
@@ -198,6 +201,21 @@ uint64_t PulseConnection::WatchPlaybackStreams(std::function<void()> onChange) {
   return token;
 }
 
+uint64_t PulseConnection::WatchRecordingStreams(std::function<void()> onChange) {
+  uint64_t token;
+  {
+    std::lock_guard lock(watchersMutex_);
+    token = nextToken_++;
+    recordingWatchers_[token] = std::move(onChange);
+  }
+  if (!recordingWatched_.exchange(true)) {
+    // A connection made before asks for these events now; a later one asks when it is made.
+    PulseLock mainloopLock;
+    if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) SubscribeLocked(context_);
+  }
+  return token;
+}
+
 void PulseConnection::UnwatchSources(uint64_t token) {
   // Under the mainloop lock no notification is running, so the watcher's owner may go
   // away as soon as this returns. Tokens are shared by both kinds of watchers.
@@ -205,6 +223,7 @@ void PulseConnection::UnwatchSources(uint64_t token) {
   std::lock_guard lock(watchersMutex_);
   watchers_.erase(token);
   playbackWatchers_.erase(token);
+  recordingWatchers_.erase(token);
 }
 
 }  // namespace vocilex::pulse

@@ -50,6 +50,9 @@ class PulseConnection {
   void UnwatchSources(uint64_t token);
   // The same for a playback stream of any program that appears or goes.
   uint64_t WatchPlaybackStreams(std::function<void()> onChange);
+  // The same for a recording stream of any program that appears, goes or changes (is paused or
+  // resumed). Only a process that watches them hears of recording streams at all.
+  uint64_t WatchRecordingStreams(std::function<void()> onChange);
 
  private:
   PulseConnection();
@@ -57,6 +60,8 @@ class PulseConnection {
   void DropContextLocked();
   static void OnContextState(pa_context* context, void* self);
   static void OnSubscription(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* self);
+  // Lock held: asks the server for the events that the watchers need.
+  void SubscribeLocked(pa_context* context);
 
   pa_threaded_mainloop* mainloop_ = nullptr;
   pa_context* context_ = nullptr;
@@ -65,6 +70,8 @@ class PulseConnection {
   std::mutex watchersMutex_;
   std::map<uint64_t, std::function<void()>> watchers_;
   std::map<uint64_t, std::function<void()>> playbackWatchers_;
+  std::map<uint64_t, std::function<void()>> recordingWatchers_;
+  std::atomic<bool> recordingWatched_{false};
   uint64_t nextToken_ = 1;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/pulse/pulse_connection.h"
 #include "platform/pulse/pulse_devices.h"
 
 namespace vocilex::pulse {
@@ -78,22 +79,62 @@ bool IsVirtualCardDevice(const std::string& name) {
          name == std::string(kVirtualOutputSink) + ".monitor";
 }
 
-uint32_t ReadVirtualMicrophoneActivity() {
-  static std::atomic<uint32_t> counter{0};
+namespace {
+
+// Whether another program's running recording stream reads the virtual microphone; false when
+// the server cannot be asked.
+bool AskVirtualMicrophoneRecorded(bool& recorded) {
   std::vector<PulseDevice> sources;
   std::vector<PulseSourceOutput> outputs;
-  if (!ListPulseSources(sources) || !ListPulseSourceOutputs(outputs)) return counter.load();
-  uint32_t microphone = PA_INVALID_INDEX;
-  for (const PulseDevice& source : sources) {
-    if (source.name == kVirtualMicrophoneSource) microphone = source.index;
-  }
+  if (!ListPulseSources(sources) || !ListPulseSourceOutputs(outputs)) return false;
+  const PulseDevice* microphone = FindPulseDevice(sources, kVirtualMicrophoneSource);
   const std::string self = std::to_string(getpid());
-  for (const PulseSourceOutput& output : outputs) {
-    if (output.source == microphone && !output.corked && output.processId != self) {
-      return counter.fetch_add(1) + 1;
-    }
+  recorded = microphone && std::any_of(outputs.begin(), outputs.end(), [&](const PulseSourceOutput& output) {
+               return output.source == microphone->index && !output.corked && output.processId != self;
+             });
+  return true;
+}
+
+// The answer, kept until the server reports a change of the recording streams or devices (or
+// the connection is lost, which ends its reports): the on-air light reads it several times a
+// second, and asking the server each time costs it and this process two round trips.
+class RecordingWatch {
+ public:
+  RecordingWatch() {
+    PulseConnection& connection = PulseConnection::Instance();
+    connection.WatchRecordingStreams([this] { stale_.store(true); });
+    connection.WatchSources([this] { stale_.store(true); });
   }
-  return counter.load();
+
+  bool Recorded() {
+    const uint64_t losses = PulseConnection::Instance().Losses();
+    if (losses_.exchange(losses) != losses) stale_.store(true);
+    // Marked fresh before asking: a change reported meanwhile makes the next read ask again.
+    if (stale_.exchange(false)) {
+      bool recorded = false;
+      if (AskVirtualMicrophoneRecorded(recorded)) {
+        recorded_.store(recorded);
+      } else {
+        stale_.store(true);
+        return false;
+      }
+    }
+    return recorded_.load();
+  }
+
+ private:
+  std::atomic<bool> stale_{true};
+  std::atomic<bool> recorded_{false};
+  std::atomic<uint64_t> losses_{0};
+};
+
+}  // namespace
+
+uint32_t ReadVirtualMicrophoneActivity() {
+  static std::atomic<uint32_t> counter{0};
+  // Lives as long as the connection that reports to it.
+  static RecordingWatch* watch = new RecordingWatch;
+  return watch->Recorded() ? counter.fetch_add(1) + 1 : counter.load();
 }
 
 bool VirtualOutputPlayedTo() {

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <thread>
+#include <utility>
 
 #include "audio/base/log.h"
 #include "audio/codec/sample_mix.h"
@@ -176,16 +178,32 @@ void VcxIOStream::MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int1
 
 void VcxIOStream::WriteOsci(const int16_t* samples, uint32_t bytes, uint32_t blockSamples) {
   if (!osciEvent_ || bytes == 0) return;
+  const uint32_t period = MsToSamples(kOsciSignalMs, sampleRate_);
+  // Digital silence (a muted or absent microphone) draws the bare zero line, as no data does:
+  // while nothing else came since the last signal it is only counted, and nobody is woken for
+  // it. A sound within the same tenth of a second takes that silence in first, so that the
+  // picture keeps its time scale.
+  static constexpr int16_t kSilence[8192] = {};
+  const uint32_t count = bytes / 2;
+  const bool silent = std::all_of(samples, samples + count, [](int16_t sample) { return sample == 0; });
+  if (!osciSoundSinceSignal_ && silent) {
+    osciSilenceHeld_ = std::min<uint32_t>(osciSilenceHeld_ + count, std::size(kSilence));
+    if (osciSamplesSinceSignal_ < period) osciSamplesSinceSignal_ += blockSamples;
+    if (osciSamplesSinceSignal_ >= period) osciSamplesSinceSignal_ = osciSilenceHeld_ = 0;
+    return;
+  }
   stageText_ = "writing osci";
   // A reader busy taking the data costs this block's picture, never a wait.
+  if (osciSilenceHeld_ > 0) osciData.TryAdd(kSilence, std::exchange(osciSilenceHeld_, 0) * 2);
   const bool added = osciData.TryAdd(samples, bytes);
   stageText_ = "";
   if (!added) return;
-  const uint32_t period = MsToSamples(kOsciSignalMs, sampleRate_);
+  osciSoundSinceSignal_ = true;
   // Paced by the microphone's time, which ring control does not stretch.
   if (osciSamplesSinceSignal_ < period) osciSamplesSinceSignal_ += blockSamples;
   if (osciSamplesSinceSignal_ < period || !osciRequested_.exchange(false)) return;
   osciSamplesSinceSignal_ = 0;
+  osciSoundSinceSignal_ = false;
   osciEvent_->Set();
 }
 

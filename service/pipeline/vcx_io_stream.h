@@ -230,6 +230,10 @@ class VcxIOStream : public PortAudio {
   ListMem osciData{kOsciLimitBytes};
   std::atomic<bool> osciRequested_{true};
   uint32_t osciSamplesSinceSignal_ = 0;  // microphone samples; engine thread
+  // Engine thread: whether anything but digital silence was collected since the last signal,
+  // and how many silent samples of this tenth of a second wait to go in before a sound.
+  bool osciSoundSinceSignal_ = false;
+  uint32_t osciSilenceHeld_ = 0;
   std::atomic<uint64_t> endedFunSounds_{0};
   static_assert(kFunSoundSlotCount <= 64, "one bit per fun-sound slot");
 

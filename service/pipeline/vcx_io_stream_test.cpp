@@ -330,6 +330,44 @@ TEST_F(PipelineTest, TheOscilloscopeSignalComesOncePerFetchAndPerTenthOfASecond)
   EXPECT_EQ(pipeline.OsciData().Total(), played * 2) << "every block is kept for the picture";
 }
 
+TEST_F(PipelineTest, DigitalSilenceWakesNobodyAndASoundAfterItKeepsItsPlaceInThePicture) {
+  Open();
+  pipeline.clientConnected = true;
+  wave::WaveEvent* signal = pipeline.OsciEvent();
+  ASSERT_NE(signal, nullptr);
+  std::vector<int16_t> played;
+  // Feeds blocks of one value; whether the signal came.
+  auto feed = [&](int16_t value, int blocks) {
+    bool signalled = false;
+    for (int i = 0; i < blocks; ++i) {
+      const std::vector<int16_t> block = Block(Constant(kBlock, value));
+      played.insert(played.end(), block.begin(), block.end());
+      signalled = signalled || signal->IsSet();
+      signal->Reset();
+    }
+    return signalled;
+  };
+  auto picture = [&] {
+    std::vector<int16_t> samples(pipeline.OsciData().Total() / 2);
+    pipeline.OsciData().Get(samples.data(), static_cast<uint32_t>(samples.size() * 2));
+    return samples;
+  };
+  // Two tenths of a second of silence, fetched as the window does: no signal, nothing kept.
+  EXPECT_FALSE(feed(0, 10));
+  EXPECT_EQ(pipeline.OsciData().Total(), 0u);
+  // A tenth of a second that turns to sound after two silent blocks is signalled whole.
+  played.clear();
+  EXPECT_FALSE(feed(0, 2));
+  EXPECT_TRUE(feed(1234, 3));
+  EXPECT_EQ(picture(), played);
+  // Silence right after a sound goes into the picture with it, up to the next signal.
+  played.clear();
+  pipeline.RequestOsciSignal();
+  const bool signalled = feed(1234, 1);
+  EXPECT_TRUE(feed(0, 4) || signalled);
+  EXPECT_EQ(picture(), played);
+}
+
 TEST_F(PipelineTest, RecordingMixesTheVoiceWithTheChatProgramsSound) {
   Open();
   pipeline.RecStart();
