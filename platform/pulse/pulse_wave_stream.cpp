@@ -77,7 +77,7 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
     spec.channels = map.channels;
   }
   const bool output = direction == Direction::Output;
-  const bool pipeWire = output && PulseServerIsPipeWire();
+  const bool pipeWire = output && format.blockBytes && PulseServerIsPipeWire();
 
   PulseConnection& connection = PulseConnection::Instance();
   PulseLock lock;
@@ -104,9 +104,9 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   // one, so buffers come back in step with the blocks written. With two and a half blocks
   // its requests fell between our writes, and depending on that phase the ring settled at
   // its minimum or a block above it (a delay of 60 or 80 ms at the defaults).
-  // PipeWire turns the target into its graph's cycle: two and a half blocks give the half
-  // block beyond the two requests that it runs as its shortest cycle (256 frames); at two
-  // blocks it would run whole-block cycles, and every cycle is delay.
+  // PipeWire makes its graph's cycle from the target: two and a half blocks leave half a
+  // block beyond the two requests, which it runs in its shortest cycle (256 frames); at two
+  // blocks it would run block-long cycles, and every cycle adds to the delay.
   attr.tlength = output && format.blockBytes ? (pipeWire ? 5 * block / 2 : 2 * block) : static_cast<uint32_t>(-1);
   attr.prebuf = output ? block : static_cast<uint32_t>(-1);
   attr.minreq = output ? block : static_cast<uint32_t>(-1);
