@@ -48,7 +48,7 @@ void OnSink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
 }
 
 struct DefaultsRequest {
-  std::string sink, source;
+  std::string sink, source, serverName;
 };
 
 void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
@@ -56,6 +56,7 @@ void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
   if (!info) return;
   request->sink = Text(info->default_sink_name);
   request->source = Text(info->default_source_name);
+  request->serverName = Text(info->server_name);
 }
 
 struct SuccessRequest {
@@ -128,6 +129,12 @@ bool GetPulseDefaults(std::string& defaultSink, std::string& defaultSource) {
   defaultSink = request.sink;
   defaultSource = request.source;
   return true;
+}
+
+bool PulseServerIsPipeWire() {
+  DefaultsRequest request;
+  if (!Run([&](pa_context* c) { return pa_context_get_server_info(c, OnServerInfo, &request); })) return false;
+  return request.serverName.find("PipeWire") != std::string::npos;  // "PulseAudio (on PipeWire 0.3.65)"
 }
 
 bool SetPulseDefaultSource(const std::string& name) {

@@ -33,6 +33,8 @@ bool ListPulseSources(std::vector<PulseDevice>& sources);
 const PulseDevice* FindPulseDevice(const std::vector<PulseDevice>& devices, const std::string& name);
 bool ListPulseSinks(std::vector<PulseDevice>& sinks);
 bool GetPulseDefaults(std::string& defaultSink, std::string& defaultSource);
+// True when the sound server is PipeWire serving this protocol (false when it cannot tell).
+bool PulseServerIsPipeWire();
 bool SetPulseDefaultSource(const std::string& name);
 bool SetPulseDefaultSink(const std::string& name);
 

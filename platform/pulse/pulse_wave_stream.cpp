@@ -76,6 +76,8 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
     captureChannels = map.channels;
     spec.channels = map.channels;
   }
+  const bool output = direction == Direction::Output;
+  const bool pipeWire = output && format.blockBytes && PulseServerIsPipeWire();
 
   PulseConnection& connection = PulseConnection::Instance();
   PulseLock lock;
@@ -96,12 +98,16 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
   // Playback: the server asks for data once per block and starts playing with the first
-  // block. The target length of two and a half blocks leaves the device half a block of
-  // latency (the server keeps two requests beside it), so that it does not wake every few
-  // milliseconds. A buffer comes back when the server has played it, so that the server's
-  // share counts in the owner's queue and the owner's ring, not this target, sets the delay.
-  const bool output = direction == Direction::Output;
-  attr.tlength = output && format.blockBytes ? 5 * block / 2 : static_cast<uint32_t>(-1);
+  // block. A buffer comes back when the server has played it, so that the server's share
+  // counts in the owner's queue and the owner's ring, not this target, sets the delay.
+  // PulseAudio gets a target of two blocks: it asks for a block as soon as it has played
+  // one, so buffers come back in step with the blocks written. With two and a half blocks
+  // its requests fell between our writes, and depending on that phase the ring settled at
+  // its minimum or a block above it (a delay of 60 or 80 ms at the defaults).
+  // PipeWire makes its graph's cycle from the target: two and a half blocks leave half a
+  // block beyond the two requests, which it runs in its shortest cycle (256 frames); at two
+  // blocks it would run block-long cycles, and every cycle adds to the delay.
+  attr.tlength = output && format.blockBytes ? (pipeWire ? 5 * block / 2 : 2 * block) : static_cast<uint32_t>(-1);
   attr.prebuf = output ? block : static_cast<uint32_t>(-1);
   attr.minreq = output ? block : static_cast<uint32_t>(-1);
   // Recorded chunks of one block in the stream's own layout.
