@@ -52,6 +52,11 @@ void VoiceServer::MonitorPass() {
 
 void VoiceServer::CopyRecVolume() {
   if (!inputMixer_.IsOpen() || !virtualMixer_.IsOpen()) return;
+  // Reading both mixers costs the sound server a listing of every device (and a wake-up of
+  // each device's thread) four times a second; where the driver reports the mixers' changes
+  // they are read only after one.
+  const bool watched = inputMixer_.Watched() && virtualMixer_.Watched();
+  if (watched && !recVolumeChanged_.exchange(false)) return;
   uint32_t volume = 0;
   if (virtualMixer_.GetRecVolume(volume)) inputMixer_.SetRecVolume(volume);
 }
