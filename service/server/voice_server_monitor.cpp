@@ -58,7 +58,11 @@ void VoiceServer::CopyRecVolume() {
   const bool watched = inputMixer_.Watched() && virtualMixer_.Watched();
   if (watched && !recVolumeChanged_.exchange(false)) return;
   uint32_t volume = 0;
-  if (virtualMixer_.GetRecVolume(volume)) inputMixer_.SetRecVolume(volume);
+  if (!virtualMixer_.GetRecVolume(volume)) return;
+  // Setting the volume the microphone already has would only report another change.
+  uint32_t current = 0;
+  if (watched && inputMixer_.GetRecVolume(current) && current == volume) return;
+  inputMixer_.SetRecVolume(volume);
 }
 
 void VoiceServer::MarkRestartIfSoundServerLost() {
