@@ -45,6 +45,8 @@ class PortMixer {
   bool Open(wave::WaveStream* handle, uint32_t flags, MixerChangeCallback onChange = {});
   void Close();
   bool IsOpen() const { return open_; }
+  // The mixer was opened with a change callback that the driver will call.
+  bool Watched() const { return watchToken_ != 0; }
 
   long GetVolume(int controlId);
   bool SetVolume(int controlId, uint32_t value);

@@ -188,6 +188,11 @@ MemoryWaveStream* MemoryWaveDriver::LastStream(Direction direction) const {
   return all.empty() ? nullptr : all.back();
 }
 
+int MemoryWaveDriver::MixerReads() const {
+  std::lock_guard lock(mutex_);
+  return mixerReads_;
+}
+
 int MemoryWaveDriver::SetDefaultCalls() const {
   std::lock_guard lock(mutex_);
   return setDefaultCalls_;
@@ -246,6 +251,7 @@ WaveResult MemoryWaveDriver::MixerOf(Direction, const std::string& deviceId, std
 
 WaveResult MemoryWaveDriver::GetMixerState(const std::string& mixerId, MixerState& state) {
   std::lock_guard lock(mutex_);
+  ++mixerReads_;
   auto it = mixers_.find(mixerId);
   if (it == mixers_.end()) return kWaveNoDriver;
   state = it->second;

@@ -82,6 +82,8 @@ class MemoryWaveDriver final : public WaveDriver {
   std::vector<MemoryWaveStream*> Streams(Direction direction) const;
   MemoryWaveStream* LastStream(Direction direction) const;
   int SetDefaultCalls() const;
+  // How often any mixer's state was read.
+  int MixerReads() const;
 
   // --- WaveDriver ---
   WaveResult ListDevices(Direction direction, std::vector<WaveDeviceInfo>& devices, int& defaultIndex) override;
@@ -114,6 +116,7 @@ class MemoryWaveDriver final : public WaveDriver {
   WaveResult openFailure_ = kWaveOk;
   WaveResult setDefaultFailure_ = kWaveOk;
   int setDefaultCalls_ = 0;
+  int mixerReads_ = 0;
 };
 
 }  // namespace vocilex::wave

@@ -32,7 +32,10 @@ class MemoryServerBus : public ServerBus {
     watching = guiPresent.load();
     return watching;
   }
-  bool GuiStillPresent() override { return guiPresent; }
+  bool GuiStillPresent() override {
+    ++presenceChecks;
+    return guiPresent;
+  }
   void StopWatchingGui() override { watching = false; }
 
   void EmitEmoticsChanged() override { ++emoticsChanged; }
@@ -44,6 +47,7 @@ class MemoryServerBus : public ServerBus {
   int otherOwnerClaimsLeft = 0;  // attempts that find the name held by another process
   int claimAttempts = 0;
   std::atomic<bool> guiPresent{false};
+  std::atomic<int> presenceChecks{0};  // one per monitor pass while a GUI is watched
   std::atomic<bool> watching{false};
   std::atomic<int> emoticsChanged{0};
   std::atomic<int> osciReady{0};

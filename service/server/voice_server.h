@@ -190,6 +190,9 @@ class VoiceServer : public VcxIOStream {
   // A program's playback came or went: the monitor thread looks at once whether the chat
   // program's sound is to be passed on (monitorWakeLock_).
   bool playbackChanged_ = false;
+  // Set when a mixer of the microphone or the virtual microphone reports a change (or they
+  // open); the monitor thread's next pass copies the recording volume.
+  std::atomic<bool> recVolumeChanged_{true};
   uint64_t playbackWatch_ = 0;
   std::condition_variable monitorWake_;
   std::thread eventThread_;

@@ -101,9 +101,13 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
   chatPlaybackDevice_ = mon;
   SyncChatStreams();
   if (Restart(kStreamInput, in)) {
-    if (!inputMixer_.Open(GetStreamHandle(kStreamInput), kMixerObjectWaveIn))
+    // Either mixer's change is a reason for the monitor thread to copy the volume again.
+    const auto changed = [this] { recVolumeChanged_ = true; };
+    recVolumeChanged_ = true;
+    if (!inputMixer_.Open(GetStreamHandle(kStreamInput), kMixerObjectWaveIn, changed))
       LogError("Erorr of open input port mixer");
-    if (Restart(kStreamVirtual, vsc) && !virtualMixer_.Open(GetStreamHandle(kStreamVirtual), kMixerObjectWaveOut)) {
+    if (Restart(kStreamVirtual, vsc) &&
+        !virtualMixer_.Open(GetStreamHandle(kStreamVirtual), kMixerObjectWaveOut, changed)) {
       LogError("Erorr of open output mixer");
     }
     monitorDevice_ = mon;

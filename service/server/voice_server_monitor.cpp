@@ -52,8 +52,17 @@ void VoiceServer::MonitorPass() {
 
 void VoiceServer::CopyRecVolume() {
   if (!inputMixer_.IsOpen() || !virtualMixer_.IsOpen()) return;
+  // Reading both mixers costs the sound server a listing of every device (and a wake-up of
+  // each device's thread) four times a second; where the driver reports the mixers' changes
+  // they are read only after one.
+  const bool watched = inputMixer_.Watched() && virtualMixer_.Watched();
+  if (watched && !recVolumeChanged_.exchange(false)) return;
   uint32_t volume = 0;
-  if (virtualMixer_.GetRecVolume(volume)) inputMixer_.SetRecVolume(volume);
+  if (!virtualMixer_.GetRecVolume(volume)) return;
+  // Setting the volume the microphone already has would only report another change.
+  uint32_t current = 0;
+  if (watched && inputMixer_.GetRecVolume(current) && current == volume) return;
+  inputMixer_.SetRecVolume(volume);
 }
 
 void VoiceServer::MarkRestartIfSoundServerLost() {

@@ -512,6 +512,21 @@ TEST_F(VoiceServerTest, TheMicrophoneFollowsTheVirtualMicrophonesRecordingVolume
 
   driver.SetMixer(testing::kVirtualMicId, {"Vocilex Microphone", {}, -1, true, 40000});  // a chat program's change
   EXPECT_TRUE(testing::Eventually([&] { return driver.Mixer(testing::kMicId).volume == 40000; }));
+
+  // While neither mixer changes, the monitor passes leave them unread (each read is a listing
+  // of every device on the sound server). A watched GUI makes every pass visible.
+  bus.guiPresent = true;
+  server->CliStart();
+  const auto passesFrom = [&](int count) {
+    const int from = bus.presenceChecks;
+    return testing::Eventually([&] { return bus.presenceChecks >= from + count; });
+  };
+  ASSERT_TRUE(passesFrom(2));
+  const int reads = driver.MixerReads();
+  ASSERT_TRUE(passesFrom(3));
+  EXPECT_EQ(driver.MixerReads(), reads);
+  driver.SetMixer(testing::kVirtualMicId, {"Vocilex Microphone", {}, -1, true, 20000});
+  EXPECT_TRUE(testing::Eventually([&] { return driver.Mixer(testing::kMicId).volume == 20000; }));
 }
 
 TEST_F(VoiceServerTest, ALostDeviceRestartsTheStreamsAndTheVoiceFlowsAgain) {
