@@ -89,6 +89,15 @@ std::string DefaultPlayback() {
   return devices.GetName(devices.defaultIndex);
 }
 
+// PipeWire's session manager makes a newly chosen default the server's default a moment
+// after the choice was made.
+bool DefaultPlaybackBecomes(const std::string& name) {
+  return Eventually([&] {
+    QCoreApplication::processEvents();
+    return DefaultPlayback() == name;
+  });
+}
+
 class RecordingTest : public ServiceTest {
  protected:
   void SetUp() override {
@@ -153,7 +162,7 @@ TEST_F(RecordingTest, AFailedSaveSaysSoAndOffersTheDialogAgainWithTheRecordingKe
 
   RunWindow([&](CVocilexDlg& window) {
     RecordCall(window);
-    EXPECT_EQ(DefaultPlayback(), "Test Speaker");
+    EXPECT_TRUE(DefaultPlaybackBecomes("Test Speaker")) << DefaultPlayback();
   });
 
   EXPECT_EQ(seam_.saveDialogs, 2);
@@ -174,7 +183,7 @@ TEST_F(RecordingTest, PlaybackReturnsToTheUsersDeviceWhenTheMonitorNamesNoneOrTh
       SCOPED_TRACE(monitor);
       window.Controls().record->SetCheck(1);
       window.OnBnClickedRecord();
-      EXPECT_EQ(DefaultPlayback(), "Vocilex Output");
+      EXPECT_TRUE(DefaultPlaybackBecomes("Vocilex Output")) << DefaultPlayback();
       IniConfig config;
       config.LoadAll();
       config.monitor = monitor;
@@ -182,7 +191,7 @@ TEST_F(RecordingTest, PlaybackReturnsToTheUsersDeviceWhenTheMonitorNamesNoneOrTh
       seam_.saveAnswers = {home_.File("discarded.wav")};
       window.Controls().record->SetCheck(0);
       window.OnBnClickedRecord();
-      EXPECT_EQ(DefaultPlayback(), before);
+      EXPECT_TRUE(DefaultPlaybackBecomes(before)) << DefaultPlayback();
     }
   });
   EXPECT_TRUE(seam_.boxes.empty()) << seam_.boxes.front();

@@ -47,10 +47,18 @@ struct Buffers {
   std::vector<WaveHeader> headers;
 };
 
+// The defaults are chosen here rather than taken from the test servers' start: tests before
+// this one change them, and PipeWire's session manager takes a moment to report a new one.
 TEST(PulseWaveDriver, ListsDevicesWithoutMonitorsAndKnowsTheDefaults) {
-  int defaultInput = -1, defaultOutput = -1;
-  const int microphone = FindDevice(Direction::Input, "Test Microphone", &defaultInput);
-  const int speaker = FindDevice(Direction::Output, "Test Speaker", &defaultOutput);
+  ASSERT_TRUE(SetPulseDefaultSource("test_microphone"));
+  ASSERT_TRUE(SetPulseDefaultSink("test_speaker"));
+  int defaultInput = -1, defaultOutput = -1, microphone = -1, speaker = -1;
+  for (int i = 0; i < 100; ++i) {
+    microphone = FindDevice(Direction::Input, "Test Microphone", &defaultInput);
+    speaker = FindDevice(Direction::Output, "Test Speaker", &defaultOutput);
+    if (microphone >= 0 && defaultInput == microphone && speaker >= 0 && defaultOutput == speaker) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   ASSERT_GE(microphone, 0);
   ASSERT_GE(speaker, 0);
   EXPECT_EQ(defaultInput, microphone);

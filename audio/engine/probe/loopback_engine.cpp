@@ -59,6 +59,7 @@ void LoopbackEngine::OnInputData(PaBufferInfo* buffer) {
   output_.GetQueueInfo(queue);
   BlockRecord record;
   record.queued = queue.queuedBytes / 2;
+  record.serverTrouble = ServerTrouble();
   record.written = output_.RingControl(work_.data(), samples, &record.action);
   record.result = output_.Write(work_.data(), static_cast<uint32_t>(record.written) * 2, 0);
   const size_t n = blocks_.load(std::memory_order_relaxed);

@@ -27,10 +27,11 @@ struct LoopbackSettings {
 };
 
 struct BlockRecord {
-  uint32_t queued = 0;  // samples queued on the output before the block was written
-  int action = 0;       // RingAction
-  int written = 0;      // samples written
-  int result = 0;       // PaError of the write
+  uint32_t queued = 0;         // samples queued on the output before the block was written
+  int action = 0;              // RingAction
+  int written = 0;             // samples written
+  int result = 0;              // PaError of the write
+  uint64_t serverTrouble = 0;  // ServerTrouble() when the block arrived
 };
 
 class LoopbackEngine : public PortAudio {

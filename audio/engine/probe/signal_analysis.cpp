@@ -33,6 +33,17 @@ size_t PeriodBreaks(const int16_t* samples, size_t begin, size_t end, size_t per
   return breaks;
 }
 
+size_t PeriodBreakPlaces(const int16_t* samples, size_t begin, size_t end, size_t period, int threshold) {
+  size_t places = 0;
+  size_t last = 0;
+  for (size_t i = begin + period; i < end; ++i) {
+    if (std::abs(static_cast<int>(samples[i]) - samples[i - period]) <= threshold) continue;
+    if (places == 0 || i - last > period) ++places;
+    last = i;
+  }
+  return places;
+}
+
 size_t FirstAbove(const int16_t* samples, size_t begin, size_t end, int threshold) {
   for (size_t i = begin; i < end; ++i) {
     if (std::abs(static_cast<int>(samples[i])) > threshold) return i;
