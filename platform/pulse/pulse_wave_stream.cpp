@@ -111,9 +111,12 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   // the owner reopens, rather than being moved silently to another device.
   // The played position of a playback comes from the server's timing, kept up to date by
   // the library and interpolated between its updates.
-  const auto flags = static_cast<pa_stream_flags_t>(
-      PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
-      (output ? PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE : PA_STREAM_START_CORKED));
+  // Both directions start paused: an open playback that has nothing to play would keep its
+  // device running at the stream's short latency, at the server's cost, for as long as it
+  // stays open. It runs from its first written buffer on.
+  const auto flags =
+      static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED |
+                                     (output ? PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE : 0));
   int connected;
   if (direction == Direction::Input) {
     pa_stream_set_read_callback(self->stream_, OnRead, self.get());
@@ -221,10 +224,10 @@ WaveResult PulseWaveStream::Reset() {
   PulseLock lock;
   if (closed_) return wave::kWaveInvalidHandle;
   // A stream whose device is gone has nothing to stop; its buffers still come back.
+  // A stopped playback pauses as well, until it is written again.
   if (StreamGood()) {
-    if (GetDirection() == Direction::Input) {
-      connection.FinishLocked(pa_stream_cork(stream_, 1, nullptr, nullptr));
-    }
+    connection.FinishLocked(pa_stream_cork(stream_, 1, nullptr, nullptr));
+    corked_ = true;
     connection.FinishLocked(pa_stream_flush(stream_, nullptr, nullptr));
   }
   ReturnQueued();
@@ -323,6 +326,11 @@ void PulseWaveStream::FillBuffers() {
 
 void PulseWaveStream::FeedServer() {
   if (!StreamGood()) return;
+  if (corked_ && !queue_.Empty()) {
+    // Asked, not waited for: the server resumes the stream before it takes the data below.
+    if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) pa_operation_unref(op);
+    corked_ = false;
+  }
   ReturnPlayed(UnplayedBytes());
   size_t writable = pa_stream_writable_size(stream_);
   while (writable > 0 && writable != static_cast<size_t>(-1)) {
