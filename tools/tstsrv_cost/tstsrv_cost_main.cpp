@@ -19,7 +19,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusReply>
 #include <QWidget>
 #include <chrono>
@@ -36,6 +35,7 @@
 #include "service/dbus/bus_names.h"
 #include "service/e2e/service_fixture.h"
 #include "testserver/dbus/test_stream_names.h"
+#include "testserver/e2e/test_server_fixture.h"
 #include "testserver/testing/xvfb_display.h"
 
 namespace vocilex {
@@ -187,17 +187,6 @@ QDBusMessage Call(const QDBusConnection& bus, const char* method, const QVariant
   return reply;
 }
 
-bool SetActivationVariable(const QDBusConnection& bus, const QString& name, const QString& value) {
-  QDBusMessage update = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
-  qDBusRegisterMetaType<QMap<QString, QString>>();
-  QMap<QString, QString> environment;
-  environment.insert(name, value);
-  update << QVariant::fromValue(environment);
-  return bus.call(update).type() == QDBusMessage::ReplyMessage;
-}
-
 int Main(int argc, char** argv) {
   const std::string program =
       std::filesystem::absolute(argc > 1 ? argv[1] : VOCILEX_STAGE_DIR "/VocilexTstSrv").string();
@@ -215,9 +204,9 @@ int Main(int argc, char** argv) {
   std::ofstream(home.File("config.ini")) << "[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n";
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || e2e::RunProgram(program, {"/RegServer"}, home.Path()) != 0 ||
-      !SetActivationVariable(bus, QStringLiteral("VOCILEX_HOME"), QString::fromStdString(home.Path())) ||
-      !SetActivationVariable(bus, QStringLiteral("DISPLAY"),
-                             withDisplay ? QString::fromStdString(display.Name()) : QString())) {
+      !e2e::SetActivationVariable(bus, QStringLiteral("VOCILEX_HOME"), QString::fromStdString(home.Path())) ||
+      !e2e::SetActivationVariable(bus, QStringLiteral("DISPLAY"),
+                                  withDisplay ? QString::fromStdString(display.Name()) : QString())) {
     std::fprintf(stderr, "cannot register %s on the session bus\n", program.c_str());
     return 1;
   }
