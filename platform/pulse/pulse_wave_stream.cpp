@@ -111,12 +111,9 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   // the owner reopens, rather than being moved silently to another device.
   // The played position of a playback comes from the server's timing, kept up to date by
   // the library and interpolated between its updates.
-  // Both directions start paused: an open playback that has nothing to play would keep its
-  // device running at the stream's short latency, at the server's cost, for as long as it
-  // stays open. It runs from its first written buffer on.
-  const auto flags =
-      static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED |
-                                     (output ? PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE : 0));
+  const auto flags = static_cast<pa_stream_flags_t>(
+      PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
+      (output ? PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE : PA_STREAM_START_CORKED));
   int connected;
   if (direction == Direction::Input) {
     pa_stream_set_read_callback(self->stream_, OnRead, self.get());
@@ -224,7 +221,9 @@ WaveResult PulseWaveStream::Reset() {
   PulseLock lock;
   if (closed_) return wave::kWaveInvalidHandle;
   // A stream whose device is gone has nothing to stop; its buffers still come back.
-  // A stopped playback pauses as well, until it is written again.
+  // A stopped playback pauses as well, until it is written again: one left running with
+  // nothing to play keeps its device running at the stream's short latency, at the
+  // server's cost, for as long as the stream stays open.
   if (StreamGood()) {
     connection.FinishLocked(pa_stream_cork(stream_, 1, nullptr, nullptr));
     corked_ = true;
