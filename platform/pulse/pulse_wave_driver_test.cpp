@@ -147,7 +147,11 @@ bool Eventually(bool wanted, int ms = 5000) {
 
 // A stopped playback left running with nothing to play would keep its device running.
 TEST(PulseWaveDriver, AResetPlaybackIsPausedUntilItIsWrittenAgain) {
-  const int sink = FindDevice(Direction::Output, "Test Speaker");
+  // A sink of its own: tests beside it play and record on the shared test devices.
+  const uint32_t module =
+      LoadPulseModule("module-null-sink", "sink_name=paused_sink sink_properties=\"device.description='Paused Sink'\"");
+  ASSERT_NE(module, PA_INVALID_INDEX);
+  const int sink = FindDevice(Direction::Output, "Paused Sink");
   ASSERT_GE(sink, 0);
   wave::WaveEvent event;
   std::unique_ptr<wave::WaveStream> stream;
@@ -167,6 +171,7 @@ TEST(PulseWaveDriver, AResetPlaybackIsPausedUntilItIsWrittenAgain) {
   EXPECT_TRUE(buffers.headers[1].IsDone());
   stream->Reset();
   EXPECT_EQ(stream->Close(), wave::kWaveOk);
+  EXPECT_TRUE(UnloadPulseModule(module));
 }
 
 TEST(PulseWaveDriver, RejectsUnknownDeviceNumbersAndFormats) {
