@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -128,6 +130,56 @@ TEST(PulseWaveDriver, PlaysQueuedBuffersAndReportsAVanishedDevice) {
   EXPECT_EQ(stream->Reset(), wave::kWaveOk) << "a dead stream still hands its buffers back";
   for (auto& h : buffers.headers) EXPECT_FALSE(h.IsInQueue());
   EXPECT_EQ(stream->Close(), wave::kWaveOk);
+}
+
+// Whether the server holds our playback stream paused, as pactl reports it.
+bool PlaybackCorked() {
+  std::string text;
+  if (FILE* pactl = popen("pactl list sink-inputs 2>/dev/null", "r")) {
+    char chunk[512];
+    while (fgets(chunk, sizeof chunk, pactl)) text += chunk;
+    pclose(pactl);
+  }
+  const size_t ours = text.find("\"Vocilex playback\"");
+  const size_t corked = text.rfind("Corked: ", ours);
+  return ours != std::string::npos && corked != std::string::npos && text.compare(corked, 11, "Corked: yes") == 0;
+}
+
+bool Eventually(bool wanted, int ms = 5000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (PlaybackCorked() == wanted) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return PlaybackCorked() == wanted;
+}
+
+// A stopped playback left running with nothing to play would keep its device running.
+TEST(PulseWaveDriver, AResetPlaybackIsPausedUntilItIsWrittenAgain) {
+  // A sink of its own: tests beside it play and record on the shared test devices.
+  const uint32_t module =
+      LoadPulseModule("module-null-sink", "sink_name=paused_sink sink_properties=\"device.description='Paused Sink'\"");
+  ASSERT_NE(module, PA_INVALID_INDEX);
+  const int sink = FindDevice(Direction::Output, "Paused Sink");
+  ASSERT_GE(sink, 0);
+  wave::WaveEvent event;
+  std::unique_ptr<wave::WaveStream> stream;
+  ASSERT_EQ(PulseWaveDriver::Instance().Open(Direction::Output, sink, {44100, 1, 16, 1764}, {&event, nullptr}, stream),
+            wave::kWaveOk);
+  Buffers buffers(2, 1764);
+  for (auto& h : buffers.headers) ASSERT_EQ(stream->Prepare(&h), wave::kWaveOk);
+  event.Reset();
+  ASSERT_EQ(stream->Write(&buffers.headers[0]), wave::kWaveOk);
+  ASSERT_TRUE(WaitEvent(event));
+  ASSERT_EQ(stream->Reset(), wave::kWaveOk);
+  EXPECT_TRUE(Eventually(true));
+  event.Reset();
+  ASSERT_EQ(stream->Write(&buffers.headers[1]), wave::kWaveOk);
+  EXPECT_TRUE(Eventually(false));
+  ASSERT_TRUE(WaitEvent(event)) << "written after the reset, the buffer plays";
+  EXPECT_TRUE(buffers.headers[1].IsDone());
+  stream->Reset();
+  EXPECT_EQ(stream->Close(), wave::kWaveOk);
+  EXPECT_TRUE(UnloadPulseModule(module));
 }
 
 TEST(PulseWaveDriver, RejectsUnknownDeviceNumbersAndFormats) {

@@ -227,10 +227,12 @@ WaveResult PulseWaveStream::Reset() {
   PulseLock lock;
   if (closed_) return wave::kWaveInvalidHandle;
   // A stream whose device is gone has nothing to stop; its buffers still come back.
+  // A stopped playback pauses as well, until it is written again: one left running with
+  // nothing to play keeps its device running at the stream's short latency, at the
+  // server's cost, for as long as the stream stays open.
   if (StreamGood()) {
-    if (GetDirection() == Direction::Input) {
-      connection.FinishLocked(pa_stream_cork(stream_, 1, nullptr, nullptr));
-    }
+    connection.FinishLocked(pa_stream_cork(stream_, 1, nullptr, nullptr));
+    corked_ = true;
     connection.FinishLocked(pa_stream_flush(stream_, nullptr, nullptr));
   }
   ReturnQueued();
@@ -329,6 +331,11 @@ void PulseWaveStream::FillBuffers() {
 
 void PulseWaveStream::FeedServer() {
   if (!StreamGood()) return;
+  if (corked_ && !queue_.Empty()) {
+    // Asked, not waited for: the server resumes the stream before it takes the data below.
+    if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) pa_operation_unref(op);
+    corked_ = false;
+  }
   ReturnPlayed(UnplayedBytes());
   size_t writable = pa_stream_writable_size(stream_);
   while (writable > 0 && writable != static_cast<size_t>(-1)) {

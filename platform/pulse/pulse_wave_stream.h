@@ -25,7 +25,8 @@ namespace vocilex::pulse {
 class PulseWaveStream final : public wave::WaveStream {
  public:
   // Opens a stream on the device with the server name deviceId and waits until it runs.
-  // Recording streams start paused (Start begins recording).
+  // Recording streams start paused (Start begins recording). A reset pauses a playback
+  // until its next write.
   static wave::WaveResult Open(wave::Direction direction, const std::string& deviceId, const wave::WaveFormat& format,
                                const wave::WaveCallback& callback, std::unique_ptr<wave::WaveStream>& stream);
   ~PulseWaveStream() override;
@@ -69,6 +70,7 @@ class PulseWaveStream final : public wave::WaveStream {
   size_t playingBytes_ = 0;
   uint32_t offset_ = 0;          // bytes of the front buffer already filled or played
   uint8_t captureChannels_ = 1;  // recording: the device's channels, averaged to mono
+  bool corked_ = false;          // playback: paused by a reset until written (mainloop lock)
   std::atomic<bool> failed_{false};
   std::atomic<bool> closed_{false};
   std::atomic<uint32_t> underflows_{0};

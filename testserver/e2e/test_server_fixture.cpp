@@ -40,7 +40,7 @@ void TestServerTest::TearDown() {
   testing::CloseBusConnection(client_);
 }
 
-void TestServerTest::SetActivationVariable(const QString& name, const QString& value) {
+bool SetActivationVariable(const QDBusConnection& bus, const QString& name, const QString& value) {
   QDBusMessage update = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
@@ -48,7 +48,11 @@ void TestServerTest::SetActivationVariable(const QString& name, const QString& v
   QMap<QString, QString> environment;
   environment.insert(name, value);
   update << QVariant::fromValue(environment);
-  ASSERT_EQ(client_.call(update).type(), QDBusMessage::ReplyMessage);
+  return bus.call(update).type() == QDBusMessage::ReplyMessage;
+}
+
+void TestServerTest::SetActivationVariable(const QString& name, const QString& value) {
+  ASSERT_TRUE(e2e::SetActivationVariable(client_, name, value));
 }
 
 QDBusMessage TestServerTest::Call(const QString& method, const QVariantList& arguments) {

@@ -19,6 +19,10 @@ namespace vocilex::e2e {
 
 std::string TestServerProgram();
 
+// Adds a variable to the bus's activation environment: programs the bus starts from now on
+// see it. False when the bus refused.
+bool SetActivationVariable(const QDBusConnection& bus, const QString& name, const QString& value);
+
 class TestServerTest : public ::testing::Test {
  protected:
   void SetUp() override;
