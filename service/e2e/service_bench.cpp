@@ -35,6 +35,7 @@
 #include "service/dbus/bus_names.h"
 #include "service/dbus/testing/bus_test_support.h"
 #include "service/e2e/service_fixture.h"
+#include "service/e2e/sound_server_pids.h"
 
 namespace vocilex::e2e {
 namespace {
@@ -42,32 +43,6 @@ namespace {
 using namespace std::chrono_literals;
 
 enum Scenario { kNoEffect, kFixtureEffect, kSounds, kLurvane, kPipe };
-
-// The processes of the sound server this program talks to: those of the same runtime folder.
-std::vector<pid_t> SoundServerPids() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string wanted = std::string("XDG_RUNTIME_DIR=") + (runtime ? runtime : "");
-  std::vector<pid_t> pids;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream comm(entry.path() / "comm");
-    std::string command;
-    std::getline(comm, command);
-    if (command != "pulseaudio" && command != "pipewire" && command != "pipewire-pulse" && command != "wireplumber") {
-      continue;
-    }
-    std::ifstream environment(entry.path() / "environ", std::ios::binary);
-    std::string variable;
-    while (std::getline(environment, variable, '\0')) {
-      if (variable == wanted) {
-        pids.push_back(static_cast<pid_t>(std::stoi(name)));
-        break;
-      }
-    }
-  }
-  return pids;
-}
 
 // CPU time (user + system) of a process in milliseconds.
 double ProcessCpuMs(pid_t pid) {

@@ -34,6 +34,7 @@
 #include "audio/base/testing/temp_folder.h"
 #include "service/dbus/bus_names.h"
 #include "service/e2e/service_fixture.h"
+#include "service/e2e/sound_server_pids.h"
 #include "testserver/dbus/test_stream_names.h"
 #include "testserver/e2e/test_server_fixture.h"
 #include "testserver/testing/xvfb_display.h"
@@ -92,31 +93,9 @@ std::map<int, ThreadCost> Threads(int pid) {
   return threads;
 }
 
-// The sound server's processes: those sharing this program's runtime folder.
-std::vector<int> SoundServerPids() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string wanted = std::string("XDG_RUNTIME_DIR=") + (runtime ? runtime : "");
-  std::vector<int> pids;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string command = FirstLine(entry.path().string() + "/comm");
-    if (command != "pulseaudio" && command != "pipewire" && command != "pipewire-pulse") continue;
-    std::ifstream environment(entry.path() / "environ", std::ios::binary);
-    std::string variable;
-    while (std::getline(environment, variable, '\0')) {
-      if (variable == wanted) {
-        pids.push_back(std::stoi(name));
-        break;
-      }
-    }
-  }
-  return pids;
-}
-
-long long ServerTicks(const std::vector<int>& pids) {
+long long ServerTicks(const std::vector<pid_t>& pids) {
   long long ticks = 0;
-  for (int pid : pids) ticks += StatTicks("/proc/" + std::to_string(pid) + "/stat");
+  for (pid_t pid : pids) ticks += StatTicks("/proc/" + std::to_string(pid) + "/stat");
   return ticks;
 }
 
@@ -135,7 +114,7 @@ void Run(int milliseconds) {
   }
 }
 
-void Measure(const char* label, int pid, const std::vector<int>& server) {
+void Measure(const char* label, int pid, const std::vector<pid_t>& server) {
   if (pid <= 0) {  // the sound server alone
     const long long serverBefore = ServerTicks(server);
     const auto start = std::chrono::steady_clock::now();
@@ -217,7 +196,7 @@ int Main(int argc, char** argv) {
   owner.show();
   Run(300);
 
-  const std::vector<int> server = SoundServerPids();
+  const std::vector<pid_t> server = e2e::SoundServerPids();
   const int seconds = Seconds();
   const int states = withDisplay ? 6 : 5;
   std::thread voice([&] { e2e::PlayTone("test_microphone_feed", 180, 0.3, (states * (seconds + 2) + 5) * 1000); });
