@@ -130,10 +130,11 @@ void StartRun(LoopbackRun& run, probe::SignalBlock signal, std::chrono::seconds 
 // control takes up to two seconds to bring the queue back between its limits. Whether that
 // happened within those two seconds before block `i` (or just after it: the report comes a
 // moment after the queue moved).
-bool ServerTroubleBefore(const std::vector<probe::BlockRecord>& records, size_t i, size_t blocks) {
-  constexpr size_t kRecoveryBlocks = 100, kReportBlocks = 5;
+bool ServerTroubleBefore(const std::vector<probe::BlockRecord>& records, size_t i, size_t blocks,
+                         size_t reportBlocks = 5) {
+  constexpr size_t kRecoveryBlocks = 100;
   const size_t from = i > kRecoveryBlocks ? i - kRecoveryBlocks : 0;
-  const size_t to = std::min(blocks - 1, i + kReportBlocks);
+  const size_t to = std::min(blocks - 1, i + reportBlocks);
   return records[to].serverTrouble != records[from].serverTrouble;
 }
 
@@ -163,17 +164,24 @@ TEST(EngineOnSoundServer, ToneComesOutUnchangedWithoutLostOrRepeatedBlocks) {
                                        << " fed";
   const size_t end = start + 10 * kRate;
   const size_t breaks = probe::PeriodBreaks(out, start, end, kPeriod, kAmplitude / 4);
-  size_t failedWrites = 0;
+  std::string failedWrites;
   size_t ringDrops = 0;
   std::string needlessDrops;
   const size_t blocks = std::min(run.engine.BlockCount(), run.engine.Blocks().size());
   for (size_t i = 0; i < blocks; ++i) {
-    failedWrites += run.engine.Blocks()[i].result != kPaSuccess;
+    const int result = run.engine.Blocks()[i].result;
+    // Every buffer still held by a sound server that stalled leaves none for the block: that
+    // one is the server's, which reports running dry once it plays again (within a second).
+    // Any other refused write is ours.
+    const bool serversHold = result == kPaNoFreeBuffer && ServerTroubleBefore(run.engine.Blocks(), i, blocks, 50);
+    if (result != kPaSuccess && !serversHold) {
+      failedWrites += "block " + std::to_string(i) + ": " + std::to_string(result) + "; ";
+    }
     if (run.engine.Blocks()[i].action != kRingDrop) continue;
     ++ringDrops;
     needlessDrops += NeedlessDrop(run.engine.Blocks(), i, blocks);
   }
-  EXPECT_EQ(failedWrites, 0u);
+  EXPECT_EQ(failedWrites, "") << "writes refused";
   EXPECT_EQ(testing::WatchedAllocations(), 0u) << "the engine thread allocated while passing blocks";
 
   // What the server delivered to the microphone: a break there is none of ours.
