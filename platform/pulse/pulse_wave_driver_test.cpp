@@ -49,6 +49,31 @@ struct Buffers {
   std::vector<WaveHeader> headers;
 };
 
+// A playback on a null sink of its own (tests beside it play and record on the shared test
+// devices), with its first buffer played.
+struct OwnSinkPlayback {
+  explicit OwnSinkPlayback(size_t count) : buffers(count, 1764) {}
+  uint32_t module = PA_INVALID_INDEX;
+  wave::WaveEvent event;
+  std::unique_ptr<wave::WaveStream> stream;
+  Buffers buffers;
+};
+
+void StartOwnSinkPlayback(OwnSinkPlayback& playback, const std::string& sinkName, const std::string& description) {
+  playback.module = LoadPulseModule(
+      "module-null-sink", "sink_name=" + sinkName + " sink_properties=\"device.description='" + description + "'\"");
+  ASSERT_NE(playback.module, PA_INVALID_INDEX);
+  const int sink = FindDevice(Direction::Output, description);
+  ASSERT_GE(sink, 0);
+  ASSERT_EQ(PulseWaveDriver::Instance().Open(Direction::Output, sink, {44100, 1, 16, 1764}, {&playback.event, nullptr},
+                                             playback.stream),
+            wave::kWaveOk);
+  for (auto& h : playback.buffers.headers) ASSERT_EQ(playback.stream->Prepare(&h), wave::kWaveOk);
+  playback.event.Reset();
+  ASSERT_EQ(playback.stream->Write(&playback.buffers.headers[0]), wave::kWaveOk);
+  ASSERT_TRUE(WaitEvent(playback.event));
+}
+
 // The defaults are chosen here rather than taken from the test servers' start: tests before
 // this one change them, and PipeWire's session manager takes a moment to report a new one.
 TEST(PulseWaveDriver, ListsDevicesWithoutMonitorsAndKnowsTheDefaults) {
@@ -100,20 +125,9 @@ TEST(PulseWaveDriver, RecordsIntoQueuedBuffersInOrderAndResetReturnsTheRest) {
 }
 
 TEST(PulseWaveDriver, PlaysQueuedBuffersAndReportsAVanishedDevice) {
-  const uint32_t module = LoadPulseModule(
-      "module-null-sink", "sink_name=vanishing_sink sink_properties=\"device.description='Vanishing Sink'\"");
-  ASSERT_NE(module, PA_INVALID_INDEX);
-  const int sink = FindDevice(Direction::Output, "Vanishing Sink");
-  ASSERT_GE(sink, 0);
-  wave::WaveEvent event;
-  std::unique_ptr<wave::WaveStream> stream;
-  ASSERT_EQ(PulseWaveDriver::Instance().Open(Direction::Output, sink, {44100, 1, 16, 1764}, {&event, nullptr}, stream),
-            wave::kWaveOk);
-  Buffers buffers(3, 1764);
-  for (auto& h : buffers.headers) ASSERT_EQ(stream->Prepare(&h), wave::kWaveOk);
-  event.Reset();
-  ASSERT_EQ(stream->Write(&buffers.headers[0]), wave::kWaveOk);
-  ASSERT_TRUE(WaitEvent(event));
+  OwnSinkPlayback playback(3);
+  ASSERT_NO_FATAL_FAILURE(StartOwnSinkPlayback(playback, "vanishing_sink", "Vanishing Sink"));
+  auto& [module, event, stream, buffers] = playback;
   EXPECT_TRUE(buffers.headers[0].IsDone());
 
   ASSERT_TRUE(UnloadPulseModule(module));
@@ -155,21 +169,9 @@ bool Eventually(bool wanted, int ms = 5000) {
 
 // A stopped playback left running with nothing to play would keep its device running.
 TEST(PulseWaveDriver, AResetPlaybackIsPausedUntilItIsWrittenAgain) {
-  // A sink of its own: tests beside it play and record on the shared test devices.
-  const uint32_t module =
-      LoadPulseModule("module-null-sink", "sink_name=paused_sink sink_properties=\"device.description='Paused Sink'\"");
-  ASSERT_NE(module, PA_INVALID_INDEX);
-  const int sink = FindDevice(Direction::Output, "Paused Sink");
-  ASSERT_GE(sink, 0);
-  wave::WaveEvent event;
-  std::unique_ptr<wave::WaveStream> stream;
-  ASSERT_EQ(PulseWaveDriver::Instance().Open(Direction::Output, sink, {44100, 1, 16, 1764}, {&event, nullptr}, stream),
-            wave::kWaveOk);
-  Buffers buffers(2, 1764);
-  for (auto& h : buffers.headers) ASSERT_EQ(stream->Prepare(&h), wave::kWaveOk);
-  event.Reset();
-  ASSERT_EQ(stream->Write(&buffers.headers[0]), wave::kWaveOk);
-  ASSERT_TRUE(WaitEvent(event));
+  OwnSinkPlayback playback(2);
+  ASSERT_NO_FATAL_FAILURE(StartOwnSinkPlayback(playback, "paused_sink", "Paused Sink"));
+  auto& [module, event, stream, buffers] = playback;
   ASSERT_EQ(stream->Reset(), wave::kWaveOk);
   EXPECT_TRUE(Eventually(true));
   event.Reset();
