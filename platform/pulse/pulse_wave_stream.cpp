@@ -100,16 +100,22 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   // Playback: the server asks for data once per block and starts playing with the first
   // block. A buffer comes back when the server has played it, so that the server's share
   // counts in the owner's queue and the owner's ring, not this target, sets the delay.
-  // PulseAudio gets a target of two blocks: it asks for a block as soon as it has played
-  // one, so buffers come back in step with the blocks written. With two and a half blocks
-  // its requests fell between our writes, and depending on that phase the ring settled at
-  // its minimum or a block above it (a delay of 60 or 80 ms at the defaults).
+  // PulseAudio gets a target of two blocks: it asks for data as soon as it has played most
+  // of a block, so buffers come back in step with the blocks written. With two and a half
+  // blocks its requests fell between our writes, and depending on that phase the ring
+  // settled at its minimum or a block above it (a delay of 60 or 80 ms at the defaults).
+  // It gives the device what the target leaves beyond two requests, halved: with requests
+  // of a whole block that is nothing, and the device then runs at its shortest latency
+  // (the virtual microphone's thread woke 2,000 times a second). Requests of three quarters
+  // of a block leave it a quarter block, at the same delay.
   // PipeWire makes its graph's cycle from the target: two and a half blocks leave half a
   // block beyond the two requests, which it runs in its shortest cycle (256 frames); at two
   // blocks it would run block-long cycles, and every cycle adds to the delay.
   attr.tlength = output && format.blockBytes ? (pipeWire ? 5 * block / 2 : 2 * block) : static_cast<uint32_t>(-1);
   attr.prebuf = output ? block : static_cast<uint32_t>(-1);
-  attr.minreq = output ? block : static_cast<uint32_t>(-1);
+  attr.minreq = output && format.blockBytes && !pipeWire
+                    ? static_cast<uint32_t>(3 * block / 4 / pa_frame_size(&spec) * pa_frame_size(&spec))
+                    : output ? block : static_cast<uint32_t>(-1);
   // Recorded chunks of one block in the stream's own layout.
   attr.fragsize =
       direction == Direction::Input && format.blockBytes ? block * captureChannels : static_cast<uint32_t>(-1);

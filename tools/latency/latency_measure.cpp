@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 #include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "audio/engine/probe/loopback_engine.h"
 #include "audio/engine/probe/monitor_recorder.h"
@@ -16,6 +21,36 @@ namespace {
 
 constexpr uint32_t kRate = 44100;
 constexpr int kClick = 20000;
+
+// The two pacat of the pipe in a process group of their own, ended with it.
+class Pipe {
+ public:
+  explicit Pipe(const LatencySettings& settings) {
+    const std::string format = " --raw --format=s16le --rate=" + std::to_string(kRate) + " --channels=1";
+    const std::string command =
+        "pacat --record -d vocilex_latency_loop_microphone" + format + " --latency-msec=" +
+        std::to_string(settings.bufferMs) + " | pacat --playback -d vocilex_latency_loop" + format +
+        " --latency-msec=" + std::to_string(settings.bufferMs + settings.ringMinMs);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()), nullptr};
+    if (posix_spawn(&pid_, "/bin/sh", nullptr, &attr, argv, environ) != 0) pid_ = 0;
+    posix_spawnattr_destroy(&attr);
+  }
+  ~Pipe() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    // The shell's children are not ours to wait for: wait until the group is gone.
+    for (int i = 0; i < 200 && ::kill(-pid_, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  bool Started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = 0;
+};
 
 // The loop devices, unloaded again when the measurement ends.
 class LoopDevices {
@@ -88,7 +123,15 @@ LatencyResult MeasureLatency(const LatencySettings& settings) {
   loop.ringMinMs = settings.ringMinMs;
   loop.ringMaxMs = settings.ringMaxMs;
   loop.maxBlocks = (2 * settings.seconds + 2) * 1000 / settings.bufferMs + 1;  // every block of the run
-  if (int error = engine.Start(loop); error != 0) {
+  std::unique_ptr<Pipe> pipe;
+  if (settings.pipe) {
+    pipe = std::make_unique<Pipe>(settings);
+    if (!pipe->Started()) {
+      result.error = "could not start pacat";
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // both streams connected
+  } else if (int error = engine.Start(loop); error != 0) {
     result.error = "could not start the engine (error " + std::to_string(error) + ")";
     return result;
   }
@@ -101,11 +144,14 @@ LatencyResult MeasureLatency(const LatencySettings& settings) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   click.Stop();
-  result.underruns = engine.Output().GetUnderflows();
-  for (size_t i = 0; i < std::min(engine.BlockCount(), engine.Blocks().size()); ++i) {
-    result.droppedBlocks += engine.Blocks()[i].result != 0 || engine.Blocks()[i].action == kRingDrop;
+  if (!pipe) {
+    result.underruns = engine.Output().GetUnderflows();
+    for (size_t i = 0; i < std::min(engine.BlockCount(), engine.Blocks().size()); ++i) {
+      result.droppedBlocks += engine.Blocks()[i].result != 0 || engine.Blocks()[i].action == kRingDrop;
+    }
+    engine.Stop();
   }
-  engine.Stop();
+  pipe.reset();
   recorder.Stop();
 
   const std::vector<size_t> starts = ClickStarts(recorder.Samples(), recorder.Count());

@@ -5,6 +5,10 @@
 // the recording device "Latency Loop Microphone". The engine records that microphone and
 // plays to the same sink, so one click circulates: every pass through the engine repeats
 // it one delay later, and the distance between repeats is the delay.
+// With `pipe` set, the loop runs through the plainest clients that do the engine's job
+// instead: two `pacat`, one recording in blocks of `bufferMs` piped into one playing with
+// `bufferMs + ringMinMs` of latency (the mark of the service benchmark), for their delay
+// at the same settings.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +22,7 @@ struct LatencySettings {
   uint32_t ringMinMs = 40;
   uint32_t ringMaxMs = 60;
   uint32_t seconds = 3;
+  bool pipe = false;
 };
 
 struct LatencyResult {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace vocilex::latency {
 namespace {
 
@@ -17,6 +19,18 @@ TEST(LatencyMeasure, ClickComesBackNoSoonerThanTheFloor) {
   // so a pass takes at least about the floor; far more would mean the ring is not held.
   EXPECT_GT(result.minMs, result.floorMs * 0.75);
   EXPECT_LT(result.meanMs, result.floorMs + 100.0);
+}
+
+// The benchmark's mark: two pacat in the same loop, ended with the measurement.
+TEST(LatencyMeasure, ThePipeIsMeasuredInTheSameLoopAndEndsWithIt) {
+  LatencySettings settings;
+  settings.seconds = 2;
+  settings.pipe = true;
+  const LatencyResult result = MeasureLatency(settings);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_GE(result.delaysMs.size(), 5u);
+  EXPECT_GT(result.minMs, static_cast<double>(settings.bufferMs));
+  EXPECT_NE(std::system("pgrep -f vocilex_latency_loop_micro[p]hone > /dev/null"), 0) << "a pacat outlived the run";
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // playback out) and its floor (buffer length + ring minimum), on loop devices that it
 // creates on the running sound server for the time of the measurement.
 //
-//   vocilex-latency [--buffer-ms N] [--buffers N] [--ring-min-ms N] [--ring-max-ms N] [--seconds N]
+//   vocilex-latency [--buffer-ms N] [--buffers N] [--ring-min-ms N] [--ring-max-ms N] [--seconds N] [--pipe]
+//
+// --pipe measures two pacat piped into each other at the same settings instead of the engine.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +25,7 @@ bool ParseNumber(const char* text, uint32_t& value) {
 int Usage() {
   std::fprintf(stderr,
                "usage: vocilex-latency [--buffer-ms N] [--buffers N] [--ring-min-ms N] [--ring-max-ms N] "
-               "[--seconds N]\n");
+               "[--seconds N] [--pipe]\n");
   return 2;
 }
 
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
   vocilex::latency::LatencySettings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--pipe") {
+      settings.pipe = true;
+      continue;
+    }
     uint32_t* target = option == "--buffer-ms"     ? &settings.bufferMs
                        : option == "--buffers"     ? &settings.bufferCount
                        : option == "--ring-min-ms" ? &settings.ringMinMs
@@ -49,6 +55,8 @@ int main(int argc, char** argv) {
   std::printf("end-to-end delay: %.1f ms (min %.1f, max %.1f, %zu passes)\n", result.meanMs, result.minMs, result.maxMs,
               result.delaysMs.size());
   std::printf("floor (bufferMs + ringMinMs): %.1f ms\n", result.floorMs);
-  std::printf("playback underruns: %u, dropped or failed blocks: %zu\n", result.underruns, result.droppedBlocks);
+  if (!settings.pipe) {
+    std::printf("playback underruns: %u, dropped or failed blocks: %zu\n", result.underruns, result.droppedBlocks);
+  }
   return 0;
 }
