@@ -44,16 +44,30 @@ class CardLock {
   int fd_ = -1;
 };
 
+// PipeWire answers a module load before the module's device is listed: until it is, the
+// next look would load the module again (a second "Vocilex Output" input), and a remapped
+// source must not be made before its master is there.
+bool WaitUntilListed(bool (*list)(std::vector<PulseDevice>&), const char* name) {
+  for (int i = 0; i < 250; ++i) {
+    std::vector<PulseDevice> devices;
+    if (list(devices) && FindPulseDevice(devices, name)) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
 bool EnsurePair(const char* sink, const char* source, const char* description) {
   std::vector<PulseDevice> sinks, sources;
   if (!ListPulseSinks(sinks) || !ListPulseSources(sources)) return false;
   if (!FindPulseDevice(sinks, sink)) {
     if (LoadPulseModule("module-null-sink", NullSinkArguments(sink, description)) == PA_INVALID_INDEX) return false;
+    if (!WaitUntilListed(ListPulseSinks, sink)) return false;
   }
   if (!FindPulseDevice(sources, source)) {
     if (LoadPulseModule("module-remap-source", RemapSourceArguments(source, sink, description)) == PA_INVALID_INDEX) {
       return false;
     }
+    if (!WaitUntilListed(ListPulseSources, source)) return false;
   }
   return true;
 }
