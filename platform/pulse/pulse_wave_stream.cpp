@@ -111,11 +111,14 @@ WaveResult PulseWaveStream::Open(Direction direction, const std::string& deviceI
   // PipeWire makes its graph's cycle from the target: two and a half blocks leave half a
   // block beyond the two requests, which it runs in its shortest cycle (256 frames); at two
   // blocks it would run block-long cycles, and every cycle adds to the delay.
-  attr.tlength = output && format.blockBytes ? (pipeWire ? 5 * block / 2 : 2 * block) : static_cast<uint32_t>(-1);
+  attr.tlength = static_cast<uint32_t>(-1);
   attr.prebuf = output ? block : static_cast<uint32_t>(-1);
-  attr.minreq = output && format.blockBytes && !pipeWire
-                    ? static_cast<uint32_t>(3 * block / 4 / pa_frame_size(&spec) * pa_frame_size(&spec))
-                    : output ? block : static_cast<uint32_t>(-1);
+  attr.minreq = output ? block : static_cast<uint32_t>(-1);
+  if (output && format.blockBytes) {
+    const uint32_t frame = static_cast<uint32_t>(pa_frame_size(&spec));
+    attr.tlength = pipeWire ? 5 * block / 2 : 2 * block;
+    if (!pipeWire) attr.minreq = 3 * block / 4 / frame * frame;
+  }
   // Recorded chunks of one block in the stream's own layout.
   attr.fragsize =
       direction == Direction::Input && format.blockBytes ? block * captureChannels : static_cast<uint32_t>(-1);

@@ -58,7 +58,10 @@ void VoiceServer::CopyRecVolume() {
   const bool watched = inputMixer_.Watched() && virtualMixer_.Watched();
   if (watched && !recVolumeChanged_.exchange(false)) return;
   uint32_t volume = 0;
-  if (!virtualMixer_.GetRecVolume(volume)) return;
+  if (!virtualMixer_.GetRecVolume(volume)) {
+    recVolumeChanged_ = true;  // not read: the next pass tries again, as an unwatched one does
+    return;
+  }
   // Setting the volume the microphone already has would only report another change.
   uint32_t current = 0;
   if (watched && inputMixer_.GetRecVolume(current) && current == volume) return;
