@@ -70,6 +70,7 @@ IniConfig::IniConfig() : configPath(GetConfigIniPath()), voiceEffectsPath(GetVoi
 
 void IniConfig::LoadAll() {
   ini::IniDocument config = ReadFile(configPath, &configStamp_);
+  configAsRead_ = config;
   LoadEffectsFrom(config);
   for (unsigned slot = 0; slot < kBackSoundSlots; ++slot) LoadBackSoundFrom(config, slot);
   LoadEmoticsFrom(config);
@@ -85,7 +86,10 @@ void IniConfig::LoadStream() { LoadStreamFrom(ReadFile(configPath)); }
 void IniConfig::LoadMonitors() { LoadMonitorsFrom(ReadFile(configPath)); }
 void IniConfig::LoadSoundCards() { LoadSoundCardsFrom(ReadFile(configPath)); }
 void IniConfig::LoadBackSound(unsigned slot) { LoadBackSoundFrom(ReadFile(configPath), slot); }
-void IniConfig::LoadEmotics() { LoadEmoticsFrom(ReadFile(configPath, &configStamp_)); }
+void IniConfig::LoadEmotics() {
+  configAsRead_ = ReadFile(configPath, &configStamp_);
+  LoadEmoticsFrom(configAsRead_);
+}
 void IniConfig::LoadShortcut(int index) { LoadShortcutFrom(ReadFile(configPath), index); }
 
 void IniConfig::LoadShortcuts() {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,13 @@ class IniConfig {
   //
   // voiceeffects.ini is written whole, but only when the list differs from the file, and merged
   // with what other programs changed in it since this record read it: their new entries and
-  // edits stay unless this record deleted or edited the same entry.
+  // edits stay unless this record deleted or edited the same entry. The fun sounds of config.ini
+  // are merged the same way.
+  //
+  // Another program may be writing a file in place while it is saved. A reading that changed
+  // while it was read, or does not look whole (a count that does not match its entries, a
+  // section or key this record knew missing, a file missing for a moment), is taken again a few
+  // times; when none looks whole, nothing missing from it is taken as deleted.
   bool Save();
   bool SaveSys();
   bool SaveStream();
@@ -165,7 +172,9 @@ class IniConfig {
   std::string ReadEffectText(const ini::IniDocument& file, const std::string& section, const char* key);
   static void SaveVoiceEffectsTo(ini::IniDocument& voiceEffectsFile, const std::vector<VoiceEffectInfo>& effects);
   bool WriteVoiceEffectsFile();
+  bool EffectsFileLooksWhole(const ini::ReadReport& found, const ini::IniDocument& file) const;
   bool EditConfig(const std::function<void(ini::IniDocument&)>& edit);
+  bool ConfigLooksWhole(const ini::ReadReport& found, const ini::IniDocument& config) const;
   void SaveSoundCardsTo(ini::IniDocument& config) const;
   void SaveMonitorsTo(ini::IniDocument& config) const;
   void SaveShortcutTo(ini::IniDocument& config, const HotKey& hotKey, int index) const;
@@ -182,10 +191,15 @@ class IniConfig {
   // The same for the fun sounds and config.ini, which every writer of config.ini changes.
   std::vector<FunSound> funSoundsAsRead_;
   ini::FileStamp configStamp_;
-  // During an edit of config.ini: whether the file changed since funSoundsAsRead_ was read, and
-  // whether the edit wrote the fun sounds.
+  // config.ini as this record last read or wrote it: what a reading cut short by another
+  // program's write is completed from.
+  ini::IniDocument configAsRead_;
+  // During an edit of config.ini: whether the file changed since funSoundsAsRead_ was read,
+  // whether the reading looked whole, and the fun sounds the edit writes (they become the
+  // record's once the write succeeded).
   bool configChanged_ = false;
-  bool emoticsWritten_ = false;
+  bool configWhole_ = true;
+  std::optional<std::vector<FunSound>> funSoundsToWrite_;
 };
 
 }  // namespace vocilex

@@ -1,10 +1,12 @@
 // The GUI's writers of config.ini and voiceeffects.ini. Every call is one atomic replacement of
 // its file under the shared lock; keys that a writer does not own are kept.
-#include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "audio/config/config_file_problems.h"
+#include "audio/config/config_lists_merge.h"
 #include "audio/config/ini_config.h"
-#include "audio/config/voice_effects_merge.h"
+#include "audio/config/ini_value_readers.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ini/ini_number.h"
 
@@ -14,22 +16,6 @@ namespace {
 const char* Flag(bool value) { return value ? "1" : "0"; }
 
 const char* const kKindWords[] = {"effect", "filter", "equalizer"};
-
-bool Contains(const std::vector<FunSound>& list, const FunSound& sound) {
-  return std::find(list.begin(), list.end(), sound) != list.end();
-}
-
-// This record's fun sounds, and those another program added since it read `base`; a list this
-// record did not change is the file's.
-std::vector<FunSound> MergeFunSounds(const std::vector<FunSound>& mine, const std::vector<FunSound>& base,
-                                     const std::vector<FunSound>& disk) {
-  if (mine == base) return disk;
-  std::vector<FunSound> merged = mine;
-  for (const FunSound& sound : disk) {
-    if (!Contains(base, sound) && !Contains(merged, sound)) merged.push_back(sound);
-  }
-  return merged;
-}
 
 }  // namespace
 
@@ -87,8 +73,7 @@ bool IniConfig::SaveShortcuts() {
 
 bool IniConfig::SaveShortcut(const HotKey& hotKey, int index) {
   if (index < 0 || index >= kHotKeyActions) return false;
-  return ini::EditIniFile(configPath,
-                          [this, &hotKey, index](ini::IniDocument& config) { SaveShortcutTo(config, hotKey, index); });
+  return EditConfig([this, &hotKey, index](ini::IniDocument& config) { SaveShortcutTo(config, hotKey, index); });
 }
 
 void IniConfig::RemoveEffect(int n) {
@@ -102,20 +87,53 @@ void IniConfig::RemoveEffect(int n) {
 bool IniConfig::EditConfig(const std::function<void(ini::IniDocument&)>& edit) {
   ini::EditReport report;
   bool changed = true;
-  emoticsWritten_ = false;
+  funSoundsToWrite_.reset();
+  ini::IniDocument result;
   const bool written = ini::EditIniFile(
       configPath,
       [&](const ini::ReadReport& found, ini::IniDocument& config) {
         changed = configChanged_ = found.stamp != configStamp_;
+        configWhole_ = found.settled;
+        if (!configWhole_) {
+          // Perhaps only half written by another program: what this record knew and does not
+          // find is kept, and the fun sounds are written whole from the merge.
+          config.AddMissingFrom(configAsRead_);
+          SaveEmoticsTo(config);
+        }
         edit(config);
+        result = config;
         return true;
       },
-      report);
+      report,
+      [this](const ini::ReadReport& found, const ini::IniDocument& config) { return ConfigLooksWhole(found, config); });
   NoteConfigFileEdit(configPath, report);
+  if (!written) return false;
+  configAsRead_ = std::move(result);
   // The record still knows the file's fun sounds when it wrote them, or when nobody else wrote
   // the file since it read them.
-  if (written && (!changed || emoticsWritten_)) configStamp_ = report.stamp;
-  return written;
+  if (!changed || funSoundsToWrite_) configStamp_ = report.stamp;
+  if (funSoundsToWrite_) {
+    funSounds = *funSoundsToWrite_;
+    funSoundsAsRead_ = std::move(*funSoundsToWrite_);
+  }
+  return true;
+}
+
+// Whole unless something this record knew of the file is missing: no program of this system
+// deletes a section or a key of config.ini (the fun sounds aside, which come and go with the
+// list and must match their count).
+bool IniConfig::ConfigLooksWhole(const ini::ReadReport& found, const ini::IniDocument& config) const {
+  const std::vector<std::string> known = configAsRead_.SectionNames();
+  if (found.result == ini::ReadResult::Missing) return known.empty();
+  for (const std::string& section : known) {
+    if (!config.HasSection(section)) return false;
+    if (section == "emotics") continue;
+    for (const std::string& key : configAsRead_.Keys(section)) {
+      if (!config.Get(section, key)) return false;
+    }
+  }
+  const uint32_t count = IniReadU32(config, "emotics", "num", 0);
+  return IniIndexedKeys(config, "emotics", "file_", count).size() == count;
 }
 
 bool IniConfig::WriteVoiceEffectsFile() {
@@ -131,13 +149,17 @@ bool IniConfig::WriteVoiceEffectsFile() {
           return false;
         }
         // Unchanged since this record read it: the record's list is the whole truth.
-        result = found.stamp == voiceEffectsStamp_ ? voiceEffects
-                                                   : MergeVoiceEffects(voiceEffects, voiceEffectsAsRead_, disk);
+        result = found.stamp == voiceEffectsStamp_
+                     ? voiceEffects
+                     : MergeVoiceEffects(voiceEffects, voiceEffectsAsRead_, disk, found.settled);
         if (found.result == ini::ReadResult::Ok && SameVoiceEffects(result, disk)) return false;
         SaveVoiceEffectsTo(file, result);
         return true;
       },
-      report);
+      report,
+      [this](const ini::ReadReport& found, const ini::IniDocument& file) {
+        return EffectsFileLooksWhole(found, file);
+      });
   if (cut) {
     // Values beyond the loader's limits: the file holds more than a rewrite would keep.
     report.read.result = ini::ReadResult::TooLarge;
@@ -150,6 +172,21 @@ bool IniConfig::WriteVoiceEffectsFile() {
   voiceEffectsAsRead_ = std::move(result);
   voiceEffectsStamp_ = report.written ? report.stamp : report.read.stamp;
   return true;
+}
+
+// Whole when its count names exactly the entries present: the writers put the count first, so
+// a file written in place and read half-way shows more than it holds. A file that is missing, or
+// holds no count, is whole only when this record knew no entries (it may be missing for a moment).
+bool IniConfig::EffectsFileLooksWhole(const ini::ReadReport& found, const ini::IniDocument& file) const {
+  if (found.result == ini::ReadResult::Missing) return voiceEffectsAsRead_.empty();
+  const auto count = file.Get("sys", "numEffects");
+  const auto stated = count ? ini::ParseUnsigned(*count) : std::nullopt;
+  if (!stated) return voiceEffectsAsRead_.empty();
+  uint64_t present = 0;
+  for (uint32_t n : IniIndexedSections(file, "veff_", uint64_t{UINT16_MAX} + 1)) {
+    if (!IniReadString(file, "veff_" + ini::FormatUnsigned(n), "name", "").empty()) ++present;
+  }
+  return present == *stated;
 }
 
 void IniConfig::SaveSysTo(ini::IniDocument& config) const {
@@ -187,19 +224,22 @@ void IniConfig::SaveBackSoundTo(ini::IniDocument& config, unsigned slot) const {
 // The section goes first, so removed fun sounds leave no keys behind. When another writer changed
 // config.ini since this record read its fun sounds, the list is merged with the file's.
 void IniConfig::SaveEmoticsTo(ini::IniDocument& config) {
-  if (configChanged_) {
-    IniConfig current;
-    current.LoadEmoticsFrom(config);
-    funSounds = MergeFunSounds(funSounds, funSoundsAsRead_, current.funSounds);
+  if (!funSoundsToWrite_) {
+    if (configChanged_) {
+      IniConfig current;
+      current.LoadEmoticsFrom(config);
+      funSoundsToWrite_ = MergeFunSounds(funSounds, funSoundsAsRead_, current.funSounds, configWhole_);
+    } else {
+      funSoundsToWrite_ = funSounds;
+    }
   }
-  funSoundsAsRead_ = funSounds;
-  emoticsWritten_ = true;
+  const std::vector<FunSound>& sounds = *funSoundsToWrite_;
   config.DeleteSection("emotics");
-  config.Set("emotics", "num", ini::FormatUnsigned(funSounds.size()));
-  for (size_t i = 0; i < funSounds.size(); ++i) {
+  config.Set("emotics", "num", ini::FormatUnsigned(sounds.size()));
+  for (size_t i = 0; i < sounds.size(); ++i) {
     std::string number = ini::FormatUnsigned(i);
-    config.Set("emotics", "file_" + number, funSounds[i].file);
-    config.Set("emotics", "name_" + number, funSounds[i].name);
+    config.Set("emotics", "file_" + number, sounds[i].file);
+    config.Set("emotics", "name_" + number, sounds[i].name);
   }
 }
 

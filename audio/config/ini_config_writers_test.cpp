@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "audio/base/paths.h"
+#include "audio/base/testing/in_place_writer.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/config/config_file_problems.h"
 #include "audio/config/ini_config.h"
@@ -14,9 +18,11 @@
 namespace vocilex {
 namespace {
 
+using testing::InPlaceWriter;
 using testing::ReadWholeFile;
 using testing::TempFolder;
 using testing::WriteWholeFile;
+namespace fs = std::filesystem;
 
 VoiceEffectInfo Effect(const std::string& name, std::vector<float> effectParams, const std::string& filter = "") {
   VoiceEffectInfo effect;
@@ -35,8 +41,25 @@ class IniConfigWritersTest : public ::testing::Test {
   void SetUp() override { InitDataFolders(folder_.Path()); }
   std::string Config() const { return ReadWholeFile(folder_.File("config.ini")); }
   std::string VoiceEffects() const { return ReadWholeFile(folder_.File("voiceeffects.ini")); }
+  // A fresh start: a record saved now is the files' only writer so far.
+  void RemoveFiles() const {
+    fs::remove(folder_.File("config.ini"));
+    fs::remove(folder_.File("voiceeffects.ini"));
+  }
   TempFolder folder_;
 };
+
+std::vector<std::string> EffectNames(const std::vector<VoiceEffectInfo>& effects) {
+  std::vector<std::string> names;
+  for (const VoiceEffectInfo& effect : effects) names.push_back(effect.name);
+  return names;
+}
+
+std::vector<std::string> SoundNames(const std::vector<FunSound>& sounds) {
+  std::vector<std::string> names;
+  for (const FunSound& sound : sounds) names.push_back(sound.name + "=" + sound.file);
+  return names;
+}
 
 IniConfig FullRecord() {
   IniConfig record;
@@ -348,6 +371,165 @@ TEST_F(IniConfigWritersTest, ReadersNeverSeeAPartialVoiceEffectFile) {
   int status = 0;
   waitpid(reader, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// voiceeffects.ini and config.ini gone for a moment (an editor that deletes and rewrites, a
+// restore, a sync tool), or replaced by a new file with the same content: a save writes every
+// entry the record holds instead of taking the gap for another program's deletions.
+TEST_F(IniConfigWritersTest, AFileMissingOrReplacedAtSaveTimeKeepsTheWholeLists) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& path)> disturb;
+  } cases[] = {
+      {"removed", [](const std::string& path) { fs::remove(path); }},
+      {"replaced by a copy",
+       [](const std::string& path) {
+         fs::copy_file(path, path + ".new");
+         fs::rename(path + ".new", path);
+       }},
+      {"cut to nothing in place", [](const std::string& path) { fs::resize_file(path, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveFiles();
+    IniConfig full = FullRecord();
+    full.voiceEffects.push_back(Effect("Echo", {0.25f}));
+    ASSERT_TRUE(full.Save());
+    IniConfig window;
+    window.LoadAll();
+    c.disturb(window.voiceEffectsPath);
+    c.disturb(window.configPath);
+
+    window.voiceEffects[0].pic = "edited";
+    window.funSounds[1].name = "Horn";
+    ASSERT_TRUE(window.SaveEffects());
+    ASSERT_TRUE(window.SaveEmotics());
+    EXPECT_EQ(EffectNames(window.voiceEffects), (std::vector<std::string>{"Robot", "Chipmunk", "Echo"}));
+    IniConfig loaded;
+    loaded.LoadAll();
+    EXPECT_EQ(EffectNames(loaded.voiceEffects), (std::vector<std::string>{"Robot", "Chipmunk", "Echo"}))
+        << VoiceEffects();
+    EXPECT_EQ(loaded.voiceEffects[0].pic, "edited");
+    EXPECT_EQ(SoundNames(loaded.funSounds), (std::vector<std::string>{"dog=animals\\dog.wav", "Horn=horn.mp3"}));
+    EXPECT_EQ(loaded.hotKeys, full.hotKeys) << "the sections the write did not own are kept too";
+    EXPECT_EQ(loaded.lang, "de");
+  }
+}
+
+// Fun sounds follow the voice effects' rules when another writer changed config.ini since this
+// record read it: a deletion on either side stays deleted, a rename is followed in its place,
+// and no entry is written twice.
+TEST_F(IniConfigWritersTest, FunSoundsMergeWithAnotherWritersChanges) {
+  const FunSound laugh{"Laugh", "own_sounds\\Laugh.wav"};
+  const struct {
+    const char* what;
+    std::function<void(std::vector<FunSound>&)> other;
+    std::function<void(std::vector<FunSound>&)> window;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"deleted there, one added here",
+       [](auto& sounds) { sounds.erase(sounds.begin()); },
+       [&](auto& sounds) { sounds.push_back(laugh); },
+       {"horn=horn.mp3", "Laugh=own_sounds\\Laugh.wav"}},
+      {"renamed there, one added here",
+       [](auto& sounds) { sounds[0].name = "Hund"; },
+       [&](auto& sounds) { sounds.push_back(laugh); },
+       {"Hund=animals\\dog.wav", "horn=horn.mp3", "Laugh=own_sounds\\Laugh.wav"}},
+      {"the same one added on both sides",
+       [&](auto& sounds) { sounds.push_back(laugh); },
+       [&](auto& sounds) { sounds.push_back(laugh); },
+       {"dog=animals\\dog.wav", "horn=horn.mp3", "Laugh=own_sounds\\Laugh.wav"}},
+      {"deleted here, renamed there",
+       [](auto& sounds) { sounds[1].name = "Horn"; },
+       [](auto& sounds) { sounds.pop_back(); },
+       {"dog=animals\\dog.wav"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveFiles();
+    FullRecord().Save();
+    IniConfig window;
+    window.LoadAll();
+    IniConfig other;
+    other.LoadAll();
+    c.other(other.funSounds);
+    ASSERT_TRUE(other.SaveEmotics());
+    c.window(window.funSounds);
+    ASSERT_TRUE(window.SaveEmotics());
+    IniConfig loaded;
+    loaded.LoadAll();
+    EXPECT_EQ(SoundNames(loaded.funSounds), c.expected) << Config();
+    EXPECT_EQ(SoundNames(window.funSounds), c.expected) << "the record shows what it wrote";
+  }
+
+  // A save that failed leaves the addition unsaved, not "read": another writer's change in
+  // between does not make the next save drop it.
+  RemoveFiles();
+  FullRecord().Save();
+  IniConfig window;
+  window.LoadAll();
+  IniConfig other;
+  other.LoadAll();
+  const std::string config = window.configPath;
+  fs::rename(config, config + ".aside");
+  fs::create_symlink(folder_.File("no-such-folder/config.ini"), config);  // not writable
+  window.funSounds.push_back(laugh);
+  EXPECT_FALSE(window.SaveEmotics());
+  fs::remove(config);
+  fs::rename(config + ".aside", config);
+  other.funSounds.push_back({"Bell", "bell.wav"});
+  ASSERT_TRUE(other.SaveEmotics());
+  ASSERT_TRUE(window.SaveEmotics());
+  IniConfig loaded;
+  loaded.LoadAll();
+  EXPECT_EQ(SoundNames(loaded.funSounds), (std::vector<std::string>{"dog=animals\\dog.wav", "horn=horn.mp3",
+                                                                    "Laugh=own_sounds\\Laugh.wav", "Bell=bell.wav"}))
+      << Config();
+}
+
+// Another program rewrites a file in place and has written only part of it when this record
+// saves: what is missing from that reading is not taken as deleted.
+TEST_F(IniConfigWritersTest, AFileHalfWrittenInPlaceIsNotTakenForTheTruth) {
+  IniConfig full = FullRecord();
+  full.voiceEffects.clear();
+  for (const char* name : {"Robot", "Deep voice", "Chipmunk", "Giant", "Radio", "Ring voice", "Tremolo", "Crystal"})
+    full.voiceEffects.push_back(Effect(name, {0.25f, 0.5f}, "Bravulon"));
+  ASSERT_TRUE(full.Save());
+  const std::string effectsText = VoiceEffects();
+  const std::string configText = Config();
+
+  IniConfig window;
+  window.LoadAll();
+  {
+    InPlaceWriter writer(window.voiceEffectsPath, effectsText, "[veff_4]");
+    window.RemoveEffect(1);
+    ASSERT_TRUE(window.SaveEffects());
+  }
+  IniConfig loaded;
+  loaded.LoadAll();
+  EXPECT_EQ(EffectNames(loaded.voiceEffects),
+            (std::vector<std::string>{"Robot", "Chipmunk", "Giant", "Radio", "Ring voice", "Tremolo", "Crystal"}))
+      << VoiceEffects();
+  EXPECT_EQ(loaded.voiceEffects.back().filter.vst, "Bravulon");
+  EXPECT_EQ(loaded.voiceEffects.back().effect.params.size(), 2u);
+
+  for (const char* pauseBefore : {"[emotics]", "file_1=", "[Shortcuts]"}) {
+    SCOPED_TRACE(pauseBefore);
+    WriteWholeFile(window.configPath, configText);
+    window.LoadAll();
+    {
+      InPlaceWriter writer(window.configPath, configText, pauseBefore);
+      window.activeEffect = 0;
+      ASSERT_TRUE(window.SaveSys());
+    }
+    loaded.LoadAll();
+    EXPECT_EQ(loaded.activeEffect, 0);
+    EXPECT_EQ(SoundNames(loaded.funSounds), (std::vector<std::string>{"dog=animals\\dog.wav", "horn=horn.mp3"}))
+        << Config();
+    EXPECT_EQ(loaded.monitorVol, 80);
+    EXPECT_EQ(loaded.hotKeys, full.hotKeys);
+    EXPECT_NE(Config().find("[Shortcuts]\n"), std::string::npos) << "sections keep their spelling";
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
+#include "audio/base/testing/in_place_writer.h"
 #include "audio/config/ini_config.h"
 #include "gui/common/gui_seam.h"
 #include "gui/shell/main_window.h"
@@ -244,6 +245,22 @@ TEST_F(ServiceConnectionTest, AServiceThatCannotComeBackIsReportedOnce) {
   });
   ASSERT_EQ(seam_.boxes.size(), 1u);
   EXPECT_EQ(seam_.boxes[0].rfind(failed, 0), 0u) << seam_.boxes[0];
+}
+
+// Another program rewrites config.ini in place and has stopped before [emotics] when the user
+// clicks a voice effect: the sections it has not written yet are kept.
+TEST_F(ServiceConnectionTest, AClickOnAnEffectWhileAnotherProgramWritesTheSettingsKeepsThem) {
+  WriteProgramConfig("Deep", "[emotics]\nnum=1\nfile_0=dog.wav\nname_0=dog\n[Shortcuts]\nStop=Ctrl+F12\n");
+  RunConnected([&](CVocilexDlg& window) {
+    const std::string now = testing::ReadWholeFile(home_.File("config.ini"));
+    ASSERT_NE(now.find("[emotics]"), std::string::npos) << now;
+    testing::InPlaceWriter writer(home_.File("config.ini"), now, "[emotics]");
+    emit window.Controls().effectRadios[0]->clicked();
+    const std::string saved = testing::ReadWholeFile(home_.File("config.ini"));
+    EXPECT_NE(saved.find("activeEffect=0\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[emotics]\nnum=1\nfile_0=dog.wav\nname_0=dog\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Shortcuts]\nStop=Ctrl+F12\n"), std::string::npos) << saved;
+  });
 }
 
 // A plug-in fault ends the service: the effect is switched off and the service comes back,

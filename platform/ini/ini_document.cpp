@@ -166,16 +166,39 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     line = std::string(Trim(std::string_view(line).substr(0, line.find('=')))) + "=" + ValueText(value);
     return;
   }
-  // Behind the section's last key, so blank lines that separate sections stay at the end.
-  size_t position = found->lines.size();
-  while (position > 0 && found->lines[position - 1].key.empty()) --position;
-  if (position != found->lines.size()) {
-    for (auto& entry : found->firstKey) {
+  AppendKeyLine(*found, {std::move(text), std::move(lowerKey)});
+}
+
+void IniDocument::AppendKeyLine(Section& section, Line line) {
+  size_t position = section.lines.size();
+  while (position > 0 && section.lines[position - 1].key.empty()) --position;
+  if (position != section.lines.size()) {
+    for (auto& entry : section.firstKey) {
       if (entry.second >= position) ++entry.second;
     }
   }
-  found->lines.insert(found->lines.begin() + static_cast<std::ptrdiff_t>(position), {std::move(text), lowerKey});
-  found->firstKey.emplace(lowerKey, position);
+  section.firstKey.emplace(line.key, position);
+  section.lines.insert(section.lines.begin() + static_cast<std::ptrdiff_t>(position), std::move(line));
+}
+
+void IniDocument::AddMissingFrom(const IniDocument& older) {
+  if (sections_.empty()) sections_.emplace_back();
+  for (size_t i = 1; i < older.sections_.size(); ++i) {
+    const Section& theirs = older.sections_[i];
+    // Only the first section of a name is ever read; later ones add nothing.
+    if (older.firstSection_.at(theirs.name) != i) continue;
+    Section* mine = FindSection(theirs.name);
+    if (mine == nullptr) {
+      sections_.push_back(theirs);
+      firstSection_.emplace(theirs.name, sections_.size() - 1);
+      continue;
+    }
+    for (size_t n = 0; n < theirs.lines.size(); ++n) {
+      const Line& line = theirs.lines[n];
+      if (line.key.empty() || theirs.firstKey.at(line.key) != n || mine->firstKey.contains(line.key)) continue;
+      AppendKeyLine(*mine, line);
+    }
+  }
 }
 
 void IniDocument::DeleteSection(std::string_view section) {

@@ -33,6 +33,9 @@ class IniDocument {
   void Set(std::string_view section, std::string_view key, std::string_view value);
   // Removes every section of that name with all its lines.
   void DeleteSection(std::string_view section);
+  // Takes from `older` what this document lacks: its sections that are missing here, whole and
+  // as written, and the key lines of the sections both have that only `older` holds.
+  void AddMissingFrom(const IniDocument& older);
   void Clear();
 
  private:
@@ -50,6 +53,8 @@ class IniDocument {
   Section* FindSection(std::string_view section);
   const Section* FindSection(std::string_view section) const;
   void RebuildSectionIndex();
+  // Behind the section's last key, so blank lines that separate sections stay at the end.
+  static void AppendKeyLine(Section& section, Line line);
 
   std::vector<Section> sections_;  // sections_[0] holds the lines before the first header
   std::unordered_map<std::string, size_t> firstSection_;

@@ -6,10 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 namespace vocilex::ini {
 namespace {
+
+// How long an edit waits for another program to finish writing the file in place: long enough
+// for a script or an editor to write a configuration file, short enough for a click.
+constexpr int kReadingsBeforeAnEdit = 5;
+constexpr std::chrono::milliseconds kWaitBetweenReadings{25};
 
 class FileDescriptor {
  public:
@@ -75,7 +82,11 @@ ReadReport ReadWhole(const std::string& path, std::string& text) {
   report.result = ReadResult::Ok;
   report.stamp = StampOf(status);
   // A writer that changed the file in place while it was read leaves a newer stamp behind.
-  if (::fstat(file.get(), &status) == 0) report.stamp = StampOf(status);
+  if (::fstat(file.get(), &status) == 0) {
+    const FileStamp after = StampOf(status);
+    report.settled = after == report.stamp && static_cast<int64_t>(text.size()) == after.size;
+    report.stamp = after;
+  }
   return report;
 }
 
@@ -174,7 +185,7 @@ ReadResult ReadIniFile(const std::string& path, IniDocument& document, ReadRepor
 }
 
 bool EditIniFile(const std::string& path, const std::function<bool(const ReadReport&, IniDocument&)>& edit,
-                 EditReport& report) {
+                 EditReport& report, const ReadingCheck& check) {
   report = {};
   FileDescriptor lock(LockExclusively(path));
   if (lock.get() < 0) {
@@ -182,9 +193,14 @@ bool EditIniFile(const std::string& path, const std::function<bool(const ReadRep
     return false;
   }
   IniDocument document;
-  ReadIniFile(path, document, &report.read);
-  const ReadResult result = report.read.result;
-  if (result != ReadResult::Ok && result != ReadResult::Missing) return false;  // keep what is there
+  for (int reading = 1;; ++reading) {
+    ReadIniFile(path, document, &report.read);
+    const ReadResult result = report.read.result;
+    if (result != ReadResult::Ok && result != ReadResult::Missing) return false;  // keep what is there
+    if (report.read.settled && check) report.read.settled = check(report.read, document);
+    if (report.read.settled || reading == kReadingsBeforeAnEdit) break;
+    std::this_thread::sleep_for(kWaitBetweenReadings);
+  }
   if (!edit(report.read, document)) return true;
   report.written = ReplaceAtomically(path, document.Serialize(), report.stamp);
   if (!report.written) report.writeError = errno;

@@ -39,7 +39,15 @@ struct ReadReport {
   // a FIFO) or too large.
   int error = 0;
   FileStamp stamp;  // of the file that was read (Ok only)
+  // Whether the reading can be taken as the whole file: its size and times were the same before
+  // and after the read (a writer that changes the file in place was not caught at work) and, in
+  // an edit with a check, the check accepted it.
+  bool settled = true;
 };
+
+// Judges a reading before an edit takes it as the truth: false when it does not look whole (a
+// count that does not match what it counts, a file that is missing for a moment).
+using ReadingCheck = std::function<bool(const ReadReport&, const IniDocument&)>;
 
 // Parses the file into document (empty for anything but Ok).
 ReadResult ReadIniFile(const std::string& path, IniDocument& document, ReadReport* report = nullptr);
@@ -59,8 +67,12 @@ bool EditIniFile(const std::string& path, const std::function<void(IniDocument&)
 // The same with the whole story: edit sees how the file was found and returns whether to write
 // at all (it is only called for a file that was read whole or is missing). True when the edit
 // chose not to write or the write succeeded.
+//
+// Another program may be writing the file in place: a reading that changed while it was taken,
+// or that `check` rejects, is taken again after a short wait, a few times. The edit then gets
+// the last reading, with settled false when none of them passed.
 bool EditIniFile(const std::string& path, const std::function<bool(const ReadReport&, IniDocument&)>& edit,
-                 EditReport& report);
+                 EditReport& report, const ReadingCheck& check = nullptr);
 
 // The lock file that serialises the writers of path: ".<name>.lock" in the same folder.
 std::string LockPathFor(const std::string& path);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "audio/base/testing/temp_folder.h"
@@ -130,6 +131,40 @@ TEST_F(IniFileTest, ConcurrentWritersFromSeveralProcessesLoseNothing) {
       EXPECT_EQ(document.Get("w" + std::to_string(writer), "k" + std::to_string(key)), std::to_string(key));
     }
   }
+}
+
+// Another program writing the file in place: an edit reads it again while the reading does not
+// look whole, and takes the finished file; one that never looks whole is handed over as such.
+TEST_F(IniFileTest, AnEditReadsAgainUntilTheFileLooksWhole) {
+  const auto hasEnd = [](const ReadReport&, const IniDocument& document) { return document.HasSection("end"); };
+  Write("[sys]\nlang=de\n");
+  int readings = 0;
+  const ReadingCheck finishedMeanwhile = [&](const ReadReport& found, const IniDocument& document) {
+    if (++readings == 1) std::ofstream(path_, std::ios::app) << "[end]\n";  // the other writer goes on
+    return hasEnd(found, document);
+  };
+  EditReport report;
+  bool settled = false;
+  const auto edit = [&](const ReadReport& found, IniDocument& document) {
+    settled = found.settled;
+    document.Set("sys", "crash", "0");
+    return true;
+  };
+  ASSERT_TRUE(EditIniFile(path_, edit, report, finishedMeanwhile));
+  EXPECT_EQ(readings, 2);
+  EXPECT_TRUE(settled);
+  EXPECT_EQ(Read(), "[sys]\nlang=de\ncrash=0\n[end]\n");
+
+  Write("[sys]\nlang=de\n");
+  readings = 0;
+  const ReadingCheck neverWhole = [&](const ReadReport& found, const IniDocument& document) {
+    ++readings;
+    return hasEnd(found, document);
+  };
+  ASSERT_TRUE(EditIniFile(path_, edit, report, neverWhole));
+  EXPECT_GT(readings, 1);
+  EXPECT_FALSE(settled) << "the edit knows the reading may be cut short";
+  EXPECT_EQ(Read(), "[sys]\nlang=de\ncrash=0\n");
 }
 
 }  // namespace

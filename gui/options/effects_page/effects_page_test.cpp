@@ -20,7 +20,9 @@
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
+#include "audio/base/testing/in_place_writer.h"
 #include "audio/base/testing/temp_folder.h"
+#include "audio/config/ini_config.h"
 #include "gui/options/sheet/testing/options_test_support.h"
 #include "gui/shell/vocilex_server_client.h"
 
@@ -218,6 +220,23 @@ TEST_F(EffectsPageTest, CommandsChangeTheFilesOnlyThroughApply) {
   sheet_->CancelButton()->click();
   EXPECT_EQ(ConfigText(), kFixtureConfig);
   EXPECT_EQ(EffectsText(), kFixtureEffects);
+}
+
+// Another program rewrites voiceeffects.ini in place and has written only its first half when
+// the user deletes an effect and presses OK: the effects it has not written yet are kept.
+TEST_F(EffectsPageTest, DeleteAndOkWhileAnotherProgramWritesTheFileKeepTheOtherEffects) {
+  OpenPage();
+  testing::InPlaceWriter writer(home_.File("voiceeffects.ini"), kFixtureEffects, "[veff_2]");
+  Select("Deep");
+  page_->DeleteButton()->click();
+  sheet_->OkButton()->click();
+  writer.Finish();  // its second half goes to the file it opened, which OK has replaced
+  IniConfig saved;
+  saved.LoadEffects();
+  std::vector<std::string> names;
+  for (const VoiceEffectInfo& effect : saved.voiceEffects) names.push_back(effect.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Robot", "Silent", "Broken"})) << EffectsText();
+  EXPECT_NE(EffectsText().find("[veff_2_effect]\nvst=Missing\n"), std::string::npos) << EffectsText();
 }
 
 TEST_F(EffectsPageTest, NewAndEditGoThroughTheEffectEditor) {
