@@ -139,6 +139,7 @@ bool IniConfig::ConfigLooksWhole(const ini::ReadReport& found, const ini::IniDoc
 bool IniConfig::WriteVoiceEffectsFile() {
   std::vector<VoiceEffectInfo> result;
   bool cut = false;
+  bool leftToTheOtherWriter = false;
   ini::EditReport report;
   const bool ok = ini::EditIniFile(
       voiceEffectsPath,
@@ -146,6 +147,13 @@ bool IniConfig::WriteVoiceEffectsFile() {
         std::vector<VoiceEffectInfo> disk;
         if (found.result == ini::ReadResult::Ok && !LoadEffectListFrom(file, disk)) {
           cut = true;
+          return false;
+        }
+        if (found.result == ini::ReadResult::Ok && !found.settled &&
+            SameVoiceEffects(voiceEffects, voiceEffectsAsRead_)) {
+          // Perhaps another program's write in progress, and nothing of this record's to add:
+          // replacing the file now would only cut that write short.
+          leftToTheOtherWriter = true;
           return false;
         }
         // Unchanged since this record read it: the record's list is the whole truth.
@@ -168,6 +176,7 @@ bool IniConfig::WriteVoiceEffectsFile() {
   }
   NoteConfigFileEdit(voiceEffectsPath, report);
   if (!ok) return false;
+  if (leftToTheOtherWriter) return true;
   voiceEffects = result;
   voiceEffectsAsRead_ = std::move(result);
   voiceEffectsStamp_ = report.written ? report.stamp : report.read.stamp;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/base/paths.h"
@@ -444,14 +445,18 @@ TEST_F(IniConfigWritersTest, FunSoundsMergeWithAnotherWritersChanges) {
        [](auto& sounds) { sounds.pop_back(); },
        {"dog=animals\\dog.wav"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  // The window's record and another writer's, both read from the same files.
+  const auto twoRecords = [this] {
     RemoveFiles();
     FullRecord().Save();
-    IniConfig window;
-    window.LoadAll();
-    IniConfig other;
-    other.LoadAll();
+    std::pair<IniConfig, IniConfig> records;
+    records.first.LoadAll();
+    records.second.LoadAll();
+    return records;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto [window, other] = twoRecords();
     c.other(other.funSounds);
     ASSERT_TRUE(other.SaveEmotics());
     c.window(window.funSounds);
@@ -464,12 +469,7 @@ TEST_F(IniConfigWritersTest, FunSoundsMergeWithAnotherWritersChanges) {
 
   // A save that failed leaves the addition unsaved, not "read": another writer's change in
   // between does not make the next save drop it.
-  RemoveFiles();
-  FullRecord().Save();
-  IniConfig window;
-  window.LoadAll();
-  IniConfig other;
-  other.LoadAll();
+  auto [window, other] = twoRecords();
   const std::string config = window.configPath;
   fs::rename(config, config + ".aside");
   fs::create_symlink(folder_.File("no-such-folder/config.ini"), config);  // not writable
@@ -512,6 +512,18 @@ TEST_F(IniConfigWritersTest, AFileHalfWrittenInPlaceIsNotTakenForTheTruth) {
       << VoiceEffects();
   EXPECT_EQ(loaded.voiceEffects.back().filter.vst, "Bravulon");
   EXPECT_EQ(loaded.voiceEffects.back().effect.params.size(), 2u);
+
+  // With nothing of its own to add, a save leaves the file to the other program's write.
+  WriteWholeFile(window.voiceEffectsPath, effectsText);
+  window.LoadAll();
+  std::string edited = effectsText;
+  edited.replace(edited.find("pic=Crystal_pic"), 15, "pic=ice");
+  {
+    InPlaceWriter writer(window.voiceEffectsPath, edited, "[veff_4]");
+    window.lang = "fr";
+    ASSERT_TRUE(window.Save());
+  }
+  EXPECT_EQ(VoiceEffects(), edited);
 
   for (const char* pauseBefore : {"[emotics]", "file_1=", "[Shortcuts]"}) {
     SCOPED_TRACE(pauseBefore);

@@ -82,6 +82,35 @@ TEST(IniDocumentTest, EditsKeepWhatTheyDoNotTouch) {
   EXPECT_EQ(document.Serialize(), "[a]\nb=c\n");
 }
 
+// A reading cut short completed from an older whole one: only what is missing comes back, as
+// it was written; what the reading holds wins.
+TEST(IniDocumentTest, AddMissingFromTakesOnlyWhatIsMissing) {
+  const IniDocument older = IniDocument::Parse(
+      "[sys]\n"
+      "Lang=en\n"
+      "wizard=1\n"
+      "[Shortcuts]\n"
+      "; kept with its section\n"
+      "Stop=Ctrl+F12\n"
+      "[SYS]\n"
+      "stale=1\n");
+  IniDocument cut = IniDocument::Parse(
+      "[sys]\n"
+      "lang=de\n"
+      "\n");
+  cut.AddMissingFrom(older);
+  EXPECT_EQ(cut.Serialize(),
+            "[sys]\n"
+            "lang=de\n"
+            "wizard=1\n"
+            "\n"
+            "[Shortcuts]\n"
+            "; kept with its section\n"
+            "Stop=Ctrl+F12\n");
+  cut.Set("sys", "wizard", "0");
+  EXPECT_EQ(cut.Get("SYS", "WIZARD"), "0") << "added keys are found like read ones";
+}
+
 TEST(IniDocumentTest, ValuesReadBackAsTheyWereSet) {
   struct Case {
     const char* value;
