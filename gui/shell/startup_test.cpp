@@ -269,6 +269,15 @@ TEST_F(StartupTest, AStartLeavesTheVoiceEffectFileWhole) {
   }
 }
 
+// The fun sounds config.ini holds, as "name=file".
+std::vector<std::string> StoredFunSounds() {
+  IniConfig config;
+  config.LoadEmotics();
+  std::vector<std::string> names;
+  for (const FunSound& sound : config.funSounds) names.push_back(sound.name + "=" + sound.file);
+  return names;
+}
+
 // A sound dropped on the window joins the fun sounds in a free slot; what is not a sound file
 // that can be stored is refused with the reason, and nothing is copied or listed.
 TEST_F(StartupTest, ADroppedSoundTakesAFreeSlotAndOnlyRealSoundsAreTaken) {
@@ -301,10 +310,7 @@ TEST_F(StartupTest, ADroppedSoundTakesAFreeSlotAndOnlyRealSoundsAreTaken) {
   };
   EXPECT_EQ(RunVocilex({}, hooks_), 0);
 
-  IniConfig config;
-  config.LoadEmotics();
-  std::vector<std::string> names;
-  for (const FunSound& sound : config.funSounds) names.push_back(sound.name + "=" + sound.file);
+  const std::vector<std::string> names = StoredFunSounds();
   EXPECT_EQ(names, (std::vector<std::string>{"Hello=Hello.wav", "Bye=Bye.wav", "Laugh=own_sounds\\Laugh.wav",
                                              "Linked=own_sounds\\Linked.wav"}));
   std::vector<std::string> copied;
@@ -492,10 +498,7 @@ TEST_F(StartupTest, ADifferentSoundOfATakenNameGetsANameOfItsOwn) {
   };
   EXPECT_EQ(RunVocilex({}, hooks_), 0);
 
-  IniConfig config;
-  config.LoadEmotics();
-  std::vector<std::string> names;
-  for (const FunSound& sound : config.funSounds) names.push_back(sound.name + "=" + sound.file);
+  const std::vector<std::string> names = StoredFunSounds();
   EXPECT_EQ(names, (std::vector<std::string>{"Beep=own_sounds\\Beep.wav", "Beep 2=own_sounds\\Beep 2.wav"}));
   const std::string own = home_.File("emoticsounds/own_sounds/");
   EXPECT_TRUE(testing::ReadWholeFile(own + "Beep.wav") == high) << "the first sound stays";
