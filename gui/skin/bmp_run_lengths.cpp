@@ -52,8 +52,8 @@ bool DecodeBmpRunLengths(const uint8_t* data, size_t size, int bits, const QRgb*
     if (count > 0) {
       // A run: count pixels of one value, or of two alternating 4-bit values.
       if (!fits(count)) return refuse("a run passes the end of its row");
-      QRgb* target = line() + x;
       const uint32_t drawn = shown(count);
+      QRgb* target = drawn > 0 ? line() + x : nullptr;
       if (bits == 8) {
         const QRgb colour = palette[value];
         for (uint32_t i = 0; i < drawn; ++i) target[i] = colour;
@@ -87,9 +87,9 @@ bool DecodeBmpRunLengths(const uint8_t* data, size_t size, int bits, const QRgb*
         if (!fits(n)) return refuse("literal pixels pass the end of their row");
         const size_t bytes = bits == 8 ? n : (n + 1) / 2;
         if (size - at < bytes) return refuse("the pixel data ends inside literal pixels");
-        QRgb* target = line() + x;
         const uint8_t* source = data + at;
         const uint32_t drawn = shown(n);
+        QRgb* target = drawn > 0 ? line() + x : nullptr;
         if (bits == 8) {
           for (uint32_t i = 0; i < drawn; ++i) target[i] = palette[source[i]];
         } else {
