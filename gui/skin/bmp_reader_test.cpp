@@ -381,7 +381,7 @@ TEST(BmpReader, RunLengthEscapes) {
 
 // Data that would draw or move past the picture, or that stops early, is a damaged file: it is
 // refused with the reason, and nothing outside the file's bytes is read (each file lies in a
-// buffer of its exact size, so the sanitizer build sees a read past it).
+// buffer of its exact size, so that a sanitizer sees any read past it).
 TEST(BmpReader, DamagedRunLengthsAreRefused) {
   struct Case {
     const char* name;
