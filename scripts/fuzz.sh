@@ -64,6 +64,25 @@ seeds = {"mono.bmp": bmp(9, 3, 1, grey(2)), "four.bmp": bmp(5, 2, 4, grey(16)), 
          "used.bmp": bmp(3, 3, 8, grey(7), used=7), "rgb16.bmp": bmp(3, 2, 16),
          "fields16.bmp": bmp(3, 2, 16, struct.pack("<III", 0xF800, 0x07E0, 0x001F), 3),
          "rgb24.bmp": bmp(5, 3, 24), "rgb32.bmp": bmp(2, 2, 32)}
+# Run-length pictures with every escape (runs, literal blocks, end of line, moves, end of
+# bitmap), and the OS/2 form's 12-byte core header with 3-byte colour entries.
+def rle(width, height, bits, table, data):
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 1 if bits == 8 else 2, len(data), 2835, 2835,
+                       len(table) // 4, 0)
+    body = info + table + data
+    return b"BM" + struct.pack("<IHHI", 14 + len(body), 0, 0, 14 + 40 + len(table)) + body
+def core(width, height, bits, table):
+    stride = (width * bits + 31) // 32 * 4
+    pixels = bytes((i * 37) & 0xFF for i in range(stride * height))
+    body = struct.pack("<IHHHH", 12, width, height, 1, bits) + table + pixels
+    return b"BM" + struct.pack("<IHHI", 14 + len(body), 0, 0, 14 + 12 + len(table)) + body
+seeds["rle8.bmp"] = rle(8, 4, 8, grey(4), bytes([3, 1, 0, 4, 2, 3, 1, 2, 1, 3, 0, 0, 0, 2, 2, 1, 4, 2,
+                                                  0, 0, 8, 1, 0, 1]))
+seeds["rle4.bmp"] = rle(9, 3, 4, grey(16), bytes([9, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 2, 2, 1,
+                                                   2, 0xAB, 0, 0, 0, 1]))
+colours3 = lambda n: b"".join(struct.pack("<BBB", i, 255 - i, i // 2) for i in range(n))
+seeds.update({"core1.bmp": core(9, 3, 1, colours3(2)), "core4.bmp": core(5, 2, 4, colours3(16)),
+              "core8.bmp": core(4, 4, 8, colours3(256)), "core24.bmp": core(5, 3, 24, b"")})
 for name, data in seeds.items():
     open(f"{sys.argv[1]}/bmp_fuzz/{name}", "wb").write(data)
 rects = [(0, 0, 10, 2), (2, 2, 8, 4), (0, 4, 10, 9)]

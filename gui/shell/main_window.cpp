@@ -21,6 +21,7 @@
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
 #include "audio/config/crash_record.h"
+#include "audio/config/fun_sound_slots.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/virtual_sound_card.h"
 #include "gui/shell/global_hot_keys.h"
@@ -45,9 +46,6 @@ bool SkinFileStaysInside(const std::string& stored) {
   while (path.starts_with("./")) path.erase(0, 2);
   return IsContainedRelativeName(path);
 }
-
-// Fun-sound items that follow the service's states.
-constexpr int kMaxFollowedItems = 60;
 
 }  // namespace
 
@@ -188,8 +186,7 @@ void CVocilexDlg::InitializeControls() {
   }
   LogPoint("CVocilexDlg::InitializeControls", "emotic sounds");
   c.funSounds->ResetContent();
-  int n = static_cast<int>(config.funSounds.size());
-  if (c.funSounds->MaxItems() != -1 && c.funSounds->MaxItems() <= n) n = c.funSounds->MaxItems();
+  const int n = std::min(static_cast<int>(config.funSounds.size()), FunSoundLimit(c.funSounds->MaxItems()));
   for (int i = 0; i < n; ++i) c.funSounds->InsertItem(i, QString::fromStdString(config.funSounds[i].name));
   LogPoint("CVocilexDlg::InitializeControls", "HK & listen");
   if (hotKeys_ == nullptr) hotKeys_ = new GlobalHotKeys(this, [this](int action) { OnShortCut(action); });
@@ -418,7 +415,7 @@ void CVocilexDlg::hideEvent(QHideEvent* event) {
 void CVocilexDlg::CtrlSetSelEmotic(const std::vector<bool>& playing) {
   CDvListBox* list = Controls().funSounds;
   const int current = list->CurrentItem();
-  const int n = std::min({list->GetCount(), static_cast<int>(playing.size()), kMaxFollowedItems});
+  const int n = std::min({list->GetCount(), static_cast<int>(playing.size()), kFunSoundSlots});
   for (int i = 0; i < n; ++i) list->SetItemSel(i, playing[i]);
   list->SetCurrentItem(current);
 }

@@ -1,4 +1,6 @@
 // What the user does in the main window and with the hot keys.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,10 +11,12 @@
 #include <filesystem>
 #include <map>
 
+#include "audio/base/file_helpers.h"
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
+#include "audio/config/fun_sound_slots.h"
 #include "audio/engine/sound_devices.h"
 #include "gui/common/gui_seam.h"
 #include "gui/common/help.h"
@@ -37,6 +41,7 @@ constexpr unsigned kDiscardRecordingId = 173;
 constexpr unsigned kWavFilterId = 148;
 constexpr unsigned kTitleId = 801;
 constexpr unsigned kFunSlotsFullId = 215;
+constexpr unsigned kSettingsNotWrittenId = 398;
 constexpr int kMainWindowHelpId = 103;
 constexpr char kRecordingDevice[] = "Vocilex Output";
 constexpr int kEmptyItem = 1;
@@ -250,23 +255,37 @@ bool CVocilexDlg::ImportOwnSound(const std::string& path) {
   }
   IniConfig config;
   config.LoadEmotics();
-  // A sound dropped again takes its old slot; a new one takes a free slot, never another's.
-  const std::string relative = std::string(kOwnSoundsGroup) + "\\" + FileNameOf(path);
+  // A sound dropped again takes its old slot; a new one takes a free slot, never another's,
+  // and a different sound of the same name gets a name of its own.
+  const std::string fileName = KeptSoundFileName(path, kOwnSoundsGroup);
+  const std::string relative = GroupSoundPath(kOwnSoundsGroup, fileName);
   auto slot = std::find_if(config.funSounds.begin(), config.funSounds.end(),
                            [&](const FunSound& sound) { return sound.file == relative; });
-  const int maxItems = Controls().funSounds->MaxItems();
-  if (slot == config.funSounds.end() && maxItems != -1 && config.funSounds.size() >= static_cast<size_t>(maxItems)) {
+  const int limit = FunSoundLimit(Controls().funSounds->MaxItems());
+  if (slot == config.funSounds.end() && config.funSounds.size() >= static_cast<size_t>(limit)) {
     PresentMessageBox(WindowHandle(winId()), TableText(kTitleId), TableText(kFunSlotsFullId), mb::kIconWarning);
     return false;
   }
-  if (!ImportSoundFile(path, kOwnSoundsGroup, ExistingFile::kReplace)) {
+  const std::string destination = GetEmoticSoundPath(relative);
+  const bool kept = FileExists(destination);  // with the same bytes: nothing to copy
+  if (!kept && !ImportSoundFile(path, kOwnSoundsGroup, fileName, ExistingFile::kRefuse)) {
     PresentMessageBox(WindowHandle(winId()), TableText(kTitleId), GetLastErrorText(), mb::kIconError);
     return false;
   }
   size_t index = static_cast<size_t>(slot - config.funSounds.begin());
   if (slot == config.funSounds.end()) {
-    config.funSounds.push_back({FileBaseName(path), relative});
-    config.SaveEmotics();
+    config.funSounds.push_back({FileBaseName(fileName), relative});
+    SetLastErrorText("");
+    if (!config.SaveEmotics()) {
+      // Not listed, so not kept: the folder stays as it was.
+      if (!kept) ::unlink(destination.c_str());
+      // The settings file's own box says why, unless its trouble has been told already.
+      if (GetLastErrorText().empty()) {
+        PresentMessageBox(WindowHandle(winId()), TableText(kTitleId),
+                          FillResString(kSettingsNotWrittenId, {config.configPath}), mb::kIconError);
+      }
+      return false;
+    }
   } else {
     server_.EmoticStop(static_cast<unsigned>(index));
   }

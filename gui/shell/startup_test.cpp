@@ -269,6 +269,15 @@ TEST_F(StartupTest, AStartLeavesTheVoiceEffectFileWhole) {
   }
 }
 
+// The fun sounds config.ini holds, as "name=file".
+std::vector<std::string> StoredFunSounds() {
+  IniConfig config;
+  config.LoadEmotics();
+  std::vector<std::string> names;
+  for (const FunSound& sound : config.funSounds) names.push_back(sound.name + "=" + sound.file);
+  return names;
+}
+
 // A sound dropped on the window joins the fun sounds in a free slot; what is not a sound file
 // that can be stored is refused with the reason, and nothing is copied or listed.
 TEST_F(StartupTest, ADroppedSoundTakesAFreeSlotAndOnlyRealSoundsAreTaken) {
@@ -301,10 +310,7 @@ TEST_F(StartupTest, ADroppedSoundTakesAFreeSlotAndOnlyRealSoundsAreTaken) {
   };
   EXPECT_EQ(RunVocilex({}, hooks_), 0);
 
-  IniConfig config;
-  config.LoadEmotics();
-  std::vector<std::string> names;
-  for (const FunSound& sound : config.funSounds) names.push_back(sound.name + "=" + sound.file);
+  const std::vector<std::string> names = StoredFunSounds();
   EXPECT_EQ(names, (std::vector<std::string>{"Hello=Hello.wav", "Bye=Bye.wav", "Laugh=own_sounds\\Laugh.wav",
                                              "Linked=own_sounds\\Linked.wav"}));
   std::vector<std::string> copied;
@@ -464,6 +470,91 @@ TEST_F(StartupTest, AFullDiskIsToldOnceAndKeepsThePreviousSettings) {
   client.MonitorSetVol(20);
   EXPECT_EQ(BoxesNaming(seam_, config), 2u);
   SetConfigFileReporter(nullptr);
+}
+
+// A dropped sound whose file name an earlier drop has taken, but which holds another sound,
+// keeps both: it gets a free name and a slot of its own. The same sound dropped again keeps the
+// slot it has.
+TEST_F(StartupTest, ADifferentSoundOfATakenNameGetsANameOfItsOwn) {
+  testing::WriteWholeFile(home_.File("config.ini"), "[sys]\nwizard=1\n");
+  const codec_test::PcmLayout mono;
+  auto sine = [&](double seconds, double frequency) {
+    const std::vector<uint8_t> image =
+        codec_test::WavImage(mono, codec_test::SinePcm(mono, static_cast<size_t>(seconds * mono.rate), frequency, 0.5));
+    return std::string(image.begin(), image.end());
+  };
+  const std::string high = sine(1, 800), low = sine(2, 300);
+  fs::create_directories(home_.File("drops/other"));
+  testing::WriteWholeFile(home_.File("drops/Beep.wav"), high);
+  testing::WriteWholeFile(home_.File("drops/other/Beep.wav"), low);
+
+  hooks_.runWindow = [&](CVocilexDlg& window) {
+    for (const char* drop : {"drops/Beep.wav", "drops/other/Beep.wav", "drops/Beep.wav", "drops/other/Beep.wav"}) {
+      SCOPED_TRACE(drop);
+      EXPECT_TRUE(window.ImportOwnSound(home_.File(drop)));
+    }
+    EXPECT_EQ(window.Controls().funSounds->GetCount(), 2);
+    window.OnExit();
+  };
+  EXPECT_EQ(RunVocilex({}, hooks_), 0);
+
+  const std::vector<std::string> names = StoredFunSounds();
+  EXPECT_EQ(names, (std::vector<std::string>{"Beep=own_sounds\\Beep.wav", "Beep 2=own_sounds\\Beep 2.wav"}));
+  const std::string own = home_.File("emoticsounds/own_sounds/");
+  EXPECT_TRUE(testing::ReadWholeFile(own + "Beep.wav") == high) << "the first sound stays";
+  EXPECT_TRUE(testing::ReadWholeFile(own + "Beep 2.wav") == low);
+  EXPECT_EQ(std::distance(fs::directory_iterator(own), fs::directory_iterator()), 2);
+}
+
+// The list holds no more fun sounds than the service has slots for: a drop past them says so
+// and changes nothing. A drop whose new list cannot be saved says so too (the settings file's
+// box the first time, the drop's own box while the trouble lasts), and keeps no copy.
+TEST_F(StartupTest, DropsStopAtTheServicesSlotsAndAFailedSaveIsTold) {
+  std::string emotics = "[emotics]\nnum=59\n";
+  for (int i = 0; i < 59; ++i) {
+    const std::string n = std::to_string(i);
+    emotics += "name_" + n + "=S" + n + "\nfile_" + n + "=S" + n + ".wav\n";
+  }
+  testing::WriteWholeFile(home_.File("config.ini"), "[sys]\nwizard=1\n" + emotics);
+  const codec_test::PcmLayout mono;
+  const std::vector<uint8_t> image = codec_test::WavImage(mono, codec_test::SinePcm(mono, 4410, 440.0, 0.5));
+  fs::create_directories(home_.File("drops"));
+  for (const char* name : {"Sixtieth.wav", "Sixty-first.wav", "Unsaved.wav", "Unsaved again.wav"})
+    testing::WriteWholeFile(home_.File(std::string("drops/") + name), std::string(image.begin(), image.end()));
+  const std::string own = home_.File("emoticsounds/own_sounds/");
+  const std::string config = home_.File("config.ini");
+
+  hooks_.runWindow = [&](CVocilexDlg& window) {
+    EXPECT_TRUE(window.ImportOwnSound(home_.File("drops/Sixtieth.wav")));
+    EXPECT_FALSE(window.ImportOwnSound(home_.File("drops/Sixty-first.wav")));
+    EXPECT_TRUE(seam_.Shown("All Fun Sound Slots occupied"));
+    EXPECT_EQ(window.Controls().funSounds->GetCount(), 60);
+
+    // The program folder cannot take a new config.ini; the sounds' folder can take files.
+    testing::WriteWholeFile(config, "[sys]\nwizard=1\n[emotics]\nnum=1\nname_0=Hello\nfile_0=Hello.wav\n");
+    const std::string before = testing::ReadWholeFile(config);
+    const bool root = geteuid() == 0;
+    ASSERT_EQ(chmod(home_.Path().c_str(), root ? 0755 : 0555), 0);
+    if (root) {
+      ASSERT_EQ(chown(home_.File("emoticsounds").c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(chown(own.c_str(), kNobody, kNobody), 0);
+      setfsuid(kNobody);
+      setfsgid(kNobody);
+    }
+    seam_.texts.clear();
+    EXPECT_FALSE(window.ImportOwnSound(home_.File("drops/Unsaved.wav")));
+    EXPECT_FALSE(window.ImportOwnSound(home_.File("drops/Unsaved again.wav")));
+    setfsuid(0);
+    setfsgid(0);
+    chmod(home_.Path().c_str(), 0755);
+    EXPECT_EQ(BoxesNaming(seam_, config), 2u) << ::testing::PrintToString(seam_.texts);
+    EXPECT_EQ(testing::ReadWholeFile(config), before);
+    EXPECT_FALSE(fs::exists(own + "Unsaved.wav"));
+    EXPECT_FALSE(fs::exists(own + "Unsaved again.wav"));
+    window.OnExit();
+  };
+  EXPECT_EQ(RunVocilex({}, hooks_), 0);
+  EXPECT_FALSE(fs::exists(own + "Sixty-first.wav"));
 }
 
 }  // namespace

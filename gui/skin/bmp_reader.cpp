@@ -2,22 +2,41 @@
 
 #include <QImage>
 #include <bit>
+#include <cstdarg>
 
 #include "audio/base/byte_order.h"
+#include "audio/base/text_format.h"
+#include "gui/skin/bmp_run_lengths.h"
 
 namespace vocilex {
 namespace {
 
 constexpr size_t kFileHeaderBytes = 14;
+// The OS/2 form's core header: sizes of 16 bits, no compression, 3-byte colour-table entries.
+constexpr size_t kCoreHeaderBytes = 12;
 // The classic info header; the later forms (52, 56, 108 and 124 bytes) extend it at its end,
 // the first of them with the three colour masks inside the header.
 constexpr size_t kInfoHeaderBytes = 40;
 constexpr size_t kMasksInHeaderBytes = 52;
 constexpr uint32_t kCompressionNone = 0;
+constexpr uint32_t kCompressionRle8 = 1;
+constexpr uint32_t kCompressionRle4 = 2;
 constexpr uint32_t kCompressionBitFields = 3;
 // Far above any picture a skin or a voice effect uses, and small enough that the decoded
 // image (4 bytes a pixel) can always be allocated.
 constexpr int32_t kMaxSide = 16384;
+constexpr size_t kReasonBytes = 160;
+
+bool Refuse(std::string* why, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+bool Refuse(std::string* why, const char* fmt, ...) {
+  if (why != nullptr) {
+    va_list args;
+    va_start(args, fmt);
+    *why = FormatStringV(kReasonBytes, fmt, args);
+    va_end(args);
+  }
+  return false;
+}
 
 // One colour component selected by a bit mask, scaled to 0..255.
 struct Channel {
@@ -43,6 +62,7 @@ struct Header {
   uint16_t bitCount;
   uint32_t compression;
   uint32_t coloursUsed;
+  uint32_t entryBytes;  // of a colour-table entry
 };
 
 // Where the parts of a valid file lie, as offsets into the bytes after the file header.
@@ -50,50 +70,91 @@ struct Layout {
   Header h;
   int32_t rows;
   bool topDown;
+  bool runLengths;
   uint64_t tableStart;
   uint64_t tableColours;  // entries of the colour table that indexed pixels may use
   uint64_t pixelStart;
+  uint64_t pixelEnd;
   uint64_t stride;
   uint32_t masks[3];
 };
 
-bool ValidHeader(const Header& h) {
-  if (h.width <= 0 || h.width > kMaxSide || h.height == 0 || h.height < -kMaxSide || h.height > kMaxSide) return false;
+bool ValidHeader(const Header& h, std::string* why) {
+  if (h.width <= 0 || h.width > kMaxSide) return Refuse(why, "width %d", static_cast<int>(h.width));
+  if (h.height == 0 || h.height < -kMaxSide || h.height > kMaxSide) {
+    return Refuse(why, "height %d", static_cast<int>(h.height));
+  }
   switch (h.bitCount) {
     case 1:
     case 4:
     case 8:
+    case 24: break;
     case 16:
-    case 24:
-    case 32: break;
-    default: return false;
+    case 32:
+      if (h.headerBytes != kCoreHeaderBytes) break;
+      [[fallthrough]];
+    default: return Refuse(why, "%u bits a pixel", static_cast<unsigned>(h.bitCount));
   }
-  if (h.compression == kCompressionBitFields) return h.bitCount == 16 || h.bitCount == 32;
-  if (h.compression != kCompressionNone) return false;
+  const bool bitsFit = [&] {
+    switch (h.compression) {
+      case kCompressionNone: return true;
+      case kCompressionRle8: return h.bitCount == 8;
+      case kCompressionRle4: return h.bitCount == 4;
+      case kCompressionBitFields: return h.bitCount == 16 || h.bitCount == 32;
+      default: return false;
+    }
+  }();
+  if (!bitsFit) {
+    return Refuse(why, "compression %u with %u bits a pixel", static_cast<unsigned>(h.compression),
+                  static_cast<unsigned>(h.bitCount));
+  }
+  // Run-length data always begins at the bottom row.
+  if ((h.compression == kCompressionRle8 || h.compression == kCompressionRle4) && h.height < 0) {
+    return Refuse(why, "run-length pixels stored top-down");
+  }
   // A colour table longer than the pixel values can address is a corrupt header.
-  if (h.bitCount < 32 && h.coloursUsed > (uint64_t{1} << h.bitCount)) return false;
+  if (h.bitCount < 32 && h.coloursUsed > (uint64_t{1} << h.bitCount)) {
+    return Refuse(why, "%u colours for %u bits a pixel", static_cast<unsigned>(h.coloursUsed),
+                  static_cast<unsigned>(h.bitCount));
+  }
   return true;
 }
 
-bool ReadLayout(const uint8_t* data, size_t size, Layout& out) {
-  if (data == nullptr || size < kFileHeaderBytes + kInfoHeaderBytes || size > kMaxBmpFileBytes) return false;
-  if (data[0] != 'B' || data[1] != 'M') return false;
+bool ReadHeader(const uint8_t* block, uint64_t blockSize, Header& h, std::string* why) {
+  if (blockSize >= kCoreHeaderBytes && ReadLe32(block) == kCoreHeaderBytes) {
+    // The planes field (block + 8) is 1 in every file; it was never looked at.
+    h = Header{
+        kCoreHeaderBytes, ReadLe16(block + 4), ReadLe16(block + 6), ReadLe16(block + 10), kCompressionNone, 0, 3};
+    return true;
+  }
+  if (blockSize < kInfoHeaderBytes) return Refuse(why, "the file ends inside its headers");
+  h = Header{ReadLe32(block),
+             static_cast<int32_t>(ReadLe32(block + 4)),
+             static_cast<int32_t>(ReadLe32(block + 8)),
+             ReadLe16(block + 14),
+             ReadLe32(block + 16),
+             ReadLe32(block + 32),
+             4};
+  // A size field that no header form has is read as the classic form, as it always was.
+  if (h.headerBytes < kInfoHeaderBytes || h.headerBytes > blockSize) h.headerBytes = kInfoHeaderBytes;
+  return true;
+}
+
+bool ReadLayout(const uint8_t* data, size_t size, Layout& out, std::string* why) {
+  if (data == nullptr || size < 2 || data[0] != 'B' || data[1] != 'M') return Refuse(why, "not a BMP file");
+  if (size > kMaxBmpFileBytes)
+    return Refuse(why, "larger than %llu MB", static_cast<unsigned long long>(kMaxBmpFileBytes >> 20));
+  if (size < kFileHeaderBytes + kCoreHeaderBytes) return Refuse(why, "the file ends inside its headers");
   const uint8_t* block = data + kFileHeaderBytes;
   const uint64_t blockSize = size - kFileHeaderBytes;
 
   Layout l{};
-  l.h = Header{ReadLe32(block),
-               static_cast<int32_t>(ReadLe32(block + 4)),
-               static_cast<int32_t>(ReadLe32(block + 8)),
-               ReadLe16(block + 14),
-               ReadLe32(block + 16),
-               ReadLe32(block + 32)};
-  // A size field that no header form has is read as the classic form, as it always was.
-  if (l.h.headerBytes < kInfoHeaderBytes || l.h.headerBytes > blockSize) l.h.headerBytes = kInfoHeaderBytes;
+  if (!ReadHeader(block, blockSize, l.h, why)) return false;
   const Header& h = l.h;
-  if (!ValidHeader(h)) return false;
+  if (!ValidHeader(h, why)) return false;
   l.topDown = h.height < 0;
   l.rows = l.topDown ? -h.height : h.height;
+  l.runLengths = h.compression == kCompressionRle8 || h.compression == kCompressionRle4;
 
   // Bit-field masks follow a 40-byte header; the longer headers hold them.
   const bool bitFields = h.compression == kCompressionBitFields;
@@ -102,23 +163,32 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout& out) {
   const bool indexed = h.bitCount <= 8;
   l.tableColours = indexed ? (h.coloursUsed != 0 ? h.coloursUsed : (uint64_t{1} << h.bitCount)) : 0;
   const uint64_t tableEntries = indexed ? l.tableColours : h.coloursUsed;
-  const uint64_t tableEnd = l.tableStart + 4 * tableEntries;
+  uint64_t tableEnd = l.tableStart + h.entryBytes * tableEntries;
   l.stride = (static_cast<uint64_t>(h.width) * h.bitCount + 31) / 32 * 4;
-  const uint64_t pixelBytes = l.stride * static_cast<uint64_t>(l.rows);
-  if (tableEnd > blockSize) return false;
+  // Run-length data is as long as it is; it must hold at least its end mark.
+  const uint64_t pixelBytes = l.runLengths ? 2 : l.stride * static_cast<uint64_t>(l.rows);
 
   // The file header says where the pixels begin. Some writers leave that field wrong; such
   // files have always been read from right after the colour table, and still are whenever
   // the field points into the headers or leaves too little room for the rows.
   const uint64_t offsetField = ReadLe32(data + 10);
   const uint64_t declared = offsetField >= kFileHeaderBytes ? offsetField - kFileHeaderBytes : 0;
+  // The core header has no colour count: a table shorter than the depth allows ends where
+  // the pixels begin.
+  if (h.headerBytes == kCoreHeaderBytes && indexed && declared >= l.tableStart && declared < tableEnd &&
+      declared <= blockSize && pixelBytes <= blockSize - declared) {
+    l.tableColours = (declared - l.tableStart) / h.entryBytes;
+    tableEnd = l.tableStart + h.entryBytes * l.tableColours;
+  }
+  if (tableEnd > blockSize) return Refuse(why, "the colour table runs past the end of the file");
   if (declared >= tableEnd && declared <= blockSize && pixelBytes <= blockSize - declared) {
     l.pixelStart = declared;
   } else if (pixelBytes <= blockSize - tableEnd) {
     l.pixelStart = tableEnd;
   } else {
-    return false;
+    return Refuse(why, "the file ends inside its pixels");
   }
+  l.pixelEnd = l.runLengths ? blockSize : l.pixelStart + pixelBytes;
 
   if (bitFields) {
     for (int i = 0; i < 3; ++i) l.masks[i] = ReadLe32(block + masksStart + 4 * i);
@@ -139,26 +209,36 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout& out) {
 
 QSize BmpImageSize(const uint8_t* data, size_t size) {
   Layout l;
-  if (!ReadLayout(data, size, l)) return QSize();
+  if (!ReadLayout(data, size, l, nullptr)) return QSize();
   return QSize(l.h.width, l.rows);
 }
 
-bool DecodeBmp(const uint8_t* data, size_t size, QImage& image) {
+bool DecodeBmp(const uint8_t* data, size_t size, QImage& image, std::string* why) {
   Layout l;
-  if (!ReadLayout(data, size, l)) return false;
+  if (!ReadLayout(data, size, l, why)) return false;
   const Header& h = l.h;
   const uint8_t* block = data + kFileHeaderBytes;
   const Channel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]);
 
   QImage decoded(h.width, l.rows, QImage::Format_RGB32);
-  if (decoded.isNull()) return false;
-  const uint8_t* table = block + l.tableStart;
-  const uint64_t tableColours = l.tableColours;
-  auto tableColour = [&](uint32_t index) -> QRgb {
-    if (index >= tableColours) return qRgb(0, 0, 0);
-    const uint8_t* entry = table + 4 * index;
-    return qRgb(entry[2], entry[1], entry[0]);
-  };
+  if (decoded.isNull()) return Refuse(why, "no memory for %d x %d pixels", static_cast<int>(h.width), l.rows);
+  // Every value an indexed pixel can have; those beyond the table are black.
+  QRgb palette[256];
+  for (uint32_t index = 0; index < 256; ++index) {
+    palette[index] = qRgb(0, 0, 0);
+    if (index >= l.tableColours) continue;
+    const uint8_t* entry = block + l.tableStart + uint64_t{h.entryBytes} * index;
+    palette[index] = qRgb(entry[2], entry[1], entry[0]);
+  }
+
+  if (l.runLengths) {
+    std::string reason;
+    if (!DecodeBmpRunLengths(block + l.pixelStart, l.pixelEnd - l.pixelStart, h.bitCount, palette, decoded, reason)) {
+      return Refuse(why, "%s", reason.c_str());
+    }
+    image = std::move(decoded);
+    return true;
+  }
 
   for (int32_t row = 0; row < l.rows; ++row) {
     const uint8_t* source = block + l.pixelStart + l.stride * static_cast<uint64_t>(row);
@@ -167,13 +247,13 @@ bool DecodeBmp(const uint8_t* data, size_t size, QImage& image) {
     // One loop per depth, so the per-pixel work is only the conversion.
     switch (h.bitCount) {
       case 1:
-        for (int32_t x = 0; x < width; ++x) target[x] = tableColour((source[x >> 3] >> (7 - (x & 7))) & 1);
+        for (int32_t x = 0; x < width; ++x) target[x] = palette[(source[x >> 3] >> (7 - (x & 7))) & 1];
         break;
       case 4:
-        for (int32_t x = 0; x < width; ++x) target[x] = tableColour((source[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+        for (int32_t x = 0; x < width; ++x) target[x] = palette[(source[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
         break;
       case 8:
-        for (int32_t x = 0; x < width; ++x) target[x] = tableColour(source[x]);
+        for (int32_t x = 0; x < width; ++x) target[x] = palette[source[x]];
         break;
       case 16:
         for (int32_t x = 0; x < width; ++x) {

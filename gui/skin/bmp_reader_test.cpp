@@ -4,11 +4,13 @@
 
 #include <QImage>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "gui/skin/dyn_bitmap.h"
 #include "gui/skin/skin_file_writers.h"
+#include "gui/skin/testing/bmp_forms.h"
 
 namespace vocilex {
 namespace {
@@ -265,7 +267,8 @@ TEST(BmpReader, RefusesBadFiles) {
       {"top-down height above the limit", with([](BmpSpec& s) { s.height = -16385; })},
       {"bit count 2", with([](BmpSpec& s) { s.bitCount = 2; })},
       {"bit count 0", with([](BmpSpec& s) { s.bitCount = 0; })},
-      {"run-length compression", with([](BmpSpec& s) { s.compression = 1; })},
+      {"run-length compression on 24 bits", with([](BmpSpec& s) { s.compression = 1; })},
+      {"compression 4 (JPEG)", with([](BmpSpec& s) { s.compression = 4; })},
       {"bit fields on 24 bits", with([](BmpSpec& s) { s.compression = 3; })},
       {"rows missing", with([](BmpSpec& s) { s.rows.pop_back(); })},
       {"size beyond the file (64-bit product)", with([](BmpSpec& s) {
@@ -282,14 +285,176 @@ TEST(BmpReader, RefusesBadFiles) {
     const std::vector<uint8_t> file = Build(c.spec);
     QImage image(1, 1, QImage::Format_RGB32);
     image.fill(Qt::red);
-    EXPECT_FALSE(DecodeBmp(file.data(), file.size(), image));
+    std::string why;
+    EXPECT_FALSE(DecodeBmp(file.data(), file.size(), image, &why));
     EXPECT_EQ(image.size(), QSize(1, 1)) << "the previous picture stays";
+    EXPECT_FALSE(why.empty());
   }
   std::vector<uint8_t> notBmp = Build(good);
   notBmp[0] = 'X';
   QImage image;
   EXPECT_FALSE(DecodeBmp(notBmp.data(), notBmp.size(), image));
   EXPECT_FALSE(DecodeBmp(notBmp.data(), 13, image));
+}
+
+// A picture with what the run-length forms encode in their own ways: long runs, literal
+// blocks of odd and even length, pairs, gaps of the most frequent colour in a row and whole
+// rows of it, and a top of it; 37 pixels wide, so 4-bit rows end on half a byte.
+QImage FormsPicture() {
+  const QRgb ground = qRgb(240, 240, 230);
+  QImage image(37, 11, QImage::Format_RGB32);
+  image.fill(ground);
+  auto colour = [](int i) { return qRgb(20 * (i % 12), 255 - 19 * (i % 12), 60 + 7 * (i % 5)); };
+  for (int x = 0; x < 37; ++x) {
+    image.setPixel(x, 10, x < 20 ? colour(x) : colour(3));                   // literal, then a long run
+    image.setPixel(x, 9, x >= 6 && x < 16 ? colour(1) : image.pixel(x, 9));  // a gap, a run, a gap
+    if (x == 16 || x == 17) image.setPixel(x, 9, colour(x));                 // a pair
+    if (x >= 23 && x < 30) image.setPixel(x, 9, colour(x * 5));              // an odd literal block
+    image.setPixel(x, 5, colour(x / 3 + (x % 2)));                           // above two empty rows
+    image.setPixel(x, 4, x % 2 ? colour(2) : colour(7));                     // alternating
+  }
+  return image;
+}
+
+TEST(BmpReader, RunLengthAndCoreHeaderFormsDrawPixelForPixel) {
+  const QImage picture = FormsPicture();
+  for (testing::BmpForm form : testing::kAllBmpForms) {
+    SCOPED_TRACE(testing::BmpFormName(form));
+    const QImage reduced = testing::ReduceForBmpForm(picture, form);
+    const std::vector<uint8_t> file = testing::EncodeBmpForm(reduced, form);
+    QImage image;
+    std::string why;
+    ASSERT_TRUE(DecodeBmp(file.data(), file.size(), image, &why)) << why;
+    EXPECT_EQ(image, reduced);
+    EXPECT_EQ(BmpImageSize(file.data(), file.size()), picture.size());
+  }
+}
+
+// An 8-bit or 4-bit run-length file of the given data, with a colour table of four colours.
+std::vector<uint8_t> RunLengthFile(int32_t width, int32_t height, uint16_t bits, const std::vector<uint8_t>& data) {
+  BmpSpec spec{width, height, bits, bits == 8 ? 1u : 2u, 4, {0x00000000, 0x000000FF, 0x0000FF00, 0x00FF0000}};
+  std::vector<uint8_t> file = Build(spec);
+  file.insert(file.end(), data.begin(), data.end());
+  return file;
+}
+
+TEST(BmpReader, RunLengthEscapes) {
+  const QRgb k = qRgb(0, 0, 0), b = qRgb(0, 0, 255), g = qRgb(0, 255, 0), r = qRgb(255, 0, 0);
+  struct Case {
+    const char* name;
+    uint16_t bits;
+    std::vector<uint8_t> data;
+    std::vector<QRgb> top, bottom;  // the picture is 4 x 2
+  };
+  const Case cases[] = {
+      {"runs and end of line", 8, {4, 1, 0, 0, 2, 2, 2, 3, 0, 1}, {g, g, r, r}, {b, b, b, b}},
+      {"literal block of three, padded", 8, {0, 3, 1, 2, 3, 0, 0, 0, 0, 1}, {k, k, k, k}, {b, g, r, k}},
+      {"early end of line and of the bitmap: colour 0", 8, {1, 3, 0, 0, 1, 2, 0, 1}, {g, k, k, k}, {r, k, k, k}},
+      {"move right and up", 8, {0, 2, 3, 1, 1, 1, 0, 1}, {k, k, k, b}, {k, k, k, k}},
+      {"every line ended, no end mark", 8, {4, 1, 0, 0, 4, 2, 0, 0}, {g, g, g, g}, {b, b, b, b}},
+      {"4 bits: alternating run, odd literal block",
+       4,
+       {4, 0x12, 0, 0, 0, 3, 0x32, 0x10, 0, 1},
+       {r, g, b, k},
+       {b, g, b, g}},
+      // Image programs encode each stored row whole, with its padding to 4 bytes (4 bits:
+      // 8 pixels); what falls there is not drawn.
+      {"4 bits: runs into the row's padding",
+       4,
+       {7, 0x21, 1, 0x30, 0, 0, 0, 5, 0x12, 0x31, 0x20, 0, 0, 1},
+       {b, g, r, b},
+       {g, b, g, b}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> file = RunLengthFile(4, 2, c.bits, c.data);
+    QImage image;
+    std::string why;
+    ASSERT_TRUE(DecodeBmp(file.data(), file.size(), image, &why)) << why;
+    ASSERT_EQ(image.size(), QSize(4, 2));
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(image.pixel(x, 0), c.top[static_cast<size_t>(x)]) << x;
+      EXPECT_EQ(image.pixel(x, 1), c.bottom[static_cast<size_t>(x)]) << x;
+    }
+  }
+}
+
+// Data that would draw or move past the picture, or that stops early, is a damaged file: it is
+// refused with the reason, and nothing outside the file's bytes is read (each file lies in a
+// buffer of its exact size, so that a sanitizer sees any read past it).
+TEST(BmpReader, DamagedRunLengthsAreRefused) {
+  struct Case {
+    const char* name;
+    uint16_t bits;
+    std::vector<uint8_t> data;
+  };
+  const Case cases[] = {
+      {"run past the right edge (no padding at 4 pixels)", 8, {5, 1, 0, 1}},
+      {"run after a run that filled the line", 8, {4, 1, 1, 1, 0, 1}},
+      {"4-bit run past the row's padding", 4, {3, 0x11, 6, 0x11, 0, 1}},
+      {"literal block past the right edge", 8, {1, 1, 0, 4, 1, 2, 3, 1, 0, 1}},
+      {"move past the right edge", 8, {2, 1, 0, 2, 3, 0, 0, 1}},
+      {"move past the top", 8, {0, 2, 0, 2, 0, 1}},
+      {"end of line past the top", 8, {0, 0, 0, 0, 0, 0, 0, 1}},
+      {"run above the top", 8, {0, 0, 0, 0, 1, 1, 0, 1}},
+      {"data ends in the first line", 8, {2, 1}},
+      {"data ends inside a move", 8, {0, 2, 1}},
+      {"data ends inside a literal block", 8, {0, 4, 1, 2}},
+      {"4-bit literal block ends early", 4, {0, 4, 0x12}},
+      {"no data", 8, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> file = RunLengthFile(4, 2, c.bits, c.data);
+    const std::unique_ptr<uint8_t[]> exact(new uint8_t[file.size()]);
+    std::copy(file.begin(), file.end(), exact.get());
+    QImage image(1, 1, QImage::Format_RGB32);
+    std::string why;
+    EXPECT_FALSE(DecodeBmp(exact.get(), file.size(), image, &why));
+    EXPECT_EQ(image.size(), QSize(1, 1)) << "the previous picture stays";
+    EXPECT_FALSE(why.empty());
+  }
+  // Run-length data is stored bottom-up only.
+  BmpSpec topDown{4, 2, 8, 1, 4, GreyTable(4)};
+  topDown.topDown = true;
+  std::vector<uint8_t> file = Build(topDown);
+  file.insert(file.end(), {0, 1});
+  QImage image;
+  EXPECT_FALSE(DecodeBmp(file.data(), file.size(), image));
+}
+
+// The OS/2 form: 16-bit sizes, 3-byte colour-table entries, and a table that may end early
+// where the pixel offset says the pixels begin.
+TEST(BmpReader, CoreHeaderForm) {
+  auto core = [](uint16_t bits, std::vector<uint8_t> table, std::vector<uint8_t> pixels) {
+    std::vector<uint8_t> file{'B', 'M'};
+    Put(file, static_cast<uint32_t>(26 + table.size() + pixels.size()), 4);
+    Put(file, 0, 4);
+    Put(file, static_cast<uint32_t>(26 + table.size()), 4);
+    for (uint32_t field : {12u, 2u, 1u, 1u, uint32_t{bits}}) Put(file, field, field == 12u ? 4 : 2);
+    file.insert(file.end(), table.begin(), table.end());
+    file.insert(file.end(), pixels.begin(), pixels.end());
+    return file;
+  };
+  QImage image;
+  // Two of sixteen colours in the table; pixel values 1 and 5 (beyond the table: black).
+  std::vector<uint8_t> file = core(4, {10, 20, 30, 40, 50, 60}, {0x15, 0, 0, 0});
+  ASSERT_TRUE(DecodeBmp(file.data(), file.size(), image));
+  ASSERT_EQ(image.size(), QSize(2, 1));
+  EXPECT_EQ(image.pixel(0, 0), qRgb(60, 50, 40));
+  EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0));
+  // Depths the core header does not have.
+  for (uint16_t bits : {uint16_t{16}, uint16_t{32}, uint16_t{2}}) {
+    file = core(bits, {}, std::vector<uint8_t>(16, 0));
+    EXPECT_FALSE(DecodeBmp(file.data(), file.size(), image)) << bits << " bits";
+  }
+  // Its sizes are unsigned: a height of 0xFFFF is no top-down picture but too tall.
+  file = core(24, {}, {1, 2, 3, 4, 5, 6, 0, 0});
+  file[20] = 0xFF;
+  file[21] = 0xFF;
+  std::string why;
+  EXPECT_FALSE(DecodeBmp(file.data(), file.size(), image, &why));
+  EXPECT_EQ(why, "height 65535");
 }
 
 TEST(BmpReader, WriterOutputReadsBackAndDrawsUnscaled) {

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <filesystem>
 
 #include "audio/base/my_error.h"
+#include "gui/skin/dyn_bitmap.h"
 #include "gui/skin/main_window_sections.h"
 #include "gui/skin/skin_audit.h"
 #include "gui/skin/skin_preview_window.h"
+#include "gui/skin/testing/bmp_forms.h"
 #include "gui/skin/testing/skin_fixture.h"
 
 namespace vocilex {
@@ -47,6 +50,49 @@ TEST(DefaultSkin, EverySectionTheMainWindowReadsExists) {
   EXPECT_TRUE(parser.FindSection(std::string(kFunSoundButtonSection)));
   for (const SkinSection& section : kMainWindowControlSections) {
     EXPECT_TRUE(parser.FindSection(std::string(section.identifier))) << section.identifier;
+  }
+}
+
+// How many pixels of two pictures differ; every pixel when the sizes differ.
+int64_t DifferingPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return int64_t{std::max(a.width(), b.width())} * std::max(a.height(), b.height());
+  int64_t differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differing += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+  return differing;
+}
+
+// The default skin with every picture re-saved in a form that image programs write (reduced
+// first to the colours the form holds) draws exactly as the same pictures saved the skin's own
+// way: each picture, every state of every control, and the window as a whole.
+TEST(DefaultSkin, DrawsPixelForPixelWithItsPicturesInEveryForm) {
+  const std::string original = kStagedSkins + "english";
+  for (testing::BmpForm form : testing::kAllBmpForms) {
+    SCOPED_TRACE(testing::BmpFormName(form));
+    testing::TempFolder reference, resaved;
+    fs::copy(original, reference.Path(), fs::copy_options::recursive);
+    fs::copy(original, resaved.Path(), fs::copy_options::recursive);
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(original)) {
+      if (entry.path().extension() != ".bmp") continue;
+      const std::string name = entry.path().filename().string();
+      CDynBitmap picture;
+      ASSERT_TRUE(picture.Load(entry.path().string())) << name;
+      const QImage reduced = testing::ReduceForBmpForm(picture.Image(), form);
+      testing::WriteBytes(reference.File(name), EncodeBmp24(reduced));
+      testing::WriteBytes(resaved.File(name), testing::EncodeBmpForm(reduced, form));
+      CDynBitmap again;
+      ASSERT_TRUE(again.Load(resaved.File(name))) << name;
+      EXPECT_EQ(DifferingPixels(again.Image(), reduced), 0) << name;
+      ++pictures;
+    }
+    ASSERT_GT(pictures, 60);
+    SkinPreviewWindow want, got;
+    std::string error;
+    ASSERT_TRUE(want.Skin().Load(reference.File("Default.sdf"), error)) << error;
+    ASSERT_TRUE(got.Skin().Load(resaved.File("Default.sdf"), error)) << error;
+    EXPECT_EQ(got.Skin().Warnings(), std::vector<std::string>{});
+    EXPECT_EQ(DifferingPixels(got.grab().toImage(), want.grab().toImage()), 0);
   }
 }
 
@@ -212,7 +258,53 @@ TEST_F(BrokenSkin, PicturesOutsideTheSkinFolderAreNotRead) {
   ASSERT_TRUE(window.Skin().Load(SkinFile(), error)) << error;
   EXPECT_TRUE(window.Controls().stopAll->PictureAt(CFFButton::kUp).IsEmpty());
   ASSERT_EQ(window.Skin().Warnings().size(), 1u);
-  EXPECT_EQ(window.Skin().Warnings()[0], "couldn't load bitmap " + relative);
+  EXPECT_EQ(window.Skin().Warnings()[0], "couldn't load bitmap " + relative + ": outside the skin folder");
+}
+
+// A skin file saved by an editor that puts a UTF-8 byte-order mark before the first line.
+TEST_F(BrokenSkin, AByteOrderMarkHidesNoSection) {
+  testing::WriteWholeFile(SkinFile(), "\xEF\xBB\xBF" + testing::ReadWholeFile(SkinFile()));
+  SkinPreviewWindow window;
+  std::string error;
+  ASSERT_TRUE(window.Skin().Load(SkinFile(), error)) << error;
+  EXPECT_EQ(window.Skin().Warnings(), std::vector<std::string>{});
+  EXPECT_EQ(window.size(), QSize(760, 420));
+  EXPECT_FALSE(window.Skin().Background().IsEmpty());
+  EXPECT_FALSE(window.Skin().WindowRegion().IsEmpty());
+}
+
+// Pictures that cannot be read leave plain fills, and the trace says which file and why.
+TEST_F(BrokenSkin, PicturesThatCannotBeReadAreNamedWithTheReason) {
+  // The background run-length encoded, its data cut short; a button picture in a compression
+  // the reader does not know; another button's picture missing.
+  CDynBitmap background;
+  ASSERT_TRUE(background.Load(folder_.File("background.bmp")));
+  const QImage reduced = testing::ReduceForBmpForm(background.Image(), testing::BmpForm::kRle8);
+  std::vector<uint8_t> cut = testing::EncodeBmpForm(reduced, testing::BmpForm::kRle8);
+  cut.resize(cut.size() / 2);
+  testing::WriteBytes(folder_.File("background.bmp"), cut);
+  std::string stop = testing::ReadWholeFile(folder_.File("stopall_up.bmp"));
+  stop[30] = 4;  // the compression field
+  testing::WriteWholeFile(folder_.File("stopall_up.bmp"), stop);
+  fs::remove(folder_.File("exit_up.bmp"));
+
+  SkinPreviewWindow window;
+  std::string error;
+  ASSERT_TRUE(window.Skin().Load(SkinFile(), error)) << error;
+  EXPECT_TRUE(window.Skin().Background().IsEmpty());
+  EXPECT_TRUE(window.Controls().stopAll->PictureAt(CFFButton::kUp).IsEmpty());
+  const std::vector<std::string> expected = {
+      "couldn't load bitmap " + folder_.File("background.bmp") + ": the pixel data ends",
+      "couldn't load bitmap stopall_up.bmp: compression 4 with 24 bits a pixel",
+      "couldn't load bitmap exit_up.bmp: No such file or directory",
+  };
+  const std::vector<std::string>& warnings = window.Skin().Warnings();
+  ASSERT_EQ(warnings.size(), expected.size()) << ::testing::PrintToString(warnings);
+  for (const std::string& line : expected) {
+    EXPECT_TRUE(
+        std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) { return w.starts_with(line); }))
+        << line << "\nin " << ::testing::PrintToString(warnings);
+  }
 }
 
 }  // namespace

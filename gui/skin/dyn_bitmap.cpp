@@ -7,7 +7,7 @@
 
 namespace vocilex {
 
-bool CDynBitmap::Read(const uint8_t* data, size_t size) { return DecodeBmp(data, size, image_); }
+bool CDynBitmap::Read(const uint8_t* data, size_t size, std::string* why) { return DecodeBmp(data, size, image_, why); }
 
 bool CDynBitmap::Load(const std::string& path) {
   FileBytes bytes;

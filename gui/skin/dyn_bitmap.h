@@ -13,8 +13,9 @@ namespace vocilex {
 
 class CDynBitmap {
  public:
-  // Decodes BMP bytes and replaces the held picture; on failure the held picture stays.
-  bool Read(const uint8_t* data, size_t size);
+  // Decodes BMP bytes and replaces the held picture; on failure the held picture stays and
+  // `why` (when given) says what is wrong with the file.
+  bool Read(const uint8_t* data, size_t size, std::string* why = nullptr);
   // Reads the file and decodes it; a file that cannot be read gives false and keeps the picture.
   bool Load(const std::string& path);
   // Drops the held picture first, then Load: after a failure nothing is held.

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <filesystem>
 
 #include "audio/base/paths.h"
@@ -30,10 +32,12 @@ bool CSkinParser::Open(const std::string& path) {
     Trace("Error initializing parser from file [%s] - cause [%d]", path.c_str(), cause);
     return false;
   }
-  // Each byte is one character; lines end with LF (a CR before it is white space).
+  // Each byte is one character; lines end with LF (a CR before it is white space). Editors
+  // that save UTF-8 may put a byte-order mark before the first line.
   size_t start = 0;
   const char* text = reinterpret_cast<const char*>(bytes.data.get());
-  for (size_t i = 0; i <= bytes.size; ++i) {
+  if (std::string_view(text, bytes.size).starts_with("\xEF\xBB\xBF")) start = 3;
+  for (size_t i = start; i <= bytes.size; ++i) {
     if (i == bytes.size || text[i] == '\n') {
       if (i > start || i < bytes.size) lines_.emplace_back(text + start, i - start);
       start = i + 1;
@@ -43,6 +47,8 @@ bool CSkinParser::Open(const std::string& path) {
   std::filesystem::path full = std::filesystem::absolute(systemPath, error);
   if (error) full = systemPath;
   folder_ = full.parent_path().string() + "/";
+  realFolder_ = std::filesystem::weakly_canonical(full.parent_path(), error);
+  if (error) realFolder_.clear();
   open_ = true;
   return true;
 }
@@ -53,6 +59,7 @@ void CSkinParser::Close() {
   lines_.clear();
   nextLine_ = 0;
   folder_.clear();
+  realFolder_.clear();
   key_.clear();
   value_.clear();
   pictures_.clear();
@@ -145,27 +152,45 @@ bool CSkinParser::GetFont(const char* name, std::optional<QFont>& target) {
 bool CSkinParser::ResolvePath(std::string& path) {
   const std::string relative = ToSystemPath(value_);
   if (!IsContainedRelativeName(relative)) return false;
-  path = ResolvePathCase(folder_, relative);
+  const std::string resolved = ResolvePathCase(folder_, relative);
+  // The name stays inside, but a symbolic link on the way may lead anywhere: what counts is
+  // where the name leads.
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(resolved, error);
+  if (error || realFolder_.empty()) return false;
+  const auto [folderEnd, realAt] = std::mismatch(realFolder_.begin(), realFolder_.end(), real.begin(), real.end());
+  if (folderEnd != realFolder_.end() || realAt == real.end()) return false;
+  path = resolved;
   return true;
 }
 
-bool CSkinParser::LoadPicture(const std::string& path, CDynBitmap& target) {
+bool CSkinParser::LoadPicture(const std::string& path, CDynBitmap& target) { return LoadPicture(path, path, target); }
+
+bool CSkinParser::LoadPicture(const std::string& path, const std::string& shownName, CDynBitmap& target) {
   const auto known = pictures_.find(path);
   if (known != pictures_.end()) {
     target.SetImage(known->second);
     return true;
   }
   FileBytes bytes;
-  if (!ReadFileBytes(path, kMaxBmpFileBytes, bytes)) return false;
+  int cause = 0;
+  if (!ReadFileBytes(path, kMaxBmpFileBytes, bytes, &cause)) {
+    Trace("couldn't load bitmap %s: %s", shownName.c_str(), std::strerror(cause));
+    return false;
+  }
   // Weighed before decoding: a few small files can announce gigabytes of pixels.
   const QSize size = BmpImageSize(bytes.data.get(), bytes.size);
   const uint64_t decoded = uint64_t{4} * static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
   if (decoded > kMaxPictureBytes - pictureBytes_) {
-    Refuse("couldn't load bitmap %s: the skin's pictures would take more than %llu MB", path.c_str(),
+    Refuse("couldn't load bitmap %s: the skin's pictures would take more than %llu MB", shownName.c_str(),
            static_cast<unsigned long long>(kMaxPictureBytes >> 20));
     return false;
   }
-  if (!target.Read(bytes.data.get(), bytes.size)) return false;
+  std::string why;
+  if (!target.Read(bytes.data.get(), bytes.size, &why)) {
+    Trace("couldn't load bitmap %s: %s", shownName.c_str(), why.c_str());
+    return false;
+  }
   pictureBytes_ += decoded;
   pictures_.emplace(path, target.Image());
   return true;
@@ -174,9 +199,11 @@ bool CSkinParser::LoadPicture(const std::string& path, CDynBitmap& target) {
 bool CSkinParser::GetBitmap(const char* name, CDynBitmap& target) {
   if (!Matches(name)) return false;
   std::string path;
-  if (ResolvePath(path) && LoadPicture(path, target)) return true;
-  Trace("couldn't load bitmap %s", value_.c_str());
-  return false;
+  if (!ResolvePath(path)) {
+    Trace("couldn't load bitmap %s: outside the skin folder", value_.c_str());
+    return false;
+  }
+  return LoadPicture(path, value_, target);
 }
 
 bool CSkinParser::AcceptGeometry(int64_t x, int64_t y, int64_t width, int64_t height) {

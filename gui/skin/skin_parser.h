@@ -4,8 +4,9 @@
 // entries one by one and offers each to the typed getters of the keys it knows.
 //
 // The file and every file it names are untrusted. Names of pictures, regions, files and cursors
-// are relative to the skin file's folder and must stay inside it: absolute names and ".."
-// components are refused, so a skin cannot make the program read files elsewhere.
+// are relative to the skin file's folder and must stay inside it: absolute names, ".."
+// components and symbolic links that lead out of the folder are refused, so a skin cannot make
+// the program read files elsewhere.
 //
 // GUI thread only.
 
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <cstdarg>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -78,6 +80,7 @@ class CSkinParser {
 
   // Loads a picture of the skin (a full path) within the skin's picture budget; a picture that
   // would exceed it is not decoded and the skin is refused. Pictures loaded once are shared.
+  // A picture that cannot be read or decoded leaves a trace line with the file and the reason.
   bool LoadPicture(const std::string& path, CDynBitmap& target);
   // True when the rectangle lies within kMaxExtent in every coordinate; otherwise the skin is
   // refused, naming the section being read.
@@ -93,9 +96,11 @@ class CSkinParser {
 
  private:
   bool Matches(const char* name) const;
-  // folder + the value; false when the value names a file outside the skin folder (the
-  // getter's trace line then names the value).
+  // folder + the value; false when the value names a file outside the skin folder, by its
+  // name or through a symbolic link (the getter's trace line then names the value).
   bool ResolvePath(std::string& path);
+  // LoadPicture, naming the file in the trace as the skin names it.
+  bool LoadPicture(const std::string& path, const std::string& shownName, CDynBitmap& target);
   void Trace(const char* fmt, ...) VOCILEX_PRINTF(2, 3);
   void TraceV(const char* fmt, va_list args);
 
@@ -104,6 +109,7 @@ class CSkinParser {
   std::vector<std::string> lines_;
   size_t nextLine_ = 0;
   std::string folder_;
+  std::filesystem::path realFolder_;  // the folder with every symbolic link resolved
   std::string key_;
   std::string value_;
   std::vector<std::string> warnings_;

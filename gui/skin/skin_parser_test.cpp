@@ -48,6 +48,7 @@ TEST(SkinParser, FileFormatRules) {
       {"lines outside sections are ignored", "k=v\n[A]\n", "[A]", Entries{}},
       {"empty key and value", "[A]\n=\n", "[A]", Entries{{"", ""}}},
       {"no newline at the end", "[A]\nk=v", "[A]", Entries{{"k", "v"}}},
+      {"a UTF-8 byte-order mark before the first line", "\xEF\xBB\xBF[A]\nk=v\n", "[A]", Entries{{"k", "v"}}},
       {"binary bytes", std::string("\x01\xff[A]\0\n[A]\nk=\x80\x00v\n", 19), "[A]",
        Entries{{"k", std::string("\x80\x00v", 3)}}},
   };
@@ -153,6 +154,53 @@ TEST(SkinParser, FilesStayInsideTheSkinFolder) {
   std::optional<QCursor> cursor;
   EXPECT_TRUE(parser.GetCursor("cursor", cursor)) << "any picture Qt reads makes a static cursor";
   EXPECT_EQ(parser.Warnings().size(), 6u);
+}
+
+// A symbolic link in the skin folder counts where it leads: into the folder it is followed,
+// out of it it is refused, whatever its name looks like. A skin folder reached through a link
+// is still the skin's folder.
+TEST(SkinParser, SymbolicLinksCountWhereTheyLead) {
+  namespace fs = std::filesystem;
+  testing::TempFolder outside;
+  testing::WriteBytes(outside.File("secret.bmp"), EncodeBmp24(testing::SolidImage(4, 4, Qt::red)));
+  testing::WriteWholeFile(outside.File("secret.txt"), "x");
+  testing::SkinFolder skin;
+  skin.Picture("up.bmp", 2, 2, Qt::blue);
+  fs::create_directory(skin.File("sub"));
+  fs::create_symlink("up.bmp", skin.File("same.bmp"));
+  fs::create_symlink("../up.bmp", skin.File("sub/up.bmp"));
+  fs::create_symlink(outside.File("secret.bmp"), skin.File("link.bmp"));
+  fs::create_symlink(outside.File("secret.txt"), skin.File("link.txt"));
+  fs::create_symlink(outside.Path(), skin.File("elsewhere"));
+  fs::create_symlink("sub/../link.bmp", skin.File("chain.bmp"));
+  testing::TempFolder aside;
+  fs::create_symlink(fs::path(skin.SkinFile()).parent_path(), aside.File("skin"));
+
+  const std::string text =
+      "[A]\nbitmap = same.bmp\nbitmap = sub/up.bmp\nbitmap = link.bmp\nbitmap = elsewhere/secret.bmp\n"
+      "bitmap = chain.bmp\nfile = link.txt\ncursor = link.bmp\nregion = elsewhere/secret.bmp\n";
+  testing::WriteWholeFile(skin.SkinFile(), text);
+  CSkinParser parser;
+  ASSERT_TRUE(parser.Open(aside.File("skin/Default.sdf")));
+  ASSERT_TRUE(parser.FindSection("[A]"));
+  for (const auto& [value, loads] :
+       {std::pair{"same.bmp", true}, std::pair{"sub/up.bmp", true}, std::pair{"link.bmp", false},
+        std::pair{"elsewhere/secret.bmp", false}, std::pair{"chain.bmp", false}}) {
+    ASSERT_TRUE(parser.ReadEntry());
+    CDynBitmap bitmap;
+    EXPECT_EQ(parser.GetBitmap("bitmap", bitmap), loads) << value;
+    EXPECT_EQ(bitmap.GetWidth(), loads ? 2 : 0) << value;
+  }
+  std::string path;
+  ASSERT_TRUE(parser.ReadEntry());
+  EXPECT_FALSE(parser.GetFilePath("file", path));
+  ASSERT_TRUE(parser.ReadEntry());
+  std::optional<QCursor> cursor;
+  EXPECT_FALSE(parser.GetCursor("cursor", cursor));
+  ASSERT_TRUE(parser.ReadEntry());
+  CDynRgn region;
+  EXPECT_FALSE(parser.GetRegion("region", region));
+  EXPECT_EQ(parser.Warnings().size(), 6u) << ::testing::PrintToString(parser.Warnings());
 }
 
 TEST(SkinParser, DotComponentsStayInTheSkinFolder) {

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/config/fun_sound_slots.h"
+
 namespace vocilex {
 
-inline constexpr int kControlEmoticSlots = 60;
+inline constexpr int kControlEmoticSlots = kFunSoundSlots;
 
 class ControlOperations {
  public:

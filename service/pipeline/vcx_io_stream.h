@@ -29,6 +29,7 @@
 
 #include "audio/base/error_texts.h"
 #include "audio/base/list_mem.h"
+#include "audio/config/fun_sound_slots.h"
 #include "audio/engine/pa_stream_in.h"
 #include "audio/engine/pa_stream_out.h"
 #include "audio/engine/port_audio.h"
@@ -51,7 +52,7 @@ enum VcxStreamType : int {
 };
 
 inline constexpr int kBackSoundSlotCount = 3;
-inline constexpr int kFunSoundSlotCount = 60;
+inline constexpr int kFunSoundSlotCount = kFunSoundSlots;
 inline constexpr int kEffectSlotCount = 3;
 inline constexpr int kVstKindCount = 3;
 inline constexpr uint32_t kOsciLimitBytes = 153600;

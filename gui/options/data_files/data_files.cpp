@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <QUtf8StringView>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "audio/base/error_texts.h"
 #include "audio/base/file_helpers.h"
@@ -38,6 +41,8 @@ constexpr unsigned kStrCannotDeleteFolder = 144;
 constexpr unsigned kStrCannotCreateFolder = 145;
 constexpr unsigned kStrUnusableFileName = 390;
 constexpr unsigned kStrUnusableGroupName = 391;
+// How far "Name 2.wav", "Name 3.wav", ... go in search of a free name.
+constexpr int kMaxNumberedNames = 999;
 
 // Replaces the first printf number place ("%u" or "%d") of text with value.
 std::string FillNumber(std::string text, long long value) {
@@ -85,6 +90,24 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool IsRegularFile(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether two regular files hold the same bytes; false when either cannot be read.
+bool SameContent(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+  if (!S_ISREG(first.st_mode) || !S_ISREG(second.st_mode) || first.st_size != second.st_size) return false;
+  std::ifstream one(a, std::ios::binary), two(b, std::ios::binary);
+  if (!one || !two) return false;
+  std::vector<char> left(1 << 16), right(1 << 16);
+  for (;;) {
+    one.read(left.data(), static_cast<std::streamsize>(left.size()));
+    two.read(right.data(), static_cast<std::streamsize>(right.size()));
+    if (one.gcount() != two.gcount()) return false;
+    if (!std::equal(left.begin(), left.begin() + one.gcount(), right.begin())) return false;
+    if (one.gcount() == 0 || !one || !two) return one.eof() && two.eof();
+  }
 }
 
 std::string KindFolder(int kind) {
@@ -251,14 +274,33 @@ bool ImportBackSound(const std::string& source, ExistingFile existing) {
   return CopySoundFile(source, destination, ExistingFile::kReplace);
 }
 
-bool ImportSoundFile(const std::string& source, const std::string& group, ExistingFile existing) {
+std::string GroupSoundPath(const std::string& group, const std::string& fileName) {
+  if (group.empty()) return fileName;
+  const bool separated = group.back() == '\\' || group.back() == '/';
+  return group + (separated ? "" : "\\") + fileName;
+}
+
+std::string KeptSoundFileName(const std::string& source, const std::string& group) {
   const std::string fileName = FileNameOf(source);
-  if (!IsStorableName(fileName)) return FailUnusableName(fileName);
-  std::string relative = fileName;
-  if (!group.empty()) {
-    const bool separated = group.back() == '\\' || group.back() == '/';
-    relative = group + (separated ? "" : "\\") + fileName;
+  const std::filesystem::path name(fileName);
+  const std::string stem = name.stem().string(), extension = name.extension().string();
+  for (int number = 1; number <= kMaxNumberedNames; ++number) {
+    const std::string candidate = number == 1 ? fileName : stem + " " + std::to_string(number) + extension;
+    const std::string destination = GetEmoticSoundPath(GroupSoundPath(group, candidate));
+    if (destination.empty()) break;
+    if (!FileExists(destination) || SameContent(source, destination)) return candidate;
   }
+  return fileName;
+}
+
+bool ImportSoundFile(const std::string& source, const std::string& group, ExistingFile existing) {
+  return ImportSoundFile(source, group, FileNameOf(source), existing);
+}
+
+bool ImportSoundFile(const std::string& source, const std::string& group, const std::string& fileName,
+                     ExistingFile existing) {
+  if (!IsStorableName(fileName)) return FailUnusableName(fileName);
+  const std::string relative = GroupSoundPath(group, fileName);
   const std::string destination = GetEmoticSoundPath(relative);
   if (destination.empty()) return FailUnusableName(relative);
   if (FileExists(destination)) {

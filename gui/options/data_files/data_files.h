@@ -78,6 +78,16 @@ bool ImportBackSound(const std::string& source, ExistingFile existing = Existing
 // the top folder). The group "own_sounds" is created when missing; other groups must exist.
 bool ImportSoundFile(const std::string& source, const std::string& group,
                      ExistingFile existing = ExistingFile::kRefuse);
+// The same, kept under another file name (with its extension) in the group.
+bool ImportSoundFile(const std::string& source, const std::string& group, const std::string& fileName,
+                     ExistingFile existing);
+// The file name under which the source is kept in the group without taking another sound's
+// place: its own name, unless a file of that name there holds something else; then the first
+// of "Name 2.wav", "Name 3.wav", ... that is free or already holds the same bytes.
+std::string KeptSoundFileName(const std::string& source, const std::string& group);
+// The group (as stored, "\\" between folders; empty for the top folder) and a file name in it,
+// as config.ini stores a fun sound's file.
+std::string GroupSoundPath(const std::string& group, const std::string& fileName);
 // Stored as pictures/<base name>.bmp whatever the case of the source's extension.
 bool ImportPicture(const std::string& source, ExistingFile existing = ExistingFile::kRefuse);
 // The checked copy of the sound imports: the source must open as a sound file.

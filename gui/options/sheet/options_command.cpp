@@ -1,6 +1,7 @@
 #include "gui/options/sheet/options_command.h"
 
 #include "audio/base/log.h"
+#include "audio/config/fun_sound_slots.h"
 #include "gui/options/effects_page/effects_page.h"
 #include "gui/options/general_pages/general_page.h"
 #include "gui/options/general_pages/shortcuts_page.h"
@@ -22,9 +23,10 @@ int RunOptionsSheet(QWidget* parent) {
   // In this order: voice effects, background sounds, fun sounds, shortcut keys, general.
   sheet.AddPage(new CPgEffects(sheet));
   sheet.AddPage(new CPgBackSounds(sheet));
-  // The used fun sounds are limited to the rows of the main window's fun-sound list.
+  // The used fun sounds are limited to the rows of the main window's fun-sound list, and to
+  // the service's slots.
   const auto* funSoundList = parent != nullptr ? parent->findChild<CDvListBox*>() : nullptr;
-  sheet.AddPage(new CPgEmotics(sheet, funSoundList != nullptr ? funSoundList->MaxItems() : -1));
+  sheet.AddPage(new CPgEmotics(sheet, FunSoundLimit(funSoundList != nullptr ? funSoundList->MaxItems() : -1)));
   sheet.AddPage(new CPgShortcuts(sheet));
   sheet.AddPage(new CPgSoundCard(sheet));
   const int result = sheet.DoModal();
