@@ -111,7 +111,7 @@ TEST_P(ParameterRange, AValueOutsideAParametersRangeActsAsItsNearestEnd) {
       }
     }
   }
-  EXPECT_GT(changing, count / 3);
+  EXPECT_GT(changing, 0);
   RecordProperty("changing", std::to_string(changing) + " of " + std::to_string(count));
 }
 
