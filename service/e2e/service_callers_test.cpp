@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <filesystem>
 #include <string>
@@ -23,10 +22,9 @@
 namespace vocilex::e2e {
 namespace {
 
+using testing::kAccessDenied;
 using testing::kOtherUser;
 using testing::SendAsUser;
-
-constexpr char kAccessDenied[] = "org.freedesktop.DBus.Error.AccessDenied";
 
 TEST_F(ServiceTest, OnABusOpenToEveryUserOnlyItsOwnUsersCallsAreServedAndRecordingsStayPrivate) {
   testing::OpenPolicyBus bus;
@@ -36,11 +34,8 @@ TEST_F(ServiceTest, OnABusOpenToEveryUserOnlyItsOwnUsersCallsAreServedAndRecordi
   const pid_t service = StartServerProgram({}, home_.Path(), {bus.SessionEnvironment()});
   ::umask(savedMask);
   ASSERT_GT(service, 0);
-  QDBusConnection own = QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), QStringLiteral("own"));
-  ASSERT_TRUE(own.isConnected());
-  EXPECT_TRUE(testing::WaitUntil(
-      [&] { return own.interface()->isServiceRegistered(QLatin1String(kServerBusName)).value(); }, 20000))
-      << Log();
+  QDBusConnection own = bus.Connect();
+  ASSERT_TRUE(bus.WaitForOwner(own, kServerBusName)) << Log();
 
   auto asOther = [&](const std::string& method, const std::vector<std::string>& arguments = {}) {
     return SendAsUser(kOtherUser, bus.Address(), kServerBusName, kControlObjectPath,

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QVariant>
 #include <string>
@@ -23,18 +22,13 @@
 namespace vocilex::e2e {
 namespace {
 
-constexpr char kAccessDenied[] = "org.freedesktop.DBus.Error.AccessDenied";
-
 TEST_F(TestServerTest, OnABusOpenToEveryUserOnlyItsOwnUsersCallsAreServed) {
   testing::OpenPolicyBus bus;
   ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon did not start";
   const pid_t server = StartServerProgram({}, home_.Path(), {bus.SessionEnvironment()}, TestServerProgram());
   ASSERT_GT(server, 0);
-  QDBusConnection own = QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), QStringLiteral("own"));
-  ASSERT_TRUE(own.isConnected());
-  ASSERT_TRUE(testing::WaitUntil(
-      [&] { return own.interface()->isServiceRegistered(QLatin1String(kTestServerBusName)).value(); }, 20000))
-      << Log();
+  QDBusConnection own = bus.Connect();
+  ASSERT_TRUE(bus.WaitForOwner(own, kTestServerBusName)) << Log();
 
   const std::string lurvane = std::string(VOCILEX_STAGE_DIR) + "/Effects/Lurvane.so";
   for (const auto& [method, arguments] : std::vector<std::pair<std::string, std::vector<std::string>>>{
@@ -43,7 +37,7 @@ TEST_F(TestServerTest, OnABusOpenToEveryUserOnlyItsOwnUsersCallsAreServed) {
         testing::SendAsUser(testing::kOtherUser, bus.Address(), kTestServerBusName, kTestStreamObjectPath,
                             std::string(kTestStreamInterface) + "." + method, arguments);
     EXPECT_NE(refused.exitCode, 0) << method;
-    EXPECT_NE(refused.output.find(kAccessDenied), std::string::npos) << method << ": " << refused.output;
+    EXPECT_NE(refused.output.find(testing::kAccessDenied), std::string::npos) << method << ": " << refused.output;
   }
 
   // The user's own calls are served; the refused Kill left the server running.

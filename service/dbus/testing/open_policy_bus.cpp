@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDBusConnectionInterface>
 #include <array>
 #include <cstdio>
 #include <fstream>
+
+#include "service/dbus/testing/bus_test_support.h"
 
 namespace vocilex::testing {
 
@@ -60,6 +63,16 @@ OpenPolicyBus::OpenPolicyBus() {
 
 OpenPolicyBus::~OpenPolicyBus() {
   if (daemon_ > 0) ::kill(daemon_, SIGTERM);
+}
+
+QDBusConnection OpenPolicyBus::Connect() const {
+  return QDBusConnection::connectToBus(QString::fromStdString(address_),
+                                       QStringLiteral("open-policy-bus-%1").arg(reinterpret_cast<quintptr>(this)));
+}
+
+bool OpenPolicyBus::WaitForOwner(const QDBusConnection& connection, const char* name) {
+  return connection.isConnected() &&
+         WaitUntil([&] { return connection.interface()->isServiceRegistered(QLatin1String(name)).value(); }, 20000);
 }
 
 SentCall SendAsUser(uid_t user, const std::string& address, const std::string& destination, const std::string& path,

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <QDBusConnection>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace vocilex::testing {
 
 // The user the other-user calls run as: nobody.
 inline constexpr uid_t kOtherUser = 65534;
+// What a refused caller is answered.
+inline constexpr char kAccessDenied[] = "org.freedesktop.DBus.Error.AccessDenied";
 
 class OpenPolicyBus {
  public:
@@ -26,6 +29,10 @@ class OpenPolicyBus {
   const std::string& Address() const { return address_; }
   // "DBUS_SESSION_BUS_ADDRESS=<address>", for a program that is to serve on this bus.
   std::string SessionEnvironment() const { return "DBUS_SESSION_BUS_ADDRESS=" + address_; }
+  // A connection of the test's own user to the bus.
+  QDBusConnection Connect() const;
+  // Waits (generously) until `name` has an owner on the bus; false when it never got one.
+  static bool WaitForOwner(const QDBusConnection& connection, const char* name);
 
  private:
   TempFolder folder_;
