@@ -1,6 +1,7 @@
 #include "audio/codec/wav_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,14 +64,19 @@ std::string TemporaryNameFor(const std::string& path) {
   return path + suffix;
 }
 
-bool WriteWavFile(const std::string& path, const uint8_t (&header)[kHeaderSize], const void* data, uint32_t bytes) {
+bool WriteWavFile(const std::string& path, const uint8_t (&header)[kHeaderSize], const void* data, uint32_t bytes,
+                  WavReaders readers) {
   const std::string temporary = TemporaryNameFor(path);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool ownerOnly = readers == WavReaders::kOwnerOnly;
+  // Created private from the start, so that no other user can open it before it is complete.
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
   if (fd < 0) {
     LogError("ACSaveToWav: cannot create \"%s\": %s", temporary.c_str(), std::strerror(errno));
     return false;
   }
-  bool ok = WriteAll(fd, header, kHeaderSize) && (bytes == 0 || WriteAll(fd, data, bytes));
+  // A umask stricter than 0177 would leave even the owner without access.
+  bool ok = !ownerOnly || ::fchmod(fd, 0600) == 0;
+  ok = ok && WriteAll(fd, header, kHeaderSize) && (bytes == 0 || WriteAll(fd, data, bytes));
   if (!ok) LogError("ACSaveToWav: cannot write \"%s\": %s", temporary.c_str(), std::strerror(errno));
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -83,23 +89,24 @@ bool WriteWavFile(const std::string& path, const uint8_t (&header)[kHeaderSize],
 
 }  // namespace
 
-bool ACSaveToWav(const void* data, uint32_t bytes, const WaveFormatEx& format, const std::string& path) {
+bool ACSaveToWav(const void* data, uint32_t bytes, const WaveFormatEx& format, const std::string& path,
+                 WavReaders readers) {
   LogEnter("ACSaveToWav", "\"%s\"", path.c_str());
   bool ok = false;
   // The RIFF size field holds the data bytes plus 36; more would not fit in 32 bits.
   if (bytes <= UINT32_MAX - 36 && (bytes == 0 || data != nullptr)) {
     uint8_t header[kHeaderSize];
     BuildHeader(header, bytes, format);
-    ok = WriteWavFile(path, header, data, bytes);
+    ok = WriteWavFile(path, header, data, bytes, readers);
   }
   LogLeaveBool("ACSaveToWav", ok);
   return ok;
 }
 
-bool ACSaveBufferToWav(const SampleBuffer& buffer, const std::string& path) {
+bool ACSaveBufferToWav(const SampleBuffer& buffer, const std::string& path, WavReaders readers) {
   const uint64_t bytes = uint64_t{buffer.fill} * 2;
   if (bytes > UINT32_MAX - 36) return false;
-  return ACSaveToWav(buffer.data.get(), static_cast<uint32_t>(bytes), kEngineFormat, path);
+  return ACSaveToWav(buffer.data.get(), static_cast<uint32_t>(bytes), kEngineFormat, path, readers);
 }
 
 }  // namespace vocilex

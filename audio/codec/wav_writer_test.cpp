@@ -1,5 +1,7 @@
 #include "audio/codec/wav_writer.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "audio/codec/audio_file_stream.h"
@@ -66,6 +68,28 @@ TEST(WavWriterTest, ReplacesAnExistingFileAndLeavesNothingOnFailure) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
   EXPECT_EQ(entries, 2u);  // take.wav and folder.wav
+}
+
+// A recording of a call is its owner's alone, whatever the umask (also one that would leave
+// the owner out); other files follow the umask.
+TEST(WavWriterTest, AnOwnerOnlyFileIsModeSixHundredWhateverTheUmask) {
+  TempFolder dir;
+  const int16_t samples[3] = {1, 2, 3};
+  auto modeOf = [&](const std::string& name) {
+    struct stat status {};
+    return ::stat(dir.File(name).c_str(), &status) == 0 ? status.st_mode & 07777 : 0u;
+  };
+  const mode_t saved = ::umask(0);
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+    ::umask(mask);
+    const std::string name = "call" + std::to_string(mask) + ".wav";
+    EXPECT_TRUE(ACSaveToWav(samples, sizeof samples, kEngineFormat, dir.File(name), WavReaders::kOwnerOnly)) << mask;
+    EXPECT_EQ(modeOf(name), 0600u) << "umask " << mask;
+  }
+  ::umask(022);
+  EXPECT_TRUE(ACSaveToWav(samples, sizeof samples, kEngineFormat, dir.File("tool.wav")));
+  ::umask(saved);
+  EXPECT_EQ(modeOf("tool.wav"), 0644u);
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ class VcxVstEffect {
   VstIntPtr Dispatch(int opcode, int index, VstIntPtr value, void* ptr, float opt);
   // setParameter(i, params[i].value) for each index below the plug-in's parameter count. Values
   // are set as they stand, also outside 0..1 (some plug-ins store type numbers or indices). A
-  // value beyond -65536..65536 is set as the nearest bound, one that is no number or infinite
-  // as the plug-in's own value after loading: some plug-ins go silent for good on such a value.
+  // value beyond -65536..65536, no number or infinite is set as the plug-in's own value after
+  // loading: some plug-ins go silent for good on such a value, others turn a gain to its top.
   // Returns how many values were replaced so.
   size_t SetParams(const std::vector<VstParam>& params);
   // Tells the plug-in a larger block size (off, size, on); sizes never shrink.

@@ -70,16 +70,18 @@ bool isRegularFile(const std::string& path) {
 }
 
 // Plug-ins may store more than the convention's 0..1 (a type number, a table index), so a
-// stored value within this bound goes to the plug-in as it stands. Beyond it only a damaged or
+// stored value within this bound goes to the plug-in as it stands; each plug-in takes a value
+// outside a parameter's own range as the nearest end of it. Beyond the bound only a damaged or
 // hostile file has a value; the bound keeps any index or count a plug-in derives from a value
 // (even scaled by a few thousand) inside a 32-bit integer, and it is exact in a float.
 constexpr float kParameterBound = 65536.0f;
 
-// A parameter value a plug-in can be handed safely: the nearest bound for a value beyond one,
-// the fallback for one that is no number or infinite.
+// A parameter value a plug-in can be handed safely: the fallback (the plug-in's own value) for
+// one that is no number, infinite or beyond the bound. Not the bound itself: a damaged value
+// would then set a gain, a depth or a rate at its very top.
 float ValidParameter(float value, float fallback) {
-  if (!std::isfinite(value)) return fallback;
-  return std::clamp(value, -kParameterBound, kParameterBound);
+  if (!(std::fabs(value) <= kParameterBound)) return fallback;  // also NaN
+  return value;
 }
 
 }  // namespace

@@ -205,7 +205,8 @@ TEST_F(VcxVstEffectLoad, ParametersStopAtThePluginsCountAndAutomationReachesTheO
 }
 
 // Values outside 0..1 are a plug-in's own business (type numbers, table indices); only what no
-// plug-in stores is replaced.
+// plug-in stores is replaced, by the value the plug-in loaded with: bounded to the nearest
+// bound, a damaged value would reach a gain or a depth at a huge setting.
 TEST_F(VcxVstEffectLoad, StoredValuesAreSetAsTheyStandUnlessNoNumberOrBeyondAnyRange) {
   VcxVstEffect host;
   ASSERT_EQ(host.Load(FixturePlugin("gain")), VST_OK);
@@ -219,8 +220,8 @@ TEST_F(VcxVstEffectLoad, StoredValuesAreSetAsTheyStandUnlessNoNumberOrBeyondAnyR
   const Case cases[] = {
       {0.25f, 0.25f},          {0.0f, 0.0f},        {1.0f, 1.0f},         {2.0f, 2.0f},
       {17.0f, 17.0f},          {-5.0f, -5.0f},      {65536.0f, 65536.0f}, {-65536.0f, -65536.0f},
-      {1e30f, 65536.0f},       {-1e30f, -65536.0f}, {inf, loaded},        {-inf, loaded},
-      {std::nanf(""), loaded},
+      {65537.0f, loaded},      {-65537.0f, loaded}, {1e30f, loaded},      {-1e30f, loaded},
+      {inf, loaded},           {-inf, loaded},      {std::nanf(""), loaded},
   };
   for (const Case& c : cases) {
     host.SetParams({VstParam{0.9f, {}}});  // the plug-in's value is not what it loaded with

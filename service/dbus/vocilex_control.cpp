@@ -225,6 +225,10 @@ QString CVocilexControl::introspect(const QString& path) const {
 
 bool CVocilexControl::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
+  if (!callers_.Admits(message, connection)) {
+    if (message.isReplyRequired()) connection.send(OwnUserCallers::Refusal(message));
+    return true;
+  }
   if (!message.interface().isEmpty() && message.interface() != QLatin1String(kControlInterface)) return false;
   QDBusMessage reply = Dispatch(message);
   if (reply.type() == QDBusMessage::InvalidMessage) return false;

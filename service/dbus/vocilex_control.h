@@ -3,7 +3,8 @@
 // /VocilexControl. It keeps no state of its own: every call is forwarded to the voice server's
 // operation of the same name (the server checks slot numbers and volumes; a refusal becomes an
 // InvalidArg error reply). Only sound names that would leave their folder are refused here. An
-// unknown method of the interface answers org.freedesktop.DBus.Error.UnknownMethod.
+// unknown method of the interface answers org.freedesktop.DBus.Error.UnknownMethod. Calls from
+// any Unix user but the service's own are refused with org.freedesktop.DBus.Error.AccessDenied.
 //
 // Service thread (but for the signals): calls arrive on the event loop of the thread the object
 // lives in.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "service/dbus/control_operations.h"
+#include "service/dbus/own_user_callers.h"
 
 namespace vocilex {
 
@@ -50,6 +52,7 @@ class CVocilexControl : public QDBusVirtualObject {
   void EmitSignal(const char* name);
 
   ControlOperations& server_;
+  OwnUserCallers callers_;
   QDBusConnection connection_;
   std::atomic<bool> exported_{false};
 };

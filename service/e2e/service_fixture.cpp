@@ -10,11 +10,13 @@
 #include <QDBusMetaType>
 #include <QDBusReply>
 #include <QVariantMap>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 #include "service/dbus/bus_names.h"
@@ -66,12 +68,16 @@ pid_t StartServerProgram(const std::vector<std::string>& arguments, const std::s
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    if (std::strncmp(*entry, "VOCILEX_HOME=", 13) != 0) environment.emplace_back(*entry);
-  }
-  environment.push_back("VOCILEX_HOME=" + home);
+  // Variables given replace the inherited ones of the same name (a program sees the first).
+  std::vector<std::string> environment = {"VOCILEX_HOME=" + home};
   environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+  const std::vector<std::string> given = environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view inherited(*entry);
+    const std::string_view name = inherited.substr(0, inherited.find('=') + 1);
+    if (std::none_of(given.begin(), given.end(), [&](const std::string& set) { return set.starts_with(name); }))
+      environment.emplace_back(inherited);
+  }
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

@@ -32,7 +32,7 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
 bool ProcessAlive(int pid);
 
 // Starts the staged VocilexServer (or `program`) with arguments and the program folder; its pid,
-// 0 on failure.
+// 0 on failure. A variable of extraEnvironment replaces the inherited one of its name.
 pid_t StartServerProgram(const std::vector<std::string>& arguments, const std::string& home,
                          const std::vector<std::string>& extraEnvironment = {}, const std::string& program = {});
 // Waits for a started program to end: its exit code, -1 when it did not exit normally, or

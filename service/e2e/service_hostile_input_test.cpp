@@ -61,9 +61,10 @@ TEST_F(ServiceTest, StoredParameterValuesAboveOneArePassedAndNoNumberOrAbsurdOne
   ASSERT_EQ(Call(QStringLiteral("EffectSelect"), {0u, QStringLiteral("Two")}).type(), QDBusMessage::ReplyMessage);
   EXPECT_NEAR(VoiceGain(0.1), 4.0, 0.8) << Log();
 
-  // Far beyond any range: bounded (a gain of 131072), so the voice comes through at full scale.
+  // Far beyond any range, like a value that is no number: the plug-in keeps the value it loaded
+  // with (an unchanged voice), not the bound (a gain of 131072 at full scale).
   ASSERT_EQ(Call(QStringLiteral("EffectSelect"), {0u, QStringLiteral("Huge")}).type(), QDBusMessage::ReplyMessage);
-  EXPECT_GT(VoiceGain(0.2), 4.0) << Log();
+  EXPECT_NEAR(VoiceGain(0.2), 1.0, 0.2) << Log();
 
   const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
   EXPECT_EQ(errors.filter(QStringLiteral("\"NoNumber\"")).size(), 1) << errors.join(QLatin1Char('|')).toStdString();

@@ -48,7 +48,8 @@ bool CallRecorder::Save(const std::string& path) {
   }
   SampleBuffer joined;
   recorded_.Concat(joined);
-  const bool written = ACSaveBufferToWav(joined, path);
+  // A call holds other people's voices too: the file is its owner's alone.
+  const bool written = ACSaveBufferToWav(joined, path, WavReaders::kOwnerOnly);
   // A recording that could not be written is kept: the user can still save it elsewhere.
   if (written) {
     recorded_.Clear();

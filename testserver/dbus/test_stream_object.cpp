@@ -123,6 +123,12 @@ QString TestStreamObject::introspect(const QString& path) const {
 
 bool TestStreamObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
+  // VeLoad runs any shared object as this user: another user's calls are refused before they
+  // count as a client.
+  if (!callers_.Admits(message, connection)) {
+    Answer(connection, message, OwnUserCallers::Refusal(message));
+    return true;
+  }
   if (!message.interface().isEmpty() && message.interface() != QLatin1String(kTestStreamInterface)) return false;
   const QString member = message.member();
   const Method* method = MethodNamed(member);

@@ -1,7 +1,8 @@
 #pragma once
 // The bus object /TestStream: org.vocilex.ITestStream over CTestStream. Each call's arguments
 // are checked against the method's signature; failures become error replies carrying their
-// code. Every caller is noted as a client of the server's lifetime when its call arrives.
+// code. Calls from any Unix user but the server's own are refused (AccessDenied); every other
+// caller is noted as a client of the server's lifetime when its call arrives.
 // Calls that arrive while a plug-in loads (from the event loop of a box it shows) are answered
 // after the load, in order; IsOpen at once.
 //
@@ -12,6 +13,8 @@
 #include <QDBusVirtualObject>
 #include <QList>
 #include <functional>
+
+#include "service/dbus/own_user_callers.h"
 
 namespace vocilex {
 
@@ -38,6 +41,7 @@ class TestStreamObject : public QDBusVirtualObject {
   CTestStream& stream_;
   ClientLifetime& lifetime_;
   std::function<void()> onKill_;
+  OwnUserCallers callers_;
   QDBusConnection connection_;
   bool exported_ = false;
   bool queueing_ = false;
