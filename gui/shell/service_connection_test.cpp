@@ -63,7 +63,8 @@ class ServiceConnectionTest : public ServiceTest {
   void WriteProgramConfig(const std::string& effect, const std::string& extra) {
     testing::WriteWholeFile(home_.File("config.ini"), ProgramConfig("", "[effects]\neff_0=" + effect +
                                                                             "\n[sound_0]\nfile=Rain.wav\n"
-                                                                            "descr=Rain\nvolume=100\n" + extra));
+                                                                            "descr=Rain\nvolume=100\n" +
+                                                                            extra));
   }
   static std::string ProgramConfig(const std::string& sys, const std::string& rest) {
     return "[sys]\nwizard=1\nlang=en\nlogLevelSrv=4\nlogLevelCli=4\n" + sys +
@@ -278,9 +279,9 @@ TEST_F(ServiceConnectionTest, PastTheRestartLimitTheServiceIsTriedAgainQuietly) 
       // While the cause lasts (the instance lock is held), the service that the try starts
       // gives up, and the window says nothing.
       SingleInstanceLock lock;
-      ASSERT_TRUE(Eventually(
-          [&] { return lock.Take(SingleInstanceLock::DefaultPath()) == SingleInstanceLock::Result::kTaken; },
-          std::chrono::seconds(10)));
+      ASSERT_TRUE(
+          Eventually([&] { return lock.Take(SingleInstanceLock::DefaultPath()) == SingleInstanceLock::Result::kTaken; },
+                     std::chrono::seconds(10)));
       ASSERT_TRUE(QMetaObject::invokeMethod(pace, "timeout"));
       // The client lets go of the service once the bus has answered the failed start.
       ASSERT_TRUE(WaitUntil([] { return !GetServer().IsConnected(); }, 30000));

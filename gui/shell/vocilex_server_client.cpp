@@ -160,18 +160,17 @@ bool CVocilexServer::Open(WindowHandle owner, std::function<void(const std::stri
   startPending_ = true;
   if (!replies_) replies_ = std::make_unique<QObject>();
   auto* watcher = new QDBusPendingCallWatcher(call, replies_.get());
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                   [this, watcher, report = std::move(report)] {
-                     watcher->deleteLater();
-                     startPending_ = false;
-                     const QDBusMessage reply = watcher->reply();
-                     if (reply.type() != QDBusMessage::ErrorMessage) {
-                       LogPoint("CVocilexServer::Open", "the service runs");
-                       return;
-                     }
-                     held_ = false;
-                     report(reply.errorMessage().toStdString());
-                   });
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [this, watcher, report = std::move(report)] {
+    watcher->deleteLater();
+    startPending_ = false;
+    const QDBusMessage reply = watcher->reply();
+    if (reply.type() != QDBusMessage::ErrorMessage) {
+      LogPoint("CVocilexServer::Open", "the service runs");
+      return;
+    }
+    held_ = false;
+    report(reply.errorMessage().toStdString());
+  });
   LogLeave("CVocilexServer::Open");
   return true;
 }
