@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -103,6 +104,33 @@ class ServiceConnectionTest : public ServiceTest {
     return found;
   }
 
+  // The live processes that run the service program on this test's program folder.
+  std::vector<int> ServiceProcesses() {
+    std::vector<int> found;
+    // With or without the trailing "/".
+    std::string folder = "VOCILEX_HOME=" + home_.Path();
+    while (folder.ends_with('/')) folder.pop_back();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream comm(entry.path() / "comm");
+      std::string command;
+      std::getline(comm, command);
+      if (command != "VocilexServer" || !ProcessAlive(std::stoi(name))) continue;
+      std::ifstream environment(entry.path() / "environ", std::ios::binary);
+      std::string variable;
+      while (std::getline(environment, variable, '\0')) {
+        while (variable.ends_with('/')) variable.pop_back();
+        if (variable == folder) {
+          found.push_back(std::stoi(name));
+          break;
+        }
+      }
+    }
+    return found;
+  }
+
   // Kills the service until the window stops starting it again and says so; false when a
   // restart did not come or the box did not appear.
   bool KillIntoTheRestartLimit() {
@@ -183,7 +211,14 @@ TEST_F(ServiceConnectionTest, ChangesWhileTheServiceIsStoppedAreKept) {
     // start it asked for is under way once a later call on its connection has been answered
     // (the bus daemon starts the program before it reads the next message).
     QDBusConnection::sessionBus().interface()->isServiceRegistered(QLatin1String(kServerBusName));
-    for (int process : ActivationProcesses()) EXPECT_TRUE(before.contains(process)) << "a service was started";
+    std::vector<int> started;
+    for (int process : ActivationProcesses()) {
+      if (!before.contains(process)) started.push_back(process);
+    }
+    // Something the bus started since runs its program a moment later; it may also be what
+    // another program asked for.
+    if (!started.empty()) WaitUntil([&] { return !ServiceProcesses().empty(); }, 10000);
+    EXPECT_TRUE(ServiceProcesses().empty()) << "a service was started";
     MainWindowControls& c = window.Controls();
     seam_.menuItems = {"Wind", "High"};
     emit c.soundConfigs[0]->clicked();
