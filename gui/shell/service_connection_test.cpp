@@ -81,7 +81,7 @@ class ServiceConnectionTest : public ServiceTest {
   }
   static bool Connected(CVocilexDlg& window) { return window.Controls().record->isEnabled(); }
 
-  // The live processes the bus daemon has started: each program it activates runs under one.
+  // The live processes the bus daemon has forked: each start it was asked for begins as one.
   std::set<int> ActivationProcesses() {
     std::set<int> found;
     const QDBusReply<uint> daemon = client_.interface()->servicePid(QStringLiteral("org.freedesktop.DBus"));
