@@ -30,6 +30,7 @@
 #include "gui/testing/answering_seam.h"
 #include "service/dbus/bus_names.h"
 #include "service/dbus/testing/bus_test_support.h"
+#include "service/e2e/process_scan.h"
 #include "service/e2e/service_fixture.h"
 #include "service/module/single_instance_lock.h"
 
@@ -104,31 +105,12 @@ class ServiceConnectionTest : public ServiceTest {
     return found;
   }
 
-  // The live processes that run the service program on this test's program folder.
-  std::vector<int> ServiceProcesses() {
-    std::vector<int> found;
-    // With or without the trailing "/".
-    std::string folder = "VOCILEX_HOME=" + home_.Path();
+  // The processes that run the service program on this test's program folder (which the window
+  // names without the trailing "/").
+  std::vector<pid_t> ServiceProcesses() {
+    std::string folder = home_.Path();
     while (folder.ends_with('/')) folder.pop_back();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-      const std::string name = entry.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream comm(entry.path() / "comm");
-      std::string command;
-      std::getline(comm, command);
-      if (command != "VocilexServer" || !ProcessAlive(std::stoi(name))) continue;
-      std::ifstream environment(entry.path() / "environ", std::ios::binary);
-      std::string variable;
-      while (std::getline(environment, variable, '\0')) {
-        while (variable.ends_with('/')) variable.pop_back();
-        if (variable == folder) {
-          found.push_back(std::stoi(name));
-          break;
-        }
-      }
-    }
-    return found;
+    return ProcessesWithEnvironment({"VocilexServer"}, "VOCILEX_HOME=" + folder);
   }
 
   // Kills the service until the window stops starting it again and says so; false when a
