@@ -78,6 +78,10 @@ CVocilexDlg::CVocilexDlg(CVocilexServer& server)
   setAcceptDrops(true);
   setWindowIcon(QIcon(QString::fromStdString(GetExeFolder() + "pictures/vocilex.png")));
   ConnectControls();
+  quietRestarts_ = new QTimer(this);
+  quietRestarts_->setObjectName(QLatin1String(kQuietRestartTimerName));
+  quietRestarts_->setInterval(kQuietRestartMs);
+  connect(quietRestarts_, &QTimer::timeout, this, &CVocilexDlg::OnQuietRestart);
 }
 
 CVocilexDlg::~CVocilexDlg() { OnDestroy(); }
@@ -306,7 +310,7 @@ void CVocilexDlg::OnStartServ() {
   LogEnter("CVocilexDlg::OnStartServ");
   serviceAbsent_ = false;
   orderlyStop_ = false;
-  restartFailureShown_ = false;
+  quietRestarts_->stop();
   const QDBusReply<QString> owner =
       QDBusConnection::sessionBus().interface()->serviceOwner(QString::fromLatin1(kServerBusName));
   serviceOwner_ = owner.isValid() ? owner.value() : QString();
@@ -346,8 +350,11 @@ void CVocilexDlg::OnServiceStopping(const QDBusMessage& signal) {
 void CVocilexDlg::RestartService() {
   const auto now = std::chrono::steady_clock::now();
   while (!restarts_.empty() && now - restarts_.front() >= std::chrono::minutes(1)) restarts_.pop_front();
+  // A service that ran a minute since the window last started it ends a death loop: the next
+  // failure is news to the user again.
+  if (restarts_.empty()) restartFailureShown_ = false;
   if (restarts_.size() >= kMaxRestartsPerMinute) {
-    LogError("The voice service ended %zu times within a minute; it is not started again", restarts_.size());
+    LogError("The voice service ended %zu times within a minute; it is tried again once a minute", restarts_.size());
     ReportRestartFailure({});
     return;
   }
@@ -359,7 +366,19 @@ void CVocilexDlg::RestartService() {
   });
 }
 
+void CVocilexDlg::OnQuietRestart() {
+  // A service started meanwhile (by the user, by another program) ends the tries once the
+  // window connects to it.
+  if (!serviceAbsent_ || server_.ServiceRuns()) return;
+  restarts_.push_back(std::chrono::steady_clock::now());
+  LogInfo("Trying to start the voice service again");
+  server_.Open(WindowHandle(winId()), [](const std::string& reason) {
+    LogWarning("The voice service still cannot be started: %s", reason.c_str());
+  });
+}
+
 void CVocilexDlg::ReportRestartFailure(const std::string& reason) {
+  if (!quietRestarts_->isActive()) quietRestarts_->start();
   if (std::exchange(restartFailureShown_, true)) return;
   std::string text = TableText(kRestartFailedId);
   if (!reason.empty()) text += "\n\n" + reason;
@@ -425,6 +444,7 @@ void CVocilexDlg::OnDestroy() {
   destroyed_ = true;
   LogEnter("CVocilexDlg::OnDestroy");
   timer_.stop();
+  quietRestarts_->stop();
   server_.CliClose();
   delete tray_;
   tray_ = nullptr;

@@ -38,6 +38,13 @@ class CVocilexDlg : public QWidget {
   Q_OBJECT
 
  public:
+  // A service that keeps ending is started again a few times a minute; past that limit the
+  // window says so once and then tries again quietly at this pace, so that the voice comes back
+  // by itself once the cause is gone. The timer that keeps the pace is the window's child of
+  // this name.
+  static constexpr int kQuietRestartMs = 60000;
+  static constexpr char kQuietRestartTimerName[] = "quietRestartTimer";
+
   explicit CVocilexDlg(CVocilexServer& server);
   ~CVocilexDlg() override;
 
@@ -117,8 +124,11 @@ class CVocilexDlg : public QWidget {
   void StopRecording();
   // Starts the service again after it ended without being stopped, a few times a minute at most.
   void RestartService();
-  // Tells the user, once until the service runs again, that it could not be started again.
+  // Tells the user once that the service could not be started again (until it has run a
+  // minute without a restart), and goes on trying quietly.
   void ReportRestartFailure(const std::string& reason);
+  // A quiet start at the slow pace; its failure is only logged.
+  void OnQuietRestart();
   void OnDestroy();
   // The oscilloscope is fed, and the on-air light looked up, only while the window can be seen.
   bool OsciWatched() const;
@@ -148,8 +158,10 @@ class CVocilexDlg : public QWidget {
   // orderly stop: a service that ends without one is started again.
   QString serviceOwner_;
   bool orderlyStop_ = false;
+  // The starts of the last minute made by the window (restarts and quiet tries).
   std::deque<std::chrono::steady_clock::time_point> restarts_;
   bool restartFailureShown_ = false;
+  QTimer* quietRestarts_ = nullptr;
   // A box raised from a timer tick runs its own event loop, in which further ticks arrive.
   bool inTimerBox_ = false;
   bool osciPending_ = false;

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,36 +16,15 @@
 #include "audio/base/my_error.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/sound_devices.h"
-#include "gui/common/gui_seam.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
+#include "gui/testing/answering_seam.h"
 #include "service/e2e/service_fixture.h"
 
 namespace vocilex::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers save dialogs from a queue (cancel once it is empty) and every box with Yes.
-class AnsweringSeam : public GuiSeam {
- public:
-  int ShowMessageBox(WindowHandle, const std::string&, const std::string& text, unsigned) override {
-    boxes.push_back(text);
-    return mb::kIdYes;
-  }
-  bool OpenUrl(const QUrl&) override { return true; }
-  std::string GetSaveFileName(WindowHandle, const std::string&, const std::string&, const std::string&) override {
-    ++saveDialogs;
-    if (saveAnswers.empty()) return {};
-    std::string answer = saveAnswers.front();
-    saveAnswers.pop_front();
-    return answer;
-  }
-
-  std::deque<std::string> saveAnswers;
-  int saveDialogs = 0;
-  std::vector<std::string> boxes;
-};
 
 // A folder nobody can create files in: without write permission, and for a root test run
 // (which ignores permissions) also marked immutable.
@@ -107,6 +86,7 @@ class RecordingTest : public ServiceTest {
                             "[sys]\nwizard=1\nlogLevelSrv=4\nlogLevelCli=4\n"
                             "[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n[monitors]\nmonitorOn=0\n");
     setenv("VOCILEX_HOME", home_.Path().c_str(), 1);
+    seam_.answer = mb::kIdYes;
     InstallGuiSeam(&seam_);
   }
   void TearDown() override {
@@ -143,14 +123,12 @@ class RecordingTest : public ServiceTest {
     window.OnBnClickedRecord();
   }
 
+  // A box showed exactly this text.
   bool Shown(const std::string& text) const {
-    for (const std::string& box : seam_.boxes) {
-      if (box == text) return true;
-    }
-    return false;
+    return std::find(seam_.texts.begin(), seam_.texts.end(), text) != seam_.texts.end();
   }
 
-  AnsweringSeam seam_;
+  testing::AnsweringSeam seam_;
 };
 
 TEST_F(RecordingTest, AFailedSaveSaysSoAndOffersTheDialogAgainWithTheRecordingKept) {
@@ -158,14 +136,14 @@ TEST_F(RecordingTest, AFailedSaveSaysSoAndOffersTheDialogAgainWithTheRecordingKe
   if (locked.Writable()) GTEST_SKIP() << "this file system lets the test write into a read-only folder";
   const std::string refused = home_.File("locked/call.wav");
   const std::string saved = home_.File("call.wav");
-  seam_.saveAnswers = {refused, home_.File("call")};  // the second without extension
+  seam_.fileAnswers = {refused, home_.File("call")};  // the second without extension
 
   RunWindow([&](CVocilexDlg& window) {
     RecordCall(window);
     EXPECT_TRUE(DefaultPlaybackBecomes("Test Speaker")) << DefaultPlayback();
   });
 
-  EXPECT_EQ(seam_.saveDialogs, 2);
+  EXPECT_EQ(seam_.fileDialogs, 2);
   EXPECT_TRUE(Shown("Could not save the recording to \"" + refused + "\".")) << Log();
   EXPECT_FALSE(fs::exists(refused));
   // The recording survived the refusal: the second answer holds the call.
@@ -188,13 +166,13 @@ TEST_F(RecordingTest, PlaybackReturnsToTheUsersDeviceWhenTheMonitorNamesNoneOrTh
       config.LoadAll();
       config.monitor = monitor;
       config.SaveSoundCards();
-      seam_.saveAnswers = {home_.File("discarded.wav")};
+      seam_.fileAnswers = {home_.File("discarded.wav")};
       window.Controls().record->SetCheck(0);
       window.OnBnClickedRecord();
       EXPECT_TRUE(DefaultPlaybackBecomes(before)) << DefaultPlayback();
     }
   });
-  EXPECT_TRUE(seam_.boxes.empty()) << seam_.boxes.front();
+  EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
 }
 
 }  // namespace

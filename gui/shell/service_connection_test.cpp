@@ -1,16 +1,23 @@
 // The main window and the real service as a user meets them: a service that is slow to start, a
 // service stopped while the user changes the slots, a service killed outright or ended by a
-// plug-in fault, and the errors of a service that already ran. The program runs in this process
-// (offscreen) beside the private bus and sound server; boxes and menus are answered by the seam.
+// plug-in fault, one that keeps dying, the errors of a service that already ran, and a second
+// program folder on the same bus. The program runs in this process (offscreen) beside the
+// private bus and sound server; boxes and menus are answered by the seam.
 #include <signal.h>
 
 #include <QDBusConnectionInterface>
-#include <QMenu>
+#include <QDBusReply>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,11 +25,13 @@
 #include "audio/base/my_error.h"
 #include "audio/base/testing/in_place_writer.h"
 #include "audio/config/ini_config.h"
-#include "gui/common/gui_seam.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
+#include "gui/shell/vocilex_server_client.h"
+#include "gui/testing/answering_seam.h"
 #include "service/dbus/bus_names.h"
 #include "service/dbus/testing/bus_test_support.h"
+#include "service/e2e/process_scan.h"
 #include "service/e2e/service_fixture.h"
 #include "service/module/single_instance_lock.h"
 
@@ -31,35 +40,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using testing::WaitUntil;
-
-// Records every box (answered with OK) and picks menu items by their text.
-class AnsweringSeam : public GuiSeam {
- public:
-  int ShowMessageBox(WindowHandle, const std::string&, const std::string& text, unsigned) override {
-    boxes.push_back(text);
-    return mb::kIdOk;
-  }
-  bool OpenUrl(const QUrl&) override { return true; }
-  int RunPopupMenu(QMenu& menu, const QPoint&) override {
-    if (menuAnswers.empty()) return 0;
-    const QString wanted = QString::fromStdString(menuAnswers.front());
-    menuAnswers.pop_front();
-    for (const QAction* action : menu.actions()) {
-      if (action->text() == wanted) return action->data().toInt();
-    }
-    ADD_FAILURE() << "no menu item " << wanted.toStdString();
-    return 0;
-  }
-  bool Shown(const std::string& part) const {
-    for (const std::string& box : boxes) {
-      if (box.find(part) != std::string::npos) return true;
-    }
-    return false;
-  }
-
-  std::vector<std::string> boxes;
-  std::deque<std::string> menuAnswers;
-};
 
 class ServiceConnectionTest : public ServiceTest {
  protected:
@@ -84,11 +64,14 @@ class ServiceConnectionTest : public ServiceTest {
 
   // The first effect slot holds `effect`, the first background slot Rain.
   void WriteProgramConfig(const std::string& effect, const std::string& extra) {
-    testing::WriteWholeFile(home_.File("config.ini"),
-                            "[sys]\nwizard=1\nlang=en\nlogLevelSrv=4\nlogLevelCli=4\n"
-                            "[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n[monitors]\nmonitorOn=0\n"
-                            "[effects]\neff_0=" +
-                                effect + "\n[sound_0]\nfile=Rain.wav\ndescr=Rain\nvolume=100\n" + extra);
+    testing::WriteWholeFile(home_.File("config.ini"), ProgramConfig("", "[effects]\neff_0=" + effect +
+                                                                            "\n[sound_0]\nfile=Rain.wav\n"
+                                                                            "descr=Rain\nvolume=100\n" +
+                                                                            extra));
+  }
+  static std::string ProgramConfig(const std::string& sys, const std::string& rest) {
+    return "[sys]\nwizard=1\nlang=en\nlogLevelSrv=4\nlogLevelCli=4\n" + sys +
+           "[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n[monitors]\nmonitorOn=0\n" + rest;
   }
 
   bool ServiceRuns() { return client_.interface()->isServiceRegistered(QLatin1String(kServerBusName)).value(); }
@@ -99,6 +82,56 @@ class ServiceConnectionTest : public ServiceTest {
     return pid;
   }
   static bool Connected(CVocilexDlg& window) { return window.Controls().record->isEnabled(); }
+
+  // The live processes the bus daemon has forked: each start it was asked for begins as one.
+  std::set<int> ActivationProcesses() {
+    std::set<int> found;
+    const QDBusReply<uint> daemon = client_.interface()->servicePid(QStringLiteral("org.freedesktop.DBus"));
+    if (!daemon.isValid()) {
+      ADD_FAILURE() << "the bus daemon's process: " << daemon.error().message().toStdString();
+      return found;
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream stat(entry.path() / "stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      // "pid (name) state parent ..."; the name may hold spaces and parentheses.
+      std::istringstream rest(text.substr(std::min(text.rfind(')') + 1, text.size())));
+      char state = 0;
+      unsigned parent = 0;
+      if (rest >> state >> parent && parent == daemon.value() && state != 'Z') found.insert(std::stoi(name));
+    }
+    return found;
+  }
+
+  // The processes that run the service program on this test's program folder (which the window
+  // names without the trailing "/").
+  std::vector<pid_t> ServiceProcesses() {
+    std::string folder = home_.Path();
+    while (folder.ends_with('/')) folder.pop_back();
+    return ProcessesWithEnvironment({"VocilexServer"}, "VOCILEX_HOME=" + folder);
+  }
+
+  // Kills the service until the window stops starting it again and says so; false when a
+  // restart did not come or the box did not appear.
+  bool KillIntoTheRestartLimit() {
+    for (int restart = 0; restart < 3; ++restart) {
+      const int pid = KillService();
+      const bool next = pid > 0 && WaitUntil(
+                                       [&] {
+                                         const int now = ServicePid();
+                                         return now > 0 && now != pid;
+                                       },
+                                       30000);
+      if (!next) {
+        ADD_FAILURE() << "no restart after kill " << restart + 1;
+        return false;
+      }
+    }
+    return KillService() > 0 && WaitUntil([&] { return !seam_.texts.empty(); }, 10000);
+  }
 
   // Runs the program; `run` gets the main window as soon as it is on the screen.
   void RunProgram(const std::function<void(CVocilexDlg&)>& run) {
@@ -120,14 +153,17 @@ class ServiceConnectionTest : public ServiceTest {
   }
 
   // The test microphone's tone reaches the virtual microphone before the deadline.
-  static bool VoiceHeardBy(Clock::time_point deadline) {
+  static bool VoiceHeardBy(Clock::time_point deadline) { return HeardBy(440, deadline); }
+  // The virtual microphone carries a tone of the frequency before the deadline, while the test
+  // microphone hears a 440 Hz voice.
+  static bool HeardBy(double frequency, Clock::time_point deadline) {
     while (Clock::now() < deadline) {
-      if (SteadyAmplitude(RecordVirtualMicrophoneWhilePlaying(440, 0.3, 400, 400), 440) > 0.02) return true;
+      if (SteadyAmplitude(RecordVirtualMicrophoneWhilePlaying(440, 0.3, 400, 400), frequency) > 0.02) return true;
     }
     return false;
   }
 
-  AnsweringSeam seam_;
+  testing::AnsweringSeam seam_;
 };
 
 // A start takes as long as the service needs; the window shows and runs meanwhile.
@@ -144,19 +180,30 @@ TEST_F(ServiceConnectionTest, ASlowStartIsWaitedForWhileTheWindowRuns) {
     lock.reset();
     EXPECT_TRUE(WaitUntil([&] { return Connected(window); }, 30000));
   });
-  EXPECT_TRUE(seam_.boxes.empty()) << seam_.boxes.front();
+  EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
 }
 
 // What the user changes while the service is stopped is in config.ini when it comes back, and
 // a stopped service is not started behind the user's back.
 TEST_F(ServiceConnectionTest, ChangesWhileTheServiceIsStoppedAreKept) {
   RunConnected([&](CVocilexDlg& window) {
+    const std::set<int> before = ActivationProcesses();
     ASSERT_TRUE(StopService());
     ASSERT_TRUE(WaitUntil([&] { return !Connected(window); }, 5000));
-    // The window has seen the stop, and took it for one.
-    EXPECT_EQ(testing::ReadWholeFile(home_.File("vcx_cli.log")).find("starting it again"), std::string::npos);
+    // The window has seen the stop and took it for one: it asked the bus for no new service. A
+    // start it asked for is under way once a later call on its connection has been answered
+    // (the bus daemon starts the program before it reads the next message).
+    QDBusConnection::sessionBus().interface()->isServiceRegistered(QLatin1String(kServerBusName));
+    std::vector<int> started;
+    for (int process : ActivationProcesses()) {
+      if (!before.contains(process)) started.push_back(process);
+    }
+    // Something the bus started since runs its program a moment later; it may also be what
+    // another program asked for.
+    if (!started.empty()) WaitUntil([&] { return !ServiceProcesses().empty(); }, 10000);
+    EXPECT_TRUE(ServiceProcesses().empty()) << "a service was started";
     MainWindowControls& c = window.Controls();
-    seam_.menuAnswers = {"Wind", "High"};
+    seam_.menuItems = {"Wind", "High"};
     emit c.soundConfigs[0]->clicked();
     window.OnSliderMoved(0, SliderPosition(30, c.soundSliders[0]->IsVertical()));
     emit c.effectConfigs[1]->clicked();
@@ -174,7 +221,7 @@ TEST_F(ServiceConnectionTest, ChangesWhileTheServiceIsStoppedAreKept) {
   EXPECT_EQ(config.backSounds[0].descr, "Wind");
   EXPECT_EQ(config.backSounds[0].volume, 30);
   EXPECT_EQ(config.effectNames[1], "High");
-  EXPECT_TRUE(seam_.boxes.empty()) << seam_.boxes.front();
+  EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
   // Each wrapper's calls are logged under its own name, failed ones with their code.
   const std::string log = testing::ReadWholeFile(home_.File("vcx_cli.log"));
   for (const char* line : {"CVocilexServer::BackSelect(): 0x80004005", "CVocilexServer::BackSetVolume(): 0x80004005",
@@ -207,33 +254,22 @@ TEST_F(ServiceConnectionTest, AKilledServiceIsStartedAgain) {
     EXPECT_TRUE(heard);
     EXPECT_TRUE(WaitUntil([&] { return Connected(window); }, 10000));
   });
-  EXPECT_TRUE(seam_.boxes.empty()) << seam_.boxes.front();
+  EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
 }
 
-// A service that keeps dying is started again a few times, then left alone with one message; a
-// start that fails says so once as well.
+// A service that keeps dying is started again a few times, then one message says so; a start
+// that fails says so once as well.
 TEST_F(ServiceConnectionTest, AServiceThatCannotComeBackIsReportedOnce) {
   const std::string failed = "The voice service ended unexpectedly and could not be started again.";
   RunConnected([&](CVocilexDlg&) {
-    auto killAndWaitForTheNext = [&] {
-      const int pid = KillService();
-      return pid > 0 && WaitUntil(
-                            [&] {
-                              const int next = ServicePid();
-                              return next > 0 && next != pid;
-                            },
-                            30000);
-    };
-    for (int restart = 0; restart < 3; ++restart) ASSERT_TRUE(killAndWaitForTheNext()) << restart;
-    ASSERT_GT(KillService(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !seam_.boxes.empty(); }, 10000));
+    ASSERT_TRUE(KillIntoTheRestartLimit());
     EXPECT_FALSE(ServiceRuns());
   });
-  ASSERT_EQ(seam_.boxes.size(), 1u);
-  EXPECT_EQ(seam_.boxes[0].rfind(failed, 0), 0u) << seam_.boxes[0];
+  ASSERT_EQ(seam_.texts.size(), 1u);
+  EXPECT_EQ(seam_.texts[0].rfind(failed, 0), 0u) << seam_.texts[0];
 
   // The next run: the service's lock is held while it is started again, so the start fails.
-  seam_.boxes.clear();
+  seam_.texts.clear();
   RunConnected([&](CVocilexDlg&) {
     ASSERT_GT(KillService(), 0);
     // The lock is free once the killed process is gone (the window has not heard of it yet).
@@ -241,10 +277,65 @@ TEST_F(ServiceConnectionTest, AServiceThatCannotComeBackIsReportedOnce) {
     ASSERT_TRUE(
         Eventually([&] { return lock.Take(SingleInstanceLock::DefaultPath()) == SingleInstanceLock::Result::kTaken; },
                    std::chrono::seconds(10)));
-    EXPECT_TRUE(WaitUntil([&] { return !seam_.boxes.empty(); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return !seam_.texts.empty(); }, 30000));
   });
-  ASSERT_EQ(seam_.boxes.size(), 1u);
-  EXPECT_EQ(seam_.boxes[0].rfind(failed, 0), 0u) << seam_.boxes[0];
+  ASSERT_EQ(seam_.texts.size(), 1u);
+  EXPECT_EQ(seam_.texts[0].rfind(failed, 0), 0u) << seam_.texts[0];
+}
+
+// Past the restart limit the window goes on starting the service quietly at a slow pace: a try
+// that fails shows nothing, and the voice is back as soon as a try succeeds. The test drives the
+// window's own pace timer instead of waiting a minute for it.
+TEST_F(ServiceConnectionTest, PastTheRestartLimitTheServiceIsTriedAgainQuietly) {
+  RunConnected([&](CVocilexDlg& window) {
+    ASSERT_TRUE(KillIntoTheRestartLimit());
+    auto* pace = window.findChild<QTimer*>(QLatin1String(CVocilexDlg::kQuietRestartTimerName));
+    ASSERT_NE(pace, nullptr);
+    EXPECT_TRUE(pace->isActive());
+    EXPECT_EQ(pace->interval(), CVocilexDlg::kQuietRestartMs);
+    {
+      // While the cause lasts (the instance lock is held), the service that the try starts
+      // gives up, and the window says nothing.
+      SingleInstanceLock lock;
+      ASSERT_TRUE(
+          Eventually([&] { return lock.Take(SingleInstanceLock::DefaultPath()) == SingleInstanceLock::Result::kTaken; },
+                     std::chrono::seconds(10)));
+      ASSERT_TRUE(QMetaObject::invokeMethod(pace, "timeout"));
+      // The client lets go of the service once the bus has answered the failed start.
+      ASSERT_TRUE(WaitUntil([] { return !GetServer().IsConnected(); }, 30000));
+      EXPECT_EQ(seam_.texts.size(), 1u);
+      EXPECT_FALSE(Connected(window));
+      EXPECT_TRUE(pace->isActive());
+    }
+    // The cause is gone: the next try brings the service and the voice back.
+    const Clock::time_point tried = Clock::now();
+    ASSERT_TRUE(QMetaObject::invokeMethod(pace, "timeout"));
+    EXPECT_TRUE(WaitUntil([&] { return Connected(window); }, 30000));
+    EXPECT_TRUE(VoiceHeardBy(tried + std::chrono::seconds(30)));
+    EXPECT_FALSE(pace->isActive());
+  });
+  ASSERT_EQ(seam_.texts.size(), 1u);
+}
+
+// Two program folders on one bus: the service that the window of the second folder starts
+// reads the second folder's files, although the first folder's programs put their folder into
+// the bus's activation environment before.
+TEST_F(ServiceConnectionTest, AServiceStartedFromASecondProgramFolderReadsThatFolder) {
+  testing::TempFolder second;
+  std::filesystem::copy(std::string(VOCILEX_STAGE_DIR) + "/skins", second.File("skins"),
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(second.File("backsounds"));
+  // Only the second folder has a background sound, and plays it.
+  WriteToneWav(second.File("backsounds/Hum.wav"), 880, 0.3, 10000);
+  testing::WriteWholeFile(second.File("config.ini"),
+                          ProgramConfig("activeBackSound=0\n", "[sound_0]\nfile=Hum.wav\ndescr=Hum\nvolume=100\n"));
+  testing::WriteWholeFile(second.File("voiceeffects.ini"), "[sys]\nnumEffects=0\n");
+  setenv("VOCILEX_HOME", second.Path().c_str(), 1);
+  RunConnected([&](CVocilexDlg&) {
+    EXPECT_TRUE(HeardBy(880, Clock::now() + std::chrono::seconds(20))) << "the second folder's background sound";
+  });
+  EXPECT_TRUE(StopService());
+  EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
 }
 
 // Another program rewrites config.ini in place and has stopped before [emotics] when the user
@@ -285,7 +376,7 @@ TEST_F(ServiceConnectionTest, APlugInFaultSwitchesTheEffectOffQuietly) {
   config.LoadAll();
   EXPECT_EQ(config.activeEffect, -1);
   EXPECT_FALSE(config.IsCrashFlagSet());
-  EXPECT_TRUE(seam_.boxes.empty()) << seam_.boxes.front();
+  EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
 }
 
 // The errors a running service collected are shown once the window is on the screen.
@@ -294,11 +385,11 @@ TEST_F(ServiceConnectionTest, ErrorsOfARunningServiceShowAfterTheWindow) {
   ASSERT_EQ(Call("IsOpen").type(), QDBusMessage::ReplyMessage);
   RunProgram([&](CVocilexDlg& window) {
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(seam_.boxes.empty()) << seam_.boxes.front();
-    EXPECT_TRUE(WaitUntil([&] { return !seam_.boxes.empty(); }, 5000));
+    EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
+    EXPECT_TRUE(WaitUntil([&] { return !seam_.texts.empty(); }, 5000));
   });
-  ASSERT_EQ(seam_.boxes.size(), 1u);
-  EXPECT_NE(seam_.boxes[0].find("Missing"), std::string::npos) << seam_.boxes[0];
+  ASSERT_EQ(seam_.texts.size(), 1u);
+  EXPECT_NE(seam_.texts[0].find("Missing"), std::string::npos) << seam_.texts[0];
 }
 
 }  // namespace

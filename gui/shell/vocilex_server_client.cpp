@@ -2,11 +2,8 @@
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
-#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
-#include <QGuiApplication>
-#include <QMap>
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
@@ -19,6 +16,7 @@
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
+#include "gui/common/activation_environment.h"
 #include "gui/common/message_boxes.h"
 #include "gui/options/data_files/data_files.h"
 #include "gui/skin/main_window_skin.h"
@@ -136,17 +134,25 @@ bool CVocilexServer::Open(WindowHandle owner, std::function<void(const std::stri
     LogLeave("CVocilexServer::Open", "a start is on its way");
     return true;
   }
-  LogPoint("CVocilexServer::Close");
   held_ = false;
   // The bus answers once the service owns its name, which takes as long as the service needs to
   // load (seconds on a busy machine, or while a stopping service still holds its lock). The
   // window goes on meanwhile and hears of the service from its service watcher.
+  ShareActivationEnvironment(connection_);
   QDBusMessage start = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                       "org.freedesktop.DBus", "StartServiceByName");
   start.setArguments({QString::fromLatin1(kServerBusName), 0u});
+  auto report = [owner, failed = std::move(failed)](const std::string& reason) {
+    LogError("The voice service could not be started: %s", reason.c_str());
+    if (failed) {
+      failed(reason);
+    } else {
+      ShowCallError(owner, "Object: VocilexControl", kFailed, reason);
+    }
+  };
   const QDBusPendingCall call = connection_.asyncCall(start, kWaitAsLongAsTheBus);
   if (call.isFinished() && call.isError()) {
-    ShowCallError(owner, "Object: VocilexControl", kFailed, call.error().message().toStdString());
+    report(call.error().message().toStdString());
     LogLeave("CVocilexServer::Open", "not started");
     return false;
   }
@@ -154,24 +160,17 @@ bool CVocilexServer::Open(WindowHandle owner, std::function<void(const std::stri
   startPending_ = true;
   if (!replies_) replies_ = std::make_unique<QObject>();
   auto* watcher = new QDBusPendingCallWatcher(call, replies_.get());
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                   [this, watcher, owner, failed = std::move(failed)] {
-                     watcher->deleteLater();
-                     startPending_ = false;
-                     const QDBusMessage reply = watcher->reply();
-                     if (reply.type() != QDBusMessage::ErrorMessage) {
-                       LogPoint("CVocilexServer::Open", "the service runs");
-                       return;
-                     }
-                     held_ = false;
-                     const std::string reason = reply.errorMessage().toStdString();
-                     LogError("The voice service could not be started: %s", reason.c_str());
-                     if (failed) {
-                       failed(reason);
-                     } else {
-                       ShowCallError(owner, "Object: VocilexControl", kFailed, reason);
-                     }
-                   });
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [this, watcher, report = std::move(report)] {
+    watcher->deleteLater();
+    startPending_ = false;
+    const QDBusMessage reply = watcher->reply();
+    if (reply.type() != QDBusMessage::ErrorMessage) {
+      LogPoint("CVocilexServer::Open", "the service runs");
+      return;
+    }
+    held_ = false;
+    report(reply.errorMessage().toStdString());
+  });
   LogLeave("CVocilexServer::Open");
   return true;
 }
@@ -354,30 +353,6 @@ QDBusMessage CVocilexServer::TestCall(const char* method, const QVariantList& ar
                     scope.c_str());
 }
 
-void CVocilexServer::ShareActivationEnvironment() {
-  QMap<QString, QString> environment;
-  // The editors belong on the X display this program shows its windows on. Elsewhere the
-  // session's values stay as they are: the activation environment is shared by every program
-  // the bus starts.
-  if (qGuiApp != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
-    for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
-      if (qEnvironmentVariableIsSet(name)) environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
-    }
-  }
-  if (qEnvironmentVariableIsSet("VOCILEX_HOME")) {
-    environment.insert(QStringLiteral("VOCILEX_HOME"), qEnvironmentVariable("VOCILEX_HOME"));
-  }
-  if (environment.isEmpty()) return;
-  qDBusRegisterMetaType<QMap<QString, QString>>();
-  QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                       "org.freedesktop.DBus", "UpdateActivationEnvironment");
-  update << QVariant::fromValue(environment);
-  const QDBusMessage reply = connection_.call(update, QDBus::Block, kCallTimeoutMs);
-  if (reply.type() == QDBusMessage::ErrorMessage) {
-    LogPoint("CVocilexServer::ShareActivationEnvironment", "%s", reply.errorMessage().toUtf8().constData());
-  }
-}
-
 bool CVocilexServer::WaitTestServerNameReleased(const QString& name) {
   QDBusConnectionInterface* bus = connection_.interface();
   for (int waited = 0; bus != nullptr; waited += 50) {
@@ -403,7 +378,7 @@ bool CVocilexServer::TestReloadObject(WindowHandle owner) {
     LogPoint("CVocilexServer::TestReloadObject", "the old test server still holds its name");
   }
 
-  ShareActivationEnvironment();
+  ShareActivationEnvironment(connection_);
   QDBusMessage start = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                       "org.freedesktop.DBus", "StartServiceByName");
   start.setArguments({QString::fromLatin1(kTestServerBusName), 0u});

@@ -39,9 +39,10 @@ class CVocilexServer {
   virtual ~CVocilexServer() = default;
 
   // True when the service answers. Otherwise reloads the configuration and asks the bus to
-  // start the service, without waiting for it: the bus answers once the service owns its name,
-  // or fails the start after its own activation time-out. A failed start drops the interface
-  // and is shown in a box over `owner`, or handed to `failed` when one is given.
+  // start the service on this program folder (gui/common/activation_environment.h), without
+  // waiting for it: the bus answers once the service owns its name, or fails the start after
+  // its own activation time-out. A failed start drops the interface and is shown in a box over
+  // `owner`, or handed to `failed` when one is given.
   bool Open(WindowHandle owner, std::function<void(const std::string& reason)> failed = {});
   // The interface is held (see above), or the service owns its name on the bus.
   bool IsConnected() const;
@@ -135,9 +136,6 @@ class CVocilexServer {
   // Logged under the wrapper's name, "Test" and the method's unless given.
   QDBusMessage TestCall(const char* method, const QVariantList& arguments = {}, int timeoutMs = kCallTimeoutMs,
                         const char* wrapper = nullptr);
-  // Puts what an activated test server must share with this program (its display, its program
-  // folder) into the bus's activation environment.
-  void ShareActivationEnvironment();
   // Waits until `name` no longer owns the test server's bus name (a dead server's name is
   // released once the bus notices); false when it still does after kTestLoadTimeoutMs.
   bool WaitTestServerNameReleased(const QString& name);

@@ -13,34 +13,15 @@
 #include "audio/base/string_cache.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/config/ini_config.h"
-#include "gui/common/gui_seam.h"
 #include "gui/options/data_files/about_box.h"
 #include "gui/options/data_files/data_files.h"
 #include "gui/options/data_files/picture_chooser.h"
+#include "gui/testing/answering_seam.h"
 
 namespace vocilex {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers boxes with a set answer and the file dialog with a set path; counts the boxes.
-class AnsweringSeam : public GuiSeam {
- public:
-  int ShowMessageBox(WindowHandle, const std::string&, const std::string& text, unsigned) override {
-    texts.push_back(text);
-    return answer;
-  }
-  bool OpenUrl(const QUrl&) override { return false; }
-  std::string GetOpenFileName(WindowHandle, const std::string&, const std::string&,
-                              const std::string& filter) override {
-    filters.push_back(filter);
-    return openPath;
-  }
-  int answer = mb::kIdYes;
-  std::string openPath;
-  std::vector<std::string> texts;
-  std::vector<std::string> filters;
-};
 
 QImage Filled(QColor colour, bool whiteCorner) {
   QImage image(20, 20, QImage::Format_RGB32);
@@ -89,7 +70,7 @@ class SmallDialogs : public ::testing::Test {
   }
   testing::TempFolder home_;
   IniConfig config_;
-  AnsweringSeam seam_;
+  testing::AnsweringSeam seam_;
 };
 
 TEST_F(SmallDialogs, PictureChooserShowsThumbnailsAndChoosesTheFocusedOne) {
@@ -135,7 +116,7 @@ TEST_F(SmallDialogs, PictureChooserImportsAndDeletes) {
   COpenPicDialog dialog(nullptr, &config_);
 
   // Same name: replaced without a question, the stored spelling kept.
-  seam_.openPath = newer;
+  seam_.fileAnswers = {newer};
   dialog.OnBnClickedImport();
   EXPECT_TRUE(seam_.texts.empty());
   EXPECT_EQ(seam_.filters, std::vector<std::string>{"Pictures (*.bmp)"});
@@ -143,7 +124,7 @@ TEST_F(SmallDialogs, PictureChooserImportsAndDeletes) {
   EXPECT_EQ(Names(*dialog.List()), std::vector<std::string>{"Robot"});
 
   // A failed import says why and leaves the list as it was.
-  seam_.openPath = home_.File("outside/missing.bmp");
+  seam_.fileAnswers = {home_.File("outside/missing.bmp")};
   dialog.OnBnClickedImport();
   ASSERT_EQ(seam_.texts.size(), 1u);
   EXPECT_NE(seam_.texts[0].find("missing.bmp"), std::string::npos);

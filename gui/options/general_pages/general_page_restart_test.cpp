@@ -1,6 +1,7 @@
 // The general page's service restart against the real VocilexServer, registered for bus
 // activation on the private session bus: a running service is stopped and started again once,
-// a stopped one is only started, and a failing restart is shown with the button back.
+// a stopped one is only started (on the program folder of the page's program), and a failing
+// restart is shown with the button back.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -74,6 +75,22 @@ TEST_F(GeneralPageRestartTest, AStoppedServiceIsOnlyStarted) {
   RestartTwiceQuickly();
   EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
   EXPECT_GT(ServicePid(), 0);
+}
+
+// Two program folders on one bus: the restart starts the service on this program's folder,
+// not on the one the first folder's programs put into the bus's activation environment.
+TEST_F(GeneralPageRestartTest, TheServiceIsStartedOnThisProgramsFolder) {
+  testing::TempFolder second;
+  testing::WriteWholeFile(second.File("config.ini"),
+                          "[sys]\nlogLevelSrv=4\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n");
+  setenv("VOCILEX_HOME", second.Path().c_str(), 1);
+  RestartTwiceQuickly();
+  EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
+  ASSERT_GT(ServicePid(), 0);
+  // The service writes its log into its program folder.
+  EXPECT_TRUE(e2e::Eventually([&] { return !testing::ReadWholeFile(second.File("vcx_srv.log")).empty(); },
+                              std::chrono::seconds(10)));
+  EXPECT_TRUE(StopService());
 }
 
 TEST_F(GeneralPageRestartTest, AFailingRestartIsShownAndThePageStaysUsable) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "audio/base/log.h"
+#include "gui/common/activation_environment.h"
 #include "gui/skin/main_window_skin.h"
 #include "service/dbus/bus_names.h"
 #include "service/module/registration_files.h"
@@ -72,6 +73,7 @@ std::string StopByTerminate(QDBusConnection& bus, const std::atomic<bool>& cance
 }
 
 std::string StartByActivation(QDBusConnection& bus) {
+  ShareActivationEnvironment(bus);
   const QDBusReply<void> started = bus.interface()->startService(QLatin1String(kServerBusName));
   if (started.isValid()) return {};
   return TableText(kStartErrorId) + "\n" + started.error().message().toStdString();

@@ -15,54 +15,6 @@ namespace {
 constexpr char kServiceConnection[] = "options-test-service";
 }
 
-int AnsweringSeam::ShowMessageBox(WindowHandle, const std::string&, const std::string& text, unsigned) {
-  texts.push_back(text);
-  return answer;
-}
-
-bool AnsweringSeam::OpenUrl(const QUrl& url) {
-  urls.push_back(url.toString().toStdString());
-  return true;
-}
-
-std::string AnsweringSeam::GetOpenFileName(WindowHandle, const std::string&, const std::string&, const std::string&) {
-  if (fileAnswers.empty()) return {};
-  std::string answer = fileAnswers.front();
-  fileAnswers.pop_front();
-  return answer;
-}
-
-std::vector<std::string> AnsweringSeam::GetOpenFileNames(WindowHandle owner, const std::string& caption,
-                                                         const std::string& start, const std::string& filter) {
-  std::string one = GetOpenFileName(owner, caption, start, filter);
-  if (one.empty()) return {};
-  return {one};
-}
-
-std::string AnsweringSeam::GetSaveFileName(WindowHandle owner, const std::string& caption, const std::string& start,
-                                           const std::string& filter) {
-  return GetOpenFileName(owner, caption, start, filter);
-}
-
-std::string AnsweringSeam::GetExistingDirectory(WindowHandle owner, const std::string& caption,
-                                                const std::string& start) {
-  return GetOpenFileName(owner, caption, start, {});
-}
-
-int AnsweringSeam::RunPopupMenu(QMenu&, const QPoint&) {
-  if (menuAnswers.empty()) return 0;
-  const int choice = menuAnswers.front();
-  menuAnswers.pop_front();
-  return choice;
-}
-
-bool AnsweringSeam::Shown(const std::string& part) const {
-  for (const std::string& text : texts) {
-    if (text.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 RecordingService::RecordingService() {
   thread_.setObjectName("recording-service");
   thread_.start();
