@@ -124,6 +124,8 @@ class VoiceServer : public VcxIOStream {
   virtual uint32_t NameRetryMs() const { return 200; }
   // A count that moves whenever the connection to the sound server is lost.
   virtual uint64_t SoundServerLosses() const;
+  // Whether some program plays to "Vocilex Output" (a chat partner to pass on).
+  virtual bool ChatProgramPlays() const;
 
  private:
   void MonitoreThreadProc();

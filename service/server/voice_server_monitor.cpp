@@ -156,11 +156,12 @@ void VoiceServer::SyncMonitorStream() {
 void VoiceServer::SyncChatStreams() {
   std::lock_guard lock(serverLock_);
   const bool open = StreamOpen(kStreamRecordingIn);
-  const bool wanted = chatCaptureDevice_ != kPaNoDevice && VirtualOutputPlayedTo();
+  const bool wanted = chatCaptureDevice_ != kPaNoDevice && ChatProgramPlays();
   if (wanted && !open) {
-    // The chat partner, captured from "Vocilex Output", is heard on the monitoring device.
-    Restart(kStreamRecordingIn, chatCaptureDevice_);
+    // The chat partner, captured from "Vocilex Output", is heard on the monitoring device. The
+    // playback is ready before the first captured block, and stays until the last one.
     Restart(kStreamRecordingOut, chatPlaybackDevice_);
+    Restart(kStreamRecordingIn, chatCaptureDevice_);
   } else if (!wanted && open) {
     CloseStream(kStreamRecordingIn);
     CloseStream(kStreamRecordingOut);

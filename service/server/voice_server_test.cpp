@@ -37,6 +37,7 @@ class TestVoiceServer : public VoiceServer {
   // Runs inside the card check, that is in the middle of a driver restart after the first.
   std::function<void()> duringRestart;
   std::atomic<uint64_t> soundServerLosses{0};
+  std::atomic<bool> chatPlaying{true};  // a program plays to "Vocilex Output"
 
  protected:
   bool EnsureVirtualCard() override {
@@ -47,6 +48,7 @@ class TestVoiceServer : public VoiceServer {
   uint32_t MonitorPeriodMs() const override { return 10; }
   uint32_t NameRetryMs() const override { return 1; }
   uint64_t SoundServerLosses() const override { return soundServerLosses; }
+  bool ChatProgramPlays() const override { return chatPlaying; }
 };
 
 class VoiceServerTest : public testing::MemoryDriverTest {
@@ -500,6 +502,51 @@ TEST_F(VoiceServerTest, TheMonitorPlaybackIsOpenOnlyWhileAClientIsConnected) {
   EXPECT_EQ(speakerStreams(), 1);
   EXPECT_EQ(server->GetStreamDevice(kStreamMonitor), kPaNoDevice);
   EXPECT_EQ(VirtualMiddle(1000), 1000) << "the voice still flows";
+}
+
+// A chat program starts and stops playing to "Vocilex Output" again and again during a call:
+// the chat streams open and close while the engine thread is busy with the chat partner's and
+// the microphone's blocks. Opening them must not pull buffers from under it.
+TEST_F(VoiceServerTest, TheChatStreamsOpenAndCloseWhileTheCallFlows) {
+  testing::AddDesktopDevices(driver);
+  WriteConfig();
+  ASSERT_EQ(Run(), kServerOk);
+  server->CliStart();
+  std::atomic<bool> flowing{true};
+  std::thread soundCard([&] {
+    const std::vector<int16_t> partner = Constant(kBlock, 700);
+    const std::vector<int16_t> voice = Constant(kBlock, 1000);
+    while (flowing) {
+      // A whole ring of the partner's blocks at once: the engine thread is kept busy with them.
+      for (int i = 0; i < 10; ++i) {
+        driver.CompleteNextOn(wave::Direction::Input, testing::kOutputCaptureId, partner.data(), kBlock * 2);
+      }
+      driver.CompleteNextOn(wave::Direction::Input, testing::kMicId, voice.data(), kBlock * 2);
+      while (driver.CompleteNextOn(wave::Direction::Output, testing::kSpeakerId) +
+                 driver.CompleteNextOn(wave::Direction::Output, testing::kVirtualMicId) >
+             0) {
+      }
+      std::this_thread::yield();
+    }
+  });
+  const auto chatCaptures = [&] { return driver.OpenStreamsOn(wave::Direction::Input, testing::kOutputCaptureId); };
+  for (int round = 0; round < 100; ++round) {
+    server->chatPlaying = false;
+    ASSERT_TRUE(testing::Eventually([&] { return chatCaptures() == 0; })) << round;
+    server->chatPlaying = true;
+    ASSERT_TRUE(testing::Eventually([&] { return chatCaptures() == 1; })) << round;
+  }
+  flowing = false;
+  soundCard.join();
+
+  // The flow left the partner's queue long: ring control may drop a block before it settles.
+  const auto partnerHeard = [&] {
+    std::vector<int16_t> heard;
+    return blocks.Feed(testing::kOutputCaptureId, Constant(kBlock, 700), testing::kSpeakerId, &heard) &&
+           !heard.empty() && heard[heard.size() / 2] == 700;
+  };
+  EXPECT_TRUE(testing::Eventually(partnerHeard, std::chrono::seconds(30))) << "the chat partner on the monitor device";
+  EXPECT_EQ(VirtualMiddle(1000), 1000) << "the voice";
 }
 
 TEST_F(VoiceServerTest, TheMicrophoneFollowsTheVirtualMicrophonesRecordingVolume) {
