@@ -110,13 +110,7 @@ TEST_F(ServiceTest, ImpossibleStreamSettingsGiveWorkingOnesAndASteadyQueue) {
   const std::string ringLog = home_.File("rings_0.csv");
   for (const char* row : rows) {
     WriteConfig(row);
-    {
-      // Ring log on, in the [sys] section the fixture writes.
-      std::ifstream in(home_.File("config.ini"));
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      text.replace(text.find("[sys]\n"), 6, "[sys]\nlogRings=1\n");
-      std::ofstream(home_.File("config.ini"), std::ios::trunc) << text;
-    }
+    EditConfig("[sys]\n", "[sys]\nlogRings=1\n");
     std::filesystem::remove(ringLog);
     // Ring control works while a client is connected.
     ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);

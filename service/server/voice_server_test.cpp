@@ -549,6 +549,49 @@ TEST_F(VoiceServerTest, TheChatStreamsOpenAndCloseWhileTheCallFlows) {
   EXPECT_EQ(VirtualMiddle(1000), 1000) << "the voice";
 }
 
+// With monitoring off the voice is not played on the monitor device, so its playback is closed
+// unless a sound is to be heard there; switched on again, the voice is heard with the next block.
+TEST_F(VoiceServerTest, MonitoringOffClosesTheMonitorPlaybackWhileNoSoundPlaysThere) {
+  testing::AddDesktopDevices(driver);
+  Sound("emoticsounds/pop.wav", 4410, 300);
+  Sound("backsounds/rain.wav", 4410, 200);
+  WriteConfig([](IniConfig& config) {
+    config.monitorVol = 100;
+    config.funSounds = {{"Pop", "pop.wav"}};
+    config.backSounds[0] = {"rain.wav", "Rain", 100};
+  });
+  ASSERT_EQ(Run(), kServerOk);
+  server->CliStart();
+  const auto speakerStreams = [&] { return driver.OpenStreamsOn(wave::Direction::Output, testing::kSpeakerId); };
+  const auto monitorMiddle = [&](int16_t voice) {
+    std::vector<int16_t> heard;
+    EXPECT_TRUE(blocks.Feed(testing::kMicId, Constant(kBlock, voice), testing::kSpeakerId, &heard));
+    return heard.empty() ? 0 : heard[heard.size() / 2];
+  };
+  ASSERT_EQ(speakerStreams(), 2u) << "the chat partner's and the monitor's";
+
+  server->MonitorSet(false);
+  EXPECT_EQ(speakerStreams(), 1u) << "the chat partner's only";
+
+  // A fun sound is heard on the monitor whether monitoring is on or not, from its first block.
+  ASSERT_EQ(server->EmoticPlay(0), kServerOk);
+  EXPECT_EQ(speakerStreams(), 2u);
+  EXPECT_EQ(monitorMiddle(1000), 300) << "the sound without the voice";
+  for (int block = 0; block < 20 && server->EmoticsStatus()[0] != 0; ++block) monitorMiddle(1000);
+  EXPECT_TRUE(testing::Eventually([&] { return speakerStreams() == 1; })) << "closed once the sound ended";
+
+  // So is the active background sound.
+  ASSERT_EQ(server->BackSetActive(0), kServerOk);
+  EXPECT_EQ(speakerStreams(), 2u);
+  EXPECT_EQ(monitorMiddle(1000), 200);
+  ASSERT_EQ(server->BackSetActive(kNoSlot), kServerOk);
+  EXPECT_EQ(speakerStreams(), 1u);
+
+  server->MonitorSet(true);
+  EXPECT_EQ(speakerStreams(), 2u);
+  EXPECT_EQ(monitorMiddle(1000), 1000) << "the voice, with the first block after switching on";
+}
+
 TEST_F(VoiceServerTest, TheMicrophoneFollowsTheVirtualMicrophonesRecordingVolume) {
   testing::AddDesktopDevices(driver);
   driver.SetMixer(testing::kMicId, {"Test Microphone", {"Microphone", "Line In"}, 0, true, 10000});
