@@ -539,8 +539,11 @@ TEST_F(VoiceServerTest, TheChatStreamsOpenAndCloseWhileTheCallFlows) {
   flowing = false;
   soundCard.join();
 
-  // The flow left the partner's queue long: ring control may drop a block before it settles.
+  // The flow left the partner's queue long, or its ring full with the last blocks the engine
+  // thread took after the sound card stopped: the devices play what they have, and ring control
+  // may drop a block before the queue settles.
   const auto partnerHeard = [&] {
+    blocks.PlayAll();
     std::vector<int16_t> heard;
     return blocks.Feed(testing::kOutputCaptureId, Constant(kBlock, 700), testing::kSpeakerId, &heard) &&
            !heard.empty() && heard[heard.size() / 2] == 700;
