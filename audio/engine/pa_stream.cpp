@@ -251,6 +251,11 @@ void PaStream::GetQueueInfo(PaQueueInfo& info) {
   }
 }
 
+std::unique_lock<std::recursive_mutex> PaStream::LockForBlock() {
+  if (PortAudio::OnAnEngineThread()) return std::unique_lock(lock_, std::try_to_lock);
+  return std::unique_lock(lock_);
+}
+
 bool PaStream::AnyBufferInDriver() const {
   for (const auto& info : infos_) {
     if (info->inDriver.load(std::memory_order_acquire)) return true;

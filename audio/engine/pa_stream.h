@@ -94,6 +94,10 @@ class PaStream {
   // Clears the started mark and resets the driver under the lock; both kinds' Stop.
   wave::WaveResult ResetDriver();
   bool AnyBufferInDriver() const;
+  // The stream's lock for a block's work: an engine thread only tries it (busy means the
+  // controlling thread is starting, stopping, resetting or reopening the stream, whose block
+  // would not be played), any other thread waits for it.
+  std::unique_lock<std::recursive_mutex> LockForBlock();
   // Every buffer is ours again (the driver was reset or the stream stopped).
   void MarkAllBuffersReturned();
 

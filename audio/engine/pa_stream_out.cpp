@@ -18,15 +18,20 @@ int PaStreamOut::Open(int device, uint32_t bits, uint32_t rate, uint32_t bufferM
   const int error = _Open(kPaStreamOutput, device, bits, rate, bufferMs, bufferCount, engine);
   nextIndex_ = 0;
   if (error != kPaSuccess) return error;
-  // The stretch is tuned for 8000 Hz blocks; it is given that rate whatever the stream's.
-  stretchEnabled_ = stretch_.Init(8000, 1, static_cast<uint32_t>(minBlock_), static_cast<uint32_t>(maxBlock_),
-                                  bufferSamples_ * bufferCount_);
   // A stretched block is at most twice as long as the original.
-  stretchedCapacity_ = 2 * bufferSamples_ + 2 * static_cast<uint32_t>(pieceSamples_);
-  stretched_.reset(new (std::nothrow) int16_t[stretchedCapacity_]);
-  if (!stretched_) {
-    stretchedCapacity_ = 0;
-    stretchEnabled_ = false;
+  const uint32_t capacity = 2 * bufferSamples_ + 2 * static_cast<uint32_t>(pieceSamples_);
+  std::unique_ptr<int16_t[]> stretched(new (std::nothrow) int16_t[capacity]);
+  {
+    // The engine thread may still be in the ring control of this stream (it found it started
+    // just before the reopening stopped it): the stretch state changes under the lock it holds
+    // there. The old buffer is freed after the lock, never under it.
+    std::lock_guard lock(lock_);
+    // The stretch is tuned for 8000 Hz blocks; it is given that rate whatever the stream's.
+    stretchEnabled_ = stretch_.Init(8000, 1, static_cast<uint32_t>(minBlock_), static_cast<uint32_t>(maxBlock_),
+                                    bufferSamples_ * bufferCount_) &&
+                      stretched != nullptr;
+    stretchedCapacity_ = stretched ? capacity : 0;
+    stretched_.swap(stretched);
   }
   engine->AddStream(this);
   return kPaSuccess;
@@ -88,8 +93,8 @@ wave::WaveResult PaStreamOut::WriteBuffer(wave::WaveHeader& header) {
 }
 
 int PaStreamOut::Write(const void* data, uint32_t bytes, uint32_t userValue) {
-  std::lock_guard lock(lock_);
-  if (!IsStarted() || !handle_ || bytes == 0) return kPaSuccess;
+  std::unique_lock lock = LockForBlock();
+  if (!lock.owns_lock() || !IsStarted() || !handle_ || bytes == 0) return kPaSuccess;
   if (bytes > bufferBytes_) {
     // A caller's bug. The block is refused rather than the process ended over it.
     LogError("wmme critical error (dataSize > buffSize) dataSize=%u, buffSize=%u", bytes, bufferBytes_);

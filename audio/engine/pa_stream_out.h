@@ -3,11 +3,12 @@
 // the first written buffer. Ring control keeps the queue of written, unplayed audio
 // between two limits by time stretching each block before it is written, or dropping it.
 //
-// Write and RingControl run on the engine thread and never allocate, but they are not
-// strictly real-time safe: they wait for the stream's lock, which the controlling thread
-// holds while it starts, stops or resets the stream (a reset waits for the driver); Write
-// logs a refused block or a driver error, and RingControl logs each change of a block at the
-// trace level (file output, a debugging aid off at every other level).
+// Write and RingControl run on the engine thread; they never allocate, and there they never
+// wait: they only try the stream's lock (PaStream::LockForBlock), which the controlling thread
+// holds while it starts, stops, resets or reopens the stream (a reset waits for the driver),
+// and leave the block alone while it is busy or the stream is not started. Write logs a
+// refused block or a driver error, and RingControl logs each change of a block at the trace
+// level (file output, a debugging aid off at every other level).
 
 #include <memory>
 #include <string>
@@ -35,8 +36,10 @@ class PaStreamOut : public PaStream {
   void Start();
   int Stop();
   void Close();
-  // Copies the block into the next free buffer and queues it.
-  // Engine thread. No allocation; waits for the stream's lock (see PaStream) and logs errors.
+  // Copies the block into the next free buffer and queues it; a stream that is not started,
+  // or whose lock the engine thread finds busy, takes nothing (kPaSuccess).
+  // Engine thread (or a controlling thread filling the ring at start, which waits for the
+  // lock). No allocation, no wait on the engine thread; logs errors.
   int Write(const void* data, uint32_t bytes, uint32_t userValue);
   // Index of the next free buffer (and moves on), or -1 when the ring is full.
   // Engine thread, under the stream's lock. Real-time safe.
@@ -51,8 +54,9 @@ class PaStreamOut : public PaStream {
   void SetRing(uint32_t ringMin, uint32_t ringMax, const char* name);
   // Changes the block (in place; the buffer must hold twice the samples) for the queue
   // it is about to join, judged over the last blocks (QueueWindow); returns the samples to
-  // write.
-  // Engine thread. No allocation; waits for the stream's lock; logs each change at trace level.
+  // write. A stream that is not started, or whose lock the engine thread finds busy, leaves
+  // the block as it is.
+  // Engine thread. No allocation, no wait; logs each change at trace level.
   int RingControl(int16_t* data, int samples, int* action);
   // Time stretches the block towards target queued samples.
   // Engine thread. Real-time safe.
@@ -73,7 +77,8 @@ class PaStreamOut : public PaStream {
   int pieceSamples_ = 160;
   int minBlock_ = 80;
   int maxBlock_ = 160;
-  // The joined result of Stretch, sized at open for the largest block.
+  // The joined result of Stretch, sized at open for the largest block. The stretch state
+  // changes only under lock_, which RingControl holds while it stretches.
   std::unique_ptr<int16_t[]> stretched_;
   uint32_t stretchedCapacity_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "audio/engine/engine_test_support.h"
@@ -232,6 +234,40 @@ TEST_F(RingControlTest, StretchMovesTheQueueToTheTargetOnceForTheWholeBlock) {
   std::vector<int16_t> silence(2 * 882, 0);
   EXPECT_EQ(out.Stretch(silence.data(), 882, 1000, 900), 982);
   EXPECT_EQ(out.Stretch(silence.data(), 882, 900, 1000), 782);
+}
+
+// The engine thread may go on handing blocks to a playback that is stopped or being reopened
+// (its capture still runs): they leave the block and the stream's state as they are.
+TEST_F(RingControlTest, AStreamThatIsNotStartedLeavesTheBlockAsItIs) {
+  ASSERT_EQ(out.Stop(), kPaSuccess);
+  int action = -1;
+  EXPECT_EQ(Control(882, &action), 882);
+  EXPECT_EQ(action, kRingNone);
+  EXPECT_EQ(out.Write(pcm.data(), 1764, 0), kPaSuccess);
+  EXPECT_EQ(Device()->QueuedCount(), 0u);
+}
+
+TEST_F(PaStreamOutTest, ReopenedWhileTheEngineThreadWritesToIt) {
+  out.SetRing(1764, 2646, nullptr);
+  std::atomic<bool> running{true};
+  std::thread engineSide([&] {
+    std::vector<int16_t> data(2 * 882);
+    while (running) {
+      for (int i = 0; i < 882; ++i) data[i] = static_cast<int16_t>(i % 40 < 20 ? 0 : 3000);
+      int action = kRingNone;
+      const int samples = out.RingControl(data.data(), 882, &action);
+      out.Write(data.data(), static_cast<uint32_t>(samples) * 2, 0);
+    }
+  });
+  for (int round = 0; round < 300; ++round) {
+    ASSERT_EQ(out.Open(0, 16, 44100, 40, 10, &engine), kPaSuccess) << round;
+    out.Start();
+    while (Device()->CompleteNext()) {
+    }
+  }
+  running = false;
+  engineSide.join();
+  out.Close();
 }
 
 TEST_F(PaStreamOutTest, SmallRingDisablesStretching) {

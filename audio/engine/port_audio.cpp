@@ -192,7 +192,15 @@ wave::WaveCallback PortAudio::CallbackFor(PaStream* stream) const {
   return {stream->event_.get(), nullptr};
 }
 
+namespace {
+// Set for the life of an engine thread: what that thread may wait for differs.
+thread_local bool onAnEngineThread = false;
+}  // namespace
+
+bool PortAudio::OnAnEngineThread() { return onAnEngineThread; }
+
 void PortAudio::ThreadProc() {
+  onAnEngineThread = true;
   {
     std::lock_guard lock(exitMutex_);
     threadId_ = static_cast<uint32_t>(syscall(SYS_gettid));

@@ -70,6 +70,8 @@ class PortAudio {
   bool ThreadEnded() const { return !threadAlive_.load(std::memory_order_acquire); }
   // The caller is the engine thread (inside a callback).
   bool OnEngineThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  // The caller is the thread of any engine.
+  static bool OnAnEngineThread();
 
  private:
   void ThreadProc();

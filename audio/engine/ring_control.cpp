@@ -18,6 +18,7 @@ const char* RingActionText(int action) {
 }
 
 void PaStreamOut::SetRing(uint32_t ringMin, uint32_t ringMax, const char* name) {
+  std::lock_guard lock(lock_);
   ringMin_ = ringMin;
   ringMax_ = ringMax;
   name_ = name ? std::string(name).substr(0, 249) : std::string();
@@ -35,15 +36,19 @@ constexpr int kShortageBlocks = 4;
 }  // namespace
 
 int PaStreamOut::RingControl(int16_t* data, int samples, int* action) {
-  PaQueueInfo queue;
-  uint32_t lowest, highest;
-  {
-    std::lock_guard lock(lock_);
-    GetQueueInfo(queue);
-    window_.Add(queue.queuedBytes / 2);  // samples of 16 bits
-    lowest = window_.Lowest(QueueWindow::kBlocks);
-    highest = window_.Highest(kShortageBlocks);
+  // The lock is held to the end: reopening the stream renews the stretch state under it. A
+  // stream that is not started (or is being started, stopped or reopened) takes no block, so
+  // the block is left as it is.
+  std::unique_lock lock = LockForBlock();
+  if (!lock.owns_lock() || !IsStarted()) {
+    if (action) *action = kRingNone;
+    return samples;
   }
+  PaQueueInfo queue;
+  GetQueueInfo(queue);
+  window_.Add(queue.queuedBytes / 2);  // samples of 16 bits
+  const uint32_t lowest = window_.Lowest(QueueWindow::kBlocks);
+  const uint32_t highest = window_.Highest(kShortageBlocks);
   uint32_t queued;
   int result;
   int done;
@@ -63,16 +68,14 @@ int PaStreamOut::RingControl(int16_t* data, int samples, int* action) {
     queued = highest;
     done = kRingStretch;
     result = Stretch(data, samples, static_cast<int>(ringMin_), static_cast<int>(queued));
-    if (result > samples) {
-      std::lock_guard lock(lock_);
-      window_.Raise(static_cast<uint32_t>(result - samples));
-    }
+    if (result > samples) window_.Raise(static_cast<uint32_t>(result - samples));
   } else {
     queued = queue.queuedBytes / 2;
     done = kRingNone;
     result = samples;
     forcedCount_ = 0;
   }
+  lock.unlock();
   // Trace notes only at the trace level: formatting and file output have no place on the
   // audio thread otherwise.
   if (!name_.empty() && LogGetLevel() >= kLogTrace) {

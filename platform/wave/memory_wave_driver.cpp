@@ -188,6 +188,25 @@ MemoryWaveStream* MemoryWaveDriver::LastStream(Direction direction) const {
   return all.empty() ? nullptr : all.back();
 }
 
+size_t MemoryWaveDriver::OpenStreamsOn(Direction direction, const std::string& id) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<size_t>(std::count_if(streams_.begin(), streams_.end(), [&](MemoryWaveStream* s) {
+    return s->GetDirection() == direction && s->DeviceId() == id && !s->Closed();
+  }));
+}
+
+size_t MemoryWaveDriver::CompleteNextOn(Direction direction, const std::string& id, const void* bytes, size_t count) {
+  // A stream is destroyed only after it left the list (Forget), which waits for this lock.
+  std::lock_guard lock(mutex_);
+  size_t completed = 0;
+  for (MemoryWaveStream* s : streams_) {
+    if (s->GetDirection() == direction && s->DeviceId() == id && !s->Closed() && s->CompleteNext(bytes, count)) {
+      ++completed;
+    }
+  }
+  return completed;
+}
+
 int MemoryWaveDriver::MixerReads() const {
   std::lock_guard lock(mutex_);
   return mixerReads_;

@@ -81,6 +81,12 @@ class MemoryWaveDriver final : public WaveDriver {
   // The streams opened so far and not yet destroyed, oldest first.
   std::vector<MemoryWaveStream*> Streams(Direction direction) const;
   MemoryWaveStream* LastStream(Direction direction) const;
+  // The streams of a device not yet closed. Safe while another thread closes and destroys
+  // them, unlike a look through Streams().
+  size_t OpenStreamsOn(Direction direction, const std::string& id) const;
+  // Each open stream of a device completes its oldest queued buffer, as CompleteNext does;
+  // how many did. Safe while another thread closes and destroys those streams.
+  size_t CompleteNextOn(Direction direction, const std::string& id, const void* bytes = nullptr, size_t count = 0);
   int SetDefaultCalls() const;
   // How often any mixer's state was read.
   int MixerReads() const;

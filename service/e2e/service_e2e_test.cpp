@@ -474,7 +474,11 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   const std::string log = Log();
   EXPECT_NE(log.find("restarting driver OK"), std::string::npos);
 
-  // The same for the monitor device: the service plays on it again once it is back.
+  // The same for the monitor device: the service plays on it again once it is back (with
+  // monitoring on: off, nothing is played there). Saved first, as the window does: the restart
+  // reloads the settings.
+  EditConfig("monitorOn=0", "monitorOn=1");
+  ASSERT_EQ(Call(QStringLiteral("MonitorSet"), {true}).type(), QDBusMessage::ReplyMessage);
   ASSERT_TRUE(SinkPlays("test_speaker"));
   const std::string speaker = ShortListIndex("modules", "sink_name=test_speaker ");
   ASSERT_FALSE(speaker.empty());

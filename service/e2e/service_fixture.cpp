@@ -235,6 +235,16 @@ void ServiceTest::WriteConfig(const std::string& extraConfig, const std::string&
   if (!voiceEffects.empty()) std::ofstream(home_.File("voiceeffects.ini")) << voiceEffects;
 }
 
+void ServiceTest::EditConfig(const std::string& text, const std::string& replacement) {
+  std::ifstream in(home_.File("config.ini"));
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const size_t at = content.find(text);
+  ASSERT_NE(at, std::string::npos) << text;
+  content.replace(at, text.size(), replacement);
+  std::ofstream(home_.File("config.ini"), std::ios::trunc) << content;
+}
+
 void ServiceTest::InstallEffect(const std::string& fixturePath, const std::string& name) {
   std::filesystem::create_directories(home_.File("Effects"));
   std::filesystem::copy_file(fixturePath, home_.File("Effects/" + name + ".so"),

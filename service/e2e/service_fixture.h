@@ -94,6 +94,8 @@ class ServiceTest : public ::testing::Test {
   // Writes config.ini (with the service log at its most detailed) and, when given,
   // voiceeffects.ini into the program folder. Call before the first call starts the service.
   void WriteConfig(const std::string& extraConfig, const std::string& voiceEffects = {});
+  // Replaces the first occurrence of `text` in config.ini (as the GUI saves a changed setting).
+  void EditConfig(const std::string& text, const std::string& replacement);
   // Sets a variable in the environment of the programs the bus starts from now on.
   void SetActivationEnvironment(const std::string& name, const std::string& value);
   // Copies a fixture plug-in into the program folder's Effects folder as <name>.so.

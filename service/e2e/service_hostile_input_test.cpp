@@ -7,6 +7,9 @@
 #include <QDBusMessage>
 #include <QStringList>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,30 @@ using namespace std::chrono_literals;
 
 bool VoiceHeard() {
   return Eventually([] { return VoiceGain(0.3) > 0.6; }, 20s);
+}
+
+// What the service's ring log (config.ini [sys] logRings=1) tells of the virtual microphone's
+// playback, one line per block, after the first `skipped` blocks: how many blocks there were
+// and how many of them ring control lengthened, shortened or dropped.
+struct RingControlCount {
+  size_t blocks = 0;
+  size_t changed = 0;
+};
+
+RingControlCount CountVirtualRingControl(const std::string& ringLog, size_t skipped) {
+  std::ifstream file(ringLog);
+  RingControlCount count;
+  std::string line;
+  for (size_t number = 0; std::getline(file, line); ++number) {
+    if (number < 2 + skipped) continue;  // the two header lines, then the start
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, ';');) fields.push_back(field);
+    if (fields.size() < 11) continue;
+    ++count.blocks;
+    if (!fields[10].empty()) ++count.changed;  // "+", "-" or "force"
+  }
+  return count;
 }
 
 TEST_F(ServiceTest, ASoundFileTruncatedWhileItPlaysLeavesTheServiceAndTheVoiceRunning) {
@@ -72,16 +99,30 @@ TEST_F(ServiceTest, StoredParameterValuesAboveOneArePassedAndNoNumberOrAbsurdOne
   EXPECT_EQ(errors.filter(QStringLiteral("\"Huge\"")).size(), 1) << errors.join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(ServiceTest, ImpossibleStreamSettingsGiveTheNearestWorkingOnes) {
+// Values the service cannot run give working ones. A ring minimum above the ring maximum
+// leaves ring control no length to keep (it would change nearly every block for good): the
+// default pair is used, and the voice's queue stays steady.
+TEST_F(ServiceTest, ImpossibleStreamSettingsGiveWorkingOnesAndASteadyQueue) {
   const char* rows[] = {
       "[stream]\nbuffSizeMs=0\nbuffsN=65535\n",
       "[stream]\nringMinMs=65535\nringMaxMs=0\n",
+      "[stream]\nringMinMs=200\nringMaxMs=100\n",
   };
+  const std::string ringLog = home_.File("rings_0.csv");
   for (const char* row : rows) {
     WriteConfig(row);
-    ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
+    EditConfig("[sys]\n", "[sys]\nlogRings=1\n");
+    std::filesystem::remove(ringLog);
+    // Ring control works while a client is connected.
+    ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(VoiceHeard()) << row << Log();
     EXPECT_NE(Log().find("cannot be run;"), std::string::npos) << row;
+    RecordVirtualMicrophoneWhilePlaying(440, 0.3, 2000, 2000);
+    // A queue kept between its limits leaves most blocks alone (on a loaded machine about one
+    // in five is changed); a minimum above the maximum changes nearly every one.
+    const RingControlCount count = CountVirtualRingControl(ringLog, 50);
+    EXPECT_GT(count.blocks, 50u) << row;
+    EXPECT_LT(count.changed, count.blocks / 2) << row << " of " << count.blocks;
     ASSERT_TRUE(StopService());
   }
 }

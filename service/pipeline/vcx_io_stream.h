@@ -9,12 +9,11 @@
 // - "service thread": loads, unloads, flags, recording control (one controlling thread at a
 //   time; VoiceServer serialises its callers).
 // - "engine thread": OnInputData and everything it reaches. Normally it does not allocate, never waits
-//   for a slot lock (it only tries them and skips that step for one block) and never does bus
-//   I/O. Not strictly real-time safe, as each function below says: it waits for the output
-//   streams' locks (PaStreamOut, held by the service thread while it starts, stops or resets a
-//   stream), the process's first block sleeps 75 ms so that the outputs have started, the
-//   streams log errors (and stopping the input after a lost device allocates its log text),
-//   and the ring log (switched on for diagnosis only) writes a file.
+//   for a slot lock or an output stream's lock (it only tries them and skips that step for one
+//   block) and never does bus I/O. Not strictly real-time safe, as each function below says:
+//   the process's first block sleeps 75 ms so that the outputs have started, the streams log
+//   errors (and stopping the input after a lost device allocates its log text), and the ring
+//   log (switched on for diagnosis only) waits for the outputs' locks and writes a file.
 // - the recorder's drain thread (CallRecorder): builds the recording from the blocks the
 //   engine thread hands over.
 // Fields that both threads touch are atomics; a change takes effect with the next block.
@@ -189,9 +188,9 @@ class VcxIOStream : public PortAudio {
   void SetMonitorVolume(unsigned percent) { monitorVolume = static_cast<uint16_t>(percent > 100 ? 100 : percent); }
 
  protected:
-  // Engine thread. Not real-time safe: sleeps 75 ms on the process's first block, waits for the
-  // outputs' stream locks (RingControl, Write; both log), writes the ring log if it is on, and
-  // when a device went away stops the input stream, which logs (allocating the text).
+  // Engine thread. Not real-time safe: sleeps 75 ms on the process's first block, the outputs'
+  // RingControl and Write log, writes the ring log if it is on, and when a device went away
+  // stops the input stream, which logs (allocating the text).
   void ProcessBlock(PaBufferInfo* buffer);
   // Engine thread. Try-locks the effects (busy: the block passes dry); real-time safe as far as
   // the plug-ins are. The first kEffectFadeMs after the voice switches to a chain, or after its
@@ -202,8 +201,7 @@ class VcxIOStream : public PortAudio {
   // Engine thread. Real-time safe: a busy oscilloscope list costs the block's picture.
   // blockSamples: the microphone block's length, which paces the signal.
   void WriteOsci(const int16_t* samples, uint32_t bytes, uint32_t blockSamples);
-  // Engine thread. No allocation; waits for the recording output's stream lock (RingControl,
-  // Write; both log).
+  // Engine thread. No allocation, no wait; the recording output's RingControl and Write log.
   void ProcessRecordingIn(PaBufferInfo* buffer);
   // Engine thread. Real-time safe: copies into the recorder's ring, or drops the block.
   void RecordBlock(const int16_t* samples, uint32_t bytes);

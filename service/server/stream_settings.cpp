@@ -37,6 +37,14 @@ StreamSettings WorkingStreamSettings(const IniConfig& config) {
   settings.bufferCount = Working("buffsN", config.buffsN, defaults.bufferCount, kMinBufferCount, kMaxBufferCount);
   settings.ringMinMs = Working("ringMinMs", config.ringMinMs, defaults.ringMinMs, 1, kMaxRingMs);
   settings.ringMaxMs = Working("ringMaxMs", config.ringMaxMs, defaults.ringMaxMs, 1, kMaxRingMs);
+  // A minimum above the maximum leaves ring control no length to keep: it would lengthen every
+  // short queue to the minimum and then shorten and drop blocks above the maximum for good.
+  if (settings.ringMinMs > settings.ringMaxMs) {
+    LogWarning("config.ini [stream] ringMinMs=%u with ringMaxMs=%u cannot be run; %u and %u are used",
+               settings.ringMinMs, settings.ringMaxMs, defaults.ringMinMs, defaults.ringMaxMs);
+    settings.ringMinMs = defaults.ringMinMs;
+    settings.ringMaxMs = defaults.ringMaxMs;
+  }
   return settings;
 }
 

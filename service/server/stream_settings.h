@@ -16,7 +16,8 @@ struct StreamSettings {
 };
 
 // 0 stands for "not set" and gives the default; any other value outside the working range
-// gives the nearest working one, with a warning in the log naming the key.
+// gives the nearest working one, with a warning in the log naming the key. A ring minimum
+// above the ring maximum (as they are then) gives the default pair, with a warning.
 StreamSettings WorkingStreamSettings(const IniConfig& config);
 
 }  // namespace vocilex

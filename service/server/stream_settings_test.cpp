@@ -7,6 +7,8 @@
 namespace vocilex {
 namespace {
 
+// A ring minimum above the maximum, as given or after the nearest working values, cannot keep
+// a queue: the default pair takes its place.
 TEST(StreamSettingsTest, UnsetValuesGiveTheDefaultsAndImpossibleOnesTheNearestWorkingValue) {
   struct Case {
     uint32_t buffSizeMs, buffsN, ringMinMs, ringMaxMs;
@@ -16,8 +18,11 @@ TEST(StreamSettingsTest, UnsetValuesGiveTheDefaultsAndImpossibleOnesTheNearestWo
       {20, 10, 40, 60, {20, 10, 40, 60}},
       {0, 0, 0, 0, {20, 10, 40, 60}},
       {65535, 65535, 65535, 65535, {500, 256, 500, 500}},
-      {1, 1, 65535, 0, {5, 2, 500, 60}},
-      {743, 257, 501, 499, {500, 256, 500, 499}},
+      {1, 1, 65535, 0, {5, 2, 40, 60}},
+      {743, 257, 501, 499, {500, 256, 40, 60}},
+      {20, 10, 100, 50, {20, 10, 40, 60}},
+      {20, 10, 70, 70, {20, 10, 70, 70}},
+      {20, 10, 0, 30, {20, 10, 40, 60}},
   };
   for (const Case& c : cases) {
     IniConfig config;

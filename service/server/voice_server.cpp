@@ -51,6 +51,8 @@ bool VoiceServer::EnsureVirtualCard() { return pulse::EnsureVirtualCard(); }
 
 uint64_t VoiceServer::SoundServerLosses() const { return pulse::PulseConnection::Instance().Losses(); }
 
+bool VoiceServer::ChatProgramPlays() const { return VirtualOutputPlayedTo(); }
+
 void VoiceServer::EndProcess(int exitCode) { ::_exit(exitCode); }
 
 ServerResult VoiceServer::ServerRun() {

@@ -124,6 +124,8 @@ class VoiceServer : public VcxIOStream {
   virtual uint32_t NameRetryMs() const { return 200; }
   // A count that moves whenever the connection to the sound server is lost.
   virtual uint64_t SoundServerLosses() const;
+  // Whether some program plays to "Vocilex Output" (a chat partner to pass on).
+  virtual bool ChatProgramPlays() const;
 
  private:
   void MonitoreThreadProc();
@@ -135,9 +137,13 @@ class VoiceServer : public VcxIOStream {
   void AddErrorText(const std::string& text);
   void AddFailedList(unsigned headStringId, const std::vector<std::string>& failed);
   bool VoiceStreamsOpen();
-  // Opens the monitor playback while a client is connected and closes it otherwise
+  // Whether anything is to be played on the monitor device: with a client connected, the
+  // voice while monitoring is on, and the active background sound and playing fun sounds
+  // (soundStarting: one is about to start) (serverLock_).
+  bool MonitorHasSomethingToPlay(bool soundStarting);
+  // Opens the monitor playback while something is to be played on it and closes it otherwise
   // (serverLock_).
-  void SyncMonitorStream();
+  void SyncMonitorStream(bool soundStarting = false);
   // Passes the chat program's sound on (and into a recording) while a program plays to
   // "Vocilex Output"; with nothing played there the two streams would carry silence, at the
   // cost of a recording and a playback on the sound server (serverLock_).
@@ -164,7 +170,7 @@ class VoiceServer : public VcxIOStream {
 
   uint64_t knownLosses_ = 0;  // serverLock_
   // The monitor device the streams were opened for; the monitor playback itself is open
-  // only while a client is connected, as nothing is played on it otherwise (serverLock_).
+  // only while something is played on it (MonitorHasSomethingToPlay) (serverLock_).
   int monitorDevice_ = kPaNoDevice;
   // The capture of "Vocilex Output" and the monitor device the chat program's sound is passed
   // between; the capture is kPaNoDevice when it is missing (serverLock_).

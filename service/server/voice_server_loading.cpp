@@ -60,6 +60,7 @@ void VoiceServer::LoadParams() {
   monitorOn = config.monitorOn;
   SetMonitorVolume(config.monitorVol);
   listenMode = config.listen == kListenOnly ? kListenOnly : kListenAlways;
+  SyncMonitorStream();  // monitoring and the background sound as configured
   LogLeave("VoiceServer::LoadParams");
 }
 

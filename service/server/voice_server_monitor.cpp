@@ -1,6 +1,7 @@
 // VoiceServer's monitor thread (recording volume, driver restart, the GUI's presence) and
 // its event thread (the pipeline's events relayed to the bus).
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string>
@@ -42,7 +43,11 @@ void VoiceServer::MonitorPass() {
       monitorRunning_ = false;
       return;
     }
-    if (!restartPending) SyncChatStreams();
+    if (!restartPending) {
+      SyncChatStreams();
+      // A fun sound that was heard on the monitor with monitoring off has ended.
+      if (!monitorOn && GetStreamHandle(kStreamMonitor) != nullptr) SyncMonitorStream();
+    }
   }
   // The GUI's name gone (released, or its process ended) means the GUI has gone. Checked
   // under the lock so that a CliStart on the service thread is not undone by a stale answer.
@@ -130,17 +135,31 @@ void VoiceServer::MarkRestartIfStreamLost() {
 
 bool VoiceServer::VoiceStreamsOpen() {
   // The monitor's too: a headset that comes back must be heard again, not only spoken into.
-  // Without a client its playback is closed; its device was there when the streams opened.
-  const bool monitorReady =
-      GetStreamHandle(kStreamMonitor) != nullptr || (!clientConnected && monitorDevice_ != kPaNoDevice);
+  // While nothing is to be heard there its playback is closed; its device was there when the
+  // streams opened.
+  const bool monitorReady = GetStreamHandle(kStreamMonitor) != nullptr ||
+                            (!MonitorHasSomethingToPlay(false) && monitorDevice_ != kPaNoDevice);
   return GetStreamHandle(kStreamInput) != nullptr && GetStreamHandle(kStreamVirtual) != nullptr && monitorReady;
 }
 
-void VoiceServer::SyncMonitorStream() {
+bool VoiceServer::MonitorHasSomethingToPlay(bool soundStarting) {
   std::lock_guard lock(serverLock_);
-  // Nothing is written to the monitor without a client (no voice, no sounds); an open but
-  // silent playback would still cost the sound server a stream, its memory and its wake-ups.
-  const bool wanted = clientConnected && monitorDevice_ != kPaNoDevice && GetStreamHandle(kStreamInput) != nullptr;
+  // Nothing is written to the monitor without a client (no voice, no sounds). With one, the
+  // voice is heard there while monitoring is on, and the sounds whether it is on or not.
+  if (!clientConnected) return false;
+  if (monitorOn || soundStarting) return true;
+  const int back = BsGetActive();
+  if (back != kNoSlot && !BsGetFileName(back).empty()) return true;
+  const auto playing = EmsStatus();
+  return std::find(playing.begin(), playing.end(), true) != playing.end();
+}
+
+void VoiceServer::SyncMonitorStream(bool soundStarting) {
+  std::lock_guard lock(serverLock_);
+  // An open but silent playback would still cost the sound server a stream, its memory and
+  // its wake-ups (the device kept running at the stream's short latency).
+  const bool wanted = monitorDevice_ != kPaNoDevice && GetStreamHandle(kStreamInput) != nullptr &&
+                      MonitorHasSomethingToPlay(soundStarting);
   const bool open = GetStreamHandle(kStreamMonitor) != nullptr;
   if (wanted && !open) {
     if (Restart(kStreamMonitor, monitorDevice_) &&
@@ -156,11 +175,12 @@ void VoiceServer::SyncMonitorStream() {
 void VoiceServer::SyncChatStreams() {
   std::lock_guard lock(serverLock_);
   const bool open = StreamOpen(kStreamRecordingIn);
-  const bool wanted = chatCaptureDevice_ != kPaNoDevice && VirtualOutputPlayedTo();
+  const bool wanted = chatCaptureDevice_ != kPaNoDevice && ChatProgramPlays();
   if (wanted && !open) {
-    // The chat partner, captured from "Vocilex Output", is heard on the monitoring device.
-    Restart(kStreamRecordingIn, chatCaptureDevice_);
+    // The chat partner, captured from "Vocilex Output", is heard on the monitoring device. The
+    // playback is ready before the first captured block, and stays until the last one.
     Restart(kStreamRecordingOut, chatPlaybackDevice_);
+    Restart(kStreamRecordingIn, chatCaptureDevice_);
   } else if (!wanted && open) {
     CloseStream(kStreamRecordingIn);
     CloseStream(kStreamRecordingOut);

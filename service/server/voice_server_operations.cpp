@@ -56,7 +56,11 @@ void VoiceServer::AddErrorText(const std::string& text) {
   if (std::find(errors_.begin(), errors_.end(), cut) == errors_.end()) errors_.push_back(std::move(cut));
 }
 
-void VoiceServer::MonitorSet(bool on) { monitorOn = on; }
+void VoiceServer::MonitorSet(bool on) {
+  std::lock_guard lock(serverLock_);
+  monitorOn = on;
+  SyncMonitorStream();
+}
 
 void VoiceServer::MonitorSetVol(unsigned percent) { SetMonitorVolume(percent); }
 
@@ -128,7 +132,10 @@ ServerResult VoiceServer::EffectSelect(uint32_t slot, const std::string& name) {
 ServerResult VoiceServer::BackSetActive(int32_t slot) {
   if (slot != kNoSlot && !IsBackSoundSlot(slot)) return kServerInvalidArg;
   std::lock_guard lock(serverLock_);
+  // The monitor is open before the sound's first block, and closed after it is taken off.
+  if (slot != kNoSlot) SyncMonitorStream(true);
   BsSetActive(slot);
+  if (slot == kNoSlot) SyncMonitorStream();
   return kServerOk;
 }
 
@@ -157,6 +164,7 @@ ServerResult VoiceServer::BackSetVolume(uint32_t slot, unsigned percent) {
 ServerResult VoiceServer::EmoticPlay(uint32_t slot) {
   if (!IsFunSoundSlot(slot)) return kServerInvalidArg;
   std::lock_guard lock(serverLock_);
+  SyncMonitorStream(true);  // open before the sound's first block
   EmsPlay(static_cast<int>(slot));
   return kServerOk;
 }
@@ -165,6 +173,7 @@ ServerResult VoiceServer::EmoticStop(uint32_t slot) {
   if (!IsFunSoundSlot(slot)) return kServerInvalidArg;
   std::lock_guard lock(serverLock_);
   EmsStop(static_cast<int>(slot));
+  SyncMonitorStream();
   return kServerOk;
 }
 
@@ -182,6 +191,7 @@ ServerResult VoiceServer::EmoticSelect(uint32_t slot, const std::string& file) {
 void VoiceServer::EmoticStopAll() {
   std::lock_guard lock(serverLock_);
   EmsStopAll();
+  SyncMonitorStream();
 }
 
 std::vector<int32_t> VoiceServer::EmoticsStatus() {

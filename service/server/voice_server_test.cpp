@@ -37,6 +37,7 @@ class TestVoiceServer : public VoiceServer {
   // Runs inside the card check, that is in the middle of a driver restart after the first.
   std::function<void()> duringRestart;
   std::atomic<uint64_t> soundServerLosses{0};
+  std::atomic<bool> chatPlaying{true};  // a program plays to "Vocilex Output"
 
  protected:
   bool EnsureVirtualCard() override {
@@ -47,6 +48,7 @@ class TestVoiceServer : public VoiceServer {
   uint32_t MonitorPeriodMs() const override { return 10; }
   uint32_t NameRetryMs() const override { return 1; }
   uint64_t SoundServerLosses() const override { return soundServerLosses; }
+  bool ChatProgramPlays() const override { return chatPlaying; }
 };
 
 class VoiceServerTest : public testing::MemoryDriverTest {
@@ -500,6 +502,97 @@ TEST_F(VoiceServerTest, TheMonitorPlaybackIsOpenOnlyWhileAClientIsConnected) {
   EXPECT_EQ(speakerStreams(), 1);
   EXPECT_EQ(server->GetStreamDevice(kStreamMonitor), kPaNoDevice);
   EXPECT_EQ(VirtualMiddle(1000), 1000) << "the voice still flows";
+}
+
+// A chat program starts and stops playing to "Vocilex Output" again and again during a call:
+// the chat streams open and close while the engine thread is busy with the chat partner's and
+// the microphone's blocks. Opening them must not pull buffers from under it.
+TEST_F(VoiceServerTest, TheChatStreamsOpenAndCloseWhileTheCallFlows) {
+  testing::AddDesktopDevices(driver);
+  WriteConfig();
+  ASSERT_EQ(Run(), kServerOk);
+  server->CliStart();
+  std::atomic<bool> flowing{true};
+  std::thread soundCard([&] {
+    const std::vector<int16_t> partner = Constant(kBlock, 700);
+    const std::vector<int16_t> voice = Constant(kBlock, 1000);
+    while (flowing) {
+      // A whole ring of the partner's blocks at once: the engine thread is kept busy with them.
+      for (int i = 0; i < 10; ++i) {
+        driver.CompleteNextOn(wave::Direction::Input, testing::kOutputCaptureId, partner.data(), kBlock * 2);
+      }
+      driver.CompleteNextOn(wave::Direction::Input, testing::kMicId, voice.data(), kBlock * 2);
+      while (driver.CompleteNextOn(wave::Direction::Output, testing::kSpeakerId) +
+                 driver.CompleteNextOn(wave::Direction::Output, testing::kVirtualMicId) >
+             0) {
+      }
+      std::this_thread::yield();
+    }
+  });
+  const auto chatCaptures = [&] { return driver.OpenStreamsOn(wave::Direction::Input, testing::kOutputCaptureId); };
+  for (int round = 0; round < 100; ++round) {
+    server->chatPlaying = false;
+    ASSERT_TRUE(testing::Eventually([&] { return chatCaptures() == 0; })) << round;
+    server->chatPlaying = true;
+    ASSERT_TRUE(testing::Eventually([&] { return chatCaptures() == 1; })) << round;
+  }
+  flowing = false;
+  soundCard.join();
+
+  // The flow left the partner's queue long, or its ring full with the last blocks the engine
+  // thread took after the sound card stopped: the devices play what they have, and ring control
+  // may drop a block before the queue settles.
+  const auto partnerHeard = [&] {
+    blocks.PlayAll();
+    std::vector<int16_t> heard;
+    return blocks.Feed(testing::kOutputCaptureId, Constant(kBlock, 700), testing::kSpeakerId, &heard) &&
+           !heard.empty() && heard[heard.size() / 2] == 700;
+  };
+  EXPECT_TRUE(testing::Eventually(partnerHeard, std::chrono::seconds(30))) << "the chat partner on the monitor device";
+  EXPECT_EQ(VirtualMiddle(1000), 1000) << "the voice";
+}
+
+// With monitoring off the voice is not played on the monitor device, so its playback is closed
+// unless a sound is to be heard there; switched on again, the voice is heard with the next block.
+TEST_F(VoiceServerTest, MonitoringOffClosesTheMonitorPlaybackWhileNoSoundPlaysThere) {
+  testing::AddDesktopDevices(driver);
+  Sound("emoticsounds/pop.wav", 4410, 300);
+  Sound("backsounds/rain.wav", 4410, 200);
+  WriteConfig([](IniConfig& config) {
+    config.monitorVol = 100;
+    config.funSounds = {{"Pop", "pop.wav"}};
+    config.backSounds[0] = {"rain.wav", "Rain", 100};
+  });
+  ASSERT_EQ(Run(), kServerOk);
+  server->CliStart();
+  const auto speakerStreams = [&] { return driver.OpenStreamsOn(wave::Direction::Output, testing::kSpeakerId); };
+  const auto monitorMiddle = [&](int16_t voice) {
+    std::vector<int16_t> heard;
+    EXPECT_TRUE(blocks.Feed(testing::kMicId, Constant(kBlock, voice), testing::kSpeakerId, &heard));
+    return heard.empty() ? 0 : heard[heard.size() / 2];
+  };
+  ASSERT_EQ(speakerStreams(), 2u) << "the chat partner's and the monitor's";
+
+  server->MonitorSet(false);
+  EXPECT_EQ(speakerStreams(), 1u) << "the chat partner's only";
+
+  // A fun sound is heard on the monitor whether monitoring is on or not, from its first block.
+  ASSERT_EQ(server->EmoticPlay(0), kServerOk);
+  EXPECT_EQ(speakerStreams(), 2u);
+  EXPECT_EQ(monitorMiddle(1000), 300) << "the sound without the voice";
+  for (int block = 0; block < 20 && server->EmoticsStatus()[0] != 0; ++block) monitorMiddle(1000);
+  EXPECT_TRUE(testing::Eventually([&] { return speakerStreams() == 1; })) << "closed once the sound ended";
+
+  // So is the active background sound.
+  ASSERT_EQ(server->BackSetActive(0), kServerOk);
+  EXPECT_EQ(speakerStreams(), 2u);
+  EXPECT_EQ(monitorMiddle(1000), 200);
+  ASSERT_EQ(server->BackSetActive(kNoSlot), kServerOk);
+  EXPECT_EQ(speakerStreams(), 1u);
+
+  server->MonitorSet(true);
+  EXPECT_EQ(speakerStreams(), 2u);
+  EXPECT_EQ(monitorMiddle(1000), 1000) << "the voice, with the first block after switching on";
 }
 
 TEST_F(VoiceServerTest, TheMicrophoneFollowsTheVirtualMicrophonesRecordingVolume) {
