@@ -182,17 +182,12 @@ TEST_F(TestServerGuiTest, EveryLoadFaultShowsItsBoxInTheProgramsDarkLook) {
     if (const char* folder = std::getenv("VOCILEX_SCREENSHOT_DIR"); folder != nullptr && attempt == 1) {
       Shell("import -window " + box + " '" + folder + "/testserver-fault-box.png'");
     }
-    // A click on its button (bottom right) closes it; repeated while the box may not take it yet.
-    const std::string size = Shell("xdotool getwindowgeometry --shell " + box + " | sed -n 's/^WIDTH=//p;s/^HEIGHT=//p'");
-    int width = 0, height = 0;
-    ASSERT_EQ(std::sscanf(size.c_str(), "%d %d", &width, &height), 2) << size;
-    const std::string click = "xdotool mousemove --window " + box + " " + std::to_string(width - 50) + " " +
-                              std::to_string(height - 24) + " click 1 2>/dev/null";
+    // Its button closes it; clicked again while the box may not take the click yet.
     auto nextClick = std::chrono::steady_clock::now();
     ASSERT_TRUE(testing::WaitUntil([&] {
       if (load.isFinished()) return true;
       if (std::chrono::steady_clock::now() >= nextClick) {
-        Shell(click);
+        testing::ClickMessageBoxButton(box);
         nextClick = std::chrono::steady_clock::now() + 1s;
       }
       return false;

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -315,8 +316,17 @@ TEST_F(EffectEditorRoadTest, APlugInThatFaultsWhileLoadingLeavesTheDialogAnsweri
     EXPECT_FALSE(serverBox().empty());
 
     // Closed: the dialog says that the plug-in could not be loaded; it cannot be saved.
-    Shell("xdotool key --window " + box + " Return");
-    ASSERT_TRUE(TurnEventsUntil([&] { return seam_.Shown("Error loading VST plug-in"); }, 20000));
+    auto nextClick = std::chrono::steady_clock::now();
+    ASSERT_TRUE(TurnEventsUntil(
+        [&] {
+          if (seam_.Shown("Error loading VST plug-in")) return true;
+          if (std::chrono::steady_clock::now() >= nextClick && !serverBox().empty()) {
+            testing::ClickMessageBoxButton(box);
+            nextClick = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+          }
+          return false;
+        },
+        20000));
     ASSERT_TRUE(TurnEventsUntil([&] { return !dialog.LoadPending(); }, 20000));
     EXPECT_TRUE(effects.inUse->text().isEmpty());
     EXPECT_FALSE(dialog.OkButton()->isEnabled());
