@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
-#include <QMenu>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +13,7 @@
 #include "audio/base/my_error.h"
 #include "audio/config/ini_config.h"
 #include "gui/common/gui_seam.h"
+#include "gui/options/sheet/testing/options_test_support.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
 #include "service/dbus/testing/bus_test_support.h"
@@ -25,26 +24,8 @@ namespace {
 
 using testing::WaitUntil;
 
-// Records every box (answered with OK) and picks menu items by their text.
-class RecordingSeam : public GuiSeam {
- public:
-  int ShowMessageBox(WindowHandle, const std::string&, const std::string& text, unsigned) override {
-    boxes.push_back(text);
-    return mb::kIdOk;
-  }
-  bool OpenUrl(const QUrl&) override { return true; }
-  int RunPopupMenu(QMenu& menu, const QPoint&) override {
-    const QString wanted = QString::fromStdString(menuAnswer);
-    for (const QAction* action : menu.actions()) {
-      if (action->text() == wanted) return action->data().toInt();
-    }
-    ADD_FAILURE() << "no menu item " << menuAnswer;
-    return 0;
-  }
-
-  std::vector<std::string> boxes;
-  std::string menuAnswer;
-};
+// The slot menu's item of the fourth voice effect ("Garbage"): the menu numbers them from 2.
+constexpr int kGarbageMenuItem = 5;
 
 class EffectSlotErrorsTest : public ServiceTest {
  protected:
@@ -95,8 +76,8 @@ class EffectSlotErrorsTest : public ServiceTest {
   // The boxes shown since the last look; the record is emptied.
   std::string TakeBoxes() {
     std::string text;
-    for (const std::string& box : seam_.boxes) text += box + "\n";
-    seam_.boxes.clear();
+    for (const std::string& box : seam_.texts) text += box + "\n";
+    seam_.texts.clear();
     return text;
   }
   // The slot the window has on once its queued updates have run, -1 for none; a slot that is off
@@ -116,7 +97,7 @@ class EffectSlotErrorsTest : public ServiceTest {
     return config.activeEffect;
   }
 
-  RecordingSeam seam_;
+  testing::AnsweringSeam seam_;
 };
 
 TEST_F(EffectSlotErrorsTest, AnEffectThatCannotRunIsToldAtOnceAndItsSlotGoesOff) {
@@ -143,7 +124,7 @@ TEST_F(EffectSlotErrorsTest, AnEffectThatCannotRunIsToldAtOnceAndItsSlotGoesOff)
     EXPECT_EQ(SavedActiveEffect(), 2);
 
     // A file that is no plug-in, chosen from the menu of the slot that is on.
-    seam_.menuAnswer = "Garbage";
+    seam_.menuAnswers = {kGarbageMenuItem};
     emit c.effectConfigs[2]->clicked();
     EXPECT_NE(TakeBoxes().find("Plug-in \"Garbage\" could not be loaded."), std::string::npos);
     EXPECT_EQ(LitSlot(window), -1);
