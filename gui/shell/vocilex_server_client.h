@@ -110,7 +110,8 @@ class CVocilexServer {
   uint32_t TestVeLoad(int kind, const std::string& path);
   // The same without waiting: a plug-in that faults while it loads holds the server's answer
   // until the user has closed the server's box about it, for as long as that takes. `loaded`
-  // gets the error number (1 also when the server ended meanwhile), unless `context` is gone.
+  // gets the error number (1 also when the server ended meanwhile), unless `context` (not null)
+  // is gone by then.
   // Later calls wait in the server until the load has returned.
   void TestVeLoadAsync(int kind, const std::string& path, QObject* context, std::function<void(uint32_t)> loaded);
   // Stops the live test and unloads every kind without waiting for the answers (the server
