@@ -318,7 +318,7 @@ void CVocilexDlg::OnStartServ() {
   server_.CliStart();
   InitializeControls();
   inTimerBox_ = true;
-  server_.ShowServiceErrors(WindowHandle(winId()));
+  ReportEffectErrors(selectedEffect_);
   inTimerBox_ = false;
   LogLeave("CVocilexDlg::OnStartServ");
 }

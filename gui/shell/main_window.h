@@ -116,6 +116,9 @@ class CVocilexDlg : public QWidget {
  private:
   void ConnectControls();
   void ConfigEffect(int slot);
+  // Shows the service's errors at once after a slot's effect was switched on or changed; a slot
+  // whose effect could not be loaded goes off again, so that no lit slot hides an undisguised voice.
+  void ReportEffectErrors(int slot);
   void ConfigSound(int slot);
   void ConfigEmotic(int index, const QPoint& at);
   void ShowEffectPicture(int slot, const std::string& effectName);

@@ -28,6 +28,7 @@
 #include "gui/options/data_files/data_files.h"
 #include "gui/options/data_files/effect_picture.h"
 #include "gui/options/sheet/options_command.h"
+#include "gui/shell/effect_load_errors.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_server_client.h"
 #include "gui/skin/main_window_skin.h"
@@ -98,6 +99,7 @@ void CVocilexDlg::OnBnClickedEffect(int slot) {
   selectedEffect_ = slot;
   if (old == slot) CtrlSetSelEffect(-1);
   server_.EffectSetActive(selectedEffect_);
+  ReportEffectErrors(selectedEffect_);
 }
 
 void CVocilexDlg::OnShcVoiceEffect(int slot) {
@@ -105,6 +107,18 @@ void CVocilexDlg::OnShcVoiceEffect(int slot) {
   LogPoint("CVocilexDlg::CtrlSetSelEffect");
   CtrlSetSelEffect(selection);
   server_.EffectSetActive(selection);
+  ReportEffectErrors(selection);
+}
+
+void CVocilexDlg::ReportEffectErrors(int slot) {
+  const std::vector<std::string> errors = server_.ShowServiceErrors(WindowHandle(winId()));
+  if (slot < 0 || slot >= kEffectSlots || slot != selectedEffect_ || errors.empty()) return;
+  IniConfig effects;
+  effects.LoadEffects();
+  if (!EffectFailedToLoad(errors, effects, effects.effectNames[static_cast<size_t>(slot)])) return;
+  LogPoint("CVocilexDlg::ReportEffectErrors", "the effect of slot %d did not load: switched off", slot);
+  CtrlSetSelEffect(-1);
+  server_.EffectSetActive(-1);
 }
 
 void CVocilexDlg::OnBnClickedSound(int slot) {
@@ -138,7 +152,7 @@ void CVocilexDlg::ConfigEffect(int slot) {
   if (id == 0) return;
   const std::string name = id == kEmptyItem ? std::string() : effects.voiceEffects[id - kFirstItem].name;
   server_.EffectSelect(slot, name);
-  server_.ShowServiceErrors(WindowHandle(winId()));
+  ReportEffectErrors(slot);
   Controls().effectRadios[slot]->SetCaption(QString::fromStdString(name));
   ShowEffectPicture(slot, name);
   EnableControls(server_.SrvIsWorking());

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 
@@ -228,13 +229,14 @@ void CVocilexServer::SrvGetErrors(std::vector<std::string>& errors) {
   for (const QString& error : value.toStringList()) errors.push_back(error.toStdString());
 }
 
-void CVocilexServer::ShowServiceErrors(WindowHandle owner) {
+std::vector<std::string> CVocilexServer::ShowServiceErrors(WindowHandle owner) {
   std::vector<std::string> errors;
   SrvGetErrors(errors);
-  if (errors.empty()) return;
+  if (errors.empty()) return errors;
   std::string text;
   for (const std::string& error : errors) text += (text.empty() ? "" : "\n") + error;
   PresentMessageBox(owner, TableText(kApplicationTitleId), text, mb::kIconError);
+  return errors;
 }
 
 void CVocilexServer::CliStart() { CallOk("CliStart"); }
@@ -467,25 +469,70 @@ void CVocilexServer::TestVeGetParams(int kind, std::vector<VstParam>& params) {
   for (double value : values) params.push_back(VstParam{static_cast<float>(value), {}});
 }
 
+void CVocilexServer::TestCallAsync(const char* method, const QVariantList& arguments, QObject* context,
+                                   std::function<void(const QDBusMessage&)> answered) {
+  const std::string scope = std::string("CVocilexServer::Test") + method;
+  QDBusMessage message = QDBusMessage::createMethodCall(testObject_, kTestStreamObjectPath, kTestStreamInterface,
+                                                        QString::fromLatin1(method));
+  message.setArguments(arguments);
+  message.setAutoStartService(false);
+  LogEnter(scope.c_str());
+  // A box in the server waits for its user: no time limit on the answer.
+  auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, kWaitAsLongAsTheBus), context);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                   [watcher, scope, answered = std::move(answered)] {
+                     const QDBusMessage reply = watcher->reply();
+                     if (reply.type() == QDBusMessage::ErrorMessage) {
+                       LogPoint(scope.c_str(), "%s", reply.errorMessage().toUtf8().constData());
+                     } else {
+                       LogPoint(scope.c_str(), "0x0");
+                     }
+                     watcher->deleteLater();
+                     if (answered) answered(reply);
+                   });
+}
+
 void CVocilexServer::TestVeShowConfig(int kind, WindowHandle parent, QObject* context, std::function<void()> opened) {
   if (!HasTestObject()) return;
-  QDBusMessage message = QDBusMessage::createMethodCall(testObject_, kTestStreamObjectPath, kTestStreamInterface,
-                                                        QStringLiteral("VeShowConfig"));
-  message.setArguments(
-      {QVariant::fromValue<ushort>(static_cast<ushort>(kind)), QVariant::fromValue<uint>(static_cast<uint>(parent))});
-  message.setAutoStartService(false);
-  // A box in the server waits for its user: no time limit on the answer.
-  auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, -1), context);
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, opened = std::move(opened)] {
-    const QDBusMessage reply = watcher->reply();
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-      LogPoint("CVocilexServer::TestVeShowConfig", "%s", reply.errorMessage().toUtf8().constData());
-    } else {
-      LogPoint("CVocilexServer::TestVeShowConfig", "0x0");
-    }
-    watcher->deleteLater();
-    if (opened) opened();
-  });
+  TestCallAsync(
+      "VeShowConfig",
+      {QVariant::fromValue<ushort>(static_cast<ushort>(kind)), QVariant::fromValue<uint>(static_cast<uint>(parent))},
+      context, [opened = std::move(opened)](const QDBusMessage&) {
+        if (opened) opened();
+      });
+}
+
+void CVocilexServer::TestVeLoadAsync(int kind, const std::string& path, QObject* context,
+                                     std::function<void(uint32_t)> loaded) {
+  LogEnter("CVocilexServer::TestVeLoadAsync", "%d %s", kind, path.c_str());
+  if (!TestReloadObject(kNoOwnerWindow)) {
+    // Told from the event loop, as an answer from the server would be.
+    QTimer::singleShot(0, context, [loaded = std::move(loaded)] { loaded(VST_ERR_LOAD); });
+    return;
+  }
+  TestCallAsync("VeLoad", {QVariant::fromValue<ushort>(static_cast<ushort>(kind)), QString::fromStdString(path)},
+                context, [loaded = std::move(loaded)](const QDBusMessage& reply) {
+                  const bool answered =
+                      reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1;
+                  const uint32_t result = answered ? reply.arguments().first().toUInt() : static_cast<uint32_t>(VST_ERR_LOAD);
+                  LogPoint("CVocilexServer::TestVeLoadAsync", "%u: %s", result,
+                           VcxVstErrorText(static_cast<int>(result)).c_str());
+                  loaded(result);
+                });
+}
+
+void CVocilexServer::TestStopAndUnLoadAllNoWait() {
+  if (!HasTestObject()) return;
+  const auto send = [this](const char* method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(testObject_, kTestStreamObjectPath, kTestStreamInterface,
+                                                          QString::fromLatin1(method));
+    message.setArguments(arguments);
+    message.setAutoStartService(false);
+    LogPoint("CVocilexServer::TestStopAndUnLoadAllNoWait", "%s", method);
+    connection_.send(message);
+  };
+  send("Stop", {});
+  for (ushort kind = 0; kind < 3; ++kind) send("VeUnLoad", {QVariant::fromValue(kind)});
 }
 
 WindowHandle CVocilexServer::TestVeCfgHWND(int kind) {

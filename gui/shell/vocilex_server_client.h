@@ -63,7 +63,8 @@ class CVocilexServer {
 
   void SrvUpdate();
   void SrvGetErrors(std::vector<std::string>& errors);
-  void ShowServiceErrors(WindowHandle owner);
+  // Shows the service's errors in one box over owner (none when there are none); the errors shown.
+  std::vector<std::string> ShowServiceErrors(WindowHandle owner);
   void CliStart();
   void CliClose();
 
@@ -108,6 +109,15 @@ class CVocilexServer {
   const QString& TestObjectName() const { return testObject_; }
   // The plug-in host's error number (0 = loaded); 1 when the server cannot be reached.
   uint32_t TestVeLoad(int kind, const std::string& path);
+  // The same without waiting: a plug-in that faults while it loads holds the server's answer
+  // until the user has closed the server's box about it, for as long as that takes. `loaded`
+  // gets the error number (1 also when the server ended meanwhile), unless `context` (not null)
+  // is gone by then.
+  // Later calls wait in the server until the load has returned.
+  void TestVeLoadAsync(int kind, const std::string& path, QObject* context, std::function<void(uint32_t)> loaded);
+  // Stops the live test and unloads every kind without waiting for the answers (the server
+  // takes them in order, once a load it is busy with has returned).
+  void TestStopAndUnLoadAllNoWait();
   bool TestVeUnLoad(int kind);
   bool TestVeUnLoadAll();
   void TestStart();
@@ -136,6 +146,10 @@ class CVocilexServer {
   // Logged under the wrapper's name, "Test" and the method's unless given.
   QDBusMessage TestCall(const char* method, const QVariantList& arguments = {}, int timeoutMs = kCallTimeoutMs,
                         const char* wrapper = nullptr);
+  // A call to the test object that does not wait: `answered` gets the reply (an error reply when
+  // the server ends first) unless `context` is gone by then. Logged like TestCall.
+  void TestCallAsync(const char* method, const QVariantList& arguments, QObject* context,
+                     std::function<void(const QDBusMessage&)> answered);
   // Waits until `name` no longer owns the test server's bus name (a dead server's name is
   // released once the bus notices); false when it still does after kTestLoadTimeoutMs.
   bool WaitTestServerNameReleased(const QString& name);

@@ -4,8 +4,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QVariant>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "service/dbus/bus_names.h"
 #include "service/dbus/testing/bus_test_support.h"
 #include "service/e2e/service_fixture.h"
+#include "testserver/dbus/client_lifetime.h"
 #include "testserver/dbus/test_stream_names.h"
 #include "testserver/e2e/test_server_fixture.h"
 #include "testserver/testing/command_output.h"
@@ -154,22 +157,70 @@ TEST_F(TestServerGuiTest, CallsThatArriveWhileTheLoadFaultBoxIsOpenAreAnsweredAn
   EXPECT_TRUE(WaitGone(pid, 20000));
 }
 
+TEST_F(TestServerGuiTest, EveryLoadFaultShowsItsBoxInTheProgramsDarkLook) {
+  // As the effect editor does it: the same plug-in chosen again after its fault, in one server;
+  // one that faults in its library's constructors and one that faults when it is opened.
+  const char* const faulty[] = {VST_FAULT_CONSTRUCTOR_FIXTURE, VST_FAULT_CONSTRUCTOR_FIXTURE, VST_FAULT_OPEN_FIXTURE,
+                                VST_FAULT_OPEN_FIXTURE};
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    ASSERT_EQ(Call(QStringLiteral("VeUnLoad"), {Kind(0)}).type(), QDBusMessage::ReplyMessage);
+    QDBusPendingCall load =
+        CallAsync(QStringLiteral("VeLoad"), {Kind(0), QString::fromLatin1(faulty[attempt - 1])});
+    // The box's average colour: the dark window background, not a light desktop theme.
+    std::string box;
+    int red = -1, green = -1, blue = -1;
+    const bool grabbed = testing::WaitUntil([&] {
+      box = Shell("xdotool search --onlyvisible --name '^Vocilex$' 2>/dev/null | head -1");
+      if (box.empty()) return false;
+      const std::string colour = Shell("import -window " + box +
+                                       " png:- 2>/dev/null | convert png:- -resize '1x1!' -format "
+                                       "'%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null");
+      return std::sscanf(colour.c_str(), "%d %d %d", &red, &green, &blue) == 3;
+    });
+    ASSERT_TRUE(grabbed) << "attempt " << attempt << "\n" << Log();
+    EXPECT_LT(std::max({red, green, blue}), 90) << "attempt " << attempt << ": " << red << " " << green << " " << blue;
+    if (const char* folder = std::getenv("VOCILEX_SCREENSHOT_DIR"); folder != nullptr && attempt == 1) {
+      Shell("import -window " + box + " '" + folder + "/testserver-fault-box.png'");
+    }
+    // Its button closes it; clicked again while the box may not take the click yet.
+    auto nextClick = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testing::WaitUntil([&] {
+      if (load.isFinished()) return true;
+      if (std::chrono::steady_clock::now() >= nextClick) {
+        testing::ClickMessageBoxButton(box);
+        nextClick = std::chrono::steady_clock::now() + 1s;
+      }
+      return false;
+    })) << "attempt " << attempt << "\n" << Log();
+    ASSERT_FALSE(load.isError()) << load.error().message().toStdString() << "\n" << Log();
+    EXPECT_EQ(load.reply().arguments().value(0).toUInt(), 5u);
+  }
+  const std::string log = Log();
+  size_t faults = 0;
+  for (size_t at = log.find("Unhandled exeption. Access violation"); at != std::string::npos;
+       at = log.find("Unhandled exeption. Access violation", at + 1)) {
+    ++faults;
+  }
+  EXPECT_EQ(faults, 4u) << log;
+}
+
 TEST_F(TestServerGuiTest, AFirstCallThatHoldsABoxOpenKeepsTheServerAlive) {
   ASSERT_EQ(LoadFixture(2, "no_params"), 0u);
   const int pid = ServerPid();
-  // A second client whose first call opens a box that the user leaves open for 8 s, longer
-  // than the idle delay, while the first client goes away.
+  // A second client whose first call opens a box that the user leaves open for twice the idle
+  // delay, counted from the moment the first client went away.
   QDBusConnection second = ::vocilex::testing::OpenBusConnection();
   QDBusMessage show =
       QDBusMessage::createMethodCall(QLatin1String(kTestServerBusName), QLatin1String(kTestStreamObjectPath),
                                      QLatin1String(kTestStreamInterface), QStringLiteral("VeShowConfig"));
   show.setArguments({Kind(2), QVariant::fromValue(0u)});
   testing::CloseBusConnection(client_);
+  const auto idleEnded = std::chrono::steady_clock::now() + 2 * std::chrono::milliseconds(ClientLifetime::kShutdownDelayMs);
   client_ = ::vocilex::testing::OpenBusConnection();
   QDBusPendingCall shown = second.asyncCall(show, 20000);
   const std::string box = WaitForWindow("^Tstsrv_fixture_no_params$");
   ASSERT_FALSE(box.empty()) << Log();
-  std::this_thread::sleep_for(8s);
+  std::this_thread::sleep_until(idleEnded);
   EXPECT_FALSE(Shell("xdotool search --name '^Tstsrv_fixture_no_params$' 2>/dev/null").empty()) << Log();
   EXPECT_EQ(ServerPid(), pid);
   Shell("xdotool key --window " + box + " Return");

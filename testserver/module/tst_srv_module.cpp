@@ -19,6 +19,7 @@
 #include "audio/config/crash_record.h"
 #include "audio/config/ini_config.h"
 #include "audio/vst/vst_host_settings.h"
+#include "gui/common/dialog_look.h"
 #include "service/dbus/bus_name_claim.h"
 #include "service/dbus/bus_names.h"
 #include "service/module/registration_files.h"
@@ -110,7 +111,11 @@ int Serve(int argc, char** argv) {
   LogVersion("TestStreamObj");
   LoadResStrings();
   VstSetShowErrorBoxes(true);
-  if (display) InstallEditorMessageBoxes();
+  if (display) {
+    // Its boxes stand over the GUI's dark windows: the same look, whatever the desktop's theme.
+    ApplyProgramLook();
+    InstallEditorMessageBoxes();
+  }
 
   QDBusConnection connection = QDBusConnection::sessionBus();
   if (!connection.isConnected()) {

@@ -277,7 +277,6 @@ void CEditEffect::OnInitDialog() {
       QListWidgetItem* item = c.list->item(row);
       if (!SameIgnoringCase(item->text().toStdString(), slot.vst)) continue;
       if (c.useBox != nullptr) c.useBox->setChecked(true);
-      c.inUse->setText(QString::fromStdString(slot.vst));
       c.list->setCurrentItem(item);
       ConfigEffect(kind, slot.vst, &slot.params);
       break;
@@ -288,6 +287,9 @@ void CEditEffect::OnInitDialog() {
 
 void CEditEffect::FinishOpening() {
   if (stopped_) return;  // closed meanwhile: nothing may play any more
+  // Calls behind a load that the server holds open would wait for it: the entry's plug-ins first.
+  finishAfterLoads_ = LoadPending();
+  if (finishAfterLoads_) return;
   UpdateControls();
   server_.TestStart();
   started_ = true;
@@ -315,33 +317,64 @@ std::string CEditEffect::InUseName(int kind) const {
 void CEditEffect::UpdateControls() {
   const bool nameFits = NameFitsTheConfiguration(name_->text());
   nameTooLong_->setVisible(!nameFits);
-  ok_->setEnabled(!name_->text().isEmpty() && nameFits && !kinds_[0].inUse->text().isEmpty());
+  // While a plug-in loads, what talks to the test server waits: the name stays editable.
+  const bool idle = !LoadPending();
+  ok_->setEnabled(idle && !name_->text().isEmpty() && nameFits && !kinds_[0].inUse->text().isEmpty());
   for (int kind = 0; kind < kKinds; ++kind) {
     KindControls& c = kinds_[static_cast<size_t>(kind)];
     RefreshStyle(c.inUse, "empty", c.inUse->text().isEmpty());
     c.list->setEnabled(KindEnabled(kind));
-    const bool selected = c.list->isEnabled() && !c.list->selectedItems().isEmpty();
+    if (c.useBox != nullptr) c.useBox->setEnabled(idle);
+    const bool selected = idle && c.list->isEnabled() && !c.list->selectedItems().isEmpty();
     c.use->setEnabled(selected);
     c.remove->setEnabled(selected);
-    c.import->setEnabled(true);
+    c.import->setEnabled(idle);
   }
 }
 
 void CEditEffect::ConfigEffect(int kind, const std::string& name, const std::vector<VstParam>* values) {
-  LogEnter("CEditEffect::ConfigEffect", "%d %s", kind, name.c_str());
-  if (!server_.TestVeUnLoad(kind)) return;
-  if (name.empty()) return;
-  server_.TestStart();
-  const std::string path = GetVstPath(kind, name);
-  const uint32_t error = server_.TestVeLoad(kind, path);
+  // A plug-in shows as used only once it runs.
+  if (!name.empty()) kinds_[static_cast<size_t>(kind)].inUse->clear();
+  loads_.push_back({kind, name, values != nullptr, values != nullptr ? *values : std::vector<VstParam>()});
+  RunNextLoad();
+}
+
+void CEditEffect::RunNextLoad() {
+  while (!loadRunning_ && !loads_.empty()) {
+    const LoadRequest request = std::move(loads_.front());
+    loads_.pop_front();
+    LogEnter("CEditEffect::ConfigEffect", "%d %s", request.kind, request.name.c_str());
+    const bool unloaded = server_.TestVeUnLoad(request.kind);
+    if (request.name.empty()) continue;
+    if (!unloaded) {
+      // No live test (no test server): the choice stands untried.
+      kinds_[static_cast<size_t>(request.kind)].inUse->setText(QString::fromStdString(request.name));
+      continue;
+    }
+    server_.TestStart();
+    const std::string path = GetVstPath(request.kind, request.name);
+    loadRunning_ = true;
+    server_.TestVeLoadAsync(request.kind, path, this, [this, request, path](uint32_t error) {
+      loadRunning_ = false;
+      OnLoaded(request, path, error);
+      RunNextLoad();
+    });
+  }
+  UpdateControls();
+  if (!LoadPending() && finishAfterLoads_) FinishOpening();
+}
+
+void CEditEffect::OnLoaded(const LoadRequest& request, const std::string& path, uint32_t error) {
+  if (stopped_) return;
   if (error != 0) {
     const std::string reason = VcxVstErrorText(static_cast<int>(error));
     LogPoint("CEditEffect::ConfigEffect", "Error loading VST plug-in: %s (%s)", path.c_str(), reason.c_str());
     VcxMessageBox(OwnerHandle(), mb::kIconError, TableText(kLoadErrorId).c_str(), path.c_str(), reason.c_str());
     return;
   }
-  if (values != nullptr) server_.TestVeSetParams(kind, *values);
-  server_.TestVeShowConfig(kind, OwnerHandle(), this, [this] { ArrangeEditors(); });
+  kinds_[static_cast<size_t>(request.kind)].inUse->setText(QString::fromStdString(request.name));
+  if (request.withValues) server_.TestVeSetParams(request.kind, request.values);
+  server_.TestVeShowConfig(request.kind, OwnerHandle(), this, [this] { ArrangeEditors(); });
   ArrangeEditors();
 }
 
@@ -349,7 +382,6 @@ void CEditEffect::OnUse(int kind) {
   KindControls& c = kinds_[static_cast<size_t>(kind)];
   QListWidgetItem* item = c.list->currentItem();
   if (item == nullptr || !item->isSelected()) return;
-  c.inUse->setText(item->text());
   // A freshly chosen plug-in starts with its own default values.
   ConfigEffect(kind, item->text().toStdString(), nullptr);
   QTimer::singleShot(kSettleDelayMs, this, [this] {
@@ -459,6 +491,7 @@ void CEditEffect::UpdatePicPreview() {
 }
 
 void CEditEffect::accept() {
+  if (LoadPending()) return;  // what is used is not known yet
   const std::string name = name_->text().toStdString();
   if (IsEffectNameTaken(*workingCfg_, name, nameAtOpen_)) {
     VcxMessageBox(OwnerHandle(), mb::kIconWarning, TableText(kNameExistsId).c_str(), name.c_str());
@@ -489,13 +522,20 @@ void CEditEffect::done(int result) {
 void CEditEffect::StopLiveTest() {
   if (stopped_) return;
   stopped_ = true;
+  loads_.clear();
   if (!server_.HasTestObject()) return;
+  if (loadRunning_) {
+    // The server takes these once the load it holds has returned; the dialog does not wait.
+    server_.TestStopAndUnLoadAllNoWait();
+    return;
+  }
   server_.TestStop();
   server_.TestVeUnLoadAll();
 }
 
 void CEditEffect::ArrangeEditors() {
-  if (!isVisible()) return;
+  // The server answers nothing else while it holds a load open.
+  if (!isVisible() || loadRunning_) return;
   std::vector<WindowHandle> editors;
   for (int kind = 0; kind < kKinds; ++kind) editors.push_back(server_.TestVeCfgHWND(kind));
   if (std::all_of(editors.begin(), editors.end(), [](WindowHandle w) { return w == 0; })) return;
@@ -563,7 +603,8 @@ void CEditEffect::RestartLiveTest() {
     // The values changed in the lost editors are gone with the server; the entry's stay.
     ConfigEffect(kind, label, label == slot.vst ? &slot.params : nullptr);
   }
-  server_.TestStart();
+  // A load on its way has started the stream already.
+  if (!loadRunning_) server_.TestStart();
 }
 
 }  // namespace vocilex

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QImage>
 #include <array>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ class CEditEffect : public QDialog {
   QPushButton* OkButton() const { return ok_; }
   // The dialog has loaded the entry's plug-ins and started the live test.
   bool Started() const { return started_; }
+  // A plug-in load is on its way to the test server or waits for it.
+  bool LoadPending() const { return loadRunning_ || !loads_.empty(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -84,7 +87,14 @@ class CEditEffect : public QDialog {
   void FinishOpening();
   void UpdateVstList(int kind);
   void UpdateControls();
+  // Loads the kind's plug-in into the live test (an empty name only unloads it), with the
+  // stored values when given, and opens its editor. Loads run one after the other without
+  // blocking the dialog: the test server may hold a load open while it shows a box about the
+  // plug-in's fault. The plug-in shows as used once it has loaded.
   void ConfigEffect(int kind, const std::string& name, const std::vector<VstParam>* values);
+  void RunNextLoad();
+  struct LoadRequest;
+  void OnLoaded(const LoadRequest& request, const std::string& path, uint32_t error);
   void OnUse(int kind);
   void OnUseBox(int kind);
   void OnImport(int kind);
@@ -116,6 +126,17 @@ class CEditEffect : public QDialog {
   bool opening_ = false;
   bool stopped_ = false;
   bool askingRestart_ = false;
+  // The opening waits for the entry's plug-ins before it starts the live test.
+  bool finishAfterLoads_ = false;
+
+  struct LoadRequest {
+    int kind;
+    std::string name;
+    bool withValues;
+    std::vector<VstParam> values;
+  };
+  std::deque<LoadRequest> loads_;
+  bool loadRunning_ = false;
 
   QLineEdit* name_ = nullptr;
   QLabel* nameTooLong_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -135,6 +136,8 @@ class EffectEditorRoadTest : public testing::OptionsTest {
     ASSERT_EQ(found.size(), 1) << name.toStdString();
     c.list->setCurrentItem(found.first());
     c.use->click();
+    // The dialog goes on answering while the plug-in loads; the user waits for its controls.
+    ASSERT_TRUE(TurnEventsUntil([&] { return !dialog.LoadPending(); }, 20000));
   }
 
   CVocilexServer server_;
@@ -278,6 +281,57 @@ TEST_F(EffectEditorRoadTest, BuildsAVoiceEffectPlayedLiveWithItsEditorsAndTheSer
               playedOriginal);
   service.CliClose();
   QDBusConnection::sessionBus().unregisterService(QLatin1String(kGuiBusName));
+}
+
+// A plug-in that faults while it loads: the test server's box comes up over the dialog, which
+// goes on answering the user all the while; the plug-in is then not used, and choosing it again
+// shows the server's box again.
+TEST_F(EffectEditorRoadTest, APlugInThatFaultsWhileLoadingLeavesTheDialogAnsweringAndIsNotUsed) {
+  fs::copy_file(VST_FAULT_OPEN_FIXTURE, home_.File("Effects/Kaputt.so"));
+  VoiceEffectInfo entry;
+  CEditEffect dialog(nullptr, true, &entry, &saved_, &working_, server_);
+  dialog.move(24, 40);
+  dialog.show();
+  ASSERT_TRUE(TurnEventsUntil([&] { return dialog.Started(); }, 20000));
+  const CEditEffect::KindControls& effects = dialog.Kind(kEffect);
+  const auto serverBox = [] { return Shell("xdotool search --name '^Vocilex$' 2>/dev/null | head -1"); };
+
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    seam_.texts.clear();
+    effects.list->setCurrentItem(effects.list->findItems("Kaputt", Qt::MatchExactly).first());
+    effects.use->click();
+    std::string box;
+    ASSERT_TRUE(TurnEventsUntil([&] { return !(box = serverBox()).empty(); }, 20000)) << "attempt " << attempt;
+    // While the server's box is up: the dialog has said nothing over it, shows no plug-in as
+    // used, and takes what the user types.
+    EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
+    EXPECT_TRUE(effects.inUse->text().isEmpty());
+    const QString typed = QStringLiteral("Robot %1").arg(attempt);
+    dialog.NameEdit()->clear();
+    dialog.NameEdit()->setFocus();
+    Shell("xdotool windowfocus " + std::to_string(dialog.winId()) + " type --delay 20 '" +
+          typed.toStdString() + "'");
+    EXPECT_TRUE(TurnEventsUntil([&] { return dialog.NameEdit()->text() == typed; }, 10000))
+        << dialog.NameEdit()->text().toStdString();
+    EXPECT_FALSE(serverBox().empty());
+
+    // Closed: the dialog says that the plug-in could not be loaded; it cannot be saved.
+    auto nextClick = std::chrono::steady_clock::now();
+    ASSERT_TRUE(TurnEventsUntil(
+        [&] {
+          if (seam_.Shown("Error loading VST plug-in")) return true;
+          if (std::chrono::steady_clock::now() >= nextClick && !serverBox().empty()) {
+            testing::ClickMessageBoxButton(box);
+            nextClick = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+          }
+          return false;
+        },
+        20000));
+    ASSERT_TRUE(TurnEventsUntil([&] { return !dialog.LoadPending(); }, 20000));
+    EXPECT_TRUE(effects.inUse->text().isEmpty());
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+  }
+  dialog.reject();
 }
 
 }  // namespace

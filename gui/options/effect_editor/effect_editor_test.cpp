@@ -107,6 +107,8 @@ class EffectEditorTest : public testing::OptionsTest {
     c.list->setCurrentItem(found.first());
     ASSERT_TRUE(c.use->isEnabled());
     c.use->click();
+    // The dialog goes on answering while the plug-in loads; the user waits for its controls.
+    ASSERT_TRUE(TurnEventsUntil([this] { return !dialog_->LoadPending(); }, 20000));
   }
 
   CVocilexServer server_;
@@ -190,6 +192,7 @@ TEST_F(EffectEditorTest, FilterSwitchedOffAndOnComesBackWithItsValuesAndOffStore
   EXPECT_TRUE(Values(server_, kFilter).empty());
   EXPECT_FALSE(dialog.Kind(kFilter).list->isEnabled());
   useFilter->click();
+  ASSERT_TRUE(TurnEventsUntil([&] { return !dialog.LoadPending(); }, 20000));
   EXPECT_EQ(Values(server_, kFilter), tunedValues);
 
   useFilter->click();
@@ -214,13 +217,26 @@ TEST_F(EffectEditorTest, RenameOntoAnotherEffectIsRefusedKeepingTheNameIsNot) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-TEST_F(EffectEditorTest, PlugInThatFailsToLoadIsReportedAndStaysChosen) {
+TEST_F(EffectEditorTest, PlugInThatFailsToLoadIsReportedAndNotUsed) {
   testing::WriteWholeFile(home_.File("Effects/Broken.so"), "not a plug-in");
+  testing::WriteWholeFile(home_.File("Filters/Broken.so"), "");
   CEditEffect& dialog = Open(true);
+  dialog.NameEdit()->setText("Broken voice");
   Use(kEffect, "Broken");
   EXPECT_TRUE(seam_.Shown("Error loading VST plug-in: " + home_.File("Effects/Broken.so")));
-  EXPECT_EQ(dialog.Kind(kEffect).inUse->text(), "Broken");
+  EXPECT_TRUE(dialog.Kind(kEffect).inUse->text().isEmpty());
+  EXPECT_FALSE(dialog.OkButton()->isEnabled());
   EXPECT_TRUE(Values(server_, kEffect).empty());
+
+  // A filter that fails is not stored with the effect that loads.
+  dialog.Kind(kFilter).useBox->click();
+  Use(kFilter, "Broken");
+  EXPECT_TRUE(dialog.Kind(kFilter).inUse->text().isEmpty());
+  Use(kEffect, "Lurvane");
+  ASSERT_TRUE(dialog.OkButton()->isEnabled());
+  dialog.OkButton()->click();
+  EXPECT_EQ(entry_.effect.vst, "Lurvane");
+  EXPECT_TRUE(entry_.filter.vst.empty());
 }
 
 TEST_F(EffectEditorTest, PlugInOfAServiceSlotIsKeptWhileTheServiceRunsAndOtherwiseForgottenEverywhere) {
@@ -317,9 +333,7 @@ TEST_F(EffectEditorTest, NameTakesWhatTheConfigurationKeepsAndSaysWhenItIsLonger
   QLabel* tooLong = dialog.findChild<QLabel*>("nameTooLong");
   ASSERT_NE(tooLong, nullptr);
   dialog.NameEdit()->setText("Chipmunk");
-  // The plug-in settles in the test server before OK follows the choice.
   Use(kEffect, "Lurvane");
-  EXPECT_FALSE(dialog.OkButton()->isEnabled());
   ASSERT_TRUE(TurnEventsUntil([&] { return dialog.OkButton()->isEnabled(); }));
 
   const QString longest(1023, QChar(0x00E9));  // a two-byte character in the files
@@ -354,6 +368,7 @@ TEST_F(EffectEditorTest, TestServerThatDiesIsReportedAndRestartedWithTheChosenPl
   ASSERT_TRUE(TurnEventsUntil([this] { return seam_.Shown("The effect test server has stopped."); }, 10000));
   EXPECT_TRUE(seam_.Shown("Restart the effect test server?"));
   EXPECT_NE(TestServerPid(), firstPid);
+  ASSERT_TRUE(TurnEventsUntil([&] { return !dialog.LoadPending(); }, 20000));
   EXPECT_EQ(Values(server_, kEffect), std::vector<float>({0.5f, 0.5f, 0, 0, 0, 0.75f}));
 
   // Declined: the dialog keeps what the user chose, and OK stores the entry's values.
