@@ -11,7 +11,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QObject>
+#include <QPushButton>
+#include <QUrl>
+#include <QWizard>
 #include <QThread>
 
 #include <algorithm>
@@ -32,6 +37,8 @@
 #include "audio/engine/wave_driver_select.h"
 #include "gui/common/gui_seam.h"
 #include "gui/options/data_files/file_error_boxes.h"
+#include "gui/options/wizard/first_start_wizard.h"
+#include "gui/options/wizard/wizard_input_page.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
 #include "gui/shell/vocilex_server_client.h"
@@ -131,6 +138,78 @@ TEST_F(StartupTest, FirstStartTakesTheDesktopsLanguageAndKeepsAChosenOne) {
   EXPECT_EQ(RunVocilex({}, hooks_), 0);
   EXPECT_EQ(windowsShown_, 1);
   unsetenv("LANG");
+}
+
+// config.ini's language rules every text once it is there, whatever the desktop speaks; the
+// desktop's chooses only at the first start.
+TEST_F(StartupTest, TheConfiguredLanguageRulesTheTextsOverTheDesktops) {
+  const struct {
+    const char* config;  // nullptr: no config.ini
+    const char* locale;
+    const char* tip;  // the monitor volume's tool tip
+    const char* button;  // a dialog button of Qt's own
+  } cases[] = {
+      {"[sys]\nwizard=1\nlang=en\n", "de_DE.UTF-8", "Volume of your changed voice", "Cancel"},
+      {"[sys]\nwizard=1\nlang=de\n", "en_US.UTF-8", "Lautstärke der veränderten Stimme", "Abbrechen"},
+      {nullptr, "de_DE.UTF-8", "Lautstärke der veränderten Stimme", "Abbrechen"},
+  };
+  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(variable);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.config ? c.config : "(none)") << " " << c.locale);
+    fs::remove(home_.File("config.ini"));
+    if (c.config != nullptr) testing::WriteWholeFile(home_.File("config.ini"), c.config);
+    setenv("LANG", c.locale, 1);
+    std::string tip, button;
+    hooks_.runWindow = [&](CVocilexDlg& window) {
+      tip = window.Controls().monitorLevel->toolTip().toStdString();
+      button = QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString();
+      window.OnExit();
+    };
+    EXPECT_EQ(RunVocilex({}, hooks_), 0);
+    EXPECT_EQ(tip, c.tip);
+    EXPECT_EQ(button, c.button);
+  }
+  unsetenv("LANG");
+}
+
+// Help from the started program: the pages of the help file that the start chose, the
+// wizard's own pages included.
+TEST_F(StartupTest, HelpOpensThePagesOfTheStartedProgram) {
+  fs::copy(std::string(VOCILEX_STAGE_DIR) + "/help", home_.File("help"), fs::copy_options::recursive);
+  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(variable);
+  setenv("LANG", "de_DE.UTF-8", 1);
+  wave::MemoryWaveDriver driver;
+  for (const char* name : {"Vocilex Microphone", "Vocilex Output"}) {
+    driver.AddDevice(wave::Direction::Input, name);
+    driver.AddDevice(wave::Direction::Output, name);
+  }
+  for (const char* name : {"Headset", "Webcam"}) driver.AddDevice(wave::Direction::Input, name);
+  for (const char* name : {"Speakers", "HDMI"}) driver.AddDevice(wave::Direction::Output, name);
+  InstallWaveDriver(&driver);
+  hooks_.wizard = [](IniConfig& config) {
+    return WizardStart(config, [](CVocilexWizard& wizard) {
+      wizard.show();
+      wizard.button(QWizard::HelpButton)->click();
+      wizard.InputPage()->DeviceList()->setCurrentIndex(wizard.InputPage()->DeviceList()->findText("Headset"));
+      wizard.next();
+      wizard.button(QWizard::HelpButton)->click();
+      return int(QDialog::Accepted);
+    });
+  };
+  hooks_.runWindow = [](CVocilexDlg& window) {
+    emit window.Controls().help->clicked();
+    window.OnExit();
+  };
+  EXPECT_EQ(RunVocilex({}, hooks_), 0);
+  InstallWaveDriver(nullptr);
+  unsetenv("LANG");
+  const std::string pages = home_.File("help/vocilex_de/");
+  std::vector<std::string> opened;
+  for (const QUrl& url : seam_.urls) {
+    opened.push_back((url.toLocalFile() + (url.hasFragment() ? "#" + url.fragment() : QString())).toStdString());
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{pages + "wizard.html#microphone", pages + "wizard.html#playback",
+                                              pages + "gui.html"}));
 }
 
 TEST_F(StartupTest, SecondGuiSaysAlreadyRunningAndLeavesTheFirstAlone) {

@@ -75,6 +75,8 @@ CPgShortcuts::CPgShortcuts(COptionsSheet& sheet)
   list_->header()->setStretchLastSection(false);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setAlternatingRowColors(true);
+  // Rows that differ only at their end ("... Volume +", "... Volume -") stay apart when cut.
+  list_->setTextElideMode(Qt::ElideMiddle);
   list_->setAllColumnsShowFocus(true);
   hint_->setText(DialogText(kDialogId, 1148));
   hint_->setWordWrap(true);
@@ -132,7 +134,7 @@ void CPgShortcuts::AddAction(const QString& text, int index) {
   item->setData(0, Qt::UserRole, index);
   item->setSizeHint(0, QSize(0, 24));
   const HotKey& key = working_->hotKeys[static_cast<size_t>(index)];
-  item->setText(kKeyColumn, QString::fromStdString(ShortcutText(key.modifiers, key.key)));
+  item->setText(kKeyColumn, QString::fromStdString(HotKeyShownText(key.key, key.modifiers)));
 }
 
 std::string CPgShortcuts::KeyText(int row) const {
@@ -150,7 +152,10 @@ void CPgShortcuts::SetCaptureState(CaptureState state) {
   change_->setText(TableQString(state == kCapturing ? kPressKeysId : kChangeId));
   remove_->setEnabled(state == kCapturing || (state == kActionSelected && !KeyText(selectedRow_).empty()));
   hint_->setVisible(state == kCapturing);
-  if (state == kActionSelected) lastKey_ = 0;
+  if (state == kActionSelected) {
+    lastKey_ = 0;
+    pressedKey_ = {};
+  }
   if (state == kCapturing) savedText_ = KeyText(selectedRow_);
   // Every key goes to the capture first while it runs, whichever widget has the focus.
   const bool filter = state == kCapturing;
@@ -183,7 +188,7 @@ void CPgShortcuts::OnChangeKey() {
 void CPgShortcuts::OnRemoveKey() {
   if (selectedRow_ < 0 || KeyText(selectedRow_).empty()) return;
   SetKeyText(selectedRow_, "");
-  working_->hotKeys[static_cast<size_t>(selectedRow_)] = HotKeyFromText("");
+  working_->hotKeys[static_cast<size_t>(selectedRow_)] = HotKey{};
   SetModified(true);
   SetCaptureState(kActionSelected);
 }
@@ -221,17 +226,21 @@ bool CPgShortcuts::OnCaptureKey(const QKeyEvent& event, bool pressed) {
     const uint32_t key = VirtualKeyOfEvent(event);
     const uint32_t modifiers = HotKeyModifiersOfEvent(event);
     if (key != 0 && key != kVirtualShift && key != kVirtualCtrl && key != kVirtualAlt) lastKey_ = key;
-    const std::string text = HotKeyToText(key, modifiers);
+    // What the stored form keeps of the keys (a key without a name is left out); the row shows it
+    // in the user's words.
+    const HotKey pressed = HotKeyFromText(HotKeyToText(key, modifiers));
+    const std::string text = HotKeyShownText(pressed.key, pressed.modifiers);
     if (IsKeyTextUsed(text)) {
       SetKeyText(selectedRow_, savedText_);
       SetCaptureState(kActionSelected);
       return true;
     }
     SetKeyText(selectedRow_, text);
+    pressedKey_ = pressed;
     return true;
   }
   if (lastKey_ != 0) {
-    working_->hotKeys[action] = HotKeyFromText(KeyText(selectedRow_));
+    working_->hotKeys[action] = pressedKey_;
     SetModified(true);
     LogInfo("Shortcut of action %zu: %s", action, KeyText(selectedRow_).c_str());
   } else {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "audio/base/hot_key_text.h"
 #include "gui/options/sheet/options_page.h"
 
 class QLabel;
@@ -66,6 +67,8 @@ class CPgShortcuts : public COptionsPage {
   int selectedRow_ = -1;
   std::string savedText_;
   uint32_t lastKey_ = 0;
+  // The keys the row shows during a capture, as they are stored once released.
+  HotKey pressedKey_;
   bool filtering_ = false;
 };
 
