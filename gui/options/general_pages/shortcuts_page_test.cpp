@@ -205,13 +205,14 @@ TEST_F(ShortcutsPageTest, InGermanKeysAreShownAsGermanKeyboardsNameThemAndStored
   }
 }
 
-// The light pixels (the text) of a cell as drawn.
-QImage CellText(QTreeWidget& list, int row, int column) {
-  const QRect cell = list.visualRect(list.model()->index(row, column));
-  QImage image = list.viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qGray(image.pixel(x, y)) > 128 ? 0xFFFFFF : 0);
-  }
+// How a row's action cell is drawn with a text: the same row each time, so that only the text
+// differs.
+QImage DrawnAction(QTreeWidget& list, int row, const QString& text) {
+  QTreeWidgetItem* item = list.topLevelItem(row);
+  const QString kept = item->text(0);
+  item->setText(0, text);
+  const QImage image = list.viewport()->grab(list.visualItemRect(item)).toImage();
+  item->setText(0, kept);
   return image;
 }
 
@@ -231,8 +232,11 @@ TEST_F(ShortcutsPageTest, ActionsThatDoNotFitAreCutInTheMiddle) {
     EXPECT_EQ(list.columnWidth(1), 120);
     const QFontMetrics metrics(list.font());
     ASSERT_GT(metrics.horizontalAdvance(list.topLevelItem(8)->text(0)), 140) << "the row must be too long to fit";
-    EXPECT_NE(CellText(list, 8, 0), CellText(list, 9, 0)) << "louder and quieter look the same";
-    EXPECT_NE(CellText(list, 11, 0), CellText(list, 12, 0));
+    for (int louder : {8, 11}) {
+      const QString up = list.topLevelItem(louder)->text(0);
+      const QString down = list.topLevelItem(louder + 1)->text(0);
+      EXPECT_NE(DrawnAction(list, louder, up), DrawnAction(list, louder, down)) << "louder and quieter look the same";
+    }
   }
   SetStringLanguage(StringLanguage::English);
 }
