@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "audio/base/hot_key_text.h"
 #include "audio/base/log.h"
@@ -104,6 +105,7 @@ bool CPgShortcuts::OnInitDialog() {
   list_->setColumnWidth(0, kActionColumnWidth);
   list_->setColumnWidth(1, kKeyColumnWidth);
   FillActionList();
+  FitKeyColumn();
   SetCaptureState(kNoAction);
   return true;
 }
@@ -144,6 +146,14 @@ std::string CPgShortcuts::KeyText(int row) const {
 
 void CPgShortcuts::SetKeyText(int row, const std::string& text) {
   if (QTreeWidgetItem* item = list_->topLevelItem(row)) item->setText(kKeyColumn, QString::fromStdString(text));
+  FitKeyColumn();
+}
+
+void CPgShortcuts::FitKeyColumn() {
+  // A key is read whole ("Strg+Umschalt+F10" is longer than the column): the last column grows
+  // into the free room beside it rather than cutting one.
+  list_->resizeColumnToContents(kKeyColumn);
+  list_->setColumnWidth(kKeyColumn, std::max(kKeyColumnWidth, list_->columnWidth(kKeyColumn)));
 }
 
 void CPgShortcuts::SetCaptureState(CaptureState state) {

@@ -53,6 +53,7 @@ class CPgShortcuts : public COptionsPage {
   void SelectAction(int row);
   bool IsKeyTextUsed(const std::string& text) const;
   void SetKeyText(int row, const std::string& text);
+  void FitKeyColumn();
   void OnActionChanged();
   void OnChangeKey();
   void OnRemoveKey();

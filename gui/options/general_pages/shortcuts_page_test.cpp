@@ -190,6 +190,10 @@ TEST_F(ShortcutsPageTest, InGermanKeysAreShownAsGermanKeyboardsNameThemAndStored
   german->show();
   testing::TurnEvents(20);
   EXPECT_EQ(page->KeyText(0), "Strg+Umschalt+F9");
+  QTreeWidget& list = *page->ActionList();
+  EXPECT_GE(list.visualRect(list.model()->index(0, 1)).width(),
+            QFontMetrics(list.font()).horizontalAdvance(QStringLiteral("Strg+Umschalt+F9")))
+      << "a key is shown whole";
   EXPECT_EQ(page->KeyText(3), "Alt+L");
   EXPECT_EQ(page->KeyText(16), "Strg+Alt+S");
   page->ActionList()->setCurrentItem(page->ActionList()->topLevelItem(1));
@@ -229,7 +233,6 @@ TEST_F(ShortcutsPageTest, ActionsThatDoNotFitAreCutInTheMiddle) {
     testing::TurnEvents(20);
     QTreeWidget& list = *page->ActionList();
     EXPECT_EQ(list.columnWidth(0), 140);
-    EXPECT_EQ(list.columnWidth(1), 120);
     const QFontMetrics metrics(list.font());
     ASSERT_GT(metrics.horizontalAdvance(list.topLevelItem(8)->text(0)), 140) << "the row must be too long to fit";
     for (int louder : {8, 11}) {
