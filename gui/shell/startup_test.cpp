@@ -8,16 +8,16 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QObject>
 #include <QPushButton>
+#include <QThread>
 #include <QUrl>
 #include <QWizard>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -146,7 +146,7 @@ TEST_F(StartupTest, TheConfiguredLanguageRulesTheTextsOverTheDesktops) {
   const struct {
     const char* config;  // nullptr: no config.ini
     const char* locale;
-    const char* tip;  // the monitor volume's tool tip
+    const char* tip;     // the monitor volume's tool tip
     const char* button;  // a dialog button of Qt's own
   } cases[] = {
       {"[sys]\nwizard=1\nlang=en\n", "de_DE.UTF-8", "Volume of your changed voice", "Cancel"},

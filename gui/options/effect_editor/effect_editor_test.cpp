@@ -413,8 +413,8 @@ TEST_F(EffectEditorTest, ABoxOverTheEditorDrawsItsTextAsEverywhere) {
   working_.voiceEffects = {Effect("Robot", "Lurvane"), Effect("Radio", "Lurvane")};
   entry_ = working_.voiceEffects[1];
   CEditEffect& dialog = Open(false);
-  const int elsewhere =
-      NextBoxTextGrey([] { VcxMessageBox(kNoOwnerWindow, mb::kIconError, "An effect with that name already exists."); });
+  const int elsewhere = NextBoxTextGrey(
+      [] { VcxMessageBox(kNoOwnerWindow, mb::kIconError, "An effect with that name already exists."); });
   dialog.NameEdit()->setText("ROBOT");
   const int overEditor = NextBoxTextGrey([&] { dialog.OkButton()->click(); });
   ASSERT_GT(elsewhere, 0);

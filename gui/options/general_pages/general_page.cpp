@@ -197,8 +197,8 @@ void CPgSoundCard::OnDeviceChanged() {
 
 void CPgSoundCard::OnAutostartClicked(bool checked) {
   if (!SetAutostart(checked, GetModulePath())) {
-    VcxMessageBox(WindowHandle(winId()), mb::kIconError, DialogText(kDialogId, kAutostartNotChangedId).toUtf8().constData(),
-                  AutostartEntryPath().c_str());
+    VcxMessageBox(WindowHandle(winId()), mb::kIconError,
+                  DialogText(kDialogId, kAutostartNotChangedId).toUtf8().constData(), AutostartEntryPath().c_str());
   }
   // The box shows what the entry says now.
   autostart_->setChecked(IsAutostartOn(GetModulePath()));

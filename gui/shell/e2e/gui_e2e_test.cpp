@@ -356,8 +356,8 @@ TEST_F(GuiRoadTest, HelpOpensTheAskedPagesInTheConfiguredLanguage) {
   // The Help button at the sheet's bottom right.
   std::string sheet = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_);
   sheet = sheet.substr(0, sheet.find('\n'));
-  const std::string shell = RunTool("xdotool", {"getwindowgeometry", "--shell", QString::fromStdString(sheet)},
-                                    environment_);
+  const std::string shell =
+      RunTool("xdotool", {"getwindowgeometry", "--shell", QString::fromStdString(sheet)}, environment_);
   std::smatch x, y, width, height;
   ASSERT_TRUE(std::regex_search(shell, x, std::regex(R"(X=(\d+))")) &&
               std::regex_search(shell, y, std::regex(R"(Y=(\d+))")) &&
