@@ -73,6 +73,14 @@ class StartupTest : public ::testing::Test {
   void TearDown() override {
     InstallGuiSeam(nullptr);
     unsetenv("VOCILEX_HOME");
+    unsetenv("LANG");
+  }
+  // config.ini holding `config` (none for nullptr), on a desktop that speaks `locale`.
+  void PrepareStart(const char* config, const char* locale) {
+    fs::remove(home_.File("config.ini"));
+    if (config != nullptr) testing::WriteWholeFile(home_.File("config.ini"), config);
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(variable);
+    setenv("LANG", locale, 1);
   }
 
   testing::TempFolder home_;
@@ -119,12 +127,9 @@ TEST_F(StartupTest, FirstStartTakesTheDesktopsLanguageAndKeepsAChosenOne) {
       {"[sys]\nwizard=1\nskinFile=./skins/mine/Mine.sdf\n", "de_DE.UTF-8", "de", "vocilex_de.chm",
        "./skins/mine/Mine.sdf"},
   };
-  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(variable);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.config ? c.config : "(none)") << " " << c.locale);
-    fs::remove(home_.File("config.ini"));
-    if (c.config != nullptr) testing::WriteWholeFile(home_.File("config.ini"), c.config);
-    setenv("LANG", c.locale, 1);
+    PrepareStart(c.config, c.locale);
     RunVocilex({"--frobnicate"}, hooks_);  // writes the files and ends before the window
     IniConfig config;
     config.LoadSys();
@@ -133,11 +138,9 @@ TEST_F(StartupTest, FirstStartTakesTheDesktopsLanguageAndKeepsAChosenOne) {
     EXPECT_EQ(config.skinFile, c.skinFile);
   }
   // The window opens with the German skin (a skin it cannot load ends the program).
-  fs::remove(home_.File("config.ini"));
-  setenv("LANG", "de_DE.UTF-8", 1);
+  PrepareStart(nullptr, "de_DE.UTF-8");
   EXPECT_EQ(RunVocilex({}, hooks_), 0);
   EXPECT_EQ(windowsShown_, 1);
-  unsetenv("LANG");
 }
 
 // config.ini's language rules every text once it is there, whatever the desktop speaks; the
@@ -153,12 +156,9 @@ TEST_F(StartupTest, TheConfiguredLanguageRulesTheTextsOverTheDesktops) {
       {"[sys]\nwizard=1\nlang=de\n", "en_US.UTF-8", "Lautstärke der veränderten Stimme", "Abbrechen"},
       {nullptr, "de_DE.UTF-8", "Lautstärke der veränderten Stimme", "Abbrechen"},
   };
-  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(variable);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.config ? c.config : "(none)") << " " << c.locale);
-    fs::remove(home_.File("config.ini"));
-    if (c.config != nullptr) testing::WriteWholeFile(home_.File("config.ini"), c.config);
-    setenv("LANG", c.locale, 1);
+    PrepareStart(c.config, c.locale);
     std::string tip, button;
     hooks_.runWindow = [&](CVocilexDlg& window) {
       tip = window.Controls().monitorLevel->toolTip().toStdString();
@@ -169,15 +169,13 @@ TEST_F(StartupTest, TheConfiguredLanguageRulesTheTextsOverTheDesktops) {
     EXPECT_EQ(tip, c.tip);
     EXPECT_EQ(button, c.button);
   }
-  unsetenv("LANG");
 }
 
 // Help from the started program: the pages of the help file that the start chose, the
 // wizard's own pages included.
 TEST_F(StartupTest, HelpOpensThePagesOfTheStartedProgram) {
   fs::copy(std::string(VOCILEX_STAGE_DIR) + "/help", home_.File("help"), fs::copy_options::recursive);
-  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(variable);
-  setenv("LANG", "de_DE.UTF-8", 1);
+  PrepareStart(nullptr, "de_DE.UTF-8");
   wave::MemoryWaveDriver driver;
   for (const char* name : {"Vocilex Microphone", "Vocilex Output"}) {
     driver.AddDevice(wave::Direction::Input, name);
@@ -202,7 +200,6 @@ TEST_F(StartupTest, HelpOpensThePagesOfTheStartedProgram) {
   };
   EXPECT_EQ(RunVocilex({}, hooks_), 0);
   InstallWaveDriver(nullptr);
-  unsetenv("LANG");
   const std::string pages = home_.File("help/vocilex_de/");
   std::vector<std::string> opened;
   for (const QUrl& url : seam_.urls) {
