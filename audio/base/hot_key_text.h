@@ -21,6 +21,9 @@ struct HotKey {
 // without a name adds nothing, and the modifier keys themselves (16, 17, 18) add nothing either.
 std::string HotKeyToText(uint32_t key, uint32_t modifiers);
 std::string ShortcutText(uint32_t modifiers, uint32_t key);
+// The same in the words of the selected string language ("Strg+Alt+1" in German), for showing
+// only: config.ini and HotKeyFromText keep the words above.
+std::string HotKeyShownText(uint32_t key, uint32_t modifiers);
 
 // Splits at "+" and applies each trimmed token; names are case-sensitive; the last key wins.
 HotKey HotKeyFromText(const std::string& text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/base/string_cache.h"
+
 namespace vocilex {
 namespace {
 
@@ -56,6 +58,22 @@ TEST(HotKeyTextTest, ParsingIsStrictAboutNames) {
   // Only the first 123 characters are read.
   EXPECT_EQ(HotKeyFromText(std::string(122, ' ') + "+A"), (HotKey{0, 0}));
   EXPECT_EQ(HotKeyFromText(std::string(121, ' ') + "+A"), (HotKey{0, 65}));
+}
+
+// Shown in the user's words; the stored form stays. In English the two are the same for every key.
+TEST(HotKeyTextTest, ShownTextsSpeakTheSelectedLanguage) {
+  for (uint32_t key = 0; key < 256; ++key) {
+    for (uint32_t modifiers = 0; modifiers < 8; ++modifiers) {
+      ASSERT_EQ(HotKeyShownText(key, modifiers), HotKeyToText(key, modifiers)) << key << " " << modifiers;
+    }
+  }
+  SetStringLanguage(StringLanguage::German);
+  EXPECT_EQ(HotKeyShownText('1', kHotKeyCtrl | kHotKeyAlt), "Strg+Alt+1");
+  EXPECT_EQ(HotKeyShownText(46, kHotKeyCtrl | kHotKeyShift), "Strg+Umschalt+Entf");
+  EXPECT_EQ(HotKeyShownText(33, 0), "Bild auf");
+  EXPECT_EQ(HotKeyShownText(107, kHotKeyCtrl), "Strg+Num +");
+  EXPECT_EQ(HotKeyToText(46, kHotKeyCtrl | kHotKeyShift), "Ctrl+Shift+Delete");
+  SetStringLanguage(StringLanguage::English);
 }
 
 }  // namespace

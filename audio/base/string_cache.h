@@ -12,8 +12,8 @@ namespace vocilex {
 // The text shown for an id that has no text.
 inline constexpr const char* kStringNotFound = "!String did not found!";
 
-// Selects the table that LoadResString reads; English unless the program asks otherwise.
-// Only the GUI carries German, and calls this with DesktopStringLanguage() before LoadResStrings.
+// Selects the table that LoadResString reads; English unless the program asks otherwise. The
+// programs select the configured language before LoadResStrings (audio/config/text_language.h).
 void SetStringLanguage(StringLanguage language);
 StringLanguage GetStringLanguage();
 // German when the desktop's message language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) is German.

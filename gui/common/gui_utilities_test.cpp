@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QUrl>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -80,25 +81,33 @@ TEST_F(GuiUtilitiesTest, HelpOpensTheDialogsPageInTheHelpFolder) {
   testing::TempFolder home;
   const std::string pages = home.Path() + "help/vocilex_en/";
   std::filesystem::create_directories(pages);
-  for (const char* page : {"index.html", "gui.html", "options.html"}) testing::WriteWholeFile(pages + page, "<p/>");
+  for (const char* page : {"index.html", "gui.html", "options.html", "wizard.html"}) {
+    testing::WriteWholeFile(pages + page, "<p/>");
+  }
   setenv("VOCILEX_HOME", home.Path().c_str(), 1);
-  SetHelpFile("vocilex_en.chm");
+  // The name alone, and the program folder in front of it as start-up hands it over.
+  for (const std::string& helpFile : {std::string("vocilex_en.chm"), GetExeFolder() + ".\\vocilex_en.chm"}) {
+    SCOPED_TRACE(helpFile);
+    seam_.urls.clear();
+    SetHelpFile(helpFile);
+    for (int dialog : {103, 107, 135, 136, 999, 134}) HelpShow(kNoOwnerWindow, dialog);
+    ASSERT_EQ(seam_.urls.size(), 5u) << "a page that does not exist (134) is not handed over";
+    EXPECT_EQ(seam_.urls[0], QUrl::fromLocalFile(QString::fromStdString(pages + "gui.html")));
+    EXPECT_EQ(seam_.urls[1].fragment(), "effects");
+    EXPECT_EQ(seam_.urls[1].toLocalFile(), QString::fromStdString(pages + "options.html"));
+    EXPECT_EQ(seam_.urls[2].toLocalFile(), QString::fromStdString(pages + "wizard.html")) << "the wizard's own page";
+    EXPECT_EQ(seam_.urls[2].fragment(), "microphone");
+    EXPECT_EQ(seam_.urls[3].fragment(), "playback");
+    EXPECT_EQ(seam_.urls[4].toLocalFile(), QString::fromStdString(pages + "index.html")) << "a dialog not in the table";
+  }
 
-  EXPECT_TRUE(HelpShow(kNoOwnerWindow, 103));
-  EXPECT_TRUE(HelpShow(kNoOwnerWindow, 107));
-  EXPECT_TRUE(HelpShow(kNoOwnerWindow, 135));
-  EXPECT_TRUE(HelpShow(kNoOwnerWindow, 999));
-  ASSERT_EQ(seam_.urls.size(), 4u);
-  EXPECT_EQ(seam_.urls[0], QUrl::fromLocalFile(QString::fromStdString(pages + "gui.html")));
-  EXPECT_EQ(seam_.urls[1].fragment(), "effects");
-  EXPECT_EQ(seam_.urls[1].toLocalFile(), QString::fromStdString(pages + "options.html"));
-  EXPECT_EQ(seam_.urls[2].toLocalFile(), QString::fromStdString(pages + "index.html")) << "a dialog without a topic";
-  EXPECT_EQ(seam_.urls[3].toLocalFile(), QString::fromStdString(pages + "index.html")) << "a dialog not in the table";
-
-  EXPECT_FALSE(HelpShow(kNoOwnerWindow, 134)) << "a page that does not exist";
-  SetHelpFile("..\\..\\etc\\vocilex_en.chm");
-  EXPECT_FALSE(HelpShow(kNoOwnerWindow, 103)) << "a help file outside the help folder";
-  EXPECT_EQ(seam_.urls.size(), 4u);
+  seam_.urls.clear();
+  for (const std::string& outside : {std::string("..\\..\\etc\\vocilex_en.chm"), std::string("/etc/vocilex_en.chm"),
+                                     GetExeFolder() + "../vocilex_en.chm"}) {
+    SetHelpFile(outside);
+    HelpShow(kNoOwnerWindow, 103);
+  }
+  EXPECT_TRUE(seam_.urls.empty()) << "a help file outside the help folder";
   SetHelpFile(std::string(400, 'h'));
   EXPECT_EQ(GetHelpFile().size(), 259u);
   unsetenv("VOCILEX_HOME");
@@ -109,8 +118,10 @@ TEST_F(GuiUtilitiesTest, HelpThatNothingOpensNamesThePagesFile) {
   // The program's own desktop seam; only its boxes are recorded.
   InstallGuiSeam(nullptr);
   std::vector<std::string> boxes;
-  SetMessageBoxPresenter([&](WindowHandle, const std::string&, const std::string& text, unsigned) {
+  std::vector<WindowHandle> owners;
+  SetMessageBoxPresenter([&](WindowHandle owner, const std::string&, const std::string& text, unsigned) {
     boxes.push_back(text);
+    owners.push_back(owner);
     return mb::kIdOk;
   });
   LoadResStrings();
@@ -141,17 +152,31 @@ TEST_F(GuiUtilitiesTest, HelpThatNothingOpensNamesThePagesFile) {
   // PATH holds only the stand-in, hence mv's full path).
   opener("echo \"$1\" > \"" + home.Path() + "opening\" && /bin/mv \"" + home.Path() + "opening\" \"" + home.Path() +
          "opened\"\n");
-  EXPECT_TRUE(HelpShow(kNoOwnerWindow, 103));
+  HelpShow(kNoOwnerWindow, 103);
   EXPECT_TRUE(turnEventsUntil([&] { return std::filesystem::exists(home.Path() + "opened"); }));
   EXPECT_NE(testing::ReadWholeFile(home.Path() + "opened").find("gui.html"), std::string::npos);
 
-  // An opener that fails (no browser on this desktop), and none at all.
+  // An opener that fails (no browser on this desktop), and none at all. The box stands over the
+  // window help was asked from while that is shown; over the window below it once it has closed
+  // meanwhile, and alone once that has gone too.
+  QWidget mainWindow;
+  mainWindow.show();
+  auto* dialog = new QWidget(&mainWindow, Qt::Dialog);
+  dialog->show();
+  const WindowHandle mainHandle = WindowHandle(mainWindow.winId());
   opener("echo 'no method available for opening' >&2\nexit 3\n");
-  HelpShow(kNoOwnerWindow, 103);
+  HelpShow(WindowHandle(dialog->winId()), 103);
   ASSERT_TRUE(turnEventsUntil([&] { return boxes.size() == 1; }));
-  std::filesystem::remove(openers + "/xdg-open");
-  HelpShow(kNoOwnerWindow, 103);
+  EXPECT_EQ(owners[0], WindowHandle(dialog->winId()));
+  HelpShow(WindowHandle(dialog->winId()), 103);
+  delete dialog;
   ASSERT_TRUE(turnEventsUntil([&] { return boxes.size() == 2; }));
+  EXPECT_EQ(owners[1], mainHandle) << "not over the dialog that closed";
+  std::filesystem::remove(openers + "/xdg-open");
+  HelpShow(mainHandle, 103);
+  mainWindow.hide();
+  ASSERT_TRUE(turnEventsUntil([&] { return boxes.size() == 3; }));
+  EXPECT_EQ(owners[2], kNoOwnerWindow) << "no window left shown";
   for (const std::string& box : boxes) EXPECT_NE(box.find(page), std::string::npos) << box;
 
   setenv("PATH", path.c_str(), 1);

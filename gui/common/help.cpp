@@ -1,7 +1,9 @@
 #include "gui/common/help.h"
 
+#include <QPointer>
+#include <QWidget>
 #include <filesystem>
-#include <memory>
+#include <vector>
 
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
@@ -28,14 +30,44 @@ constexpr HelpTopicEntry kHelpTopicTable[] = {
     {106, "options.html#shortcuts"},
     {109, "options.html#general"},
     {108, "sounds.html#backgrounds"},
-    {135, ""},
-    {136, ""},
+    {135, "wizard.html#microphone"},
+    {136, "wizard.html#playback"},
     {137, "effects.html"},
 };
 
 std::string& HelpFile() {
   static std::string file = "vocilex_en.chm";
   return file;
+}
+
+// The help file's name inside the program folder. Start-up hands over the program folder
+// followed by the configured name; a name alone is taken as it is.
+std::string HelpFileName() {
+  std::string name = HelpFile();
+  const std::string folder = GetExeFolder();
+  if (!folder.empty() && name.starts_with(folder)) name.erase(0, folder.size());
+  return ToSystemPath(name);
+}
+
+// The window help was asked from and the windows it stands on, nearest first. The opener's
+// failure comes later, when any of them may have closed.
+std::vector<QPointer<QWidget>> OwnerWindows(WindowHandle owner) {
+  std::vector<QPointer<QWidget>> windows;
+  QWidget* widget = owner != kNoOwnerWindow ? QWidget::find(static_cast<WId>(owner)) : nullptr;
+  for (QWidget* window = widget != nullptr ? widget->window() : nullptr; window != nullptr;
+       window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr) {
+    windows.emplace_back(window);
+  }
+  return windows;
+}
+
+// The first of them that is still shown; none when all have closed (the box then stands alone
+// rather than over a window the user no longer sees).
+WindowHandle ShownOwner(const std::vector<QPointer<QWidget>>& windows) {
+  for (const QPointer<QWidget>& window : windows) {
+    if (window != nullptr && window->isVisible()) return WindowHandle(window->winId());
+  }
+  return kNoOwnerWindow;
 }
 
 }  // namespace
@@ -56,7 +88,7 @@ std::string HelpTopic(int dialogId) {
 
 QUrl HelpTarget(int dialogId) {
   // The configured name is outside input: it must stay a name inside the help folder.
-  const std::string name = ToSystemPath(HelpFile());
+  const std::string name = HelpFileName();
   if (!IsContainedRelativeName(name)) return {};
   const std::filesystem::path folder =
       std::filesystem::path(GetExeFolder()) / "help" / std::filesystem::path(name).stem();
@@ -74,25 +106,22 @@ QUrl HelpTarget(int dialogId) {
   return url;
 }
 
-bool HelpShow(WindowHandle owner, int dialogId) {
+void HelpShow(WindowHandle owner, int dialogId) {
   LogEnter("HelpShow", "%d", dialogId);
   const QUrl target = HelpTarget(dialogId);
   LogTrace("Help: %s", target.isEmpty() ? "(no page)" : target.toString().toUtf8().constData());
   if (target.isEmpty()) {
     LogWarning("no help page for dialog %d (help file \"%s\")", dialogId, HelpFile().c_str());
     LogLeave("HelpShow");
-    return false;
+    return;
   }
   // Without a viewer the user is told where the page is, so that it can be opened by hand.
-  auto failed = std::make_shared<bool>(false);
   const std::string page = target.toLocalFile().toStdString();
-  CurrentGuiSeam().OpenUrlReporting(target, [owner, page, failed] {
-    *failed = true;
+  CurrentGuiSeam().OpenUrlReporting(target, [windows = OwnerWindows(owner), page] {
     LogError("Help could not be shown: nothing opened %s", page.c_str());
-    VcxMessageBox(owner, mb::kIconInformation, "%s", FillResString(kHelpNotShownId, {page}).c_str());
+    VcxMessageBox(ShownOwner(windows), mb::kIconInformation, "%s", FillResString(kHelpNotShownId, {page}).c_str());
   });
   LogLeave("HelpShow");
-  return !*failed;
 }
 
 }  // namespace vocilex

@@ -43,12 +43,19 @@ constexpr unsigned kWavFilterId = 148;
 constexpr unsigned kTitleId = 801;
 constexpr unsigned kFunSlotsFullId = 215;
 constexpr unsigned kSettingsNotWrittenId = 398;
+constexpr unsigned kTrayExitId = 830;
+constexpr unsigned kSaveRecordingTitleId = 831;
+constexpr unsigned kPlaybackNotRestoredId = 832;
+constexpr unsigned kRecordingNotSavedId = 833;
 constexpr int kMainWindowHelpId = 103;
 constexpr char kRecordingDevice[] = "Vocilex Output";
 constexpr int kEmptyItem = 1;
 constexpr int kFirstItem = 2;
 // An effect's picture beside its name in the slot menu.
 constexpr QSize kMenuPictureSize(12, 12);
+// The widest text of a menu item, in average characters: a longer name (an effect's may have
+// 1023) is cut in the middle, so that the menu stays beside its button and both ends are read.
+constexpr int kMenuTextCharacters = 48;
 
 bool HasSoundExtension(const std::string& name) {
   std::string extension = std::filesystem::path(name).extension().string();
@@ -59,8 +66,16 @@ bool HasSoundExtension(const std::string& name) {
 // Runs the menu below the button; the chosen item's id, 0 when dismissed.
 int RunMenu(QMenu& menu, const QPoint& at) { return CurrentGuiSeam().RunPopupMenu(menu, at); }
 
+// A name as a menu shows it: cut to the menu's width, and an "&" in it shown as itself rather
+// than as a shortcut mark.
+QString MenuText(const QMenu& menu, const QString& name) {
+  const QFontMetrics metrics(menu.font());
+  QString text = metrics.elidedText(name, Qt::ElideMiddle, metrics.averageCharWidth() * kMenuTextCharacters);
+  return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void AddItem(QMenu& menu, const QString& text, int id, const QIcon& icon = {}) {
-  QAction* action = menu.addAction(icon, text);
+  QAction* action = menu.addAction(icon, MenuText(menu, text));
   action->setData(id);
 }
 
@@ -75,7 +90,8 @@ bool BuildSoundMenu(const std::filesystem::path& folder, const std::string& pref
   for (const auto& entry : it) {
     const std::string name = entry.path().filename().string();
     if (entry.is_directory(error)) {
-      auto* sub = new QMenu(QString::fromStdString(name), &menu);
+      auto* sub = new QMenu(&menu);
+      sub->setTitle(MenuText(*sub, QString::fromStdString(name)));
       if (BuildSoundMenu(entry.path(), prefix + name + "\\", *sub, paths)) {
         menu.addMenu(sub);
         found = true;
@@ -360,7 +376,7 @@ void CVocilexDlg::StopRecording() {
   std::string playback = config.monitor;
   if (playback.empty() || IsOwnVirtualDevice(playback)) playback = playbackBeforeRecording_;
   if (playback.empty() || !SetDefaultDevice(0, playback, nullptr)) {
-    VcxMessageBox(WindowHandle(winId()), mb::kIconError, "Cannot restore playback device to \"%s\"",
+    VcxMessageBox(WindowHandle(winId()), mb::kIconError, TableText(kPlaybackNotRestoredId).c_str(),
                   (playback.empty() ? config.monitor : playback).c_str());
   }
 }
@@ -373,7 +389,7 @@ void CVocilexDlg::SaveRecording() {
   const QString filter = QString::fromStdString(TableText(kWavFilterId)).section('|', 0, 0);
   for (;;) {
     const QString chosen = QString::fromStdString(CurrentGuiSeam().GetSaveFileName(
-        WindowHandle(winId()), tr("Save recording").toStdString(), proposed.toStdString(), filter.toStdString()));
+        WindowHandle(winId()), TableText(kSaveRecordingTitleId), proposed.toStdString(), filter.toStdString()));
     if (chosen.isEmpty()) {
       if (VcxMessageBox(WindowHandle(winId()), mb::kYesNo | mb::kIconQuestion, "%s",
                         TableText(kDiscardRecordingId).c_str()) == mb::kIdYes) {
@@ -386,7 +402,7 @@ void CVocilexDlg::SaveRecording() {
     if (std::filesystem::path(path).extension().empty()) path += ".wav";
     if (server_.RecSave(path)) return;
     // The recording is still held by the service: say why and let the user choose again.
-    VcxMessageBox(WindowHandle(winId()), mb::kIconError, "Could not save the recording to \"%s\".", path.c_str());
+    VcxMessageBox(WindowHandle(winId()), mb::kIconError, TableText(kRecordingNotSavedId).c_str(), path.c_str());
   }
 }
 
@@ -416,7 +432,7 @@ void CVocilexDlg::OnMinimize() {
       tray_ = new QSystemTrayIcon(windowIcon(), this);
       connect(tray_, &QSystemTrayIcon::activated, this, &CVocilexDlg::OnTrayNotify);
       auto* menu = new QMenu(this);
-      menu->addAction(tr("&Exit"), this, &CVocilexDlg::OnExit);
+      menu->addAction(QString::fromStdString(TableText(kTrayExitId)), this, &CVocilexDlg::OnExit);
       tray_->setContextMenu(menu);
     }
     tray_->show();

@@ -35,9 +35,12 @@ class MenuSeam : public testing::RecordingSeam {
       const QList<QSize> sizes = action->icon().availableSizes();
       items.push_back({action->text().toStdString(), {sizes.begin(), sizes.end()}});
     }
-    return 0;
+    menuWidth = menu.sizeHint().width();
+    return choose;
   }
   std::vector<Item> items;
+  int menuWidth = 0;
+  int choose = 0;  // the item id to answer with; 0 dismisses
 };
 
 class MainWindowMenusTest : public ::testing::Test {
@@ -85,6 +88,28 @@ TEST_F(MainWindowMenusTest, EffectMenuShowsEachEffectsPictureSmall) {
   EXPECT_TRUE(seam_.items[1].iconSizes.empty());  // its picture does not load
   EXPECT_EQ(seam_.items[2].text, "Cancel");
   EXPECT_TRUE(seam_.items[2].iconSizes.empty());
+}
+
+// A name as long as the files allow keeps the menu beside its button; both its ends stay
+// readable, and choosing it puts the whole name into the slot.
+TEST_F(MainWindowMenusTest, EffectMenuCutsALongNameInTheMiddleAndTheSlotKeepsItWhole) {
+  const std::string longName = "Begin" + std::string(1013, 'x') + "Final";
+  testing::WriteWholeFile(home_.File("config.ini"), "[sys]\nwizard=1\n");
+  testing::WriteWholeFile(home_.File("voiceeffects.ini"),
+                          "[sys]\nnumEffects=2\n[veff_0]\nname=" + longName + "\n[veff_1]\nname=Rock & Roll\n");
+  seam_.choose = 2;  // the first effect
+  std::string caption;
+  RunWindow([&](CVocilexDlg& window) {
+    emit window.Controls().effectConfigs[0]->clicked();
+    caption = window.Controls().effectRadios[0]->Caption().toStdString();
+  });
+  ASSERT_EQ(seam_.items.size(), 3u);
+  const std::string& shown = seam_.items[0].text;
+  EXPECT_LT(shown.size(), 100u);
+  EXPECT_TRUE(shown.starts_with("Begin") && shown.ends_with("Final")) << shown;
+  EXPECT_LE(seam_.menuWidth, 600);
+  EXPECT_EQ(seam_.items[1].text, "Rock && Roll") << "an & is shown, not taken as a shortcut mark";
+  EXPECT_EQ(caption, longName);
 }
 
 TEST_F(MainWindowMenusTest, TrayIconBringsTheWindowBackOnADoubleClickOnly) {

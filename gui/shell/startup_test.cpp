@@ -8,11 +8,16 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QObject>
+#include <QPushButton>
 #include <QThread>
+#include <QUrl>
+#include <QWizard>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +37,8 @@
 #include "audio/engine/wave_driver_select.h"
 #include "gui/common/gui_seam.h"
 #include "gui/options/data_files/file_error_boxes.h"
+#include "gui/options/wizard/first_start_wizard.h"
+#include "gui/options/wizard/wizard_input_page.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
 #include "gui/shell/vocilex_server_client.h"
@@ -66,6 +73,14 @@ class StartupTest : public ::testing::Test {
   void TearDown() override {
     InstallGuiSeam(nullptr);
     unsetenv("VOCILEX_HOME");
+    unsetenv("LANG");
+  }
+  // config.ini holding `config` (none for nullptr), on a desktop that speaks `locale`.
+  void PrepareStart(const char* config, const char* locale) {
+    fs::remove(home_.File("config.ini"));
+    if (config != nullptr) testing::WriteWholeFile(home_.File("config.ini"), config);
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(variable);
+    setenv("LANG", locale, 1);
   }
 
   testing::TempFolder home_;
@@ -112,12 +127,9 @@ TEST_F(StartupTest, FirstStartTakesTheDesktopsLanguageAndKeepsAChosenOne) {
       {"[sys]\nwizard=1\nskinFile=./skins/mine/Mine.sdf\n", "de_DE.UTF-8", "de", "vocilex_de.chm",
        "./skins/mine/Mine.sdf"},
   };
-  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(variable);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.config ? c.config : "(none)") << " " << c.locale);
-    fs::remove(home_.File("config.ini"));
-    if (c.config != nullptr) testing::WriteWholeFile(home_.File("config.ini"), c.config);
-    setenv("LANG", c.locale, 1);
+    PrepareStart(c.config, c.locale);
     RunVocilex({"--frobnicate"}, hooks_);  // writes the files and ends before the window
     IniConfig config;
     config.LoadSys();
@@ -126,11 +138,75 @@ TEST_F(StartupTest, FirstStartTakesTheDesktopsLanguageAndKeepsAChosenOne) {
     EXPECT_EQ(config.skinFile, c.skinFile);
   }
   // The window opens with the German skin (a skin it cannot load ends the program).
-  fs::remove(home_.File("config.ini"));
-  setenv("LANG", "de_DE.UTF-8", 1);
+  PrepareStart(nullptr, "de_DE.UTF-8");
   EXPECT_EQ(RunVocilex({}, hooks_), 0);
   EXPECT_EQ(windowsShown_, 1);
-  unsetenv("LANG");
+}
+
+// config.ini's language rules every text once it is there, whatever the desktop speaks; the
+// desktop's chooses only at the first start.
+TEST_F(StartupTest, TheConfiguredLanguageRulesTheTextsOverTheDesktops) {
+  const struct {
+    const char* config;  // nullptr: no config.ini
+    const char* locale;
+    const char* tip;     // the monitor volume's tool tip
+    const char* button;  // a dialog button of Qt's own
+  } cases[] = {
+      {"[sys]\nwizard=1\nlang=en\n", "de_DE.UTF-8", "Volume of your changed voice", "Cancel"},
+      {"[sys]\nwizard=1\nlang=de\n", "en_US.UTF-8", "Lautstärke der veränderten Stimme", "Abbrechen"},
+      {nullptr, "de_DE.UTF-8", "Lautstärke der veränderten Stimme", "Abbrechen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.config ? c.config : "(none)") << " " << c.locale);
+    PrepareStart(c.config, c.locale);
+    std::string tip, button;
+    hooks_.runWindow = [&](CVocilexDlg& window) {
+      tip = window.Controls().monitorLevel->toolTip().toStdString();
+      button = QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString();
+      window.OnExit();
+    };
+    EXPECT_EQ(RunVocilex({}, hooks_), 0);
+    EXPECT_EQ(tip, c.tip);
+    EXPECT_EQ(button, c.button);
+  }
+}
+
+// Help from the started program: the pages of the help file that the start chose, the
+// wizard's own pages included.
+TEST_F(StartupTest, HelpOpensThePagesOfTheStartedProgram) {
+  fs::copy(std::string(VOCILEX_STAGE_DIR) + "/help", home_.File("help"), fs::copy_options::recursive);
+  PrepareStart(nullptr, "de_DE.UTF-8");
+  wave::MemoryWaveDriver driver;
+  for (const char* name : {"Vocilex Microphone", "Vocilex Output"}) {
+    driver.AddDevice(wave::Direction::Input, name);
+    driver.AddDevice(wave::Direction::Output, name);
+  }
+  for (const char* name : {"Headset", "Webcam"}) driver.AddDevice(wave::Direction::Input, name);
+  for (const char* name : {"Speakers", "HDMI"}) driver.AddDevice(wave::Direction::Output, name);
+  InstallWaveDriver(&driver);
+  hooks_.wizard = [](IniConfig& config) {
+    return WizardStart(config, [](CVocilexWizard& wizard) {
+      wizard.show();
+      wizard.button(QWizard::HelpButton)->click();
+      wizard.InputPage()->DeviceList()->setCurrentIndex(wizard.InputPage()->DeviceList()->findText("Headset"));
+      wizard.next();
+      wizard.button(QWizard::HelpButton)->click();
+      return int(QDialog::Accepted);
+    });
+  };
+  hooks_.runWindow = [](CVocilexDlg& window) {
+    emit window.Controls().help->clicked();
+    window.OnExit();
+  };
+  EXPECT_EQ(RunVocilex({}, hooks_), 0);
+  InstallWaveDriver(nullptr);
+  const std::string pages = home_.File("help/vocilex_de/");
+  std::vector<std::string> opened;
+  for (const QUrl& url : seam_.urls) {
+    opened.push_back((url.toLocalFile() + (url.hasFragment() ? "#" + url.fragment() : QString())).toStdString());
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{pages + "wizard.html#microphone", pages + "wizard.html#playback",
+                                              pages + "gui.html"}));
 }
 
 TEST_F(StartupTest, SecondGuiSaysAlreadyRunningAndLeavesTheFirstAlone) {

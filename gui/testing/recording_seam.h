@@ -1,6 +1,6 @@
 #pragma once
 // A GUI seam for tests: message boxes are recorded instead of shown (answered with 1), and
-// documents count as opened.
+// documents are recorded and count as opened.
 
 #include <string>
 #include <vector>
@@ -15,7 +15,10 @@ class RecordingSeam : public GuiSeam {
     texts.push_back(text);
     return 1;
   }
-  bool OpenUrl(const QUrl&) override { return true; }
+  bool OpenUrl(const QUrl& url) override {
+    urls.push_back(url);
+    return true;
+  }
   // Whether a box showed a text containing `part`.
   bool Shown(const std::string& part) const {
     for (const std::string& text : texts) {
@@ -24,6 +27,7 @@ class RecordingSeam : public GuiSeam {
     return false;
   }
   std::vector<std::string> texts;
+  std::vector<QUrl> urls;
 };
 
 }  // namespace vocilex::testing

@@ -7,7 +7,7 @@ namespace vocilex {
 
 enum class StringLanguage {
   English,  // every program
-  German,   // the GUI besides English
+  German,   // besides English, as config.ini chooses
   Neutral,  // the voice service's identity texts (service name, display name, description)
 };
 

@@ -489,6 +489,40 @@ TEST_F(ServiceTest, AMicrophoneThatGoesAndComesBackGetsItsVoiceBack) {
   EXPECT_TRUE(testing::WaitUntil([] { return SinkPlays("test_speaker"); }, 20000)) << Log();
 }
 
+// The error list speaks the language config.ini names, whatever the environment the bus starts
+// the service in: the GUI shows it in a box among its own texts.
+TEST_F(ServiceTest, TheErrorListSpeaksTheConfiguredLanguage) {
+  std::filesystem::create_directories(home_.File("Effects"));
+  std::ofstream(home_.File("Effects/Kaputt.so")).flush();  // a plug-in that cannot be loaded
+  std::ofstream(home_.File("voiceeffects.ini"))
+      << "[sys]\nnumEffects=1\n[veff_0]\nname=Kaputt\n[veff_0_effect]\nvst=Kaputt\nnumParams=0\n";
+  const struct {
+    const char* lang;
+    const char* locale;
+    const char* loadError;
+    const char* hint;
+  } cases[] = {
+      {"de", "en_US.UTF-8", "Plug-in \"Kaputt\" konnte nicht geladen werden.\n",
+       "Sie können die Parameter in den Optionen ändern."},
+      {"en", "de_DE.UTF-8", "Plug-in \"Kaputt\" could not be loaded.\n", "You can change parameters in options."},
+  };
+  const char* locale = std::getenv("LANG");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    SetActivationEnvironment("LANG", c.locale);
+    std::ofstream(home_.File("config.ini"))
+        << "[sys]\nlogLevelSrv=4\nlang=" << c.lang << "\n[soundcards]\ninput=Test Microphone\n"
+        << "monitor=Test Speaker\n[monitors]\nmonitorOn=0\n[effects]\neff_0=Kaputt\n";
+    ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+    Call(QStringLiteral("EffectSetActive"), {0});
+    const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
+    EXPECT_TRUE(errors.contains(QString::fromUtf8(c.loadError))) << errors.join('|').toStdString();
+    EXPECT_TRUE(errors.contains(QString::fromUtf8(c.hint))) << errors.join('|').toStdString();
+    ASSERT_TRUE(StopService());
+  }
+  SetActivationEnvironment("LANG", locale != nullptr ? locale : "C");
+}
+
 // With the whole sound server gone no block arrives from the microphone and no write fails:
 // the service notices the silent microphone, waits for the server and restarts its streams.
 TEST(SoundServerRestartTest, TheServiceRecreatesTheVirtualCardAndTheVoiceFlowsAgain) {

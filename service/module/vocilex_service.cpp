@@ -15,6 +15,7 @@
 #include "audio/base/string_cache.h"
 #include "audio/config/crash_record.h"
 #include "audio/config/ini_config.h"
+#include "audio/config/text_language.h"
 #include "audio/engine/sound_devices.h"
 #include "audio/vst/plugin_watchdog.h"
 #include "service/dbus/bus_receive_limit.h"
@@ -112,6 +113,8 @@ int CVocilexService::Run(int argc, char** argv) {
 
 uint32_t CVocilexService::PreMessageLoop() {
   LogVersion("Service");
+  // The error list the GUI shows speaks the GUI's language.
+  UseConfiguredStringLanguage();
   LoadResStrings();
 
   // Before anything touches a device: a second service must never play into the virtual card.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -271,6 +272,23 @@ TEST_F(TestServerGuiTest, APluginThatFaultsWhileProcessingShowsItsBoxAndLeavesTh
       << next.errorName().toStdString() << ": " << next.errorMessage().toStdString() << "\n"
       << Log();
   EXPECT_NE(ServerPid(), pid);
+}
+
+// The server's boxes speak the language config.ini names, as the GUI whose windows they stand
+// over does, whatever the environment the bus starts the server in.
+TEST_F(TestServerGuiTest, ItsBoxesSpeakTheConfiguredLanguage) {
+  std::ofstream(home_.File("config.ini"))
+      << "[sys]\nlogLevelTst=4\nlang=de\n[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n";
+  SetActivationVariable(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+  ASSERT_EQ(LoadFixture(2, "no_params"), 0u);
+  QDBusPendingCall shown = CallAsync(QStringLiteral("VeShowConfig"), {Kind(2), QVariant::fromValue(0u)});
+  const std::string box = WaitForWindow("^Tstsrv_fixture_no_params$");
+  const char* locale = std::getenv("LANG");
+  SetActivationVariable(QStringLiteral("LANG"), QString::fromUtf8(locale != nullptr ? locale : "C"));
+  ASSERT_FALSE(box.empty()) << Log();
+  EXPECT_NE(Log().find("Der Effekt hat keine einstellbaren Parameter."), std::string::npos) << Log();
+  Shell("xdotool key --window " + box + " Return");
+  shown.waitForFinished();
 }
 
 }  // namespace

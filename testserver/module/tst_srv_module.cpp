@@ -18,6 +18,7 @@
 #include "audio/base/string_cache.h"
 #include "audio/config/crash_record.h"
 #include "audio/config/ini_config.h"
+#include "audio/config/text_language.h"
 #include "audio/vst/vst_host_settings.h"
 #include "gui/common/dialog_look.h"
 #include "service/dbus/bus_name_claim.h"
@@ -109,6 +110,8 @@ int Serve(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   LogVersion("TestStreamObj");
+  // Its boxes stand over the GUI's windows and speak the GUI's language.
+  UseConfiguredStringLanguage();
   LoadResStrings();
   VstSetShowErrorBoxes(true);
   if (display) {

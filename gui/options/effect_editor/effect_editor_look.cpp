@@ -6,6 +6,9 @@ QString EditorStyleSheet() {
   return QStringLiteral(
       "QDialog { background: #1B1E24; color: #E7E9EC; }"
       "QLabel { color: #9BA3AE; background: transparent; }"
+      // A message box over the editor inherits these rules: its text stays the text colour of
+      // boxes everywhere else, not the grey of the editor's labels.
+      "QMessageBox QLabel { color: #E7E9EC; }"
       "QFrame#kindGroup { background: #242830; border: 1px solid #3A404C; border-radius: 8px; }"
       "QLabel#sectionLabel { color: #E7E9EC; font-size: 11px; font-weight: 600; letter-spacing: 1px; }"
       "QLabel#inUse { color: #2FC6B4; font-weight: 600; font-size: 13px; padding: 2px 8px;"

@@ -13,8 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +27,10 @@
 #include "audio/base/string_cache.h"
 #include "audio/base/testing/temp_folder.h"
 #include "audio/config/ini_config.h"
+#include "gui/common/dialog_look.h"
+#include "gui/common/gui_seam.h"
 #include "gui/common/help.h"
+#include "gui/common/message_boxes.h"
 #include "gui/options/data_files/vst_load_check.h"
 #include "gui/options/effect_editor/editor_stacking.h"
 #include "gui/options/effect_editor/effect_editor.h"
@@ -391,6 +398,42 @@ TEST(EditorStackingTest, EditorsStackDownTheRightEdgeInKindOrder) {
   EXPECT_EQ(positions[1], QPoint(700, 250));
   EXPECT_EQ(positions[2], QPoint(700, 400));
   EXPECT_TRUE(StackPositions(dialog, {}).empty());
+}
+
+// The lightest grey of the text of the next message box that `show` opens; the box is closed.
+int NextBoxTextGrey(const std::function<void()>& show) {
+  int grey = -1;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    look.stop();
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      const QImage text = label->grab().toImage();
+      for (int y = 0; y < text.height(); ++y) {
+        for (int x = 0; x < text.width(); ++x) grey = std::max(grey, qGray(text.pixel(x, y)));
+      }
+    }
+    box->done(0);
+  });
+  look.start(20);
+  show();
+  return grey;
+}
+
+// A box over the editor draws its text as boxes do everywhere else, not in the editor's label grey.
+TEST_F(EffectEditorTest, ABoxOverTheEditorDrawsItsTextAsEverywhere) {
+  ApplyProgramLook();
+  InstallGuiSeam(nullptr);
+  working_.voiceEffects = {Effect("Robot", "Lurvane"), Effect("Radio", "Lurvane")};
+  entry_ = working_.voiceEffects[1];
+  CEditEffect& dialog = Open(false);
+  const int elsewhere = NextBoxTextGrey(
+      [] { VcxMessageBox(kNoOwnerWindow, mb::kIconError, "An effect with that name already exists."); });
+  dialog.NameEdit()->setText("ROBOT");
+  const int overEditor = NextBoxTextGrey([&] { dialog.OkButton()->click(); });
+  ASSERT_GT(elsewhere, 0);
+  EXPECT_GE(overEditor, elsewhere - 8) << "elsewhere " << elsewhere;
 }
 
 }  // namespace

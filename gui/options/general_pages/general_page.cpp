@@ -36,6 +36,7 @@ constexpr unsigned kServiceLabel = 9001;
 constexpr unsigned kStartupLabel = 9002;
 constexpr unsigned kSoundDevicesLabel = 9003;
 constexpr unsigned kFolderLabel = 9004;
+constexpr unsigned kAutostartNotChangedId = 9005;
 
 // Sorted names with the empty entry ("no device") first.
 void FillDeviceList(QComboBox& list, std::vector<std::string> names) {
@@ -196,8 +197,8 @@ void CPgSoundCard::OnDeviceChanged() {
 
 void CPgSoundCard::OnAutostartClicked(bool checked) {
   if (!SetAutostart(checked, GetModulePath())) {
-    VcxMessageBox(WindowHandle(winId()), mb::kIconError, "Could not change the start entry \"%s\".",
-                  AutostartEntryPath().c_str());
+    VcxMessageBox(WindowHandle(winId()), mb::kIconError,
+                  DialogText(kDialogId, kAutostartNotChangedId).toUtf8().constData(), AutostartEntryPath().c_str());
   }
   // The box shows what the entry says now.
   autostart_->setChecked(IsAutostartOn(GetModulePath()));

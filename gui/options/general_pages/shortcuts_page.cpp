@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "audio/base/hot_key_text.h"
 #include "audio/base/log.h"
@@ -75,6 +76,8 @@ CPgShortcuts::CPgShortcuts(COptionsSheet& sheet)
   list_->header()->setStretchLastSection(false);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setAlternatingRowColors(true);
+  // Rows that differ only at their end ("... Volume +", "... Volume -") stay apart when cut.
+  list_->setTextElideMode(Qt::ElideMiddle);
   list_->setAllColumnsShowFocus(true);
   hint_->setText(DialogText(kDialogId, 1148));
   hint_->setWordWrap(true);
@@ -102,6 +105,7 @@ bool CPgShortcuts::OnInitDialog() {
   list_->setColumnWidth(0, kActionColumnWidth);
   list_->setColumnWidth(1, kKeyColumnWidth);
   FillActionList();
+  FitKeyColumn();
   SetCaptureState(kNoAction);
   return true;
 }
@@ -132,7 +136,7 @@ void CPgShortcuts::AddAction(const QString& text, int index) {
   item->setData(0, Qt::UserRole, index);
   item->setSizeHint(0, QSize(0, 24));
   const HotKey& key = working_->hotKeys[static_cast<size_t>(index)];
-  item->setText(kKeyColumn, QString::fromStdString(ShortcutText(key.modifiers, key.key)));
+  item->setText(kKeyColumn, QString::fromStdString(HotKeyShownText(key.key, key.modifiers)));
 }
 
 std::string CPgShortcuts::KeyText(int row) const {
@@ -142,6 +146,14 @@ std::string CPgShortcuts::KeyText(int row) const {
 
 void CPgShortcuts::SetKeyText(int row, const std::string& text) {
   if (QTreeWidgetItem* item = list_->topLevelItem(row)) item->setText(kKeyColumn, QString::fromStdString(text));
+  FitKeyColumn();
+}
+
+void CPgShortcuts::FitKeyColumn() {
+  // A key is read whole ("Strg+Umschalt+F10" is longer than the column): the last column grows
+  // into the free room beside it rather than cutting one.
+  list_->resizeColumnToContents(kKeyColumn);
+  list_->setColumnWidth(kKeyColumn, std::max(kKeyColumnWidth, list_->columnWidth(kKeyColumn)));
 }
 
 void CPgShortcuts::SetCaptureState(CaptureState state) {
@@ -150,7 +162,10 @@ void CPgShortcuts::SetCaptureState(CaptureState state) {
   change_->setText(TableQString(state == kCapturing ? kPressKeysId : kChangeId));
   remove_->setEnabled(state == kCapturing || (state == kActionSelected && !KeyText(selectedRow_).empty()));
   hint_->setVisible(state == kCapturing);
-  if (state == kActionSelected) lastKey_ = 0;
+  if (state == kActionSelected) {
+    lastKey_ = 0;
+    pressedKey_ = {};
+  }
   if (state == kCapturing) savedText_ = KeyText(selectedRow_);
   // Every key goes to the capture first while it runs, whichever widget has the focus.
   const bool filter = state == kCapturing;
@@ -183,7 +198,7 @@ void CPgShortcuts::OnChangeKey() {
 void CPgShortcuts::OnRemoveKey() {
   if (selectedRow_ < 0 || KeyText(selectedRow_).empty()) return;
   SetKeyText(selectedRow_, "");
-  working_->hotKeys[static_cast<size_t>(selectedRow_)] = HotKeyFromText("");
+  working_->hotKeys[static_cast<size_t>(selectedRow_)] = HotKey{};
   SetModified(true);
   SetCaptureState(kActionSelected);
 }
@@ -221,17 +236,21 @@ bool CPgShortcuts::OnCaptureKey(const QKeyEvent& event, bool pressed) {
     const uint32_t key = VirtualKeyOfEvent(event);
     const uint32_t modifiers = HotKeyModifiersOfEvent(event);
     if (key != 0 && key != kVirtualShift && key != kVirtualCtrl && key != kVirtualAlt) lastKey_ = key;
-    const std::string text = HotKeyToText(key, modifiers);
+    // What the stored form keeps of the keys (a key without a name is left out); the row shows it
+    // in the user's words.
+    const HotKey pressed = HotKeyFromText(HotKeyToText(key, modifiers));
+    const std::string text = HotKeyShownText(pressed.key, pressed.modifiers);
     if (IsKeyTextUsed(text)) {
       SetKeyText(selectedRow_, savedText_);
       SetCaptureState(kActionSelected);
       return true;
     }
     SetKeyText(selectedRow_, text);
+    pressedKey_ = pressed;
     return true;
   }
   if (lastKey_ != 0) {
-    working_->hotKeys[action] = HotKeyFromText(KeyText(selectedRow_));
+    working_->hotKeys[action] = pressedKey_;
     SetModified(true);
     LogInfo("Shortcut of action %zu: %s", action, KeyText(selectedRow_).c_str());
   } else {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "audio/base/hot_key_text.h"
 #include "gui/options/sheet/options_page.h"
 
 class QLabel;
@@ -52,6 +53,7 @@ class CPgShortcuts : public COptionsPage {
   void SelectAction(int row);
   bool IsKeyTextUsed(const std::string& text) const;
   void SetKeyText(int row, const std::string& text);
+  void FitKeyColumn();
   void OnActionChanged();
   void OnChangeKey();
   void OnRemoveKey();
@@ -66,6 +68,8 @@ class CPgShortcuts : public COptionsPage {
   int selectedRow_ = -1;
   std::string savedText_;
   uint32_t lastKey_ = 0;
+  // The keys the row shows during a capture, as they are stored once released.
+  HotKey pressedKey_;
   bool filtering_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/base/string_cache.h"
 #include "gui/options/sheet/testing/options_test_support.h"
 
 namespace vocilex {
@@ -176,6 +179,69 @@ TEST_F(ShortcutsPageTest, LeavingThePageEndsACapture) {
   // Keys no longer go to the page.
   Send({{true, Qt::Key_B}, {false, Qt::Key_B}});
   EXPECT_EQ(page_->KeyText(0), "Ctrl+Shift+F9");
+}
+
+// Key names in the words of a German keyboard; config.ini keeps its own.
+TEST_F(ShortcutsPageTest, InGermanKeysAreShownAsGermanKeyboardsNameThemAndStoredAsBefore) {
+  SetStringLanguage(StringLanguage::German);
+  auto german = std::make_unique<COptionsSheet>("Optionen", nullptr, 0);
+  auto* page = new CPgShortcuts(*german);
+  german->AddPage(page);
+  german->show();
+  testing::TurnEvents(20);
+  EXPECT_EQ(page->KeyText(0), "Strg+Umschalt+F9");
+  QTreeWidget& list = *page->ActionList();
+  EXPECT_GE(list.visualRect(list.model()->index(0, 1)).width(),
+            QFontMetrics(list.font()).horizontalAdvance(QStringLiteral("Strg+Umschalt+F9")))
+      << "a key is shown whole";
+  EXPECT_EQ(page->KeyText(3), "Alt+L");
+  EXPECT_EQ(page->KeyText(16), "Strg+Alt+S");
+  page->ActionList()->setCurrentItem(page->ActionList()->topLevelItem(1));
+  page->ChangeButton()->click();
+  Send({{true, Qt::Key_Control}, {true, Qt::Key_Delete, Qt::ControlModifier}});
+  EXPECT_EQ(page->KeyText(1), "Strg+Entf");
+  Send({{false, Qt::Key_Delete, Qt::ControlModifier}});
+  german->OkButton()->click();
+  SetStringLanguage(StringLanguage::English);
+  const std::string config = ConfigText();
+  for (const char* line : {"VoiceEffect2=Ctrl+Delete\n", "VoiceEffect1=Ctrl+Shift+F9\n", "Stop=Ctrl+Alt+S\n"}) {
+    EXPECT_NE(config.find(line), std::string::npos) << line << config;
+  }
+}
+
+// How a row's action cell is drawn with a text: the same row each time, so that only the text
+// differs.
+QImage DrawnAction(QTreeWidget& list, int row, const QString& text) {
+  QTreeWidgetItem* item = list.topLevelItem(row);
+  const QString kept = item->text(0);
+  item->setText(0, text);
+  const QImage image = list.viewport()->grab(list.visualItemRect(item)).toImage();
+  item->setText(0, kept);
+  return image;
+}
+
+// An action that does not fit its column is cut in the middle: "... Volume +" and "... Volume -"
+// stay apart, in both languages, and the columns keep their widths.
+TEST_F(ShortcutsPageTest, ActionsThatDoNotFitAreCutInTheMiddle) {
+  for (StringLanguage language : {StringLanguage::English, StringLanguage::German}) {
+    SCOPED_TRACE(language == StringLanguage::German ? "German" : "English");
+    SetStringLanguage(language);
+    COptionsSheet sheet("Options", nullptr, 0);
+    auto* page = new CPgShortcuts(sheet);
+    sheet.AddPage(page);
+    sheet.show();
+    testing::TurnEvents(20);
+    QTreeWidget& list = *page->ActionList();
+    EXPECT_EQ(list.columnWidth(0), 140);
+    const QFontMetrics metrics(list.font());
+    ASSERT_GT(metrics.horizontalAdvance(list.topLevelItem(8)->text(0)), 140) << "the row must be too long to fit";
+    for (int louder : {8, 11}) {
+      const QString up = list.topLevelItem(louder)->text(0);
+      const QString down = list.topLevelItem(louder + 1)->text(0);
+      EXPECT_NE(DrawnAction(list, louder, up), DrawnAction(list, louder, down)) << "louder and quieter look the same";
+    }
+  }
+  SetStringLanguage(StringLanguage::English);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ constexpr unsigned kAvailableLabel = 9002;
 constexpr int kTypeRole = Qt::UserRole;
 // Rows with room to breathe, as in the main window's fun-sound list.
 constexpr int kRowHeight = 22;
-constexpr const char* kNewFolderText = "New Folder";
+constexpr unsigned kNewFolderLabel = 9003;
 
 int ItemType(const QTreeWidgetItem* item) { return item->data(0, kTypeRole).toInt(); }
 
@@ -368,7 +368,7 @@ void CPgEmotics::OnNewGroup() {
   QTreeWidgetItem* parent = SelectedSoundItem();
   if (parent != nullptr && ItemType(parent) != kFunSoundGroup) parent = parent->parent();
   if (parent == nullptr) parent = available_->invisibleRootItem();
-  newGroup_ = NewTreeItem(kNewFolderText, kFunSoundGroup);
+  newGroup_ = NewTreeItem(DialogText(kDialogId, kNewFolderLabel).toStdString(), kFunSoundGroup);
   // Only a new group takes a name: the others are folders on disk.
   newGroup_->setFlags(newGroup_->flags() | Qt::ItemIsEditable);
   parent->addChild(newGroup_);

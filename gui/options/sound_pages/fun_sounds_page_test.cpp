@@ -15,6 +15,7 @@
 
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
+#include "audio/base/string_cache.h"
 #include "gui/options/sound_pages/testing/sound_page_fixture.h"
 
 namespace vocilex {
@@ -212,6 +213,15 @@ TEST_F(FunSoundsPageTest, DeletingASoundFileRemovesEveryUseAtOnceWithOrWithoutTh
       EXPECT_EQ(service->CountOf("SrvUpdate"), 1) << "the service reloads the changed configuration";
     }
   }
+}
+
+TEST_F(FunSoundsPageTest, ANewGroupIsNamedInTheUsersLanguage) {
+  SetStringLanguage(StringLanguage::German);
+  Open();
+  SelectInTree("Animals\\Cat");
+  Click("newGroup");
+  EXPECT_EQ(Tree()->currentItem()->text(0), "Neuer Ordner");
+  SetStringLanguage(StringLanguage::English);
 }
 
 TEST_F(FunSoundsPageTest, NewGroupsGetAFolderOnlyUnderAnAcceptableName) {

@@ -324,6 +324,53 @@ TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
   EXPECT_EQ(ConfigValue("crash"), "0");
 }
 
+// Help as the user asks for it in the running program: the window's "?", F1 and the Help button
+// of the options sheet, on a German desktop whose user chose English in config.ini. A
+// stand-in for the desktop's opener records the pages.
+TEST_F(GuiRoadTest, HelpOpensTheAskedPagesInTheConfiguredLanguage) {
+  const std::string bin = home_.File("bin");
+  fs::create_directories(bin);
+  const std::string opened = home_.File("opened");
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  environment_.insert("PATH", QString::fromStdString(bin) + ":" + environment_.value("PATH"));
+  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) environment_.remove(variable);
+  environment_.insert("LANG", "de_DE.UTF-8");
+  std::string config = ReadText(home_.File("config.ini"));
+  config.replace(config.find("[sys]\n"), 6, "[sys]\nlang=en\n");
+  std::ofstream(home_.File("config.ini")) << config;
+  ASSERT_NO_FATAL_FAILURE(StartGui());
+
+  const std::string pages = "file://" + home_.File("help/vocilex_en/");
+  auto openedPage = [&](const std::string& page) {
+    return testing::WaitUntil([&] { return ReadText(opened).find(pages + page + "\n") != std::string::npos; }, 20000);
+  };
+  Click("Help");
+  EXPECT_TRUE(openedPage("gui.html")) << ReadText(opened);
+
+  Click("Options");
+  ASSERT_TRUE(KeyboardGoesTo("^Options$")) << "the sheet's title in the configured language";
+  RunTool("xdotool", {"key", "F1"}, environment_);
+  EXPECT_TRUE(openedPage("options.html#effects")) << ReadText(opened);
+  RunTool("xdotool", {"key", "alt+k"}, environment_);  // the shortcut page
+  // The Help button at the sheet's bottom right.
+  std::string sheet = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Options$"}, environment_);
+  sheet = sheet.substr(0, sheet.find('\n'));
+  const std::string shell =
+      RunTool("xdotool", {"getwindowgeometry", "--shell", QString::fromStdString(sheet)}, environment_);
+  std::smatch x, y, width, height;
+  ASSERT_TRUE(std::regex_search(shell, x, std::regex(R"(X=(\d+))")) &&
+              std::regex_search(shell, y, std::regex(R"(Y=(\d+))")) &&
+              std::regex_search(shell, width, std::regex(R"(WIDTH=(\d+))")) &&
+              std::regex_search(shell, height, std::regex(R"(HEIGHT=(\d+))")))
+      << shell;
+  const int helpX = std::stoi(x[1]) + std::stoi(width[1]) - 51;
+  const int helpY = std::stoi(y[1]) + std::stoi(height[1]) - 22;
+  RunTool("xdotool", {"mousemove", QString::number(helpX), QString::number(helpY), "click", "1"}, environment_);
+  EXPECT_TRUE(openedPage("options.html#shortcuts")) << ReadText(opened);
+  RunTool("xdotool", {"key", "Escape"}, environment_);
+}
+
 // A hot key chosen on the options sheet's shortcut page works once the sheet is closed with OK.
 TEST_F(GuiRoadTest, AHotKeySetOnTheShortcutPageWorks) {
   ASSERT_NO_FATAL_FAILURE(StartGui());
