@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/files/whole_file.h"
+
 namespace vocilex::ini {
 namespace {
 
@@ -43,39 +45,21 @@ FileStamp StampOf(const struct stat& status) {
 ReadReport ReadWhole(const std::string& path, std::string& text) {
   text.clear();
   ReadReport report;
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) {
-    report.error = errno;
-    report.result = errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+  FileBytes bytes;
+  int cause = 0;
+  if (!ReadFileBytes(path, kMaxIniFileBytes, bytes, &cause)) {
+    report.result = cause == ENOENT  ? ReadResult::Missing
+                    : cause == EFBIG ? ReadResult::TooLarge
+                                     : ReadResult::Unreadable;
+    // A folder or a FIFO, and a file too large, are no failed call: they carry no errno.
+    const bool failedCall = cause != EFBIG && cause != EISDIR && cause != EINVAL;
+    report.error = failedCall ? cause : 0;
     return report;
   }
-  report.result = ReadResult::Unreadable;
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) {
-    report.error = errno;
-    return report;
-  }
-  if (!S_ISREG(status.st_mode)) return report;
-  report.result = ReadResult::TooLarge;
-  if (static_cast<uint64_t>(status.st_size) > kMaxIniFileBytes) return report;
-  char buffer[16 * 1024];
-  for (;;) {
-    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      report.error = errno;
-      report.result = ReadResult::Unreadable;
-      return report;
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<size_t>(got));
-    // The file may have grown since fstat.
-    if (text.size() > kMaxIniFileBytes) return report;
-  }
+  text.assign(reinterpret_cast<const char*>(bytes.data.get()), bytes.size);
   report.result = ReadResult::Ok;
-  report.stamp = StampOf(status);
   // A writer that changed the file in place while it was read leaves a newer stamp behind.
-  if (::fstat(file.get(), &status) == 0) report.stamp = StampOf(status);
+  report.stamp = StampOf(bytes.status);
   return report;
 }
 
