@@ -35,6 +35,10 @@ sox -n -r 44100 -c 1 -b 16 "$seeds/raw/engine.wav" synth 0.05 sine 440
 with_options 00 "$seeds/raw/stereo16.wav" "$seeds/wav_fuzz/stereo16.wav"
 with_options 01 "$seeds/raw/mono8.wav" "$seeds/wav_fuzz/mono8-loop.wav"
 with_options 02 "$seeds/raw/engine.wav" "$seeds/wav_fuzz/engine-restart.wav"
+# A recording cut off before its sizes were written: RIFF and data sizes 0, samples behind them.
+python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read()); d[4:8] = bytes(4); i = d.find(b"data"); d[i + 4:i + 8] = bytes(4); open(sys.argv[2], "wb").write(d)' \
+  "$seeds/raw/engine.wav" "$seeds/raw/unfinished.wav"
+with_options 00 "$seeds/raw/unfinished.wav" "$seeds/wav_fuzz/unfinished.wav"
 # Short MP3 seeds: an MP3 input costs what its frames cost to decode, once per pass.
 sox -n -r 22050 -c 1 -b 16 "$seeds/raw/mono22.wav" synth 0.1 sine 440
 lame --quiet -b 32 "$seeds/raw/mono22.wav" "$seeds/raw/mono22.mp3"
@@ -44,6 +48,10 @@ lame --quiet -b 64 "$seeds/raw/stereo48.wav" "$seeds/raw/stereo48.mp3"
 cat "$seeds/raw/mono22.mp3" "$seeds/raw/stereo48.mp3" > "$seeds/raw/joined.mp3"
 with_options 00 "$seeds/raw/mono22.mp3" "$seeds/mp3_fuzz/mono22.mp3"
 with_options 03 "$seeds/raw/joined.mp3" "$seeds/mp3_fuzz/joined-loop-restart.mp3"
+# Behind an ID3v2 tag (ten-byte header, a synchsafe size of 20: a text frame and padding).
+{ printf 'ID3\x04\x00\x00\x00\x00\x00\x14TIT2\x00\x00\x00\x05\x00\x00\x03Rain\x00\x00\x00\x00\x00'; cat "$seeds/raw/mono22.mp3"; } \
+  > "$seeds/raw/tagged.mp3"
+with_options 00 "$seeds/raw/tagged.mp3" "$seeds/mp3_fuzz/tagged.mp3"
 printf '[sys]\nactiveEffect=1\nlang=en\npicSize=64x32\n[stream]\nbuffSizeMs=20\nbuffsN=10\n[effects]\neff_0=Robot\n[backsound_0]\nfile=rain.wav\nvolume=80\n[emotics]\nnum=1\nname_0=Laugh\nfile_0=fun\\laugh.wav\n[monitors]\nmonitorOn=1\nlisten=always\n[Shortcuts]\nkey_0=Ctrl+Alt+1\n' \
   > "$seeds/config_ini_fuzz/config.ini"
 printf '[sys]\nnumEffects=2\n[veff_0]\nname=Robot\npic=robot\n[veff_0_effect]\nvst=Bravulon\nnumParams=3\nparam_0=0.5\nparam_2=1\n[veff_1]\nname="Deep voice"\n[veff_1_filter]\nvst=DELAY\nnumParams=1\nparam_0=0.25\n' \

@@ -142,11 +142,12 @@ TEST_F(LogTest, StartWritesTheTimeFieldAndSetsTheCaption) {
   SetErrorBoxOwner(kNoOwnerWindow, "");
   LogStart(path, kLogTrace);
   EXPECT_EQ(GetErrorBoxCaption(), "Vocilex");
-  LogEnter("MappedFile::Open", "%s", "/tmp/x.wav");
+  LogEnter("AudioFileStream::OpenMediaFile", "%s", "/tmp/x.wav");
   std::string text = ReadWholeFile(path);
   std::smatch match;
   ASSERT_TRUE(std::regex_match(
-      text, match, std::regex("(\\d{1,2}:\\d{1,2}:\\d{1,2} *)       --> MappedFile::Open\\(/tmp/x.wav\\)\r\n")))
+      text, match,
+      std::regex("(\\d{1,2}:\\d{1,2}:\\d{1,2} *)       --> AudioFileStream::OpenMediaFile\\(/tmp/x.wav\\)\r\n")))
       << text;
   EXPECT_EQ(match[1].length(), 9);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The interface of every sound decoder: encoded bytes in (a mapped file), 16-bit mono
+// The interface of every sound decoder: encoded bytes in (a sound file read into memory), 16-bit mono
 // samples at 44100 Hz out, read in any amount, optionally looping.
 
 #include <cstdint>

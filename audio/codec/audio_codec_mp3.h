@@ -1,5 +1,5 @@
 #pragma once
-// The MP3 decoder: MPEG audio frames decoded with libmad from the mapped file, stereo
+// The MP3 decoder: MPEG audio frames decoded with libmad from the file in memory, stereo
 // mixed down to mono, and converted to the engine rate like every other sound.
 
 #include <cstddef>

@@ -1,7 +1,9 @@
 #include "audio/codec/audio_file_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <utility>
 
 #include "audio/base/log.h"
 #include "audio/codec/media_format.h"
@@ -25,7 +27,7 @@ void AudioFileStream::Close() {
     ownedCodec_.reset();
   }
   codec_ = nullptr;
-  file_.Close();
+  file_.reset();
   name_.clear();
   isOpen_ = false;
 }
@@ -34,18 +36,28 @@ ACErrorNum AudioFileStream::OpenMediaFile(std::string_view path) {
   const std::string pathText(path);
   LogEnter("AudioFileStream::OpenMediaFile", "%s", pathText.c_str());
   Close();
+  SoundFileBytes bytes;
+  ACErrorNum result = ReadSoundFile(path, bytes);
+  if (result == AC_OK) result = OpenSoundBytes(std::move(bytes), std::filesystem::path(pathText).filename().string());
+  LogLeave("AudioFileStream::OpenMediaFile", "%s", AudioCodecErrorText(result).c_str());
+  return result;
+}
 
+ACErrorNum AudioFileStream::OpenSoundBytes(SoundFileBytes bytes, std::string name) {
+  Close();
   ACErrorNum result = AC_OK;
-  const uint16_t tag = GetMediaFormatFromPath(path);
+  // The content decides: a WAV saved under another name is still a WAV, and bytes that are
+  // neither must not reach a decoder that would play them as noise.
+  const uint16_t tag = bytes ? GetMediaFormatFromContent(bytes->data.get(), bytes->size) : 0;
   if (tag == 0) {
-    result = AC_ERR_UNSUPPORTED;
+    result = AC_ERR_FORMAT;
   } else if ((ownedCodec_ = CreateAudioCodec(tag)) == nullptr) {
     result = AC_ERR_UNSUPPORTED;
-  } else if (!file_.Open(pathText)) {
-    result = AC_ERR_OPEN;
+  } else if (bytes->size > UINT32_MAX) {
+    result = AC_ERR_OPEN;  // the decoders count in 32 bits; the size limit keeps far below
   } else {
     codec_ = ownedCodec_.get();
-    result = codec_->Attach(file_.View(), file_.Size());
+    result = codec_->Attach(bytes->data.get(), static_cast<uint32_t>(bytes->size));
     if (result == AC_OK) {
       codec_->Reset();
       if (codec_->InitCodec() != AC_OK) {
@@ -58,13 +70,23 @@ ACErrorNum AudioFileStream::OpenMediaFile(std::string_view path) {
 
   if (result == AC_OK) {
     ReserveMixBuffer(kMixPortion);
-    name_ = std::filesystem::path(pathText).filename().string();
+    file_ = std::move(bytes);
+    name_ = std::move(name);
     isOpen_ = true;
   } else {
     Close();
   }
-  LogLeave("AudioFileStream::OpenMediaFile", "%s", AudioCodecErrorText(result).c_str());
   return result;
+}
+
+void AudioFileStream::SwapSound(AudioFileStream& other) {
+  std::swap(ownedCodec_, other.ownedCodec_);
+  std::swap(codec_, other.codec_);
+  std::swap(file_, other.file_);
+  std::swap(name_, other.name_);
+  std::swap(isOpen_, other.isOpen_);
+  std::swap(mixBuffer_, other.mixBuffer_);
+  std::swap(mixBufferSize_, other.mixBufferSize_);
 }
 
 bool AudioFileStream::IsPlaying() { return playing && !IsFinished(); }

@@ -1,12 +1,12 @@
 #pragma once
-// One sound file, read into memory and decoded by the decoder its extension calls for.
+// One sound file, read into memory and decoded by the decoder its content calls for.
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "audio/base/mapped_file.h"
 #include "audio/codec/audio_stream.h"
+#include "audio/codec/sound_file_bytes.h"
 
 namespace vocilex {
 
@@ -15,11 +15,18 @@ class AudioFileStream : public AudioStream {
   AudioFileStream() = default;
   ~AudioFileStream() override;
 
-  // Opens a ".wav" or ".mp3" file (whatever was open is closed first) and decodes its
-  // first blocks. Not real-time safe.
+  // Reads the file (ReadSoundFile) and opens it (OpenSoundBytes). Not real-time safe.
   ACErrorNum OpenMediaFile(std::string_view path);
+  // Opens a sound file read before, which other streams may play too (whatever was open is
+  // closed first), and decodes its first blocks. A RIFF/WAVE file is decoded as WAV and MPEG
+  // audio as MP3, whatever the file's name; anything else is AC_ERR_FORMAT. name: the file's
+  // name and extension, without its folder. Not real-time safe.
+  ACErrorNum OpenSoundBytes(SoundFileBytes bytes, std::string name);
   // Releases decoder and file. Safe when closed. Not while another thread mixes.
   void Close();
+  // Exchanges what the two streams play (file, decoder and its position, mixing scratch); the
+  // playing flags and volumes stay. Does not allocate. Not while another thread mixes either.
+  void SwapSound(AudioFileStream& other);
 
   // Taking part in mixing and not yet at its end. Real-time safe.
   bool IsPlaying();
@@ -32,7 +39,7 @@ class AudioFileStream : public AudioStream {
 
  private:
   std::unique_ptr<AudioCodecBse> ownedCodec_;
-  MappedFile file_;
+  SoundFileBytes file_;
   std::string name_;
   bool isOpen_ = false;
 };

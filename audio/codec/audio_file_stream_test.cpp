@@ -1,15 +1,22 @@
 #include "audio/codec/audio_file_stream.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/codec/media_format.h"
+#include "audio/codec/mpeg_frame_sync.h"
 #include "audio/codec/sample_mix.h"
 #include "audio/codec/test_support.h"
 
 namespace vocilex {
 namespace {
 
+using codec_test::FormatChunk;
 using codec_test::PcmLayout;
+using codec_test::RiffBuilder;
 using codec_test::SinePcm;
 using codec_test::WavImage;
 using codec_test::WriteFile;
@@ -43,6 +50,82 @@ TEST(MediaFormatTest, ExtensionsDecideTheDecoder) {
   EXPECT_EQ(CreateAudioCodec(2), nullptr);
 }
 
+// Frames of MPEG 1 layer 3 at 128 kbit/s and 44100 Hz (417 bytes each), the header and silence.
+std::vector<uint8_t> MpegFrames(int count, uint8_t sampleRateBits = 0x90) {
+  std::vector<uint8_t> frame(sampleRateBits == 0x90 ? 417 : 384);  // 0x94: 48000 Hz
+  frame[0] = 0xFF;
+  frame[1] = 0xFB;
+  frame[2] = sampleRateBits;
+  std::vector<uint8_t> frames;
+  for (int i = 0; i < count; ++i) frames.insert(frames.end(), frame.begin(), frame.end());
+  return frames;
+}
+
+std::vector<uint8_t> Joined(std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// An ID3v2 tag of body bytes (its size "synchsafe", seven bits to a byte), with a footer when asked.
+std::vector<uint8_t> Id3v2Tag(size_t body, bool footer = false) {
+  std::vector<uint8_t> tag = {'I', 'D', '3', 4, 0, static_cast<uint8_t>(footer ? 0x10 : 0)};
+  for (int shift : {21, 14, 7, 0}) tag.push_back(static_cast<uint8_t>((body >> shift) & 0x7f));
+  tag.resize(tag.size() + body + (footer ? 10 : 0), 0xFF);  // 0xFF bytes: no frame may be taken from them
+  return tag;
+}
+
+std::vector<uint8_t> Noise(size_t size) {
+  std::vector<uint8_t> noise(size);
+  uint32_t seed = 12345;
+  for (uint8_t& byte : noise) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  return noise;
+}
+
+TEST(MediaFormatTest, TheContentDecidesTheDecoder) {
+  const std::vector<uint8_t> wav = WavImage(kEngine, Constant(1000, 100));
+  std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+  jpeg = Joined(jpeg, Noise(8000));
+  std::vector<uint8_t> oneHeaderInNoise = Noise(8000);
+  std::copy_n(MpegFrames(1).begin(), 4, oneHeaderInNoise.begin() + 100);
+  std::vector<uint8_t> id3v1(128, 0);
+  id3v1[0] = 'T', id3v1[1] = 'A', id3v1[2] = 'G';
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint16_t tag;
+  } cases[] = {
+      {"WAV", wav, 1},
+      {"RIFF/WAVE of another format (the WAV decoder refuses it)",
+       RiffBuilder().Chunk("fmt ", FormatChunk(kEngine, 85)).Build(), 1},
+      {"frames", MpegFrames(8), 85},
+      {"frames behind ID3v2 tags, one with a footer", Joined(Joined(Id3v2Tag(300), Id3v2Tag(20, true)), MpegFrames(8)),
+       85},
+      {"frames behind padding", Joined(std::vector<uint8_t>(5000, 0), MpegFrames(8)), 85},
+      {"two frames that are the whole sound", MpegFrames(2), 85},
+      {"three frames and an ID3v1 tag", Joined(MpegFrames(3), id3v1), 85},
+      {"one frame", MpegFrames(1), 0},
+      {"frames that disagree on the rate", Joined(Joined(MpegFrames(2), MpegFrames(2, 0x94)), MpegFrames(1)), 0},
+      {"frames beyond the search", Joined(std::vector<uint8_t>(kMpegSyncSearchBytes + 1, 0), MpegFrames(8)), 0},
+      {"an ID3v2 tag alone", Id3v2Tag(300), 0},
+      {"noise", Noise(65536), 0},
+      {"one frame header in noise", oneHeaderInNoise, 0},
+      {"a JPEG picture", jpeg, 0},
+      {"too short", {'R', 'I', 'F', 'F'}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetMediaFormatFromContent(c.bytes.data(), c.bytes.size()), c.tag) << c.what;
+}
+
+TEST(MediaFormatTest, MpegAudioOfEveryVersionIsRecognised) {
+  TempFolder dir;
+  for (const uint32_t rate : {44100u, 22050u, 8000u}) {  // MPEG 1, 2 and 2.5
+    const PcmLayout layout{1, 16, rate};
+    WriteFile(dir.File("in.wav"), WavImage(layout, SinePcm(layout, rate / 2, 440.0, 0.5)));
+    ASSERT_TRUE(codec_test::EncodeMp3(dir.File("in.wav"), dir.File("out.mp3"), false, rate));
+    const std::vector<uint8_t> mp3 = codec_test::ReadFile(dir.File("out.mp3"));
+    EXPECT_EQ(GetMediaFormatFromContent(mp3.data(), mp3.size()), 85) << rate;
+  }
+}
+
 TEST(AudioFileStreamTest, OpenReportsWhatIsWrongWithAFile) {
   TempFolder dir;
   WriteFile(dir.File("good.wav"), WavImage(kEngine, Constant(1000, 100)));
@@ -51,6 +134,7 @@ TEST(AudioFileStreamTest, OpenReportsWhatIsWrongWithAFile) {
             std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
   WriteFile(dir.File("twelve.wav"), WavImage(PcmLayout{1, 12, 44100}, std::vector<uint8_t>(64)));
   WriteFile(dir.File("sound.wave"), WavImage(kEngine, Constant(1000, 100)));
+  WriteFile(dir.File("wav.mp3"), WavImage(kEngine, Constant(1000, 100)));
   const std::vector<uint8_t> good = WavImage(kEngine, Constant(1000, 100));
   WriteFile(dir.File("cut.wav"), std::vector<uint8_t>(good.begin(), good.begin() + 30));
   WriteFile(dir.File("huge-chunk.wav"), codec_test::RiffBuilder()
@@ -58,26 +142,22 @@ TEST(AudioFileStreamTest, OpenReportsWhatIsWrongWithAFile) {
                                             .Chunk("junk", {1, 2, 3, 4}, 0xfffffff0u)
                                             .Chunk("data", Constant(1000, 100))
                                             .Build());
-  std::vector<uint8_t> noise(4096);
-  uint32_t seed = 12345;
-  for (uint8_t& byte : noise) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-  WriteFile(dir.File("noise.wav"), noise);
-  WriteFile(dir.File("noise.mp3"), noise);  // MP3 has no header to check: it opens and plays noise or nothing
+  WriteFile(dir.File("noise.wav"), Noise(4096));
+  WriteFile(dir.File("noise.mp3"), Noise(4096));
+  // Above the limit by one byte; sparse, so it costs no disk.
+  WriteFile(dir.File("too-large.wav"), good);
+  ASSERT_EQ(::truncate(dir.File("too-large.wav").c_str(), static_cast<off_t>(kMaxSoundFileBytes + 1)), 0);
   const struct {
     const char* name;
     ACErrorNum result;
   } cases[] = {
-      {"good.wav", AC_OK},
-      {"missing.wav", AC_ERR_OPEN},
-      {"empty.wav", AC_ERR_OPEN},
-      {"text.wav", AC_ERR_FORMAT},
-      {"twelve.wav", AC_ERR_FORMAT},
-      {"cut.wav", AC_ERR_FORMAT},
-      {"huge-chunk.wav", AC_ERR_FORMAT},
-      {"noise.wav", AC_ERR_FORMAT},
-      {"noise.mp3", AC_OK},
-      {"sound.wave", AC_ERR_UNSUPPORTED},
-      {"missing.ogg", AC_ERR_UNSUPPORTED},  // judged by the name before any opening
+      {"good.wav", AC_OK},          {"missing.wav", AC_ERR_OPEN},
+      {"empty.wav", AC_ERR_OPEN},   {"too-large.wav", AC_ERR_OPEN},
+      {"text.wav", AC_ERR_FORMAT},  {"twelve.wav", AC_ERR_FORMAT},
+      {"cut.wav", AC_ERR_FORMAT},   {"huge-chunk.wav", AC_ERR_FORMAT},
+      {"noise.wav", AC_ERR_FORMAT}, {"noise.mp3", AC_ERR_FORMAT},
+      {"sound.wave", AC_OK},  // the content decides, not the name
+      {"wav.mp3", AC_OK},
   };
   for (const auto& c : cases) {
     AudioFileStream stream;
@@ -85,6 +165,13 @@ TEST(AudioFileStreamTest, OpenReportsWhatIsWrongWithAFile) {
     EXPECT_EQ(stream.isOpen(), c.result == AC_OK) << c.name;
     EXPECT_EQ(CheckMediaFile(dir.File(c.name)), c.result) << c.name;
   }
+  // A WAV named .mp3 plays its samples, not its bytes decoded as MPEG.
+  AudioFileStream stream;
+  ASSERT_EQ(stream.OpenMediaFile(dir.File("wav.mp3")), AC_OK);
+  int16_t mix[100] = {};
+  stream.MixInto(mix, 100);
+  EXPECT_EQ(mix[0], 1000);
+  EXPECT_EQ(mix[99], 1000);
 }
 
 TEST(AudioFileStreamTest, OpeningAnotherFileClosesTheFirstEvenWhenItFails) {

@@ -1,9 +1,11 @@
 #include "audio/codec/media_format.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "audio/codec/audio_codec_mp3.h"
 #include "audio/codec/audio_codec_wav.h"
+#include "audio/codec/mpeg_frame_sync.h"
 
 namespace vocilex {
 
@@ -25,6 +27,13 @@ uint16_t GetMediaFormatFromPath(std::string_view path) {
   const std::string extension = std::filesystem::path(path).extension().string();
   if (EqualsIgnoringAsciiCase(extension, ".wav")) return kWaveFormatPcm;
   if (EqualsIgnoringAsciiCase(extension, ".mp3")) return kWaveFormatMpegLayer3;
+  return 0;
+}
+
+uint16_t GetMediaFormatFromContent(const uint8_t* data, size_t size) {
+  if (data == nullptr) return 0;
+  if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0) return kWaveFormatPcm;
+  if (LooksLikeMpegAudio(data, size)) return kWaveFormatMpegLayer3;
   return 0;
 }
 

@@ -26,6 +26,23 @@ bool IsExtensiblePcm(const uint8_t* data, size_t length, const RiffChunk& fmt) {
   return std::memcmp(data + fmt.dataOffset + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
 }
 
+// Whether the bytes from start to the end are whole chunks, one after another, each named by
+// four printable characters (the pad byte of the last one may be missing).
+bool WholeChunksToTheEnd(const uint8_t* data, size_t length, size_t start) {
+  size_t position = start;
+  while (position < length) {
+    if (length - position < kChunkHeaderSize) return false;
+    for (size_t i = 0; i < 4; ++i) {
+      if (data[position + i] < 0x20 || data[position + i] > 0x7e) return false;
+    }
+    const uint32_t size = ReadLe32(data + position + 4);
+    const uint64_t step = uint64_t{kChunkHeaderSize} + size + (size & 1u);
+    if (step > length - position) return step - (size & 1u) == length - position;
+    position += static_cast<size_t>(step);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<RiffChunk> RiffFindChunk(const uint8_t* data, size_t length, size_t start, const char (&id)[5]) {
@@ -87,7 +104,12 @@ std::optional<WavLayout> ParseWavHeader(const uint8_t* data, size_t length) {
   const std::optional<RiffChunk> samples = RiffFindChunk(data, length, static_cast<size_t>(afterFormat), "data");
   if (!samples) return std::nullopt;
   layout.dataOffset = samples->dataOffset;
-  layout.dataSize = std::min<size_t>(samples->declaredSize, length - samples->dataOffset);
+  // A recorder that was interrupted leaves the sizes it meant to fill in at the end: 0 or
+  // 0xFFFFFFFF. Either way the samples run to the end of the file, unless what follows a data
+  // chunk of size 0 is plainly more chunks: then the sound is really empty.
+  const size_t present = length - samples->dataOffset;
+  const bool unfinished = samples->declaredSize == 0 && !WholeChunksToTheEnd(data, length, samples->dataOffset);
+  layout.dataSize = unfinished ? present : std::min<size_t>(samples->declaredSize, present);
   return layout;
 }
 

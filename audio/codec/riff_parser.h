@@ -26,12 +26,14 @@ std::optional<RiffChunk> RiffFindChunk(const uint8_t* data, size_t length, size_
 struct WavLayout {
   WaveFormatEx format;    // block align and byte rate recomputed from the other fields
   size_t dataOffset = 0;  // first sample byte
-  size_t dataSize = 0;    // sample bytes present in the file
+  size_t dataSize = 0;    // sample bytes present in the file (a declared 0 may mean all: see below)
 };
 
 // Parses an integer-PCM RIFF/WAVE file (format tag 1, or the extensible format with the
 // PCM sub-format, reported as tag 1). Fails on anything else, on a format with no
-// channels, no sample rate or no bits per sample, and on a missing "data" chunk.
+// channels, no sample rate or no bits per sample, and on a missing "data" chunk. A "data" chunk
+// declared larger than the file, or of size 0 with bytes behind it that are not more chunks (a
+// recording cut off before its sizes were written), holds the bytes to the end of the file.
 std::optional<WavLayout> ParseWavHeader(const uint8_t* data, size_t length);
 
 }  // namespace vocilex

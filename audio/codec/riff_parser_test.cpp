@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/codec/test_support.h"
 
 namespace vocilex {
@@ -49,12 +51,16 @@ TEST(RiffParserTest, IgnoresStoredBlockAlignAndByteRate) {
   EXPECT_EQ(layout->format.avgBytesPerSec, 88200u);
 }
 
-TEST(RiffParserTest, DataChunkLongerThanTheFileKeepsTheBytesPresent) {
-  const std::vector<uint8_t> file =
-      RiffBuilder().Chunk("fmt ", FormatChunk(kStereo16)).Chunk("data", Samples(100), 0x7fffffff).Build();
-  const auto layout = ParseWavHeader(file.data(), file.size());
-  ASSERT_TRUE(layout);
-  EXPECT_EQ(layout->dataSize, 100u);
+TEST(RiffParserTest, ADataSizeBeyondTheFileOrLeftUnwrittenReadsTheBytesPresent) {
+  // A recorder that was cut off leaves the sizes it meant to fill in at the end: 0 or all ones.
+  for (const uint32_t declared : {0x7fffffffu, 0xffffffffu, 0u}) {
+    std::vector<uint8_t> file =
+        RiffBuilder().Chunk("fmt ", FormatChunk(kStereo16)).Chunk("data", Samples(100), declared).Build();
+    if (declared != 0x7fffffffu) std::fill(file.begin() + 4, file.begin() + 8, static_cast<uint8_t>(declared));
+    const auto layout = ParseWavHeader(file.data(), file.size());
+    ASSERT_TRUE(layout) << declared;
+    EXPECT_EQ(layout->dataSize, 100u) << declared;
+  }
 }
 
 // The 40-byte extensible format: the PCM fields, cbSize 22, valid bits, channel mask and

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "gui/skin/bmp_reader.h"
-#include "gui/skin/read_file_bytes.h"
+#include "platform/files/whole_file.h"
 
 namespace vocilex {
 

@@ -1,7 +1,7 @@
 #include "gui/skin/dyn_rgn.h"
 
-#include "gui/skin/read_file_bytes.h"
 #include "gui/skin/region_reader.h"
+#include "platform/files/whole_file.h"
 
 namespace vocilex {
 

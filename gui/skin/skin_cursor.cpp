@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "audio/base/byte_order.h"
-#include "gui/skin/read_file_bytes.h"
+#include "platform/files/whole_file.h"
 
 namespace vocilex {
 namespace {

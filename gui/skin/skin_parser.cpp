@@ -13,10 +13,10 @@
 #include "gui/skin/bmp_reader.h"
 #include "gui/skin/dyn_bitmap.h"
 #include "gui/skin/dyn_rgn.h"
-#include "gui/skin/read_file_bytes.h"
 #include "gui/skin/skin_cursor.h"
 #include "gui/skin/skin_font.h"
 #include "gui/skin/skin_values.h"
+#include "platform/files/whole_file.h"
 
 namespace vocilex {
 

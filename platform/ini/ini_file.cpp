@@ -10,6 +10,8 @@
 #include <climits>
 #include <thread>
 
+#include "platform/files/whole_file.h"
+
 namespace vocilex::ini {
 namespace {
 
@@ -17,6 +19,7 @@ namespace {
 // for a script or an editor to write a configuration file, short enough for a click.
 constexpr int kReadingsBeforeAnEdit = 5;
 constexpr std::chrono::milliseconds kWaitBetweenReadings{25};
+constexpr int kReadingsOfAShrinkingFile = 3;
 
 class FileDescriptor {
  public:
@@ -50,43 +53,31 @@ FileStamp StampOf(const struct stat& status) {
 ReadReport ReadWhole(const std::string& path, std::string& text) {
   text.clear();
   ReadReport report;
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) {
-    report.error = errno;
-    report.result = errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+  FileBytes bytes;
+  int cause = 0;
+  // A file that shrank while it was read (another program rewriting it in place) is read again:
+  // a reading taken a moment later is whole, or at least tells the edit that it may be cut short.
+  bool read = false;
+  for (int attempt = 0; attempt < kReadingsOfAShrinkingFile && !read; ++attempt) {
+    read = ReadFileBytes(path, kMaxIniFileBytes, bytes, &cause);
+    if (!read && cause != EIO) break;
+  }
+  if (!read) {
+    report.result = cause == ENOENT  ? ReadResult::Missing
+                    : cause == EFBIG ? ReadResult::TooLarge
+                                     : ReadResult::Unreadable;
+    // A folder or a FIFO, and a file too large, are no failed call: they carry no errno.
+    const bool failedCall = cause != EFBIG && cause != EISDIR && cause != EINVAL;
+    report.error = failedCall ? cause : 0;
     return report;
   }
-  report.result = ReadResult::Unreadable;
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) {
-    report.error = errno;
-    return report;
-  }
-  if (!S_ISREG(status.st_mode)) return report;
-  report.result = ReadResult::TooLarge;
-  if (static_cast<uint64_t>(status.st_size) > kMaxIniFileBytes) return report;
-  char buffer[16 * 1024];
-  for (;;) {
-    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      report.error = errno;
-      report.result = ReadResult::Unreadable;
-      return report;
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<size_t>(got));
-    // The file may have grown since fstat.
-    if (text.size() > kMaxIniFileBytes) return report;
-  }
+  text.assign(reinterpret_cast<const char*>(bytes.data.get()), bytes.size);
   report.result = ReadResult::Ok;
-  report.stamp = StampOf(status);
   // A writer that changed the file in place while it was read leaves a newer stamp behind.
-  if (::fstat(file.get(), &status) == 0) {
-    const FileStamp after = StampOf(status);
-    report.settled = after == report.stamp && static_cast<int64_t>(text.size()) == after.size;
-    report.stamp = after;
-  }
+  report.stamp = StampOf(bytes.opened);
+  const FileStamp after = StampOf(bytes.status);
+  report.settled = after == report.stamp && static_cast<int64_t>(text.size()) == after.size;
+  report.stamp = after;
   return report;
 }
 

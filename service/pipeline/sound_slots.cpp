@@ -1,5 +1,8 @@
 // Background-sound and fun-sound slots of VcxIOStream. Service thread.
 
+#include <filesystem>
+#include <memory>
+
 #include "audio/base/log.h"
 #include "service/pipeline/vcx_io_stream.h"
 
@@ -7,11 +10,16 @@ namespace vocilex {
 
 namespace {
 
-// Opens the file on both sides of a slot. On any failure both sides are closed, so the slot
-// is either fully loaded or empty: the previous sound must not go on in one side only.
-ACErrorNum OpenBothSides(SoundSlot& slot, const std::string& path, size_t mixSamples) {
-  ACErrorNum result = slot.monitorSide.OpenMediaFile(path);
-  if (result == AC_OK) result = slot.virtualSide.OpenMediaFile(path);
+// Reads the file once and opens it on both sides of a slot, which share its bytes. On any
+// failure both sides are closed, so the slot is either fully loaded or empty: the previous
+// sound must not go on in one side only. Runs outside the slot locks: the engine thread only
+// tries them, and every sound of the kind would drop out while a large file is read.
+ACErrorNum LoadBothSides(SoundSlot& slot, const std::string& path, size_t mixSamples) {
+  SoundFileBytes bytes;
+  ACErrorNum result = ReadSoundFile(path, bytes);
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (result == AC_OK) result = slot.monitorSide.OpenSoundBytes(bytes, name);
+  if (result == AC_OK) result = slot.virtualSide.OpenSoundBytes(std::move(bytes), name);
   if (result != AC_OK) {
     slot.monitorSide.Close();
     slot.virtualSide.Close();
@@ -25,18 +33,18 @@ ACErrorNum OpenBothSides(SoundSlot& slot, const std::string& path, size_t mixSam
 ACErrorNum VcxIOStream::BsLoad(int slot, const std::string& path) {
   LogEnter("VcxIOStream::BsLoad", "%d, %s", slot, path.c_str());
   if (!ValidSoundSlot(slot, kBackSoundSlotCount)) return AC_ERR_OPEN;
-  ACErrorNum result;
+  auto loaded = std::make_unique<SoundSlot>();
+  const ACErrorNum result = LoadBothSides(*loaded, path, workBytes_ / 2);
+  loaded->monitorSide.SetLoop(true);
+  loaded->virtualSide.SetLoop(true);
   {
     std::lock_guard lock(backSoundLock_);
     SoundSlot& sound = backSounds_[slot];
-    result = OpenBothSides(sound, path, workBytes_ / 2);
-    if (result == AC_OK) {
-      sound.monitorSide.SetLoop(true);
-      sound.virtualSide.SetLoop(true);
-      sound.monitorSide.playing = true;
-      sound.virtualSide.playing = true;
-    }
+    sound.SwapSound(*loaded);
+    sound.monitorSide.playing = result == AC_OK;
+    sound.virtualSide.playing = result == AC_OK;
   }
+  // loaded now holds the previous sound, released here outside the lock.
   LogLeave("VcxIOStream::BsLoad", "%s", AudioCodecErrorText(result).c_str());
   return result;
 }
@@ -44,7 +52,9 @@ ACErrorNum VcxIOStream::BsLoad(int slot, const std::string& path) {
 void VcxIOStream::BsUnLoad(int slot) {
   LogEnter("VcxIOStream::BsUnLoad", "%d", slot);
   if (ValidSoundSlot(slot, kBackSoundSlotCount)) {
+    SoundSlot removed;  // released after the lock, like a replaced sound
     std::lock_guard lock(backSoundLock_);
+    backSounds_[slot].SwapSound(removed);
     CloseSlot(backSounds_[slot]);
   }
   LogLeave("VcxIOStream::BsUnLoad");
@@ -72,11 +82,12 @@ std::string VcxIOStream::BsGetFileName(int slot) {
 ACErrorNum VcxIOStream::EmsLoad(int slot, const std::string& path) {
   LogEnter("VcxIOStream::EmsLoad", "%d, %s", slot, path.c_str());
   if (!ValidSoundSlot(slot, kFunSoundSlotCount)) return AC_ERR_OPEN;
-  ACErrorNum result;
+  auto loaded = std::make_unique<SoundSlot>();
+  const ACErrorNum result = LoadBothSides(*loaded, path, workBytes_ / 2);
   {
     std::lock_guard lock(funSoundLock_);
     SoundSlot& sound = funSounds_[slot];
-    result = OpenBothSides(sound, path, workBytes_ / 2);
+    sound.SwapSound(*loaded);
     sound.monitorSide.playing = false;
     sound.virtualSide.playing = false;
     funSoundPaths_[slot] = result == AC_OK ? path : std::string();
@@ -87,7 +98,9 @@ ACErrorNum VcxIOStream::EmsLoad(int slot, const std::string& path) {
 
 void VcxIOStream::EmsUnLoadFrom(int firstSlot) {
   for (int slot = firstSlot < 0 ? 0 : firstSlot; slot < kFunSoundSlotCount; ++slot) {
+    SoundSlot removed;  // released after the lock, like a replaced sound
     std::lock_guard lock(funSoundLock_);
+    funSounds_[slot].SwapSound(removed);
     CloseSlot(funSounds_[slot]);
     funSoundPaths_[slot].clear();
   }

@@ -66,8 +66,8 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int32_t>::is
               std::atomic<uint16_t>::is_always_lock_free && std::atomic<uint8_t>::is_always_lock_free &&
               std::atomic<uint64_t>::is_always_lock_free);
 
-// One sound slot: the same file twice, so that the monitor and the virtual card each play
-// it from its start whatever their ring control did.
+// One sound slot: the same file decoded twice, so that the monitor and the virtual card each
+// play it from its start whatever their ring control did. Both sides share the file's bytes.
 struct SoundSlot {
   SoundSlotStream monitorSide;
   SoundSlotStream virtualSide;
@@ -76,6 +76,12 @@ struct SoundSlot {
   void PrepareMix(size_t samples) {
     monitorSide.PrepareMix(samples);
     virtualSide.PrepareMix(samples);
+  }
+  // Service thread, under the slot kind's lock: a sound loaded beside the slot takes its place.
+  // Does not allocate.
+  void SwapSound(SoundSlot& other) {
+    monitorSide.SwapSound(other.monitorSide);
+    virtualSide.SwapSound(other.virtualSide);
   }
 };
 
