@@ -17,6 +17,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
 #include "service/dbus/testing/bus_test_support.h"
+#include "gui/testing/window_on_service_test.h"
 #include "service/e2e/service_fixture.h"
 
 namespace vocilex::e2e {
@@ -27,12 +28,10 @@ using testing::WaitUntil;
 // The slot menu's item of the fourth voice effect ("Garbage"): the menu numbers them from 2.
 constexpr int kGarbageMenuItem = 5;
 
-class EffectSlotErrorsTest : public ServiceTest {
+class EffectSlotErrorsTest : public WindowOnServiceTest {
  protected:
   void SetUp() override {
-    ServiceTest::SetUp();
-    std::filesystem::copy(std::string(VOCILEX_STAGE_DIR) + "/skins", home_.File("skins"),
-                          std::filesystem::copy_options::recursive);
+    WindowOnServiceTest::SetUp();
     std::filesystem::create_directories(home_.File("Effects"));
     InstallEffect(VST_GAIN_FIXTURE, "Gain");
     testing::WriteWholeFile(home_.File("Effects/Empty.so"), "");
@@ -50,27 +49,7 @@ class EffectSlotErrorsTest : public ServiceTest {
                             "[veff_2]\nname=Odd values\n[veff_2_effect]\nvst=Gain\nnumParams=3\n"
                             "param_0=nan\nparam_1=inf\nparam_2=1e30\n"
                             "[veff_3]\nname=Garbage\n[veff_3_effect]\nvst=Garbage\nnumParams=0\n");
-    setenv("VOCILEX_HOME", home_.Path().c_str(), 1);
-    InstallGuiSeam(&seam_);
-  }
-  void TearDown() override {
-    InstallGuiSeam(nullptr);
-    unsetenv("VOCILEX_HOME");
-    if (HasFailure()) std::printf("--- vcx_cli.log\n%s\n", testing::ReadWholeFile(home_.File("vcx_cli.log")).c_str());
-    ServiceTest::TearDown();
-  }
-
-  // Runs the program; `run` gets the main window once it is connected to the service.
-  void RunConnected(const std::function<void(CVocilexDlg&)>& run) {
-    StartupHooks hooks;
-    hooks.wizard = [](IniConfig&) { return true; };
-    hooks.runWindow = [&](CVocilexDlg& window) {
-      const bool connected = WaitUntil([&] { return window.Controls().record->isEnabled(); }, 30000);
-      EXPECT_TRUE(connected);
-      if (connected) run(window);
-      window.OnExit();
-    };
-    EXPECT_EQ(RunVocilex({}, hooks), 0);
+    UseProgramFolder();
   }
 
   // The boxes shown since the last look; the record is emptied.
@@ -96,8 +75,6 @@ class EffectSlotErrorsTest : public ServiceTest {
     config.LoadAll();
     return config.activeEffect;
   }
-
-  testing::AnsweringSeam seam_;
 };
 
 TEST_F(EffectSlotErrorsTest, AnEffectThatCannotRunIsToldAtOnceAndItsSlotGoesOff) {

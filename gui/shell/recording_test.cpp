@@ -18,7 +18,7 @@
 #include "audio/engine/sound_devices.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
-#include "gui/testing/answering_seam.h"
+#include "gui/testing/window_on_service_test.h"
 #include "service/e2e/service_fixture.h"
 
 namespace vocilex::e2e {
@@ -77,40 +77,15 @@ bool DefaultPlaybackBecomes(const std::string& name) {
   });
 }
 
-class RecordingTest : public ServiceTest {
+class RecordingTest : public WindowOnServiceTest {
  protected:
   void SetUp() override {
-    ServiceTest::SetUp();
-    fs::copy(std::string(VOCILEX_STAGE_DIR) + "/skins", home_.File("skins"), fs::copy_options::recursive);
+    WindowOnServiceTest::SetUp();
     testing::WriteWholeFile(home_.File("config.ini"),
                             "[sys]\nwizard=1\nlogLevelSrv=4\nlogLevelCli=4\n"
                             "[soundcards]\ninput=Test Microphone\nmonitor=Test Speaker\n[monitors]\nmonitorOn=0\n");
-    setenv("VOCILEX_HOME", home_.Path().c_str(), 1);
     seam_.answer = mb::kIdYes;
-    InstallGuiSeam(&seam_);
-  }
-  void TearDown() override {
-    InstallGuiSeam(nullptr);
-    unsetenv("VOCILEX_HOME");
-    ServiceTest::TearDown();
-  }
-
-  // Runs the program; `run` gets the main window once the service is connected.
-  void RunWindow(const std::function<void(CVocilexDlg&)>& run) {
-    StartupHooks hooks;
-    hooks.wizard = [](IniConfig&) { return true; };
-    hooks.runWindow = [&](CVocilexDlg& window) {
-      const bool connected = Eventually(
-          [&] {
-            QCoreApplication::processEvents();
-            return window.Controls().record->isEnabled();
-          },
-          std::chrono::seconds(20));
-      EXPECT_TRUE(connected);
-      if (connected) run(window);
-      window.OnExit();
-    };
-    EXPECT_EQ(RunVocilex({}, hooks), 0);
+    UseProgramFolder();
   }
 
   // Records while a tone plays into the test microphone; the window then stops the recording
@@ -128,7 +103,6 @@ class RecordingTest : public ServiceTest {
     return std::find(seam_.texts.begin(), seam_.texts.end(), text) != seam_.texts.end();
   }
 
-  testing::AnsweringSeam seam_;
 };
 
 TEST_F(RecordingTest, AFailedSaveSaysSoAndOffersTheDialogAgainWithTheRecordingKept) {
@@ -138,7 +112,7 @@ TEST_F(RecordingTest, AFailedSaveSaysSoAndOffersTheDialogAgainWithTheRecordingKe
   const std::string saved = home_.File("call.wav");
   seam_.fileAnswers = {refused, home_.File("call")};  // the second without extension
 
-  RunWindow([&](CVocilexDlg& window) {
+  RunConnected([&](CVocilexDlg& window) {
     RecordCall(window);
     EXPECT_TRUE(DefaultPlaybackBecomes("Test Speaker")) << DefaultPlayback();
   });
@@ -156,7 +130,7 @@ TEST_F(RecordingTest, PlaybackReturnsToTheUsersDeviceWhenTheMonitorNamesNoneOrTh
   const std::string before = DefaultPlayback();
   ASSERT_FALSE(before.empty());
   ASSERT_FALSE(IsVirtualCardDeviceName(before));
-  RunWindow([&](CVocilexDlg& window) {
+  RunConnected([&](CVocilexDlg& window) {
     for (const char* monitor : {"", "Vocilex Output", "vocilex microphone"}) {
       SCOPED_TRACE(monitor);
       window.Controls().record->SetCheck(1);

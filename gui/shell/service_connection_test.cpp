@@ -29,6 +29,7 @@
 #include "gui/shell/vocilex_app.h"
 #include "gui/shell/vocilex_server_client.h"
 #include "gui/testing/answering_seam.h"
+#include "gui/testing/window_on_service_test.h"
 #include "service/dbus/bus_names.h"
 #include "service/dbus/testing/bus_test_support.h"
 #include "service/e2e/process_scan.h"
@@ -41,25 +42,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing::WaitUntil;
 
-class ServiceConnectionTest : public ServiceTest {
+class ServiceConnectionTest : public WindowOnServiceTest {
  protected:
   void SetUp() override {
-    ServiceTest::SetUp();
-    std::filesystem::copy(std::string(VOCILEX_STAGE_DIR) + "/skins", home_.File("skins"),
-                          std::filesystem::copy_options::recursive);
+    WindowOnServiceTest::SetUp();
     WriteToneWav(home_.File("backsounds/Rain.wav"), 300, 0.2, 1000);
     WriteToneWav(home_.File("backsounds/Wind.wav"), 500, 0.2, 1000);
     WriteProgramConfig("Deep", "");
     testing::WriteWholeFile(home_.File("voiceeffects.ini"),
                             "[sys]\nnumEffects=2\n[veff_0]\nname=Deep\n[veff_1]\nname=High\n");
-    setenv("VOCILEX_HOME", home_.Path().c_str(), 1);
-    InstallGuiSeam(&seam_);
-  }
-  void TearDown() override {
-    InstallGuiSeam(nullptr);
-    unsetenv("VOCILEX_HOME");
-    if (HasFailure()) std::printf("--- vcx_cli.log\n%s\n", testing::ReadWholeFile(home_.File("vcx_cli.log")).c_str());
-    ServiceTest::TearDown();
+    UseProgramFolder();
   }
 
   // The first effect slot holds `effect`, the first background slot Rain.
@@ -81,7 +73,6 @@ class ServiceConnectionTest : public ServiceTest {
     if (pid > 0) ::kill(pid, SIGKILL);
     return pid;
   }
-  static bool Connected(CVocilexDlg& window) { return window.Controls().record->isEnabled(); }
 
   // The live processes the bus daemon has forked: each start it was asked for begins as one.
   std::set<int> ActivationProcesses() {
@@ -133,24 +124,6 @@ class ServiceConnectionTest : public ServiceTest {
     return KillService() > 0 && WaitUntil([&] { return !seam_.texts.empty(); }, 10000);
   }
 
-  // Runs the program; `run` gets the main window as soon as it is on the screen.
-  void RunProgram(const std::function<void(CVocilexDlg&)>& run) {
-    StartupHooks hooks;
-    hooks.wizard = [](IniConfig&) { return true; };
-    hooks.runWindow = [&](CVocilexDlg& window) {
-      run(window);
-      window.OnExit();
-    };
-    EXPECT_EQ(RunVocilex({}, hooks), 0);
-  }
-  // The same once the window is connected to the service.
-  void RunConnected(const std::function<void(CVocilexDlg&)>& run) {
-    RunProgram([&](CVocilexDlg& window) {
-      const bool connected = WaitUntil([&] { return Connected(window); }, 30000);
-      ASSERT_TRUE(connected);
-      run(window);
-    });
-  }
 
   // The test microphone's tone reaches the virtual microphone before the deadline.
   static bool VoiceHeardBy(Clock::time_point deadline) { return HeardBy(440, deadline); }
@@ -162,8 +135,6 @@ class ServiceConnectionTest : public ServiceTest {
     }
     return false;
   }
-
-  testing::AnsweringSeam seam_;
 };
 
 // A start takes as long as the service needs; the window shows and runs meanwhile.
