@@ -89,12 +89,21 @@ bool IniConfig::EditConfig(const std::function<void(ini::IniDocument&)>& edit) {
   bool changed = true;
   funSoundsToWrite_.reset();
   ini::IniDocument result;
+  bool leftToTheOtherWriter = false;
   const bool written = ini::EditIniFile(
       configPath,
       [&](const ini::ReadReport& found, ini::IniDocument& config) {
         changed = configChanged_ = found.stamp != configStamp_;
         configWhole_ = found.settled;
         if (!configWhole_) {
+          // A save that changes nothing of its own (a slider set to the value it has) leaves a
+          // file that another program may still be writing to that program.
+          ini::IniDocument edited = config;
+          edit(edited);
+          if (edited.Serialize() == config.Serialize()) {
+            leftToTheOtherWriter = true;
+            return false;
+          }
           // Perhaps only half written by another program: what this record knew and does not
           // find is kept, and the fun sounds are written whole from the merge.
           config.AddMissingFrom(configAsRead_);
@@ -108,6 +117,8 @@ bool IniConfig::EditConfig(const std::function<void(ini::IniDocument&)>& edit) {
       [this](const ini::ReadReport& found, const ini::IniDocument& config) { return ConfigLooksWhole(found, config); });
   NoteConfigFileEdit(configPath, report);
   if (!written) return false;
+  // What this record knew of the file stays its knowledge until it writes the file again.
+  if (leftToTheOtherWriter) return true;
   configAsRead_ = std::move(result);
   // The record still knows the file's fun sounds when it wrote them, or when nobody else wrote
   // the file since it read them.
