@@ -207,6 +207,15 @@ size_t MemoryWaveDriver::CompleteNextOn(Direction direction, const std::string& 
   return completed;
 }
 
+void MemoryWaveDriver::CompleteAllQueued(Direction direction) {
+  std::lock_guard lock(mutex_);
+  for (MemoryWaveStream* s : streams_) {
+    if (s->GetDirection() != direction || s->Closed()) continue;
+    while (s->CompleteNext()) {
+    }
+  }
+}
+
 int MemoryWaveDriver::MixerReads() const {
   std::lock_guard lock(mutex_);
   return mixerReads_;

@@ -87,6 +87,9 @@ class MemoryWaveDriver final : public WaveDriver {
   // Each open stream of a device completes its oldest queued buffer, as CompleteNext does;
   // how many did. Safe while another thread closes and destroys those streams.
   size_t CompleteNextOn(Direction direction, const std::string& id, const void* bytes = nullptr, size_t count = 0);
+  // Every open stream of a direction completes all it has queued. Safe while another thread
+  // closes and destroys streams.
+  void CompleteAllQueued(Direction direction);
   int SetDefaultCalls() const;
   // How often any mixer's state was read.
   int MixerReads() const;

@@ -88,13 +88,8 @@ class BlockDriver {
     return true;
   }
 
-  // Every output plays what it has queued.
-  void PlayAll() {
-    for (wave::MemoryWaveStream* stream : driver_.Streams(wave::Direction::Output)) {
-      while (stream->CompleteNext()) {
-      }
-    }
-  }
+  // Every output plays what it has queued, also while the program closes one of them.
+  void PlayAll() { driver_.CompleteAllQueued(wave::Direction::Output); }
 
   // Samples played on a device since `from` bytes.
   std::vector<int16_t> PlayedOn(const std::string& id, size_t from = 0) {

@@ -580,7 +580,9 @@ TEST_F(VoiceServerTest, MonitoringOffClosesTheMonitorPlaybackWhileNoSoundPlaysTh
   ASSERT_EQ(server->EmoticPlay(0), kServerOk);
   EXPECT_EQ(speakerStreams(), 2u);
   EXPECT_EQ(monitorMiddle(1000), 300) << "the sound without the voice";
-  for (int block = 0; block < 20 && server->EmoticsStatus()[0] != 0; ++block) monitorMiddle(1000);
+  // Played to its end through the virtual microphone: the monitor's playback may close under a
+  // block fed to it once the sound has ended.
+  for (int block = 0; block < 20 && server->EmoticsStatus()[0] != 0; ++block) VirtualMiddle(1000);
   EXPECT_TRUE(testing::Eventually([&] { return speakerStreams() == 1; })) << "closed once the sound ended";
 
   // So is the active background sound.
