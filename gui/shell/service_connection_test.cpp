@@ -12,12 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,18 +79,7 @@ class ServiceConnectionTest : public WindowOnServiceTest {
       ADD_FAILURE() << "the bus daemon's process: " << daemon.error().message().toStdString();
       return found;
     }
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-      const std::string name = entry.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream stat(entry.path() / "stat");
-      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-      // "pid (name) state parent ..."; the name may hold spaces and parentheses.
-      std::istringstream rest(text.substr(std::min(text.rfind(')') + 1, text.size())));
-      char state = 0;
-      unsigned parent = 0;
-      if (rest >> state >> parent && parent == daemon.value() && state != 'Z') found.insert(std::stoi(name));
-    }
+    for (pid_t child : ChildProcesses(static_cast<pid_t>(daemon.value()))) found.insert(child);
     return found;
   }
 

@@ -80,6 +80,21 @@ int RunServiceProgram(const char* argument, const char* timeoutText) {
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 1;
 }
 
+// A call to the test object that never starts a server: the object is gone with its server.
+QDBusMessage TestObjectCall(const QString& testObject, const char* method, const QVariantList& arguments) {
+  QDBusMessage message = QDBusMessage::createMethodCall(testObject, kTestStreamObjectPath, kTestStreamInterface,
+                                                        QString::fromLatin1(method));
+  message.setArguments(arguments);
+  message.setAutoStartService(false);
+  return message;
+}
+
+// The error code a VeLoad reply carries; VST_ERR_LOAD for no answer.
+uint32_t VeLoadResult(const QDBusMessage& reply) {
+  const bool answered = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1;
+  return answered ? reply.arguments().first().toUInt() : static_cast<uint32_t>(VST_ERR_LOAD);
+}
+
 }  // namespace
 
 CVocilexServer::CVocilexServer(QDBusConnection connection) : connection_(std::move(connection)) {}
@@ -423,8 +438,7 @@ uint32_t CVocilexServer::TestVeLoad(int kind, const std::string& path) {
   const QDBusMessage reply =
       TestCall("VeLoad", {QVariant::fromValue<ushort>(static_cast<ushort>(kind)), QString::fromStdString(path)},
                kTestLoadTimeoutMs);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return VST_ERR_LOAD;
-  const uint32_t result = reply.arguments().first().toUInt();
+  const uint32_t result = VeLoadResult(reply);
   LogPoint("CVocilexServer::TestVeLoad", "%u: %s", result, VcxVstErrorText(static_cast<int>(result)).c_str());
   return result;
 }
@@ -472,10 +486,7 @@ void CVocilexServer::TestVeGetParams(int kind, std::vector<VstParam>& params) {
 void CVocilexServer::TestCallAsync(const char* method, const QVariantList& arguments, QObject* context,
                                    std::function<void(const QDBusMessage&)> answered) {
   const std::string scope = std::string("CVocilexServer::Test") + method;
-  QDBusMessage message = QDBusMessage::createMethodCall(testObject_, kTestStreamObjectPath, kTestStreamInterface,
-                                                        QString::fromLatin1(method));
-  message.setArguments(arguments);
-  message.setAutoStartService(false);
+  const QDBusMessage message = TestObjectCall(testObject_, method, arguments);
   LogEnter(scope.c_str());
   // A box in the server waits for its user: no time limit on the answer.
   auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, kWaitAsLongAsTheBus), context);
@@ -512,9 +523,7 @@ void CVocilexServer::TestVeLoadAsync(int kind, const std::string& path, QObject*
   }
   TestCallAsync("VeLoad", {QVariant::fromValue<ushort>(static_cast<ushort>(kind)), QString::fromStdString(path)},
                 context, [loaded = std::move(loaded)](const QDBusMessage& reply) {
-                  const bool answered =
-                      reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1;
-                  const uint32_t result = answered ? reply.arguments().first().toUInt() : static_cast<uint32_t>(VST_ERR_LOAD);
+                  const uint32_t result = VeLoadResult(reply);
                   LogPoint("CVocilexServer::TestVeLoadAsync", "%u: %s", result,
                            VcxVstErrorText(static_cast<int>(result)).c_str());
                   loaded(result);
@@ -524,12 +533,8 @@ void CVocilexServer::TestVeLoadAsync(int kind, const std::string& path, QObject*
 void CVocilexServer::TestStopAndUnLoadAllNoWait() {
   if (!HasTestObject()) return;
   const auto send = [this](const char* method, const QVariantList& arguments) {
-    QDBusMessage message = QDBusMessage::createMethodCall(testObject_, kTestStreamObjectPath, kTestStreamInterface,
-                                                          QString::fromLatin1(method));
-    message.setArguments(arguments);
-    message.setAutoStartService(false);
     LogPoint("CVocilexServer::TestStopAndUnLoadAllNoWait", "%s", method);
-    connection_.send(message);
+    connection_.send(TestObjectCall(testObject_, method, arguments));
   };
   send("Stop", {});
   for (ushort kind = 0; kind < 3; ++kind) send("VeUnLoad", {QVariant::fromValue(kind)});
