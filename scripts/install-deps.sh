@@ -14,7 +14,7 @@ build_packages=(
 run_packages=(pulseaudio dbus dbus-x11 pulseaudio-utils qt6-translations-l10n)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick lame pipewire pipewire-pulse wireplumber trayer
+  xvfb xauth xdotool x11-utils openbox imagemagick lame pipewire pipewire-pulse wireplumber trayer
 )
 
 wanted=("${build_packages[@]}" "${run_packages[@]}")

@@ -426,9 +426,14 @@ bool CVocilexServer::TestReloadObject(WindowHandle owner) {
   return true;
 }
 
-void CVocilexServer::TestCloseObject() {
+void CVocilexServer::TestCloseObject(Wait wait) {
   if (testObject_.isEmpty()) return;
-  TestCall("StreamRelease", {}, kCallTimeoutMs, "TestCloseObject");
+  if (wait == Wait::kYes) {
+    TestCall("StreamRelease", {}, kCallTimeoutMs, "TestCloseObject");
+  } else {
+    LogPoint("CVocilexServer::TestCloseObject", "StreamRelease without waiting");
+    connection_.send(TestObjectCall(testObject_, "StreamRelease", {}));
+  }
   testObject_.clear();
 }
 

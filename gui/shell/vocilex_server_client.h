@@ -103,7 +103,10 @@ class CVocilexServer {
   // True when a working test object exists or was made and its stream opened. With an owner
   // window, failures are shown there.
   bool TestReloadObject(WindowHandle owner);
-  void TestCloseObject();
+  // Releases the test object's stream and forgets the object. Without waiting (kNo) the release
+  // is only sent: the server takes it once a load it holds has returned.
+  enum class Wait { kYes, kNo };
+  void TestCloseObject(Wait wait = Wait::kYes);
   bool HasTestObject() const { return !testObject_.isEmpty(); }
   // The unique bus name of the test object; empty when there is none.
   const QString& TestObjectName() const { return testObject_; }

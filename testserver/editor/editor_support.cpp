@@ -24,7 +24,10 @@ int ShowBox(const std::string& caption, const std::string& text, unsigned flags)
               : icon == mb::kIconWarning  ? QMessageBox::Warning
               : icon == mb::kIconQuestion ? QMessageBox::Question
                                           : QMessageBox::Information);
-  if (flags & mb::kTopmost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  // The box belongs to no window of the client that asked (another process): it stays above
+  // every window, topmost or not, so that a click into the client's windows cannot bury it
+  // while the client waits for its answer.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
   if ((flags & 0xF) == mb::kYesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? mb::kIdYes : mb::kIdNo;

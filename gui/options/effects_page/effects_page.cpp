@@ -95,7 +95,11 @@ CPgEffects::CPgEffects(COptionsSheet& sheet) : COptionsPage(sheet, kDialogId, Di
   BuildControls();
 }
 
-CPgEffects::~CPgEffects() { GetServer().TestCloseObject(); }
+CPgEffects::~CPgEffects() {
+  // A load on its way holds the server: the page lets go of it without waiting for an answer.
+  if (loadRunning_) GetServer().TestStopAndUnLoadAllNoWait();
+  GetServer().TestCloseObject(loadRunning_ ? CVocilexServer::Wait::kNo : CVocilexServer::Wait::kYes);
+}
 
 void CPgEffects::BuildControls() {
   auto* used = new QGroupBox(Text(kUsedCaption), this);
@@ -231,9 +235,21 @@ void CPgEffects::TestStop() {
   LogInfo("CPgEffects::TestStop");
   ++testGeneration_;
   CVocilexServer& server = GetServer();
-  server.TestStop();
-  server.TestVeUnLoadAll();
+  if (loadRunning_) {
+    // The server takes these once the load it holds has returned; the page does not wait.
+    server.TestStopAndUnLoadAllNoWait();
+  } else {
+    server.TestStop();
+    server.TestVeUnLoadAll();
+  }
   sheet_.MonitorRestore();
+}
+
+void CPgEffects::UpdateServerButtons() {
+  // New and Edit open the effect editor, which talks to the server at once. Edit also needs a
+  // selected effect, as Delete does.
+  new_->setEnabled(!loadRunning_);
+  edit_->setEnabled(!loadRunning_ && delete_->isEnabled());
 }
 
 void CPgEffects::GuiUpdateEffectList() {
@@ -268,6 +284,7 @@ void CPgEffects::OnSelectEffetct(int n) {
   test_->setEnabled(any);
   delete_->setEnabled(any);
   edit_->setEnabled(any);
+  UpdateServerButtons();
   if (any) {
     const QTreeWidgetItem* item = list_->topLevelItem(n);
     usedVst_->setText(item != nullptr ? item->text(1) : QString());
@@ -301,33 +318,60 @@ void CPgEffects::TestStart(const std::string& name) {
     VcxMessageBox(WindowHandle(winId()), mb::kIconWarning, "%s", text.c_str());
     return;
   }
-  if (TestLoad(kVstEffect, entry)) {
-    TestLoad(kVstFilter, entry);
-    TestLoad(kVstEqualizer, entry);
+  // The selection made while a load is on its way is tried once that load has answered.
+  if (loadRunning_) return;
+  TestLoad(kVstEffect, entry, testGeneration_);
+}
+
+void CPgEffects::TestLoad(int kind, const VoiceEffectInfo& entry, unsigned generation) {
+  while (kind <= kVstEqualizer && entry.Slot(kind)->vst.empty()) ++kind;
+  if (kind > kVstEqualizer) {
+    TestPlayAfterSettling(generation);
+    return;
   }
+  const std::string path = GetVstPath(kind, entry.Slot(kind)->vst);
+  if (path.empty()) {
+    TestLoaded(kind, entry, path, static_cast<uint32_t>(VST_ERR_NOT_FOUND));
+    return;
+  }
+  loadRunning_ = true;
+  UpdateServerButtons();
+  GetServer().TestVeLoadAsync(kind, path, this, [this, kind, entry, path, generation](uint32_t error) {
+    loadRunning_ = false;
+    UpdateServerButtons();
+    if (generation != testGeneration_) {
+      // The test stopped meanwhile: what is selected now is tried, when the test is on.
+      if (testing_ && SelectedIndex() >= 0) TestStart(SelectedName());
+      return;
+    }
+    if (TestLoaded(kind, entry, path, error)) TestLoad(kind + 1, entry, generation);
+  });
+}
+
+bool CPgEffects::TestLoaded(int kind, const VoiceEffectInfo& entry, const std::string& path, uint32_t error) {
+  const VstSlotInfo& slot = *entry.Slot(kind);
+  if (error != 0) {
+    // One failed plug-in ends the try: what loaded before goes, nothing plays.
+    TestStop();
+    testing_ = false;
+    UncheckTest();
+    const std::string text =
+        FillResString(kStrLoadError, {path.empty() ? slot.vst : path, VcxVstErrorText(static_cast<int>(error))});
+    LogError("%s", text.c_str());
+    VcxMessageBox(WindowHandle(winId()), mb::kIconError, "%s", text.c_str());
+    return false;
+  }
+  GetServer().TestVeSetParams(kind, slot.params);
+  return true;
+}
+
+void CPgEffects::TestPlayAfterSettling(unsigned generation) {
   // The test server plays once the plug-ins have settled, unless the test stopped meanwhile.
-  const unsigned generation = testGeneration_;
   QTimer::singleShot(kTestStartDelayMs, this, [this, generation] {
     if (generation != testGeneration_) return;
     COptionsSheet::MonitorOff();
     GetServer().TestStart();
   });
-}
-
-bool CPgEffects::TestLoad(int kind, const VoiceEffectInfo& entry) {
-  const VstSlotInfo* slot = entry.Slot(kind);
-  if (slot == nullptr || slot->vst.empty()) return true;
-  const std::string path = GetVstPath(kind, slot->vst);
-  const uint32_t error = path.empty() ? static_cast<uint32_t>(VST_ERR_NOT_FOUND) : GetServer().TestVeLoad(kind, path);
-  if (error != 0) {
-    const std::string text =
-        FillResString(kStrLoadError, {path.empty() ? slot->vst : path, VcxVstErrorText(static_cast<int>(error))});
-    LogError("%s", text.c_str());
-    VcxMessageBox(WindowHandle(winId()), mb::kIconError, "%s", text.c_str());
-    return false;
-  }
-  GetServer().TestVeSetParams(kind, slot->params);
-  return true;
 }
 
 void CPgEffects::SetSlotLabel(int slot, const std::string& name) {

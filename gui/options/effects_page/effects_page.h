@@ -66,6 +66,8 @@ class CPgEffects : public COptionsPage {
   QRadioButton* ListenOnly() const { return listenOnly_; }
   QLabel* UsedVst() const { return usedVst_; }
   bool Testing() const { return testing_; }
+  // A plug-in of the tried effect is on its way into the test server.
+  bool LoadPending() const { return loadRunning_; }
 
  private:
   void BuildControls();
@@ -75,8 +77,15 @@ class CPgEffects : public COptionsPage {
   int SelectedIndex() const;
   std::string SelectedName() const;
   void TestStart(const std::string& name);
-  bool TestLoad(int kind, const VoiceEffectInfo& entry);
+  // Loads the entry's plug-ins one after the other from `kind` on without blocking the page:
+  // the test server may hold a load open while it shows a box about the plug-in's fault. The
+  // test plays once all have loaded; the first failure ends it.
+  void TestLoad(int kind, const VoiceEffectInfo& entry, unsigned generation);
+  // Takes the answer of one load; false after a failure, which it has shown.
+  bool TestLoaded(int kind, const VoiceEffectInfo& entry, const std::string& path, uint32_t error);
+  void TestPlayAfterSettling(unsigned generation);
   void TestStop();
+  void UpdateServerButtons();
   void OnUnTake(int slot);
   void SetSlotLabel(int slot, const std::string& name);
   void UncheckTest();
@@ -84,6 +93,7 @@ class CPgEffects : public COptionsPage {
   bool testing_ = false;
   // Counts test stops, so that a test start still waiting for its plug-ins is dropped.
   unsigned testGeneration_ = 0;
+  bool loadRunning_ = false;
 
   std::array<QLabel*, 3> slotNames_{};
   std::array<QPushButton*, 3> takeButtons_{};

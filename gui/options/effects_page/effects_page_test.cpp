@@ -304,6 +304,8 @@ TEST_F(EffectsPageTest, TestPlaysTheSelectionThroughTheTestServer) {
   Select("Robot");
   page_->TestBox()->click();
   EXPECT_TRUE(page_->Testing());
+  // The plug-ins load without blocking the page.
+  ASSERT_TRUE(TurnEventsUntil([&] { return !page_->LoadPending(); }));
   std::vector<VstParam> params;
   GetServer().TestVeGetParams(kVstEffect, params);
   ASSERT_EQ(params.size(), 6u) << "the effect plug-in is loaded with its stored values";
@@ -321,12 +323,14 @@ TEST_F(EffectsPageTest, TestPlaysTheSelectionThroughTheTestServer) {
 
   // A missing effect plug-in: its error, and the other kinds stay unloaded.
   Select("Broken");
-  EXPECT_TRUE(seam_.Shown("Effects/Missing.so\nError string: "));
+  EXPECT_TRUE(TurnEventsUntil([&] { return seam_.Shown("Effects/Missing.so\nError string: "); }));
+  EXPECT_FALSE(page_->TestBox()->isChecked()) << "a failed load ends the try";
   GetServer().TestVeGetParams(kVstFilter, params);
   EXPECT_TRUE(params.empty());
 
   // No selection switches the test off; leaving the page stops it and restores monitoring.
   Select("Deep");
+  page_->TestBox()->click();
   page_->List()->clearSelection();
   EXPECT_FALSE(page_->Testing());
   EXPECT_FALSE(page_->TestBox()->isChecked());
