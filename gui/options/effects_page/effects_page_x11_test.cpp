@@ -60,6 +60,7 @@ class WindowManager {
     // Its notes about menus and themes are no concern of the tests.
     posix_spawn_file_actions_t quiet;
     ::posix_spawn_file_actions_init(&quiet);
+    ::posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     if (::posix_spawnp(&pid_, program, &quiet, nullptr, argv, environ) != 0) pid_ = 0;
     ::posix_spawn_file_actions_destroy(&quiet);
