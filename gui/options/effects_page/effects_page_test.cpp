@@ -301,11 +301,16 @@ TEST_F(EffectsPageTest, TestPlaysTheSelectionThroughTheTestServer) {
   OpenPage();
   ASSERT_TRUE(GetServer().HasTestObject()) << "the page makes the test server object when first shown";
 
-  Select("Robot");
+  // The plug-ins load without blocking the page; what is selected while one is on its way is
+  // tried once it has answered.
+  Select("Deep");
   page_->TestBox()->click();
   EXPECT_TRUE(page_->Testing());
-  // The plug-ins load without blocking the page.
+  ASSERT_TRUE(page_->LoadPending());
+  EXPECT_FALSE(page_->EditButton()->isEnabled());
+  Select("Robot");
   ASSERT_TRUE(TurnEventsUntil([&] { return !page_->LoadPending(); }));
+  EXPECT_TRUE(page_->EditButton()->isEnabled());
   std::vector<VstParam> params;
   GetServer().TestVeGetParams(kVstEffect, params);
   ASSERT_EQ(params.size(), 6u) << "the effect plug-in is loaded with its stored values";
