@@ -239,7 +239,7 @@ TEST_F(ShortcutsPageTest, ActionRowsUseTheRoomAndShowApart) {
                   DrawnAction(list, 7, list.topLevelItem(b)->text(0)))
             << list.topLevelItem(a)->text(0).toStdString() << " / " << list.topLevelItem(b)->text(0).toStdString();
       }
-      EXPECT_EQ(list.topLevelItem(a)->toolTip(0), list.topLevelItem(a)->text(0));
+      EXPECT_EQ(list.topLevelItem(a)->toolTip(0).toStdString(), list.topLevelItem(a)->text(0).toStdString());
     }
   }
   SetStringLanguage(StringLanguage::English);
