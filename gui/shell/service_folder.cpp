@@ -17,6 +17,7 @@ namespace {
 constexpr size_t kMaxEnvironmentBytes = 4u << 20;
 
 std::optional<std::string> EnvironmentValue(pid_t pid, const std::string& name) {
+  // Someone else's process does not let its environment be read.
   std::ifstream environment("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
   if (!environment) return std::nullopt;
   const std::string wanted = name + "=";
@@ -26,7 +27,7 @@ std::optional<std::string> EnvironmentValue(pid_t pid, const std::string& name) 
     read += entry.size() + 1;
     if (entry.starts_with(wanted)) return entry.substr(wanted.size());
   }
-  // A process of someone else shows an unreadable file; an empty one is a zombie's.
+  // Nothing at all: a process that has ended and waits to be reaped.
   if (read == 0) return std::nullopt;
   return std::string();
 }
