@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
+#include <map>
 
 #include "audio/base/my_error.h"
 #include "gui/common/desktop_opener.h"
@@ -46,6 +48,25 @@ class DesktopSeam : public GuiSeam {
     if (!question) return mb::kIdOk;
     return answer == QMessageBox::Yes ? mb::kIdYes : mb::kIdNo;
   }
+  int ShowNotice(WindowHandle owner, const std::string& caption, const std::string& text, unsigned flags) override {
+    auto* box = new QMessageBox(
+        IconOf(flags), caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(caption),
+        QString::fromStdString(text), QMessageBox::Ok, OwnerWidget(owner));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    if (flags & mb::kSetForeground) box->activateWindow();
+    // Boxes the user closed have gone from the map's pointers; their entries are dropped here.
+    std::erase_if(notices_, [](const auto& entry) { return entry.second.isNull(); });
+    notices_[++lastNotice_] = box;
+    return lastNotice_;
+  }
+  void CloseNotice(int id) override {
+    const auto found = notices_.find(id);
+    if (found == notices_.end()) return;
+    if (found->second) found->second->close();
+    notices_.erase(found);
+  }
   bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
   void OpenUrlReporting(const QUrl& url, std::function<void()> failed) override {
     OpenWithDesktopOpener(url, std::move(failed));
@@ -82,6 +103,10 @@ class DesktopSeam : public GuiSeam {
     const QAction* chosen = menu.exec(at);
     return chosen == nullptr ? 0 : chosen->data().toInt();
   }
+
+ private:
+  std::map<int, QPointer<QMessageBox>> notices_;
+  int lastNotice_ = 0;
 };
 
 DesktopSeam desktopSeam;
@@ -101,6 +126,11 @@ std::string GuiSeam::GetSaveFileName(WindowHandle, const std::string&, const std
 }
 std::string GuiSeam::GetExistingDirectory(WindowHandle, const std::string&, const std::string&) { return {}; }
 int GuiSeam::RunPopupMenu(QMenu&, const QPoint&) { return 0; }
+int GuiSeam::ShowNotice(WindowHandle owner, const std::string& caption, const std::string& text, unsigned flags) {
+  ShowMessageBox(owner, caption, text, flags);
+  return 1;
+}
+void GuiSeam::CloseNotice(int) {}
 void GuiSeam::OpenUrlReporting(const QUrl& url, std::function<void()> failed) {
   if (!OpenUrl(url)) failed();
 }

@@ -23,6 +23,11 @@ class GuiSeam {
   // Shows a message box (flags and result as in audio/base/my_error.h, mb::).
   virtual int ShowMessageBox(WindowHandle owner, const std::string& caption, const std::string& text,
                              unsigned flags) = 0;
+  // A box that does not wait for the user: it shows a state that may end by itself, until the
+  // user closes it or the program takes it back with CloseNotice. Its id (never 0). By default
+  // it is a message box that the user answers at once, and there is nothing to take back.
+  virtual int ShowNotice(WindowHandle owner, const std::string& caption, const std::string& text, unsigned flags);
+  virtual void CloseNotice(int id);
   // Opens a document with the desktop's viewer; false when nothing could open it.
   virtual bool OpenUrl(const QUrl& url) = 0;
   // The same for a caller that must hear of a failure that comes later: `failed` runs (at once

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "audio/base/my_error.h"
 #include "audio/base/paths.h"
@@ -20,6 +23,7 @@
 #include "gui/common/list_files.h"
 #include "gui/common/message_boxes.h"
 #include "gui/common/own_device_filter.h"
+#include "gui/common/word_eliding_delegate.h"
 #include "gui/common/worker_thread.h"
 
 namespace vocilex {
@@ -234,6 +238,33 @@ TEST(LastErrorText, KeepsTheLastText) {
   EXPECT_EQ(GetLastErrorText(), "copy failed");
   SetLastErrorText("");
   EXPECT_EQ(GetLastErrorText(), "");
+}
+
+// Rows of one kind that differ in a number or a sign stay apart however narrow the column, as
+// long as it has room for a few letters of each word; a text that fits is shown whole.
+TEST(ElideLongestWordsFirst, KeepsNumbersAndSignsWhileItCuts) {
+  const QFontMetrics metrics(QApplication::font());
+  const std::vector<std::vector<QString>> kinds = {
+      {"Background 1 Volume +", "Background 1 Volume -", "Background 2 Volume +", "Background 3 Volume -"},
+      {QString::fromUtf8("Hintergrund 1 Lautstärke +"), QString::fromUtf8("Hintergrund 2 Lautstärke +"),
+       QString::fromUtf8("Hintergrund 3 Lautstärke +"), QString::fromUtf8("Hintergrund 3 Lautstärke -")},
+      {"Very long voice effect name 1", "Very long voice effect name 2", "Very long voice effect name 10"},
+  };
+  for (const auto& kind : kinds) {
+    const int whole = metrics.horizontalAdvance(kind.back());
+    EXPECT_EQ(ElideLongestWordsFirst(kind.back(), metrics, whole), kind.back());
+    // Down to about three letters and an ellipsis per word.
+    const int least = metrics.horizontalAdvance(QString(kind.front().size(), QLatin1Char('m'))) / 2;
+    for (int width = whole - 1; width >= least; width -= 3) {
+      std::set<QString> shown;
+      for (const QString& text : kind) {
+        const QString cut = ElideLongestWordsFirst(text, metrics, width);
+        EXPECT_LE(metrics.horizontalAdvance(cut), width) << cut.toStdString();
+        shown.insert(cut);
+      }
+      EXPECT_EQ(shown.size(), kind.size()) << kind.front().toStdString() << " at " << width << " px";
+    }
+  }
 }
 
 TEST(OwnDeviceFilter, KeepsOnlyTheUsersDevicesInOrder) {

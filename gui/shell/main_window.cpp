@@ -24,7 +24,11 @@
 #include "audio/config/fun_sound_slots.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/virtual_sound_card.h"
+#include "gui/common/gui_seam.h"
+#include "gui/common/message_boxes.h"
+#include "gui/shell/foreign_service_replacement.h"
 #include "gui/shell/global_hot_keys.h"
+#include "gui/shell/service_folder.h"
 #include "gui/shell/vocilex_server_client.h"
 #include "gui/skin/dyn_bitmap.h"
 #include "service/dbus/bus_names.h"
@@ -36,9 +40,10 @@ constexpr int kTimerMs = 200;
 constexpr unsigned kTitleId = 801;
 constexpr unsigned kSkinOpenErrorId = 146;
 constexpr unsigned kSkinErrorCaptionId = 202;
+constexpr unsigned kRestartPostponedId = 392;
 constexpr unsigned kRestartFailedId = 394;
-// A service that keeps ending is started again this often within a minute, then left alone.
-constexpr size_t kMaxRestartsPerMinute = 3;
+// A service that keeps ending is started again this often within a minute, then at the slow pace.
+constexpr int kMaxRestartsPerMinute = 3;
 
 // The skin file is named relative to the program folder and must stay inside it.
 bool SkinFileStaysInside(const std::string& stored) {
@@ -78,6 +83,11 @@ CVocilexDlg::CVocilexDlg(CVocilexServer& server)
   setAcceptDrops(true);
   setWindowIcon(QIcon(QString::fromStdString(GetExeFolder() + "pictures/vocilex.png")));
   ConnectControls();
+  restartMinute_ = new QTimer(this);
+  restartMinute_->setObjectName(QLatin1String(kRestartMinuteTimerName));
+  restartMinute_->setSingleShot(true);
+  restartMinute_->setInterval(kQuietRestartMs);
+  connect(restartMinute_, &QTimer::timeout, this, [this] { restartsThisMinute_ = 0; });
   quietRestarts_ = new QTimer(this);
   quietRestarts_->setObjectName(QLatin1String(kQuietRestartTimerName));
   quietRestarts_->setInterval(kQuietRestartMs);
@@ -310,10 +320,15 @@ void CVocilexDlg::OnStartServ() {
   LogEnter("CVocilexDlg::OnStartServ");
   serviceAbsent_ = false;
   orderlyStop_ = false;
-  quietRestarts_->stop();
+  // The voice is back; the slow pace goes on until this service has lasted a minute.
+  if (restartNotice_ != 0) CurrentGuiSeam().CloseNotice(std::exchange(restartNotice_, 0));
   const QDBusReply<QString> owner =
       QDBusConnection::sessionBus().interface()->serviceOwner(QString::fromLatin1(kServerBusName));
   serviceOwner_ = owner.isValid() ? owner.value() : QString();
+  if (ReplaceServiceOfAnotherFolder()) {
+    LogLeave("CVocilexDlg::OnStartServ", "another program folder's service");
+    return;
+  }
   server_.Open(WindowHandle(winId()));
   server_.CliStart();
   InitializeControls();
@@ -321,6 +336,31 @@ void CVocilexDlg::OnStartServ() {
   ReportEffectErrors(selectedEffect_);
   inTimerBox_ = false;
   LogLeave("CVocilexDlg::OnStartServ");
+}
+
+bool CVocilexDlg::ReplaceServiceOfAnotherFolder() {
+  auto* replacement = findChild<ForeignServiceReplacement*>();
+  if (replacement != nullptr && replacement->Running()) return true;
+  if (!BusOwnerWorksElsewhere(QDBusConnection::sessionBus(), QString::fromLatin1(kServerBusName), GetExeFolder())) {
+    return false;
+  }
+  if (replacement != nullptr) {
+    // Replaced once already, and the bus started another folder's again (a system unit, say):
+    // the window works with it rather than end it over and over.
+    LogWarning("The voice service works on another program folder; it is used as it is");
+    return false;
+  }
+  LogWarning("The voice service works on another program folder; it is replaced by this folder's");
+  // Its stop is an orderly one (it announces it), and nothing is sent to it meanwhile.
+  EnableControls(false);
+  QPointer<CVocilexDlg> window(this);
+  new ForeignServiceReplacement(this, [window](const std::string& error) {
+    if (!window) return;
+    if (!error.empty()) VcxMessageBox(WindowHandle(window->winId()), mb::kIconError, "%s", error.c_str());
+    // This folder's service may have come while the replacement still ran.
+    if (window->server_.ServiceRuns()) window->OnStartServ();
+  });
+  return true;
 }
 
 void CVocilexDlg::OnStopServ() {
@@ -348,46 +388,49 @@ void CVocilexDlg::OnServiceStopping(const QDBusMessage& signal) {
 }
 
 void CVocilexDlg::RestartService() {
-  const auto now = std::chrono::steady_clock::now();
-  while (!restarts_.empty() && now - restarts_.front() >= std::chrono::minutes(1)) restarts_.pop_front();
-  // A service that ran a minute since the window last started it ends a death loop: the next
-  // failure is news to the user again.
-  if (restarts_.empty()) restartFailureShown_ = false;
-  if (restarts_.size() >= kMaxRestartsPerMinute) {
-    LogError("The voice service ended %zu times within a minute; it is tried again once a minute", restarts_.size());
-    ReportRestartFailure({});
+  // Past the limit the slow pace makes the next try, a minute after the last one.
+  if (quietRestarts_->isActive()) return;
+  if (restartsThisMinute_ >= kMaxRestartsPerMinute) {
+    LogError("The voice service ended %d times within a minute; it is tried again once a minute", restartsThisMinute_);
+    ReportRestartFailure(kRestartPostponedId);
     return;
   }
-  restarts_.push_back(now);
+  if (restartsThisMinute_++ == 0) restartMinute_->start();
   LogWarning("The voice service ended without being stopped; starting it again");
   QPointer<CVocilexDlg> window(this);
-  server_.Open(WindowHandle(winId()), [window](const std::string& reason) {
-    if (window) window->ReportRestartFailure(reason);
+  server_.Open(WindowHandle(winId()), [window](const std::string&) {
+    // What the bus said is in the log; the box speaks the user's language.
+    if (window) window->ReportRestartFailure(kRestartFailedId);
   });
 }
 
 void CVocilexDlg::OnQuietRestart() {
-  // A service started meanwhile (by the user, by another program) ends the tries once the
-  // window connects to it.
-  if (!serviceAbsent_ || server_.ServiceRuns()) return;
-  restarts_.push_back(std::chrono::steady_clock::now());
+  // A service that runs at a tick has lasted since the last one (or was started by the user or
+  // another program meanwhile): the run of failures is over.
+  if (!serviceAbsent_ || server_.ServiceRuns()) {
+    EndRestartFailures();
+    return;
+  }
   LogInfo("Trying to start the voice service again");
   server_.Open(WindowHandle(winId()), [](const std::string& reason) {
     LogWarning("The voice service still cannot be started: %s", reason.c_str());
   });
 }
 
-void CVocilexDlg::ReportRestartFailure(const std::string& reason) {
+void CVocilexDlg::EndRestartFailures() {
+  quietRestarts_->stop();
+  restartMinute_->stop();
+  restartsThisMinute_ = 0;
+  // The next failure is news to the user again.
+  restartFailureShown_ = false;
+}
+
+void CVocilexDlg::ReportRestartFailure(unsigned textId) {
   if (!quietRestarts_->isActive()) quietRestarts_->start();
   if (std::exchange(restartFailureShown_, true)) return;
-  std::string text = TableText(kRestartFailedId);
-  if (!reason.empty()) text += "\n\n" + reason;
-  // Not from inside the bus's answer: the box waits for the user.
-  QTimer::singleShot(0, this, [this, text] {
-    inTimerBox_ = true;
-    PresentMessageBox(WindowHandle(winId()), TableText(kTitleId), text, mb::kIconError);
-    inTimerBox_ = false;
-  });
+  // The box does not wait for the user: it goes once the voice is back.
+  restartNotice_ =
+      CurrentGuiSeam().ShowNotice(WindowHandle(winId()), TableText(kTitleId), TableText(textId), mb::kIconError);
 }
 
 void CVocilexDlg::OnEmoticsSignal() { OnEmotics(); }
@@ -445,6 +488,8 @@ void CVocilexDlg::OnDestroy() {
   LogEnter("CVocilexDlg::OnDestroy");
   timer_.stop();
   quietRestarts_->stop();
+  restartMinute_->stop();
+  if (restartNotice_ != 0) CurrentGuiSeam().CloseNotice(std::exchange(restartNotice_, 0));
   server_.CliClose();
   delete tray_;
   tray_ = nullptr;

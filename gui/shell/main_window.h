@@ -38,11 +38,13 @@ class CVocilexDlg : public QWidget {
   Q_OBJECT
 
  public:
-  // A service that keeps ending is started again a few times a minute; past that limit the
-  // window says so once and then tries again quietly at this pace, so that the voice comes back
-  // by itself once the cause is gone. The timer that keeps the pace is the window's child of
-  // this name.
+  // A service that keeps ending is started again a few times within a minute of its first
+  // restart (the minute is the window's child timer of the first name); past that limit the
+  // window says so once and then tries again quietly at this pace, once a minute, until a try's
+  // service has lasted a whole minute, so that the voice comes back by itself once the cause is
+  // gone. The timer that keeps the pace is the window's child of the second name.
   static constexpr int kQuietRestartMs = 60000;
+  static constexpr char kRestartMinuteTimerName[] = "restartMinuteTimer";
   static constexpr char kQuietRestartTimerName[] = "quietRestartTimer";
 
   explicit CVocilexDlg(CVocilexServer& server);
@@ -125,14 +127,20 @@ class CVocilexDlg : public QWidget {
   void RefreshRadios();
   void SaveRecording();
   void StopRecording();
-  // Starts the service again after it ended without being stopped, a few times a minute at most.
+  // Starts the service again after it ended without being stopped, a few times a minute at most;
+  // past that, the next start waits for the slow pace.
   void RestartService();
-  // Tells the user once that the service could not be started again (until it has run a
-  // minute without a restart), and goes on trying quietly.
-  void ReportRestartFailure(const std::string& reason);
-  // A quiet start at the slow pace; its failure is only logged.
+  // Goes on trying quietly at the slow pace, and tells the user once (per run of failures) that
+  // the service is off: the box with `textId` stays until the voice is back.
+  void ReportRestartFailure(unsigned textId);
+  // A quiet start at the slow pace; its failure is only logged. A service that has lasted since
+  // the last tick ends the slow pace.
   void OnQuietRestart();
+  void EndRestartFailures();
   void OnDestroy();
+  // The running service works on another program folder: it is ended and this folder's started
+  // instead (once per window). True while that goes on: the window does not connect meanwhile.
+  bool ReplaceServiceOfAnotherFolder();
   // The oscilloscope is fed, and the on-air light looked up, only while the window can be seen.
   bool OsciWatched() const;
   void ResumeOsci();
@@ -161,10 +169,14 @@ class CVocilexDlg : public QWidget {
   // orderly stop: a service that ends without one is started again.
   QString serviceOwner_;
   bool orderlyStop_ = false;
-  // The starts of the last minute made by the window (restarts and quiet tries).
-  std::deque<std::chrono::steady_clock::time_point> restarts_;
-  bool restartFailureShown_ = false;
+  // The restarts made since the first of them, within a minute (the minute timer then resets
+  // the count); past the limit the slow pace (quietRestarts_ runs) takes over.
+  int restartsThisMinute_ = 0;
+  QTimer* restartMinute_ = nullptr;
   QTimer* quietRestarts_ = nullptr;
+  bool restartFailureShown_ = false;
+  // The box that says the service is off (0: none shown).
+  int restartNotice_ = 0;
   // A box raised from a timer tick runs its own event loop, in which further ticks arrive.
   bool inTimerBox_ = false;
   bool osciPending_ = false;

@@ -1,12 +1,15 @@
 // The main window and the real service as a user meets them: a service that is slow to start, a
 // service stopped while the user changes the slots, a service killed outright or ended by a
 // plug-in fault, one that keeps dying, the errors of a service that already ran, and a second
-// program folder on the same bus. The program runs in this process (offscreen) beside the
-// private bus and sound server; boxes and menus are answered by the seam.
+// program folder on the same bus, also while the first folder's service still runs. The program
+// runs in this process (offscreen) beside the private bus and sound server, boxes and menus
+// answered by the seam; where the program's own folder matters, the staged program runs.
 #include <signal.h>
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -38,6 +41,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using testing::WaitUntil;
+
+constexpr char kPostponedText[] =
+    "The voice service ended unexpectedly again and again. The next try to start it is postponed: Vocilex tries "
+    "again once a minute.\nYou can start it at once with \"Restart service\" in \"Options > General\".";
 
 class ServiceConnectionTest : public WindowOnServiceTest {
  protected:
@@ -83,6 +90,21 @@ class ServiceConnectionTest : public WindowOnServiceTest {
     return found;
   }
 
+  // Whether a service on this test's folder was started since `before` was taken, as far as the
+  // window has asked for one by now. A start it asked for is under way once a later call on its
+  // connection has been answered (the bus daemon starts the program before it reads the next
+  // message); something the bus started runs its program a moment later, and it may also be what
+  // another program asked for.
+  bool AServiceWasStartedSince(const std::set<int>& before) {
+    QDBusConnection::sessionBus().interface()->isServiceRegistered(QLatin1String(kServerBusName));
+    std::vector<int> started;
+    for (int process : ActivationProcesses()) {
+      if (!before.contains(process)) started.push_back(process);
+    }
+    if (!started.empty()) WaitUntil([&] { return !ServiceProcesses().empty(); }, 10000);
+    return !ServiceProcesses().empty();
+  }
+
   // The processes that run the service program on this test's program folder (which the window
   // names without the trailing "/").
   std::vector<pid_t> ServiceProcesses() {
@@ -110,6 +132,16 @@ class ServiceConnectionTest : public WindowOnServiceTest {
     return KillService() > 0 && WaitUntil([&] { return !seam_.texts.empty(); }, 10000);
   }
 
+  // A program folder of its own whose background sound (880 Hz) plays.
+  static void MakeSecondFolder(testing::TempFolder& second) {
+    std::filesystem::copy(std::string(VOCILEX_STAGE_DIR) + "/skins", second.File("skins"),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(second.File("backsounds"));
+    WriteToneWav(second.File("backsounds/Hum.wav"), 880, 0.3, 10000);
+    testing::WriteWholeFile(second.File("config.ini"),
+                            ProgramConfig("activeBackSound=0\n", "[sound_0]\nfile=Hum.wav\ndescr=Hum\nvolume=100\n"));
+    testing::WriteWholeFile(second.File("voiceeffects.ini"), "[sys]\nnumEffects=0\n");
+  }
 
   // The test microphone's tone reaches the virtual microphone before the deadline.
   static bool VoiceHeardBy(Clock::time_point deadline) { return HeardBy(440, deadline); }
@@ -147,18 +179,8 @@ TEST_F(ServiceConnectionTest, ChangesWhileTheServiceIsStoppedAreKept) {
     const std::set<int> before = ActivationProcesses();
     ASSERT_TRUE(StopService());
     ASSERT_TRUE(WaitUntil([&] { return !Connected(window); }, 5000));
-    // The window has seen the stop and took it for one: it asked the bus for no new service. A
-    // start it asked for is under way once a later call on its connection has been answered
-    // (the bus daemon starts the program before it reads the next message).
-    QDBusConnection::sessionBus().interface()->isServiceRegistered(QLatin1String(kServerBusName));
-    std::vector<int> started;
-    for (int process : ActivationProcesses()) {
-      if (!before.contains(process)) started.push_back(process);
-    }
-    // Something the bus started since runs its program a moment later; it may also be what
-    // another program asked for.
-    if (!started.empty()) WaitUntil([&] { return !ServiceProcesses().empty(); }, 10000);
-    EXPECT_TRUE(ServiceProcesses().empty()) << "a service was started";
+    // The window has seen the stop and took it for one: it asked the bus for no new service.
+    EXPECT_FALSE(AServiceWasStartedSince(before)) << "a service was started";
     MainWindowControls& c = window.Controls();
     seam_.menuItems = {"Wind", "High"};
     emit c.soundConfigs[0]->clicked();
@@ -214,30 +236,90 @@ TEST_F(ServiceConnectionTest, AKilledServiceIsStartedAgain) {
   EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
 }
 
-// A service that keeps dying is started again a few times, then one message says so; a start
-// that fails says so once as well.
+// A service that keeps dying is started again a few times, then one box says that the next
+// try is postponed; a start that fails says so once as well. The boxes speak the configured
+// language and leave out what the bus says about the service's exit (it is in the log).
 TEST_F(ServiceConnectionTest, AServiceThatCannotComeBackIsReportedOnce) {
-  const std::string failed = "The voice service ended unexpectedly and could not be started again.";
   RunConnected([&](CVocilexDlg&) {
     ASSERT_TRUE(KillIntoTheRestartLimit());
     EXPECT_FALSE(ServiceRuns());
   });
   ASSERT_EQ(seam_.texts.size(), 1u);
-  EXPECT_EQ(seam_.texts[0].rfind(failed, 0), 0u) << seam_.texts[0];
+  EXPECT_EQ(seam_.texts[0], kPostponedText);
 
-  // The next run: the service's lock is held while it is started again, so the start fails.
-  seam_.texts.clear();
-  RunConnected([&](CVocilexDlg&) {
-    ASSERT_GT(KillService(), 0);
-    // The lock is free once the killed process is gone (the window has not heard of it yet).
-    SingleInstanceLock lock;
-    ASSERT_TRUE(
-        Eventually([&] { return lock.Take(SingleInstanceLock::DefaultPath()) == SingleInstanceLock::Result::kTaken; },
-                   std::chrono::seconds(10)));
-    EXPECT_TRUE(WaitUntil([&] { return !seam_.texts.empty(); }, 30000));
+  // The next runs: the service's lock is held while it is started again, so the start fails.
+  const struct {
+    const char* lang;
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {"en", "de_DE.UTF-8",
+       "The voice service ended unexpectedly and could not be started again.\nYou can start it with \"Restart "
+       "service\" in \"Options > General\"."},
+      {"de", "de_DE.UTF-8",
+       "Der Stimmdienst wurde unerwartet beendet und konnte nicht wieder gestartet werden.\nSie können ihn mit "
+       "\"Dienst neu starten\" unter \"Optionen > Allgemein\" starten."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    std::string config = ProgramConfig("", "[effects]\neff_0=Deep\n");
+    config.replace(config.find("lang=en"), 7, std::string("lang=") + c.lang);
+    testing::WriteWholeFile(home_.File("config.ini"), config);
+    setenv("LANGUAGE", c.locale, 1);
+    setenv("LANG", c.locale, 1);
+    seam_.texts.clear();
+    RunConnected([&](CVocilexDlg&) {
+      ASSERT_GT(KillService(), 0);
+      // The lock is free once the killed process is gone (the window has not heard of it yet).
+      SingleInstanceLock lock;
+      ASSERT_TRUE(
+          Eventually([&] { return lock.Take(SingleInstanceLock::DefaultPath()) == SingleInstanceLock::Result::kTaken; },
+                     std::chrono::seconds(10)));
+      EXPECT_TRUE(WaitUntil([&] { return !seam_.texts.empty(); }, 30000));
+    });
+    unsetenv("LANGUAGE");
+    unsetenv("LANG");
+    ASSERT_EQ(seam_.texts.size(), 1u);
+    EXPECT_EQ(seam_.texts[0], c.text);
+  }
+}
+
+// Past the restart limit the service is started once a minute however often it ends, the box
+// that says so goes once the voice is back, and the log says it once. The test drives the
+// window's minute timers instead of waiting for them.
+TEST_F(ServiceConnectionTest, PastTheRestartLimitTheServiceIsStartedOnceAMinute) {
+  RunConnected([&](CVocilexDlg& window) {
+    ASSERT_TRUE(KillIntoTheRestartLimit());
+    ASSERT_EQ(seam_.texts.size(), 1u);
+    EXPECT_EQ(seam_.texts[0], kPostponedText);
+    EXPECT_EQ(seam_.openNotices.size(), 1u);
+    auto* minute = window.findChild<QTimer*>(QLatin1String(CVocilexDlg::kRestartMinuteTimerName));
+    auto* pace = window.findChild<QTimer*>(QLatin1String(CVocilexDlg::kQuietRestartTimerName));
+    ASSERT_NE(minute, nullptr);
+    ASSERT_NE(pace, nullptr);
+    for (int minutes = 1; minutes <= 3; ++minutes) {
+      SCOPED_TRACE(::testing::Message() << "minute " << minutes);
+      // A minute goes by: the minute of the restarts ends and the slow pace's next try is due.
+      ASSERT_TRUE(QMetaObject::invokeMethod(minute, "timeout"));
+      ASSERT_TRUE(QMetaObject::invokeMethod(pace, "timeout"));
+      ASSERT_TRUE(WaitUntil([&] { return Connected(window); }, 30000));
+      EXPECT_TRUE(seam_.openNotices.empty()) << "the box stayed after the voice came back";
+      // The service ends again at once: it waits for the next minute.
+      const std::set<int> before = ActivationProcesses();
+      ASSERT_GT(KillService(), 0);
+      ASSERT_TRUE(WaitUntil([&] { return !Connected(window); }, 10000));
+      EXPECT_FALSE(AServiceWasStartedSince(before)) << "a second start within the minute";
+    }
+    EXPECT_TRUE(pace->isActive());
   });
-  ASSERT_EQ(seam_.texts.size(), 1u);
-  EXPECT_EQ(seam_.texts[0].rfind(failed, 0), 0u) << seam_.texts[0];
+  EXPECT_EQ(seam_.texts.size(), 1u);
+  const std::string log = testing::ReadWholeFile(home_.File("vcx_cli.log"));
+  size_t said = 0;
+  for (size_t at = log.find("times within a minute"); at != std::string::npos;
+       at = log.find("times within a minute", at + 1)) {
+    ++said;
+  }
+  EXPECT_EQ(said, 1u);
 }
 
 // Past the restart limit the window goes on starting the service quietly at a slow pace: a try
@@ -264,11 +346,14 @@ TEST_F(ServiceConnectionTest, PastTheRestartLimitTheServiceIsTriedAgainQuietly) 
       EXPECT_FALSE(Connected(window));
       EXPECT_TRUE(pace->isActive());
     }
-    // The cause is gone: the next try brings the service and the voice back.
+    // The cause is gone: the next try brings the service and the voice back, and the slow pace
+    // ends once the service has lasted until the next tick.
     const Clock::time_point tried = Clock::now();
     ASSERT_TRUE(QMetaObject::invokeMethod(pace, "timeout"));
     EXPECT_TRUE(WaitUntil([&] { return Connected(window); }, 30000));
     EXPECT_TRUE(VoiceHeardBy(tried + std::chrono::seconds(30)));
+    EXPECT_TRUE(seam_.openNotices.empty());
+    ASSERT_TRUE(QMetaObject::invokeMethod(pace, "timeout"));
     EXPECT_FALSE(pace->isActive());
   });
   ASSERT_EQ(seam_.texts.size(), 1u);
@@ -279,20 +364,61 @@ TEST_F(ServiceConnectionTest, PastTheRestartLimitTheServiceIsTriedAgainQuietly) 
 // the bus's activation environment before.
 TEST_F(ServiceConnectionTest, AServiceStartedFromASecondProgramFolderReadsThatFolder) {
   testing::TempFolder second;
-  std::filesystem::copy(std::string(VOCILEX_STAGE_DIR) + "/skins", second.File("skins"),
-                        std::filesystem::copy_options::recursive);
-  std::filesystem::create_directories(second.File("backsounds"));
-  // Only the second folder has a background sound, and plays it.
-  WriteToneWav(second.File("backsounds/Hum.wav"), 880, 0.3, 10000);
-  testing::WriteWholeFile(second.File("config.ini"),
-                          ProgramConfig("activeBackSound=0\n", "[sound_0]\nfile=Hum.wav\ndescr=Hum\nvolume=100\n"));
-  testing::WriteWholeFile(second.File("voiceeffects.ini"), "[sys]\nnumEffects=0\n");
+  MakeSecondFolder(second);
   setenv("VOCILEX_HOME", second.Path().c_str(), 1);
   RunConnected([&](CVocilexDlg&) {
     EXPECT_TRUE(HeardBy(880, Clock::now() + std::chrono::seconds(20))) << "the second folder's background sound";
   });
   EXPECT_TRUE(StopService());
   EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
+}
+
+// The first folder's service still runs (its window has ended) when the window of the second
+// folder starts: the window ends it and starts the second folder's, and the voice is what the
+// second folder's settings make it.
+TEST_F(ServiceConnectionTest, AServiceOfAnotherProgramFolderIsReplacedByThisFolders) {
+  ASSERT_EQ(Call("IsOpen").type(), QDBusMessage::ReplyMessage);
+  const int first = ServicePid();
+  testing::TempFolder second;
+  MakeSecondFolder(second);
+  setenv("VOCILEX_HOME", second.Path().c_str(), 1);
+  RunProgram([&](CVocilexDlg& window) {
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const int pid = ServicePid();
+          return pid > 0 && pid != first && Connected(window);
+        },
+        30000));
+    EXPECT_TRUE(HeardBy(880, Clock::now() + std::chrono::seconds(20))) << "the second folder's background sound";
+  });
+  EXPECT_TRUE(seam_.texts.empty()) << seam_.texts.front();
+  if (HasFailure()) std::printf("--- vcx_cli.log\n%s\n", testing::ReadWholeFile(second.File("vcx_cli.log")).c_str());
+}
+
+// The same for a program without $VOCILEX_HOME, whose folder is that of its program file: the
+// staged program copied into the second folder and run there.
+TEST_F(ServiceConnectionTest, AProgramWithoutVocilexHomeReplacesAnotherFoldersService) {
+  ASSERT_EQ(Call("IsOpen").type(), QDBusMessage::ReplyMessage);
+  testing::TempFolder second;
+  MakeSecondFolder(second);
+  std::filesystem::copy_file(std::string(VOCILEX_STAGE_DIR) + "/Vocilex", second.File("Vocilex"));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("VOCILEX_HOME");
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess gui;
+  gui.setProcessEnvironment(environment);
+  gui.start(QString::fromStdString(second.File("Vocilex")), {});
+  ASSERT_TRUE(gui.waitForStarted(10000));
+  EXPECT_TRUE(HeardBy(880, Clock::now() + std::chrono::seconds(30))) << "the second folder's background sound";
+  std::string folder = second.Path();
+  while (folder.ends_with('/')) folder.pop_back();
+  EXPECT_FALSE(ProcessesWithEnvironment({"VocilexServer"}, "VOCILEX_HOME=" + folder).empty());
+  gui.terminate();
+  if (!gui.waitForFinished(10000)) {
+    gui.kill();
+    gui.waitForFinished(5000);
+  }
+  if (HasFailure()) std::printf("--- vcx_cli.log\n%s\n", testing::ReadWholeFile(second.File("vcx_cli.log")).c_str());
 }
 
 // Another program rewrites config.ini in place and has stopped before [emotics] when the user

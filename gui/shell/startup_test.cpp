@@ -8,14 +8,19 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
+#include <QHeaderView>
+#include <QImage>
 #include <QObject>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWizard>
 
@@ -24,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +44,7 @@
 #include "audio/engine/wave_driver_select.h"
 #include "gui/common/gui_seam.h"
 #include "gui/options/data_files/file_error_boxes.h"
+#include "gui/options/sheet/options_sheet.h"
 #include "gui/options/wizard/first_start_wizard.h"
 #include "gui/options/wizard/wizard_input_page.h"
 #include "gui/shell/main_window.h"
@@ -83,6 +91,20 @@ class StartupTest : public ::testing::Test {
     setenv("LANG", locale, 1);
   }
 
+  // Opens Options from the window, hands the sheet to `look` once it is up, and cancels it.
+  static void LookAtOptions(CVocilexDlg& window, const std::function<void(COptionsSheet&)>& look) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* sheet = qobject_cast<COptionsSheet*>(QApplication::activeModalWidget());
+      if (sheet == nullptr) return;
+      poll.stop();
+      look(*sheet);
+      sheet->CancelButton()->click();
+    });
+    poll.start(20);
+    window.OnOptions();
+  }
+
   testing::TempFolder home_;
   RecordingSeam seam_;
   StartupHooks hooks_;
@@ -109,8 +131,9 @@ TEST_F(StartupTest, FirstStartWritesCompleteFilesAndRunsTheWizardUntilCompleted)
   EXPECT_NE(testing::ReadWholeFile(home_.File("config.ini")).find("wizard=1"), std::string::npos);
 }
 
-// The first start speaks the desktop's language, skin and help included; a language that
-// config.ini already names is never changed.
+// The first start speaks config.ini's language, else the desktop's, skin and help included; a
+// language that config.ini already names is never changed, and a later switch of it leaves the
+// skin and help that config.ini names.
 TEST_F(StartupTest, FirstStartTakesTheDesktopsLanguageAndKeepsAChosenOne) {
   const struct {
     const char* config;  // nullptr: no config.ini
@@ -124,6 +147,9 @@ TEST_F(StartupTest, FirstStartTakesTheDesktopsLanguageAndKeepsAChosenOne) {
       {nullptr, "C", "en", "vocilex_en.chm", "./skins/english/Default.sdf"},
       {"[sys]\nwizard=1\n", "de_AT.UTF-8", "de", "vocilex_de.chm", "./skins/german/Default.sdf"},
       {"[sys]\nwizard=1\nlang=en\n", "de_DE.UTF-8", "en", "vocilex_en.chm", "./skins/english/Default.sdf"},
+      {"[sys]\nlang=de\n", "en_US.UTF-8", "de", "vocilex_de.chm", "./skins/german/Default.sdf"},
+      {"[sys]\nwizard=1\nlang=de\nhelpFile=vocilex_en.chm\nskinFile=./skins/english/Default.sdf\n", "en_US.UTF-8", "de",
+       "vocilex_en.chm", "./skins/english/Default.sdf"},
       {"[sys]\nwizard=1\nskinFile=./skins/mine/Mine.sdf\n", "de_DE.UTF-8", "de", "vocilex_de.chm",
        "./skins/mine/Mine.sdf"},
   };
@@ -151,23 +177,93 @@ TEST_F(StartupTest, TheConfiguredLanguageRulesTheTextsOverTheDesktops) {
     const char* locale;
     const char* tip;     // the monitor volume's tool tip
     const char* button;  // a dialog button of Qt's own
+    const char* funTab;  // the Options tab of the fun sounds, named as the skin names them
   } cases[] = {
-      {"[sys]\nwizard=1\nlang=en\n", "de_DE.UTF-8", "Volume of your changed voice", "Cancel"},
-      {"[sys]\nwizard=1\nlang=de\n", "en_US.UTF-8", "Lautstärke der veränderten Stimme", "Abbrechen"},
-      {nullptr, "de_DE.UTF-8", "Lautstärke der veränderten Stimme", "Abbrechen"},
+      {"[sys]\nwizard=1\nlang=en\n", "de_DE.UTF-8", "Volume of your changed voice", "Cancel", "Fun Sounds"},
+      {"[sys]\nwizard=1\nlang=de\n", "en_US.UTF-8", "Lautstärke der veränderten Stimme", "Abbrechen", "Spaßgeräusche"},
+      {nullptr, "de_DE.UTF-8", "Lautstärke der veränderten Stimme", "Abbrechen", "Spaßgeräusche"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.config ? c.config : "(none)") << " " << c.locale);
     PrepareStart(c.config, c.locale);
     std::string tip, button;
+    std::vector<std::string> tabs;
     hooks_.runWindow = [&](CVocilexDlg& window) {
       tip = window.Controls().monitorLevel->toolTip().toStdString();
       button = QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString();
+      LookAtOptions(window, [&](COptionsSheet& sheet) {
+        for (int i = 0; i < sheet.PageCount(); ++i) tabs.push_back(sheet.Page(i)->Title().remove('&').toStdString());
+      });
       window.OnExit();
     };
     EXPECT_EQ(RunVocilex({}, hooks_), 0);
     EXPECT_EQ(tip, c.tip);
     EXPECT_EQ(button, c.button);
+    EXPECT_NE(std::find(tabs.begin(), tabs.end(), c.funTab), tabs.end()) << ::testing::PrintToString(tabs);
+  }
+}
+
+// What a list shows of each row's first column, as a mask of the pixels that differ from the
+// row's background: rows that show alike have equal masks.
+std::vector<QImage> FirstColumnInk(QTreeWidget& list) {
+  std::vector<QImage> inks;
+  for (int row = 0; row < list.topLevelItemCount(); ++row) {
+    QTreeWidgetItem* item = list.topLevelItem(row);
+    list.scrollToItem(item);
+    QRect cell = list.visualItemRect(item);
+    cell.setLeft(list.header()->sectionViewportPosition(0));
+    cell.setWidth(list.header()->sectionSize(0));
+    const QImage shot = list.viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage ink(shot.size(), QImage::Format_Grayscale8);
+    const QRgb background = shot.pixel(shot.width() - 1, shot.height() / 2);
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) ink.setPixel(x, y, shot.pixel(x, y) == background ? 0 : 0xFFFFFF);
+    }
+    inks.push_back(ink);
+  }
+  return inks;
+}
+
+// Every shortcut row and every voice-effect name can be told apart at the sheet's first size,
+// in both languages, also where they differ only in a number or a sign.
+TEST_F(StartupTest, OptionsListRowsCanBeToldApart) {
+  for (const char* lang : {"en", "de"}) {
+    SCOPED_TRACE(lang);
+    PrepareStart((std::string("[sys]\nwizard=1\nlang=") + lang + "\n").c_str(), "de_DE.UTF-8");
+    std::string effects = "[sys]\nnumEffects=3\n";
+    for (int i = 0; i < 3; ++i) {
+      effects += "[veff_" + std::to_string(i) + "]\nname=Sehr langer Stimmeffekt mit viel Hall " +
+                 std::to_string(i + 1) + "\n";
+    }
+    testing::WriteWholeFile(home_.File("voiceeffects.ini"), effects);
+    std::map<std::string, std::vector<QImage>> inks;
+    std::map<std::string, std::vector<std::string>> texts;
+    hooks_.runWindow = [&](CVocilexDlg& window) {
+      LookAtOptions(window, [&](COptionsSheet& sheet) {
+        for (int i = 0; i < sheet.PageCount(); ++i) {
+          for (const char* name : {"actions", "effects"}) {
+            auto* list = sheet.Page(i)->findChild<QTreeWidget*>(name);
+            if (list == nullptr) continue;
+            sheet.SetActivePage(i);
+            QCoreApplication::processEvents();
+            inks[name] = FirstColumnInk(*list);
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+              texts[name].push_back(list->topLevelItem(row)->text(0).toStdString());
+            }
+          }
+        }
+      });
+      window.OnExit();
+    };
+    EXPECT_EQ(RunVocilex({}, hooks_), 0);
+    for (const char* name : {"actions", "effects"}) {
+      ASSERT_GE(inks[name].size(), 3u) << name;
+      for (size_t a = 0; a < inks[name].size(); ++a) {
+        for (size_t b = a + 1; b < inks[name].size(); ++b) {
+          EXPECT_NE(inks[name][a], inks[name][b]) << texts[name][a] << " / " << texts[name][b];
+        }
+      }
+    }
   }
 }
 

@@ -42,16 +42,23 @@ void InitProgramFolders() {
   PrepareCrashRecord();
 }
 
-// The first start speaks the desktop's language, the main window's skin and the help included.
-// A language that config.ini names already is the user's and stays, and so do a help file and a
-// skin other than the English ones.
+// The first start speaks the language config.ini names, or else the desktop's, the main
+// window's skin and the help included. A language that config.ini names already is the user's
+// and stays; a skin and a help file that config.ini names stay as well (switching the language
+// later leaves them), and so do ones other than the English defaults.
 void ChooseFirstStartLanguage(IniConfig& config) {
-  if (!ini::ReadText(config.configPath, "sys", "lang", "").empty()) return;
-  const bool german = DesktopStringLanguage() == StringLanguage::German;
+  const std::string configured = ini::ReadText(config.configPath, "sys", "lang", "");
+  const bool german = configured.empty() ? DesktopStringLanguage() == StringLanguage::German
+                                         : StringLanguageOfCode(configured) == StringLanguage::German;
+  if (configured.empty()) config.lang = german ? "de" : "en";
   const IniConfig defaults;
-  config.lang = german ? "de" : "en";
-  if (config.helpFile == defaults.helpFile) config.helpFile = german ? "vocilex_de.chm" : defaults.helpFile;
-  if (config.skinFile == defaults.skinFile) config.skinFile = german ? kGermanSkinFile : defaults.skinFile;
+  const auto unnamed = [&](const char* key) { return ini::ReadText(config.configPath, "sys", key, "").empty(); };
+  if (unnamed("helpFile") && config.helpFile == defaults.helpFile) {
+    config.helpFile = german ? "vocilex_de.chm" : defaults.helpFile;
+  }
+  if (unnamed("skinFile") && config.skinFile == defaults.skinFile) {
+    config.skinFile = german ? kGermanSkinFile : defaults.skinFile;
+  }
 }
 
 // An installation switch as the only argument: true when the program must end.

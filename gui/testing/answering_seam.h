@@ -3,13 +3,15 @@
 // answered with `answer`; the file dialogs take the next of `fileAnswers` (cancelled once it is
 // empty) and record their filters; a popup menu picks the item whose text is the next of
 // `menuItems`, else the item numbered by the next of `menuAnswers` (dismissed once both are
-// empty); documents are recorded and count as opened.
+// empty); documents are recorded and count as opened; notices are recorded and stay open until
+// the program takes them back.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,12 @@ class AnsweringSeam : public GuiSeam {
     texts.push_back(text);
     return answer;
   }
+  int ShowNotice(WindowHandle, const std::string&, const std::string& text, unsigned) override {
+    texts.push_back(text);
+    openNotices.insert(++lastNotice_);
+    return lastNotice_;
+  }
+  void CloseNotice(int id) override { openNotices.erase(id); }
   bool OpenUrl(const QUrl& url) override {
     urls.push_back(url.toString().toStdString());
     return true;
@@ -78,8 +86,10 @@ class AnsweringSeam : public GuiSeam {
   std::deque<std::string> fileAnswers;  // next file dialogs' answers; empty = cancelled
   std::deque<std::string> menuItems;    // next popup choices by item text
   std::deque<int> menuAnswers;          // next popup choices by item number
+  std::set<int> openNotices;            // the notices on the screen (their texts are in `texts`)
 
  private:
+  int lastNotice_ = 0;
   std::string NextFileAnswer() {
     ++fileDialogs;
     if (fileAnswers.empty()) return {};

@@ -21,6 +21,7 @@
 #include "audio/base/string_cache.h"
 #include "audio/base/text_format.h"
 #include "gui/common/message_boxes.h"
+#include "gui/common/word_eliding_delegate.h"
 #include "gui/options/data_files/dialog_texts.h"
 #include "gui/options/effect_editor/effect_editor.h"
 #include "gui/shell/vocilex_server_client.h"
@@ -48,7 +49,6 @@ constexpr unsigned kStrLoadError = 266;
 // The plug-ins get a moment to settle in the test server before it plays.
 constexpr int kTestStartDelayMs = 500;
 constexpr int kRowHeight = 24;
-constexpr int kNameColumnWidth = 120;
 constexpr int kPlugInsColumnWidth = 140;
 
 bool RunEditorDialog(CPgEffects& page, VoiceEffectInfo& entry, bool isNew) {
@@ -137,8 +137,11 @@ void CPgEffects::BuildControls() {
       {QString::fromStdString(GetResString(kStrName)), QString::fromStdString(GetResString(kStrVstPlugIns))});
   list_->header()->setSectionsClickable(false);
   list_->header()->setStretchLastSection(false);
-  list_->setColumnWidth(0, kNameColumnWidth);
+  // The names take the room the plug-ins leave; a name that still must be cut keeps what tells
+  // it from the others (a number at its end, say), and shows in whole as tool tip.
+  list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   list_->setColumnWidth(1, kPlugInsColumnWidth);
+  list_->setItemDelegate(new WordElidingDelegate(list_));
   list_->setRootIsDecorated(false);
   list_->setUniformRowHeights(true);
   list_->setAllColumnsShowFocus(true);
@@ -260,6 +263,8 @@ void CPgEffects::GuiUpdateEffectList() {
     auto* item = new QTreeWidgetItem(list_);
     item->setText(0, QString::fromStdString(effect.name));
     item->setText(1, QString::fromStdString(PlugInList(effect)));
+    item->setToolTip(0, item->text(0));
+    item->setToolTip(1, item->text(1));
     item->setSizeHint(0, QSize(0, kRowHeight));
   }
 }

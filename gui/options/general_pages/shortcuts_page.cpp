@@ -13,6 +13,7 @@
 #include "audio/base/hot_key_text.h"
 #include "audio/base/log.h"
 #include "gui/common/help.h"
+#include "gui/common/word_eliding_delegate.h"
 #include "gui/options/data_files/dialog_texts.h"
 #include "gui/options/general_pages/key_capture.h"
 #include "gui/options/general_pages/page_texts.h"
@@ -31,7 +32,6 @@ constexpr unsigned kKeyColumnId = 277;
 constexpr unsigned kVolumeId = 278;
 constexpr unsigned kChangeId = 279;
 constexpr unsigned kPressKeysId = 280;
-constexpr int kActionColumnWidth = 140;
 constexpr int kKeyColumnWidth = 120;
 
 constexpr int kKeyColumn = 1;
@@ -74,10 +74,12 @@ CPgShortcuts::CPgShortcuts(COptionsSheet& sheet)
   list_->setSortingEnabled(false);
   list_->header()->setSectionsClickable(false);
   list_->header()->setStretchLastSection(false);
+  // The actions take the room the keys leave; rows that still must be cut keep what tells them
+  // apart ("Background 1 Volume +" and "... 2 Volume -"), and show their whole text as tool tip.
+  list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  list_->setItemDelegateForColumn(0, new WordElidingDelegate(list_));
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setAlternatingRowColors(true);
-  // Rows that differ only at their end ("... Volume +", "... Volume -") stay apart when cut.
-  list_->setTextElideMode(Qt::ElideMiddle);
   list_->setAllColumnsShowFocus(true);
   hint_->setText(DialogText(kDialogId, 1148));
   hint_->setWordWrap(true);
@@ -102,7 +104,6 @@ CPgShortcuts::~CPgShortcuts() {
 }
 
 bool CPgShortcuts::OnInitDialog() {
-  list_->setColumnWidth(0, kActionColumnWidth);
   list_->setColumnWidth(1, kKeyColumnWidth);
   FillActionList();
   FitKeyColumn();
@@ -133,6 +134,7 @@ void CPgShortcuts::FillActionList() {
 void CPgShortcuts::AddAction(const QString& text, int index) {
   auto* item = new QTreeWidgetItem(list_);
   item->setText(0, text);
+  item->setToolTip(0, text);
   item->setData(0, Qt::UserRole, index);
   item->setSizeHint(0, QSize(0, 24));
   const HotKey& key = working_->hotKeys[static_cast<size_t>(index)];

@@ -220,9 +220,9 @@ QImage DrawnAction(QTreeWidget& list, int row, const QString& text) {
   return image;
 }
 
-// An action that does not fit its column is cut in the middle: "... Volume +" and "... Volume -"
-// stay apart, in both languages, and the columns keep their widths.
-TEST_F(ShortcutsPageTest, ActionsThatDoNotFitAreCutInTheMiddle) {
+// The actions take the room the keys leave, and every action row shows apart from the others
+// (the backgrounds' rows differ only in their number and sign), in both languages.
+TEST_F(ShortcutsPageTest, ActionRowsUseTheRoomAndShowApart) {
   for (StringLanguage language : {StringLanguage::English, StringLanguage::German}) {
     SCOPED_TRACE(language == StringLanguage::German ? "German" : "English");
     SetStringLanguage(language);
@@ -232,13 +232,14 @@ TEST_F(ShortcutsPageTest, ActionsThatDoNotFitAreCutInTheMiddle) {
     sheet.show();
     testing::TurnEvents(20);
     QTreeWidget& list = *page->ActionList();
-    EXPECT_EQ(list.columnWidth(0), 140);
-    const QFontMetrics metrics(list.font());
-    ASSERT_GT(metrics.horizontalAdvance(list.topLevelItem(8)->text(0)), 140) << "the row must be too long to fit";
-    for (int louder : {8, 11}) {
-      const QString up = list.topLevelItem(louder)->text(0);
-      const QString down = list.topLevelItem(louder + 1)->text(0);
-      EXPECT_NE(DrawnAction(list, louder, up), DrawnAction(list, louder, down)) << "louder and quieter look the same";
+    EXPECT_EQ(list.columnWidth(0) + list.columnWidth(1), list.viewport()->width());
+    for (int a = 7; a <= 15; ++a) {
+      for (int b = a + 1; b <= 15; ++b) {
+        EXPECT_NE(DrawnAction(list, 7, list.topLevelItem(a)->text(0)),
+                  DrawnAction(list, 7, list.topLevelItem(b)->text(0)))
+            << list.topLevelItem(a)->text(0).toStdString() << " / " << list.topLevelItem(b)->text(0).toStdString();
+      }
+      EXPECT_EQ(list.topLevelItem(a)->toolTip(0).toStdString(), list.topLevelItem(a)->text(0).toStdString());
     }
   }
   SetStringLanguage(StringLanguage::English);

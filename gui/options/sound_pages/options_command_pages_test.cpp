@@ -80,7 +80,13 @@ TEST_F(OptionsCommandPagesTest, ListColumnsAndDeviceRowsAreLaidOutAsThePagesDefi
     sheet->CancelButton()->click();
   });
   RunOptionsSheet(nullptr);
-  for (const Columns& c : expected) EXPECT_EQ(widths[c.page], c.widths) << c.page;
+  // The widths are the least a column gets: a list's columns may take the room the sheet has.
+  for (const Columns& c : expected) {
+    ASSERT_EQ(widths[c.page].size(), c.widths.size()) << c.page;
+    for (size_t column = 0; column < c.widths.size(); ++column) {
+      EXPECT_GE(widths[c.page][column], c.widths[column]) << c.page << " column " << column;
+    }
+  }
   EXPECT_EQ(deviceRows, (std::vector<int>{0, 1, 2}));
 }
 
