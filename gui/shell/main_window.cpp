@@ -24,9 +24,9 @@
 #include "audio/config/fun_sound_slots.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/virtual_sound_card.h"
+#include "gui/options/data_files/effect_picture.h"
 #include "gui/shell/global_hot_keys.h"
 #include "gui/shell/vocilex_server_client.h"
-#include "gui/skin/dyn_bitmap.h"
 #include "service/dbus/bus_names.h"
 
 namespace vocilex {
@@ -155,15 +155,7 @@ void CVocilexDlg::ShowEffectPicture(int slot, const std::string& effectName) {
   QImage picture;
   const int found = effectName.empty() ? -1 : config.FindVoiceEffect(effectName);
   if (found >= 0) {
-    const std::string& pic = config.voiceEffects[found].pic;
-    CDynBitmap bitmap;
-    // Picture names come from the file: only plain names inside the pictures folder.
-    if (!pic.empty() && IsContainedRelativeName(pic) && pic.find_first_of("/\\") == std::string::npos &&
-        bitmap.Load(GetPicturesFolder() + pic + ".bmp")) {
-      const int width = static_cast<int>(std::clamp<uint32_t>(config.picWidth, 1, 512));
-      const int height = static_cast<int>(std::clamp<uint32_t>(config.picHeight, 1, 512));
-      picture = bitmap.Image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    picture = LoadEffectPicture(config.voiceEffects[found].pic, config.picWidth, config.picHeight);
   }
   Controls().effectPictures[slot]->SetPicture(picture);
 }
