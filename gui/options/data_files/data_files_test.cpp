@@ -293,7 +293,7 @@ TEST_F(DataFiles, PictureImportTakesOnlyPicturesTheProgramCanDraw) {
     SCOPED_TRACE(c.name);
     SetLastErrorText("");
     EXPECT_FALSE(ImportPicture(Outside(c.name, c.content), ExistingFile::kReplace));
-    EXPECT_EQ(GetLastErrorText(), std::string("The file \"") + c.name + "\" is no picture that Vocilex can show: " +
+    EXPECT_EQ(GetLastErrorText(), std::string("The file \"") + c.name + "\" is no picture that Vocilex can show:\n" +
                                       c.reason + ".\nNothing was imported.");
   }
   EXPECT_EQ(FolderNames(GetPicturesFolder()), std::vector<std::string>{"keep.bmp"});

@@ -142,7 +142,7 @@ TEST_F(SmallDialogs, PictureChooserImportsAndDeletes) {
   dialog.OnBnClickedImport();
   ASSERT_EQ(seam_.texts.size(), 2u);
   EXPECT_EQ(seam_.texts[1],
-            "The file \"notes.bmp\" is no picture that Vocilex can show: not a BMP file.\n"
+            "The file \"notes.bmp\" is no picture that Vocilex can show:\nnot a BMP file.\n"
             "Nothing was imported.");
   EXPECT_FALSE(PictureExists("notes"));
   EXPECT_EQ(Names(*dialog.List()), std::vector<std::string>{"Robot"});
