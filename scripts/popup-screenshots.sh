@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Takes docs/screenshots/popup-effect-menu.png, popup-message-box.png, popup-file-dialog.png and
-# wizard-device-list.png: what opens over the windows, in the program's look, on an X server of
+# Takes docs/screenshots/popup-effect-menu.png, popup-message-box.png, popup-file-dialog.png,
+# popup-picture-import.png and wizard-device-list.png: what opens over the windows, in the program's look, on an X server of
 # its own beside the private bus and sound servers (the main window on the staged content).
 #   scripts/popup-screenshots.sh            (after scripts/build.sh and building popupshots)
 set -euo pipefail

@@ -1,6 +1,7 @@
 #include "audio/base/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,11 +30,6 @@ struct DataFolders {
 DataFolders& Folders() {
   static DataFolders folders;
   return folders;
-}
-
-bool Exists(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -157,16 +153,24 @@ bool IsContainedRelativeName(const std::string& relativeName) {
 }
 
 std::string ResolvePathCase(const std::string& folder, const std::string& relative) {
+  // A name the system could not open anyway is refused before any work on it.
+  if (folder.size() + 1 + relative.size() >= PATH_MAX) return {};
   std::string resolved = folder;
   if (!resolved.empty() && resolved.back() != '/') resolved += '/';
   std::vector<std::string> components;
   for (std::string& component : SplitComponents(relative)) {
     if (component != ".") components.push_back(std::move(component));
   }
+  // The walk holds the folder reached so far open and looks up one component at a time in it,
+  // so each step costs its own component, not the whole name again. Once a component names no
+  // folder, the rest cannot exist and is kept as given.
+  int at = ::open(resolved.empty() ? "." : resolved.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   for (size_t i = 0; i < components.size(); ++i) {
     std::string component = components[i];
-    if (!Exists(resolved + component)) {
-      if (DIR* dir = ::opendir(resolved.empty() ? "." : resolved.c_str())) {
+    struct stat status {};
+    if (at >= 0 && ::fstatat(at, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int listing = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr) {
         while (const dirent* entry = ::readdir(dir)) {
           if (EqualsIgnoringCase(entry->d_name, component)) {
             component = entry->d_name;
@@ -174,11 +178,21 @@ std::string ResolvePathCase(const std::string& folder, const std::string& relati
           }
         }
         ::closedir(dir);
+      } else if (listing >= 0) {
+        ::close(listing);
       }
     }
     resolved += component;
-    if (i + 1 < components.size()) resolved += '/';
+    if (i + 1 < components.size()) {
+      resolved += '/';
+      if (at >= 0) {
+        const int next = ::openat(at, component.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(at);
+        at = next;
+      }
+    }
   }
+  if (at >= 0) ::close(at);
   return resolved;
 }
 

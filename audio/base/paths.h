@@ -44,7 +44,7 @@ std::string GetVoiceEffectsIniPath();
 // not a plain file name.
 std::string GetVstPath(int kind, const std::string& name);
 // backsounds/ + file name; emoticsounds/ + relative name (which may carry a group folder,
-// stored with "\\" separators). Empty for a name that would leave the folder.
+// stored with "\\" separators). Empty for a name that would leave the folder or is too long.
 std::string GetBackSoundPath(const std::string& fileName);
 std::string GetEmoticSoundPath(const std::string& relativeName);
 
@@ -56,7 +56,8 @@ bool IsContainedRelativeName(const std::string& relativeName);
 
 // folder + relative, each component of relative matched without regard to (ASCII) case when
 // the exact spelling does not exist; components without a match are kept as given, and "."
-// components are left out.
+// components are left out. Costs time in proportion to the name's length; empty for a name
+// longer than the system's path limit (PATH_MAX).
 std::string ResolvePathCase(const std::string& folder, const std::string& relative);
 
 }  // namespace vocilex

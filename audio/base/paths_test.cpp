@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "audio/base/testing/temp_folder.h"
@@ -79,6 +80,22 @@ TEST(PathsTest, NamesResolveWithoutRegardToCase) {
   EXPECT_EQ(GetVstPath(kVstEffect, "Lurvane"), base + "Effects/lurvane.so");
   EXPECT_EQ(GetEmoticSoundPath("animals\\dog.wav"), base + "emoticsounds/Animals/Dog.WAV");
   EXPECT_EQ(GetEmoticSoundPath("animals\\cat.wav"), base + "emoticsounds/Animals/cat.wav");
+  EXPECT_EQ(GetEmoticSoundPath("animals\\dog.wav\\x"), base + "emoticsounds/Animals/Dog.WAV/x")
+      << "a file is no folder";
+
+  // Deep names resolve component by component; a name beyond the system's path limit is refused.
+  std::string deep = base + "emoticsounds", asked;
+  for (int i = 0; i < 150; ++i) {
+    deep += "/Level";
+    asked += "level\\";
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  WriteWholeFile(deep + "/Deep.wav", "");
+  EXPECT_EQ(GetEmoticSoundPath(asked + "deep.wav"), deep + "/Deep.wav");
+  std::string tooLong;
+  while (tooLong.size() < PATH_MAX) tooLong += "a\\";
+  EXPECT_EQ(GetEmoticSoundPath(tooLong + "dog.wav"), "");
+  EXPECT_EQ(ResolvePathCase(base, std::string(PATH_MAX, 'a')), "");
 }
 
 TEST(PathsTest, ProgramFolderComesFromVocilexHome) {

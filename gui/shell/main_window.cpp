@@ -26,11 +26,11 @@
 #include "audio/engine/virtual_sound_card.h"
 #include "gui/common/gui_seam.h"
 #include "gui/common/message_boxes.h"
+#include "gui/options/data_files/effect_picture.h"
 #include "gui/shell/foreign_service_replacement.h"
 #include "gui/shell/global_hot_keys.h"
 #include "gui/shell/service_folder.h"
 #include "gui/shell/vocilex_server_client.h"
-#include "gui/skin/dyn_bitmap.h"
 #include "service/dbus/bus_names.h"
 
 namespace vocilex {
@@ -165,15 +165,7 @@ void CVocilexDlg::ShowEffectPicture(int slot, const std::string& effectName) {
   QImage picture;
   const int found = effectName.empty() ? -1 : config.FindVoiceEffect(effectName);
   if (found >= 0) {
-    const std::string& pic = config.voiceEffects[found].pic;
-    CDynBitmap bitmap;
-    // Picture names come from the file: only plain names inside the pictures folder.
-    if (!pic.empty() && IsContainedRelativeName(pic) && pic.find_first_of("/\\") == std::string::npos &&
-        bitmap.Load(GetPicturesFolder() + pic + ".bmp")) {
-      const int width = static_cast<int>(std::clamp<uint32_t>(config.picWidth, 1, 512));
-      const int height = static_cast<int>(std::clamp<uint32_t>(config.picHeight, 1, 512));
-      picture = bitmap.Image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    picture = LoadEffectPicture(config.voiceEffects[found].pic, config.picWidth, config.picHeight);
   }
   Controls().effectPictures[slot]->SetPicture(picture);
 }

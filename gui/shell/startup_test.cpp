@@ -50,6 +50,8 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
 #include "gui/shell/vocilex_server_client.h"
+#include "gui/skin/skin_file_writers.h"
+#include "gui/skin/testing/bmp_forms.h"
 #include "gui/testing/recording_seam.h"
 #include "platform/wave/memory_wave_driver.h"
 #include "service/dbus/bus_names.h"
@@ -355,6 +357,29 @@ TEST_F(StartupTest, HostileConfigurationShowsEmptySlotsAndReadsNothingOutside) {
   testing::WriteWholeFile(home_.File("config.ini"), "[sys]\nwizard=1\nskinFile=../../x.sdf\n");
   EXPECT_EQ(RunVocilex({}, hooks_), 1);
   EXPECT_TRUE(seam_.Shown("Could not open skin file"));
+}
+
+// A voice effect's picture is weighed for its slot before it is decoded: one that declares
+// 9 million pixels in a few kB shows none, a small one shows.
+TEST_F(StartupTest, EffectPicturesAreWeighedBeforeTheyAreDecoded) {
+  testing::WriteWholeFile(home_.File("config.ini"), "[sys]\nwizard=1\n[effects]\neff_0=Small\neff_1=Huge\n");
+  testing::WriteWholeFile(home_.File("voiceeffects.ini"),
+                          "[sys]\nnumEffects=2\n[veff_0]\nname=Small\npic=small\n[veff_1]\nname=Huge\npic=huge\n");
+  fs::create_directories(home_.File("pictures"));
+  QImage small(12, 12, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  const std::vector<uint8_t> smallFile = EncodeBmp24(small);
+  const std::vector<uint8_t> hugeFile = testing::RunLengthBmp(3000, 3000, 8, {0}, std::vector<uint8_t>(2 * 3000, 0));
+  testing::WriteWholeFile(home_.File("pictures/small.bmp"), std::string(smallFile.begin(), smallFile.end()));
+  testing::WriteWholeFile(home_.File("pictures/huge.bmp"), std::string(hugeFile.begin(), hugeFile.end()));
+  hooks_.runWindow = [this](CVocilexDlg& window) {
+    ++windowsShown_;
+    EXPECT_FALSE(window.Controls().effectPictures[0]->Picture().isNull());
+    EXPECT_TRUE(window.Controls().effectPictures[1]->Picture().isNull());
+    window.OnExit();
+  };
+  EXPECT_EQ(RunVocilex({}, hooks_), 0);
+  EXPECT_EQ(windowsShown_, 1);
 }
 
 // The voice-effect file of an earlier run, and what a start must leave of it.

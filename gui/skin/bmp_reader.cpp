@@ -14,17 +14,16 @@ namespace {
 constexpr size_t kFileHeaderBytes = 14;
 // The OS/2 form's core header: sizes of 16 bits, no compression, 3-byte colour-table entries.
 constexpr size_t kCoreHeaderBytes = 12;
-// The classic info header; the later forms (52, 56, 108 and 124 bytes) extend it at its end,
+// The classic info header; the later forms (52, 56, 64, 108 and 124 bytes) extend it at its end,
 // the first of them with the three colour masks inside the header.
 constexpr size_t kInfoHeaderBytes = 40;
 constexpr size_t kMasksInHeaderBytes = 52;
+constexpr uint32_t kOs2InfoHeaderBytes = 64;
 constexpr uint32_t kCompressionNone = 0;
 constexpr uint32_t kCompressionRle8 = 1;
 constexpr uint32_t kCompressionRle4 = 2;
 constexpr uint32_t kCompressionBitFields = 3;
-// Far above any picture a skin or a voice effect uses, and small enough that the decoded
-// image (4 bytes a pixel) can always be allocated.
-constexpr int32_t kMaxSide = 16384;
+constexpr int32_t kMaxSide = kMaxBmpSide;
 constexpr size_t kReasonBytes = 160;
 
 bool Refuse(std::string* why, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -120,23 +119,62 @@ bool ValidHeader(const Header& h, std::string* why) {
   return true;
 }
 
+// The info header's sizes that image programs write: the classic form and its later
+// extensions, each holding the classic 40 bytes first (64 is the OS/2 form's second version).
+bool KnownInfoHeaderSize(uint32_t bytes) {
+  switch (bytes) {
+    case kInfoHeaderBytes:
+    case kMasksInHeaderBytes:
+    case 56:
+    case kOs2InfoHeaderBytes:
+    case 108:
+    case 124: return true;
+    default: return false;
+  }
+}
+
 bool ReadHeader(const uint8_t* block, uint64_t blockSize, Header& h, std::string* why) {
-  if (blockSize >= kCoreHeaderBytes && ReadLe32(block) == kCoreHeaderBytes) {
+  if (blockSize < 4) return Refuse(why, "the file ends inside its headers");
+  const uint32_t headerBytes = ReadLe32(block);
+  if (headerBytes == kCoreHeaderBytes) {
     // The planes field (block + 8) is 1 in every file; it was never looked at.
     h = Header{
         kCoreHeaderBytes, ReadLe16(block + 4), ReadLe16(block + 6), ReadLe16(block + 10), kCompressionNone, 0, 3};
     return true;
   }
-  if (blockSize < kInfoHeaderBytes) return Refuse(why, "the file ends inside its headers");
-  h = Header{ReadLe32(block),
+  if (!KnownInfoHeaderSize(headerBytes)) return Refuse(why, "an info header of %u bytes", headerBytes);
+  if (blockSize < headerBytes) return Refuse(why, "the file ends inside its headers");
+  h = Header{headerBytes,
              static_cast<int32_t>(ReadLe32(block + 4)),
              static_cast<int32_t>(ReadLe32(block + 8)),
              ReadLe16(block + 14),
              ReadLe32(block + 16),
              ReadLe32(block + 32),
              4};
-  // A size field that no header form has is read as the classic form, as it always was.
-  if (h.headerBytes < kInfoHeaderBytes || h.headerBytes > blockSize) h.headerBytes = kInfoHeaderBytes;
+  // The OS/2 form gives compression 3 another meaning (Huffman coding); no bit fields there.
+  if (headerBytes == kOs2InfoHeaderBytes && h.compression == kCompressionBitFields) {
+    return Refuse(why, "compression %u in an info header of %u bytes", static_cast<unsigned>(h.compression),
+                  headerBytes);
+  }
+  return true;
+}
+
+// Bit-field masks that pick three separate, non-empty groups of the pixel's bits.
+bool UsableMasks(const uint32_t (&masks)[3], uint16_t bitCount, std::string* why) {
+  static const char* const kNames[3] = {"red", "green", "blue"};
+  const uint64_t pixelBits = (uint64_t{1} << bitCount) - 1;
+  for (int i = 0; i < 3; ++i) {
+    if (masks[i] == 0 || (masks[i] & ~pixelBits) != 0) {
+      return Refuse(why, "the %s bit-field mask 0x%X for %u bits a pixel", kNames[i], static_cast<unsigned>(masks[i]),
+                    static_cast<unsigned>(bitCount));
+    }
+    for (int j = 0; j < i; ++j) {
+      if ((masks[i] & masks[j]) != 0) {
+        return Refuse(why, "the %s and %s bit-field masks 0x%X and 0x%X overlap", kNames[j], kNames[i],
+                      static_cast<unsigned>(masks[j]), static_cast<unsigned>(masks[i]));
+      }
+    }
+  }
   return true;
 }
 
@@ -169,8 +207,10 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout& out, std::string* why)
   const uint64_t pixelBytes = l.runLengths ? 2 : l.stride * static_cast<uint64_t>(l.rows);
 
   // The file header says where the pixels begin. Some writers leave that field wrong; such
-  // files have always been read from right after the colour table, and still are whenever
-  // the field points into the headers or leaves too little room for the rows.
+  // files have always been read from right after the colour table, and still are whenever the
+  // field points into the headers or past the file's end. A field that points between the two
+  // is taken at its word (writers may leave a gap, such as a full colour table of which the
+  // header counts only a part), and pixels that do not fit behind it are a cut file.
   const uint64_t offsetField = ReadLe32(data + 10);
   const uint64_t declared = offsetField >= kFileHeaderBytes ? offsetField - kFileHeaderBytes : 0;
   // The core header has no colour count: a table shorter than the depth allows ends where
@@ -181,17 +221,21 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout& out, std::string* why)
     tableEnd = l.tableStart + h.entryBytes * l.tableColours;
   }
   if (tableEnd > blockSize) return Refuse(why, "the colour table runs past the end of the file");
-  if (declared >= tableEnd && declared <= blockSize && pixelBytes <= blockSize - declared) {
-    l.pixelStart = declared;
-  } else if (pixelBytes <= blockSize - tableEnd) {
-    l.pixelStart = tableEnd;
-  } else {
-    return Refuse(why, "the file ends inside its pixels");
-  }
+  l.pixelStart = declared >= tableEnd && declared <= blockSize ? declared : tableEnd;
+  if (pixelBytes > blockSize - l.pixelStart) return Refuse(why, "the file ends inside its pixels");
   l.pixelEnd = l.runLengths ? blockSize : l.pixelStart + pixelBytes;
+  // Run-length data is checked whole before any pixel is allocated: a few bytes can declare
+  // the largest picture, and damaged data is refused without the cost of drawing it.
+  if (l.runLengths) {
+    std::string reason;
+    if (!CheckBmpRunLengths(block + l.pixelStart, l.pixelEnd - l.pixelStart, h.bitCount, h.width, l.rows, reason)) {
+      return Refuse(why, "%s", reason.c_str());
+    }
+  }
 
   if (bitFields) {
     for (int i = 0; i < 3; ++i) l.masks[i] = ReadLe32(block + masksStart + 4 * i);
+    if (!UsableMasks(l.masks, h.bitCount, why)) return false;
   } else if (h.bitCount == 16) {
     l.masks[0] = 0x7C00;
     l.masks[1] = 0x03E0;
@@ -213,10 +257,14 @@ QSize BmpImageSize(const uint8_t* data, size_t size) {
   return QSize(l.h.width, l.rows);
 }
 
-bool DecodeBmp(const uint8_t* data, size_t size, QImage& image, std::string* why) {
+bool DecodeBmp(const uint8_t* data, size_t size, QImage& image, std::string* why, uint64_t maxPixels) {
   Layout l;
   if (!ReadLayout(data, size, l, why)) return false;
   const Header& h = l.h;
+  if (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(l.rows) > maxPixels) {
+    return Refuse(why, "%d x %d pixels, more than the %llu allowed here", static_cast<int>(h.width), l.rows,
+                  static_cast<unsigned long long>(maxPixels));
+  }
   const uint8_t* block = data + kFileHeaderBytes;
   const Channel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]);
 

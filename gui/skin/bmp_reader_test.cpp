@@ -203,7 +203,6 @@ TEST(BmpReader, HeaderFormsOfImageProgramsReadPixelForPixel) {
       {"offset field inside the headers: pixels right after them", with([](BmpSpec& s) { s.pixelOffsetField = 20; })},
       {"offset field beyond the file: pixels right after the headers",
        with([](BmpSpec& s) { s.pixelOffsetField = 999; })},
-      {"header size field of no known form: the classic header", with([](BmpSpec& s) { s.headerBytes = 0; })},
       {"32 bits, blue-green-red masks in a 124-byte header", with([&](BmpSpec& s) {
          s.bitCount = 32;
          s.compression = 3;
@@ -423,6 +422,82 @@ TEST(BmpReader, DamagedRunLengthsAreRefused) {
   EXPECT_FALSE(DecodeBmp(file.data(), file.size(), image));
 }
 
+// Files that no longer pass for a picture of another shape: each is refused with a reason that
+// names what is wrong, and already by the header weighing (BmpImageSize) that callers use
+// before any pixel is allocated.
+TEST(BmpReader, UnfillableCutAndUnknownFormsAreRefusedWithTheirReason) {
+  auto patched = [](std::vector<uint8_t> file, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    return file;
+  };
+  auto cut = [](std::vector<uint8_t> file, size_t bytes) {
+    file.resize(file.size() - bytes);
+    return file;
+  };
+  const std::vector<uint8_t> plain = Build({2, 2, 24, 0, 0, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}});
+  // 8 x 200 at 8 bits: the header counts 16 colours, but all 256 stand before the pixels.
+  BmpSpec fullTable{8, 200, 8, 0, 16, GreyTable(256)};
+  fullTable.rows.assign(200, std::vector<uint8_t>(8, 5));
+  const std::vector<uint8_t> indexed = Build(fullTable);
+  BmpSpec gap{2, 2, 24, 0, 0, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}};
+  gap.gapBytes = 4;
+  auto fields16 = [](std::vector<uint32_t> masks) {
+    return Build({2, 1, 16, 3, 0, {}, {{0x12, 0x34, 0x56, 0x78}}, std::move(masks)});
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"run-length end mark alone for 2000 x 2000", RunLengthFile(2000, 2000, 8, {0, 1}), "ends at line 1 of 2000"},
+      {"4-bit end mark alone for 3000 x 1000", RunLengthFile(3000, 1000, 4, {0, 1}), "ends at line 1 of 1000"},
+      {"run-length end mark below the top line", RunLengthFile(4, 3, 8, {4, 1, 0, 0, 4, 2, 0, 1}),
+       "ends at line 2 of 3"},
+      {"full colour table, cut by a row", cut(indexed, 8), "ends inside its pixels"},
+      {"full colour table, cut by 3 rows", cut(indexed, 24), "ends inside its pixels"},
+      {"full colour table, cut by 960 bytes", cut(indexed, 960), "ends inside its pixels"},
+      {"24 bits behind a 4-byte gap, cut by 4 bytes", cut(Build(gap), 4), "ends inside its pixels"},
+      {"header size 0", patched(plain, 14, 0), "info header of 0 bytes"},
+      {"header size 13", patched(plain, 14, 13), "info header of 13 bytes"},
+      {"header size 16", patched(plain, 14, 16), "info header of 16 bytes"},
+      {"header size 41", patched(plain, 14, 41), "info header of 41 bytes"},
+      {"header size 200", patched(plain, 14, 200), "info header of 200 bytes"},
+      {"header size 0xFFFFFFFF", patched(plain, 14, 0xFFFFFFFF), "info header of 4294967295 bytes"},
+      {"zero red mask", fields16({0, 0x03E0, 0x001F}), "red bit-field mask 0x0"},
+      {"zero blue mask", fields16({0x7C00, 0x03E0, 0}), "blue bit-field mask 0x0"},
+      {"overlapping masks", fields16({0xF800, 0x0FE0, 0x001F}),
+       "red and green bit-field masks 0xF800 and 0xFE0 overlap"},
+      {"mask beyond 16 bits", fields16({0x7C0000, 0x03E0, 0x001F}), "red bit-field mask 0x7C0000 for 16 bits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image;
+    std::string why;
+    EXPECT_FALSE(DecodeBmp(c.file.data(), c.file.size(), image, &why));
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_TRUE(BmpImageSize(c.file.data(), c.file.size()).isEmpty());
+  }
+  // The uncut file reads its pixels where the offset says, behind the whole table.
+  QImage image;
+  ASSERT_TRUE(DecodeBmp(indexed.data(), indexed.size(), image));
+  EXPECT_EQ(image.pixel(0, 0), GreyTable(256)[5] | 0xFF000000u);
+  EXPECT_EQ(image.pixel(7, 199), GreyTable(256)[5] | 0xFF000000u);
+}
+
+// Each caller weighs a picture for its use: one pixel over the budget is refused before decoding.
+TEST(BmpReader, PixelBudgetOfTheCaller) {
+  BmpSpec spec{64, 64, 24};
+  spec.rows.assign(64, std::vector<uint8_t>(64 * 3, 0x40));
+  const std::vector<uint8_t> file = Build(spec);
+  QImage image;
+  std::string why;
+  EXPECT_FALSE(DecodeBmp(file.data(), file.size(), image, &why, 64 * 64 - 1));
+  EXPECT_NE(why.find("64 x 64 pixels, more than the 4095 allowed"), std::string::npos) << why;
+  EXPECT_TRUE(image.isNull());
+  EXPECT_TRUE(DecodeBmp(file.data(), file.size(), image, &why, 64 * 64));
+}
+
 // The OS/2 form: 16-bit sizes, 3-byte colour-table entries, and a table that may end early
 // where the pixel offset says the pixels begin.
 TEST(BmpReader, CoreHeaderForm) {
@@ -463,11 +538,11 @@ TEST(BmpReader, WriterOutputReadsBackAndDrawsUnscaled) {
     for (int x = 0; x < 5; ++x) source.setPixel(x, y, qRgb(x * 40, y * 80, 7));
   const std::vector<uint8_t> file = EncodeBmp24(source);
   CDynBitmap bitmap;
-  ASSERT_TRUE(bitmap.Read(file.data(), file.size()));
+  ASSERT_TRUE(bitmap.Read(file.data(), file.size(), kMaxBmpPixels));
   EXPECT_EQ(bitmap.Image(), source);
-  EXPECT_FALSE(bitmap.Read(file.data(), 20));
+  EXPECT_FALSE(bitmap.Read(file.data(), 20, kMaxBmpPixels));
   EXPECT_EQ(bitmap.GetWidth(), 5) << "a refused file keeps the picture";
-  EXPECT_FALSE(bitmap.LoadFromFile("/nonexistent/picture.bmp"));
+  EXPECT_FALSE(bitmap.LoadFromFile("/nonexistent/picture.bmp", kMaxBmpPixels));
   EXPECT_TRUE(bitmap.IsEmpty()) << "LoadFromFile drops the picture first";
 }
 

@@ -15,20 +15,29 @@ constexpr uint8_t kDelta = 2;  // followed by the moves right and up, one byte e
 
 constexpr size_t kReasonBytes = 160;
 
-}  // namespace
-
-bool DecodeBmpRunLengths(const uint8_t* data, size_t size, int bits, const QRgb* palette, QImage& image,
-                         std::string& why) {
-  const int32_t width = image.width();
-  const int32_t rows = image.height();
-  image.fill(palette[0]);
+// Follows the codes of the data over a picture of width x rows, checking each against the
+// picture's edges and the data's end, and hands every run and literal block that lands on a
+// shown pixel to `draw`: draw(x, y from the bottom, pixels shown, the code's value, its literal
+// bytes or null). The same walk checks a file before its picture is allocated and then draws it.
+template <typename Draw>
+bool WalkRunLengths(const uint8_t* data, size_t size, int bits, int32_t width, int32_t rows, std::string& why,
+                    Draw&& draw) {
   // The pen: x from the left, y counted from the bottom row; y == rows once the last line ended.
   int32_t x = 0;
   int32_t y = 0;
-  auto line = [&] { return reinterpret_cast<QRgb*>(image.scanLine(rows - 1 - y)); };
   auto refuse = [&](const char* what) {
     why = FormatString(kReasonBytes, "%s (line %d from the bottom, column %d, picture %d x %d)", what,
                        static_cast<int>(y) + 1, static_cast<int>(x), static_cast<int>(width), static_cast<int>(rows));
+    return false;
+  };
+  // The data must reach the top line: every pixel of the declared size is then drawn, or
+  // skipped by an end of line or a move. An end mark below it would leave whole lines that no
+  // byte of the file accounts for, which is how a few bytes declare a huge picture.
+  auto ended = [&] {
+    if (y >= rows - 1) return true;
+    why =
+        FormatString(kReasonBytes, "the run-length data ends at line %d of %d (picture %d x %d)",
+                     static_cast<int>(y) + 1, static_cast<int>(rows), static_cast<int>(width), static_cast<int>(rows));
     return false;
   };
   // A row as stored: image programs encode it whole, its padding to 4 bytes included, so runs
@@ -52,15 +61,7 @@ bool DecodeBmpRunLengths(const uint8_t* data, size_t size, int bits, const QRgb*
     if (count > 0) {
       // A run: count pixels of one value, or of two alternating 4-bit values.
       if (!fits(count)) return refuse("a run passes the end of its row");
-      const uint32_t drawn = shown(count);
-      QRgb* target = drawn > 0 ? line() + x : nullptr;
-      if (bits == 8) {
-        const QRgb colour = palette[value];
-        for (uint32_t i = 0; i < drawn; ++i) target[i] = colour;
-      } else {
-        const QRgb colours[2] = {palette[value >> 4], palette[value & 0x0F]};
-        for (uint32_t i = 0; i < drawn; ++i) target[i] = colours[i & 1];
-      }
+      if (const uint32_t drawn = shown(count); drawn > 0) draw(x, y, drawn, value, nullptr);
       x += count;
       continue;
     }
@@ -70,7 +71,7 @@ bool DecodeBmpRunLengths(const uint8_t* data, size_t size, int bits, const QRgb*
         x = 0;
         ++y;
         break;
-      case kEndOfBitmap: return true;
+      case kEndOfBitmap: return ended();
       case kDelta: {
         if (size - at < 2) return refuse("the pixel data ends inside a move");
         const uint8_t right = data[at];
@@ -87,14 +88,7 @@ bool DecodeBmpRunLengths(const uint8_t* data, size_t size, int bits, const QRgb*
         if (!fits(n)) return refuse("literal pixels pass the end of their row");
         const size_t bytes = bits == 8 ? n : (n + 1) / 2;
         if (size - at < bytes) return refuse("the pixel data ends inside literal pixels");
-        const uint8_t* source = data + at;
-        const uint32_t drawn = shown(n);
-        QRgb* target = drawn > 0 ? line() + x : nullptr;
-        if (bits == 8) {
-          for (uint32_t i = 0; i < drawn; ++i) target[i] = palette[source[i]];
-        } else {
-          for (uint32_t i = 0; i < drawn; ++i) target[i] = palette[(source[i >> 1] >> ((i & 1) ? 0 : 4)) & 0x0F];
-        }
+        if (const uint32_t drawn = shown(n); drawn > 0) draw(x, y, drawn, value, data + at);
         x += static_cast<int32_t>(n);
         // The last pad byte may be missing at the very end of the file.
         at += std::min(size - at, bytes + (bytes & 1));
@@ -102,6 +96,33 @@ bool DecodeBmpRunLengths(const uint8_t* data, size_t size, int bits, const QRgb*
       }
     }
   }
+}
+
+}  // namespace
+
+bool CheckBmpRunLengths(const uint8_t* data, size_t size, int bits, int32_t width, int32_t rows, std::string& why) {
+  return WalkRunLengths(data, size, bits, width, rows, why, [](int32_t, int32_t, uint32_t, uint8_t, const uint8_t*) {});
+}
+
+bool DecodeBmpRunLengths(const uint8_t* data, size_t size, int bits, const QRgb* palette, QImage& image,
+                         std::string& why) {
+  const int32_t rows = image.height();
+  image.fill(palette[0]);
+  auto draw = [&](int32_t x, int32_t y, uint32_t drawn, uint8_t value, const uint8_t* literal) {
+    QRgb* target = reinterpret_cast<QRgb*>(image.scanLine(rows - 1 - y)) + x;
+    if (literal == nullptr && bits == 8) {
+      const QRgb colour = palette[value];
+      for (uint32_t i = 0; i < drawn; ++i) target[i] = colour;
+    } else if (literal == nullptr) {
+      const QRgb colours[2] = {palette[value >> 4], palette[value & 0x0F]};
+      for (uint32_t i = 0; i < drawn; ++i) target[i] = colours[i & 1];
+    } else if (bits == 8) {
+      for (uint32_t i = 0; i < drawn; ++i) target[i] = palette[literal[i]];
+    } else {
+      for (uint32_t i = 0; i < drawn; ++i) target[i] = palette[(literal[i >> 1] >> ((i & 1) ? 0 : 4)) & 0x0F];
+    }
+  };
+  return WalkRunLengths(data, size, bits, image.width(), rows, why, draw);
 }
 
 }  // namespace vocilex

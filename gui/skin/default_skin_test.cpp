@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "audio/base/my_error.h"
+#include "gui/skin/bmp_reader.h"
 #include "gui/skin/dyn_bitmap.h"
 #include "gui/skin/main_window_sections.h"
 #include "gui/skin/skin_audit.h"
@@ -77,12 +78,12 @@ TEST(DefaultSkin, DrawsPixelForPixelWithItsPicturesInEveryForm) {
       if (entry.path().extension() != ".bmp") continue;
       const std::string name = entry.path().filename().string();
       CDynBitmap picture;
-      ASSERT_TRUE(picture.Load(entry.path().string())) << name;
+      ASSERT_TRUE(picture.Load(entry.path().string(), kMaxBmpPixels)) << name;
       const QImage reduced = testing::ReduceForBmpForm(picture.Image(), form);
       testing::WriteBytes(reference.File(name), EncodeBmp24(reduced));
       testing::WriteBytes(resaved.File(name), testing::EncodeBmpForm(reduced, form));
       CDynBitmap again;
-      ASSERT_TRUE(again.Load(resaved.File(name))) << name;
+      ASSERT_TRUE(again.Load(resaved.File(name), kMaxBmpPixels)) << name;
       EXPECT_EQ(DifferingPixels(again.Image(), reduced), 0) << name;
       ++pictures;
     }
@@ -278,7 +279,7 @@ TEST_F(BrokenSkin, PicturesThatCannotBeReadAreNamedWithTheReason) {
   // The background run-length encoded, its data cut short; a button picture in a compression
   // the reader does not know; another button's picture missing.
   CDynBitmap background;
-  ASSERT_TRUE(background.Load(folder_.File("background.bmp")));
+  ASSERT_TRUE(background.Load(folder_.File("background.bmp"), kMaxBmpPixels));
   const QImage reduced = testing::ReduceForBmpForm(background.Image(), testing::BmpForm::kRle8);
   std::vector<uint8_t> cut = testing::EncodeBmpForm(reduced, testing::BmpForm::kRle8);
   cut.resize(cut.size() / 2);
@@ -287,6 +288,15 @@ TEST_F(BrokenSkin, PicturesThatCannotBeReadAreNamedWithTheReason) {
   stop[30] = 4;  // the compression field
   testing::WriteWholeFile(folder_.File("stopall_up.bmp"), stop);
   fs::remove(folder_.File("exit_up.bmp"));
+  // 64 bytes that declare 8000 x 8000 pixels and hold only the end mark; a picture name longer
+  // than any path the system takes.
+  testing::WriteBytes(folder_.File("tiny.bmp"),
+                      testing::RunLengthBmp(8000, 8000, 8, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, {0, 1}));
+  std::string longName;
+  for (int i = 0; i < 3000; ++i) longName += "a/";
+  longName += "stopall_over.bmp";
+  std::string text = WithEntry(testing::ReadWholeFile(SkinFile()), "[ERadio1]", "bitmap_off_up = tiny.bmp");
+  testing::WriteWholeFile(SkinFile(), WithEntry(text, "[StopAll]", "bitmap_off_mo = " + longName));
 
   SkinPreviewWindow window;
   std::string error;
@@ -297,6 +307,8 @@ TEST_F(BrokenSkin, PicturesThatCannotBeReadAreNamedWithTheReason) {
       "couldn't load bitmap " + folder_.File("background.bmp") + ": the pixel data ends",
       "couldn't load bitmap stopall_up.bmp: compression 4 with 24 bits a pixel",
       "couldn't load bitmap exit_up.bmp: No such file or directory",
+      "couldn't load bitmap tiny.bmp: the run-length data ends at line 1 of 8000",
+      "couldn't load bitmap " + longName.substr(0, 100) + "...: longer than the system's path limit",
   };
   const std::vector<std::string>& warnings = window.Skin().Warnings();
   ASSERT_EQ(warnings.size(), expected.size()) << ::testing::PrintToString(warnings);

@@ -1,23 +1,30 @@
 #include "gui/skin/dyn_bitmap.h"
 
 #include <QPainter>
+#include <cstring>
 
 #include "gui/skin/bmp_reader.h"
 #include "platform/files/whole_file.h"
 
 namespace vocilex {
 
-bool CDynBitmap::Read(const uint8_t* data, size_t size, std::string* why) { return DecodeBmp(data, size, image_, why); }
-
-bool CDynBitmap::Load(const std::string& path) {
-  FileBytes bytes;
-  if (!ReadFileBytes(path, kMaxBmpFileBytes, bytes)) return false;
-  return Read(bytes.data.get(), bytes.size);
+bool CDynBitmap::Read(const uint8_t* data, size_t size, uint64_t maxPixels, std::string* why) {
+  return DecodeBmp(data, size, image_, why, maxPixels);
 }
 
-bool CDynBitmap::LoadFromFile(const std::string& path) {
+bool CDynBitmap::Load(const std::string& path, uint64_t maxPixels, std::string* why) {
+  FileBytes bytes;
+  int cause = 0;
+  if (!ReadFileBytes(path, kMaxBmpFileBytes, bytes, &cause)) {
+    if (why != nullptr) *why = std::strerror(cause);
+    return false;
+  }
+  return Read(bytes.data.get(), bytes.size, maxPixels, why);
+}
+
+bool CDynBitmap::LoadFromFile(const std::string& path, uint64_t maxPixels, std::string* why) {
   Clear();
-  return Load(path);
+  return Load(path, maxPixels, why);
 }
 
 bool CDynBitmap::Draw(QPainter& painter, const QRect& rectangle) const {

@@ -14,12 +14,13 @@ namespace vocilex {
 class CDynBitmap {
  public:
   // Decodes BMP bytes and replaces the held picture; on failure the held picture stays and
-  // `why` (when given) says what is wrong with the file.
-  bool Read(const uint8_t* data, size_t size, std::string* why = nullptr);
+  // `why` (when given) says what is wrong with the file. A picture of more than maxPixels
+  // pixels, the budget of the caller's use, is refused before it is decoded.
+  bool Read(const uint8_t* data, size_t size, uint64_t maxPixels, std::string* why = nullptr);
   // Reads the file and decodes it; a file that cannot be read gives false and keeps the picture.
-  bool Load(const std::string& path);
+  bool Load(const std::string& path, uint64_t maxPixels, std::string* why = nullptr);
   // Drops the held picture first, then Load: after a failure nothing is held.
-  bool LoadFromFile(const std::string& path);
+  bool LoadFromFile(const std::string& path, uint64_t maxPixels, std::string* why = nullptr);
   // Copies the picture's top-left part of the rectangle's size to the rectangle, unscaled;
   // false when nothing is held.
   bool Draw(QPainter& painter, const QRect& rectangle) const;

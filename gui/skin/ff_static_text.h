@@ -41,6 +41,7 @@ class CFFStaticText : public QWidget {
   const QString& Text() const { return text_; }
   // Shows the picture (a null image shows none) centred and unscaled.
   void SetPicture(const QImage& picture);
+  const QImage& Picture() const { return picture_; }
   void SetStyle(unsigned style) {
     style_ = style & 0xFFFF;
     update();

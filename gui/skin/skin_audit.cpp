@@ -32,7 +32,7 @@ void AuditSection(CSkinParser& parser, const std::string& section, bool pictureI
     CDynRgn region;
     if (isPicture || key == "bitmap") {
       std::string path;
-      if ((key == "bitmap" && parser.GetFilePath("bitmap", path) && bitmap.Load(path)) ||
+      if ((key == "bitmap" && parser.GetFilePath("bitmap", path) && parser.LoadPicture(path, bitmap)) ||
           (key != "bitmap" && parser.GetBitmap(key.c_str(), bitmap))) {
         pictures.push_back({key, parser.Value(), bitmap.GetWidth(), bitmap.GetHeight()});
       } else {

@@ -149,19 +149,21 @@ bool CSkinParser::GetFont(const char* name, std::optional<QFont>& target) {
   return true;
 }
 
-bool CSkinParser::ResolvePath(std::string& path) {
+const char* CSkinParser::ResolvePath(std::string& path) {
+  static const char* const kOutside = "outside the skin folder";
   const std::string relative = ToSystemPath(value_);
-  if (!IsContainedRelativeName(relative)) return false;
+  if (!IsContainedRelativeName(relative)) return kOutside;
   const std::string resolved = ResolvePathCase(folder_, relative);
+  if (resolved.empty()) return "longer than the system's path limit";
   // The name stays inside, but a symbolic link on the way may lead anywhere: what counts is
   // where the name leads.
   std::error_code error;
   const std::filesystem::path real = std::filesystem::weakly_canonical(resolved, error);
-  if (error || realFolder_.empty()) return false;
+  if (error || realFolder_.empty()) return kOutside;
   const auto [folderEnd, realAt] = std::mismatch(realFolder_.begin(), realFolder_.end(), real.begin(), real.end());
-  if (folderEnd != realFolder_.end() || realAt == real.end()) return false;
+  if (folderEnd != realFolder_.end() || realAt == real.end()) return kOutside;
   path = resolved;
-  return true;
+  return nullptr;
 }
 
 bool CSkinParser::LoadPicture(const std::string& path, CDynBitmap& target) { return LoadPicture(path, path, target); }
@@ -187,7 +189,7 @@ bool CSkinParser::LoadPicture(const std::string& path, const std::string& shownN
     return false;
   }
   std::string why;
-  if (!target.Read(bytes.data.get(), bytes.size, &why)) {
+  if (!target.Read(bytes.data.get(), bytes.size, (kMaxPictureBytes - pictureBytes_) / 4, &why)) {
     Trace("couldn't load bitmap %s: %s", shownName.c_str(), why.c_str());
     return false;
   }
@@ -199,8 +201,9 @@ bool CSkinParser::LoadPicture(const std::string& path, const std::string& shownN
 bool CSkinParser::GetBitmap(const char* name, CDynBitmap& target) {
   if (!Matches(name)) return false;
   std::string path;
-  if (!ResolvePath(path)) {
-    Trace("couldn't load bitmap %s: outside the skin folder", value_.c_str());
+  if (const char* why = ResolvePath(path)) {
+    // A name may be of any length; the trace line shows its start.
+    Trace("couldn't load bitmap %.100s%s: %s", value_.c_str(), value_.size() > 100 ? "..." : "", why);
     return false;
   }
   return LoadPicture(path, value_, target);
@@ -226,7 +229,7 @@ void CSkinParser::Refuse(const char* fmt, ...) {
 bool CSkinParser::GetRegion(const char* name, CDynRgn& target) {
   if (!Matches(name)) return false;
   std::string path;
-  if (!ResolvePath(path) || !target.LoadFromFile(path, 1.0, 1.0)) {
+  if (ResolvePath(path) != nullptr || !target.LoadFromFile(path, 1.0, 1.0)) {
     Trace("couldn't load region %s", value_.c_str());
     return false;
   }
@@ -237,7 +240,8 @@ bool CSkinParser::GetFilePath(const char* name, std::string& target) {
   if (!Matches(name)) return false;
   std::string path;
   std::error_code error;
-  if (!ResolvePath(path) || !std::filesystem::is_regular_file(path, error) || ::access(path.c_str(), R_OK) != 0) {
+  if (ResolvePath(path) != nullptr || !std::filesystem::is_regular_file(path, error) ||
+      ::access(path.c_str(), R_OK) != 0) {
     Trace("couldn't find file %s", value_.c_str());
     return false;
   }
@@ -248,7 +252,7 @@ bool CSkinParser::GetFilePath(const char* name, std::string& target) {
 bool CSkinParser::GetCursor(const char* name, std::optional<QCursor>& target) {
   if (!Matches(name)) return false;
   std::string path;
-  if (!ResolvePath(path)) {
+  if (ResolvePath(path) != nullptr) {
     target.reset();
     Trace("couldn't load cursor from file %s", value_.c_str());
     return false;

@@ -96,9 +96,10 @@ class CSkinParser {
 
  private:
   bool Matches(const char* name) const;
-  // folder + the value; false when the value names a file outside the skin folder, by its
-  // name or through a symbolic link (the getter's trace line then names the value).
-  bool ResolvePath(std::string& path);
+  // folder + the value into `path`, and null; otherwise the reason the value is refused: it
+  // names a file outside the skin folder, by its name or through a symbolic link, or it is
+  // longer than the system allows (the getter's trace line then names the value).
+  const char* ResolvePath(std::string& path);
   // LoadPicture, naming the file in the trace as the skin names it.
   bool LoadPicture(const std::string& path, const std::string& shownName, CDynBitmap& target);
   void Trace(const char* fmt, ...) VOCILEX_PRINTF(2, 3);

@@ -3,7 +3,9 @@
 // file dialog and the main window's effect slot menu (the real window on the program folder
 // named by VOCILEX_HOME), and grabs each from the screen together with the window it belongs
 // to: wizard-device-list.png, popup-message-box.png, popup-file-dialog.png,
-// popup-effect-menu.png. Run by scripts/popup-screenshots.sh on an X server of its own.
+// popup-effect-menu.png; and the box of the picture chooser's import of a file that is no
+// picture: popup-picture-import.png. Run by scripts/popup-screenshots.sh on an X server of its
+// own.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -28,6 +31,9 @@
 #include "gui/common/gui_seam.h"
 #include "gui/common/message_boxes.h"
 #include "gui/common/qt_translations.h"
+#include "gui/options/data_files/data_files.h"
+#include "gui/options/data_files/file_error_boxes.h"
+#include "gui/options/data_files/picture_chooser.h"
 #include "gui/options/sheet/options_sheet.h"
 #include "gui/options/sound_pages/back_sounds_page.h"
 #include "gui/options/wizard/first_start_wizard.h"
@@ -150,6 +156,29 @@ bool EffectMenuShot(const std::string& out) {
   return saved;
 }
 
+// The chooser over the box that refuses a text file saved under a picture's name, as "Import..."
+// shows it once the file dialog has given the file.
+bool PictureImportBoxShot(const std::string& out) {
+  QTemporaryDir folder;
+  const std::string notes = folder.filePath("notes.bmp").toStdString();
+  if (std::FILE* file = std::fopen(notes.c_str(), "w")) {
+    std::fputs("shopping list\n", file);
+    std::fclose(file);
+  }
+  IniConfig config;
+  COpenPicDialog chooser(nullptr, &config);
+  chooser.show();
+  Settle();
+  return WhileOpen(
+      [&] {
+        if (!ImportPicture(notes, ExistingFile::kReplace)) ShowLastFileError(WindowHandle(chooser.winId()));
+      },
+      [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+      [&](QWidget& box) {
+        return SaveScreen(chooser.frameGeometry().united(box.frameGeometry()), out + "popup-picture-import.png");
+      });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +199,7 @@ int main(int argc, char** argv) {
   bool ok = WizardDeviceList(out);
   ok = MessageBoxShot(out) && ok;
   ok = FileDialogShot(out) && ok;
+  ok = PictureImportBoxShot(out) && ok;
   ok = EffectMenuShot(out) && ok;
   return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QUtf8StringView>
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 #include "audio/codec/audio_file_stream.h"
 #include "gui/common/last_error_text.h"
 #include "gui/common/list_files.h"
+#include "gui/options/data_files/effect_picture.h"
 #include "gui/options/data_files/vst_load_check.h"
 
 namespace vocilex {
@@ -41,6 +43,7 @@ constexpr unsigned kStrCannotDeleteFolder = 144;
 constexpr unsigned kStrCannotCreateFolder = 145;
 constexpr unsigned kStrUnusableFileName = 390;
 constexpr unsigned kStrUnusableGroupName = 391;
+constexpr unsigned kStrNoPicture = 400;
 // How far "Name 2.wav", "Name 3.wav", ... go in search of a free name.
 constexpr int kMaxNumberedNames = 999;
 
@@ -326,6 +329,11 @@ bool ImportPicture(const std::string& source, ExistingFile existing) {
     if (existing == ExistingFile::kRefuse) return Fail(FillResString(kStrPictureExists, {name}));
   }
   if (!CheckSource(source)) return false;
+  // Only a picture the program can draw is kept; anything else would sit in the list without a
+  // picture, and a huge one would be decoded at every start.
+  QImage picture;
+  std::string why;
+  if (!ReadEffectPicture(source, picture, &why)) return Fail(FillResString(kStrNoPicture, {FileNameOf(source), why}));
   if (!CopyFileShell(source, destination)) {
     const int code = errno;
     return Fail("Error: " + std::to_string(code) + "\nReason: " + Win32ErrorText(static_cast<uint32_t>(code)));

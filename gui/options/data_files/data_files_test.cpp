@@ -4,6 +4,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <QColor>
+#include <QImage>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,8 @@
 #include "gui/common/last_error_text.h"
 #include "gui/options/data_files/file_error_boxes.h"
 #include "gui/options/data_files/vst_load_check.h"
+#include "gui/skin/skin_file_writers.h"
+#include "gui/skin/testing/bmp_forms.h"
 
 namespace vocilex {
 namespace {
@@ -37,6 +41,15 @@ std::string WavBytes(uint32_t frames) {
                     le(88200, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4);
   for (uint32_t i = 0; i < frames; ++i) wav += le(i * 37 % 65536, 2);
   return wav;
+}
+
+std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A BMP file of a solid picture.
+std::string Picture(int width, int height, QColor colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  return Bytes(EncodeBmp24(image));
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {
@@ -243,15 +256,48 @@ TEST_F(DataFiles, BrokenSoundsAndUnreadableSourcesCopyNothing) {
 }
 
 TEST_F(DataFiles, PictureImportStoresLowerCaseBmpAndReplacesOnlyWhenAsked) {
-  ASSERT_TRUE(ImportPicture(Outside("Cat.BMP", "first")));
+  const std::string first = Picture(4, 4, Qt::red), second = Picture(4, 4, Qt::blue);
+  ASSERT_TRUE(ImportPicture(Outside("Cat.BMP", first))) << GetLastErrorText();
   EXPECT_EQ(FolderNames(GetPicturesFolder()), std::vector<std::string>{"Cat.bmp"});
-  EXPECT_FALSE(ImportPicture(Outside("cat.bmp", "second")));
+  EXPECT_FALSE(ImportPicture(Outside("cat.bmp", second)));
   EXPECT_EQ(GetLastErrorText(), "Picture \"cat\" already exist");
   EXPECT_TRUE(ImportPicture(home_.File("outside/cat.bmp"), ExistingFile::kReplace));
   EXPECT_EQ(FolderNames(GetPicturesFolder()), std::vector<std::string>{"Cat.bmp"});
-  EXPECT_EQ(ReadWholeFile(GetPicturesFolder() + "Cat.bmp"), "second");
+  EXPECT_EQ(ReadWholeFile(GetPicturesFolder() + "Cat.bmp"), second);
   EXPECT_TRUE(ImportPicture(GetPicturesFolder() + "Cat.bmp", ExistingFile::kReplace));
-  EXPECT_EQ(ReadWholeFile(GetPicturesFolder() + "Cat.bmp"), "second");
+  EXPECT_EQ(ReadWholeFile(GetPicturesFolder() + "Cat.bmp"), second);
+}
+
+// A file is kept among the pictures only when it is one the program can draw at the size a
+// voice effect's picture may have; otherwise the message names the file and the reason, and
+// the folder stays as it was (a picture of the same name included).
+TEST_F(DataFiles, PictureImportTakesOnlyPicturesTheProgramCanDraw) {
+  ASSERT_TRUE(ImportPicture(Outside("keep.bmp", Picture(4, 4, Qt::green))));
+  const std::string kept = ReadWholeFile(GetPicturesFolder() + "keep.bmp");
+  const std::string cut = Picture(8, 8, Qt::red);
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"text.bmp", "not a picture", "not a BMP file"},
+      {"empty.bmp", "", "not a BMP file"},
+      {"cut.bmp", cut.substr(0, cut.size() - 10), "the file ends inside its pixels"},
+      {"keep.bmp", "BM", "the file ends inside its headers"},
+      // 3000 x 3000 run-length coded in 6 kB: a 36 MB picture to decode at every start.
+      {"huge.bmp", Bytes(testing::RunLengthBmp(3000, 3000, 8, {0}, std::vector<uint8_t>(2 * 3000, 0))),
+       "3000 x 3000 pixels, more than the 4194304 allowed here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastErrorText("");
+    EXPECT_FALSE(ImportPicture(Outside(c.name, c.content), ExistingFile::kReplace));
+    EXPECT_EQ(GetLastErrorText(), std::string("The file \"") + c.name + "\" is no picture that Vocilex can show:\n" +
+                                      c.reason + ".\nNothing was imported.");
+  }
+  EXPECT_EQ(FolderNames(GetPicturesFolder()), std::vector<std::string>{"keep.bmp"});
+  EXPECT_EQ(ReadWholeFile(GetPicturesFolder() + "keep.bmp"), kept);
 }
 
 TEST_F(DataFiles, PlugInImportLoadsTheFileInAChildFirst) {

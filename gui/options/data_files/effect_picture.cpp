@@ -21,13 +21,20 @@ QImage WhiteAsTransparent(const QImage& image) {
 
 }  // namespace
 
+bool ReadEffectPicture(const std::string& path, QImage& image, std::string* why) {
+  CDynBitmap bitmap;
+  if (!bitmap.Load(path, kMaxEffectPicturePixels, why)) return false;
+  image = bitmap.Image();
+  return true;
+}
+
 QImage LoadEffectPicture(const std::string& name, uint32_t width, uint32_t height, bool whiteTransparent) {
   const std::string path = PicturePath(name);
-  CDynBitmap bitmap;
-  if (path.empty() || !bitmap.LoadFromFile(path)) return {};
+  QImage picture;
+  if (path.empty() || !ReadEffectPicture(path, picture)) return {};
   const int w = static_cast<int>(std::clamp<uint32_t>(width, 1, 512));
   const int h = static_cast<int>(std::clamp<uint32_t>(height, 1, 512));
-  const QImage source = whiteTransparent ? WhiteAsTransparent(bitmap.Image()) : bitmap.Image();
+  const QImage source = whiteTransparent ? WhiteAsTransparent(picture) : picture;
   return source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

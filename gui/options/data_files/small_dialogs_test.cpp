@@ -16,6 +16,7 @@
 #include "gui/options/data_files/about_box.h"
 #include "gui/options/data_files/data_files.h"
 #include "gui/options/data_files/picture_chooser.h"
+#include "gui/skin/testing/bmp_forms.h"
 #include "gui/testing/answering_seam.h"
 
 namespace vocilex {
@@ -83,12 +84,16 @@ TEST_F(SmallDialogs, PictureChooserShowsThumbnailsAndChoosesTheFocusedOne) {
   }
   ASSERT_TRUE(Filled(Qt::red, false).save(QString::fromStdString(GetPicturesFolder() + "robot.bmp"), "BMP"));
   testing::WriteWholeFile(GetPicturesFolder() + "broken.bmp", "not a bitmap");
+  // 9 million pixels in 6 kB: far more than a thumbnail is worth decoding.
+  const std::vector<uint8_t> huge = testing::RunLengthBmp(3000, 3000, 8, {0}, std::vector<uint8_t>(2 * 3000, 0));
+  testing::WriteWholeFile(GetPicturesFolder() + "huge.bmp", std::string(huge.begin(), huge.end()));
   ASSERT_TRUE(Filled(Qt::blue, true).save(QString::fromStdString(GetPicturesFolder() + "Wave.BMP"), "BMP"));
 
   COpenPicDialog dialog(nullptr, &config_);
   QListWidget& list = *dialog.List();
-  EXPECT_EQ(Names(list), (std::vector<std::string>{"Wave", "broken", "robot"}));
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"Wave", "broken", "huge", "robot"}));
   EXPECT_TRUE(Find(list, "broken")->icon().isNull()) << "an unreadable file has no thumbnail";
+  EXPECT_TRUE(Find(list, "huge")->icon().isNull()) << "nor has a picture beyond the budget";
   for (const char* name : {"robot", "Wave"}) {
     SCOPED_TRACE(name);
     const QPixmap thumb = Find(list, name)->icon().pixmap(QSize(32, 24));
@@ -129,6 +134,18 @@ TEST_F(SmallDialogs, PictureChooserImportsAndDeletes) {
   ASSERT_EQ(seam_.texts.size(), 1u);
   EXPECT_NE(seam_.texts[0].find("missing.bmp"), std::string::npos);
   EXPECT_EQ(dialog.List()->count(), 1);
+
+  // A file that is no picture the program can draw is not taken, and the box says why.
+  const std::string text = home_.File("outside/notes.bmp");
+  testing::WriteWholeFile(text, "shopping list");
+  seam_.fileAnswers = {text};
+  dialog.OnBnClickedImport();
+  ASSERT_EQ(seam_.texts.size(), 2u);
+  EXPECT_EQ(seam_.texts[1],
+            "The file \"notes.bmp\" is no picture that Vocilex can show:\nnot a BMP file.\n"
+            "Nothing was imported.");
+  EXPECT_FALSE(PictureExists("notes"));
+  EXPECT_EQ(Names(*dialog.List()), std::vector<std::string>{"Robot"});
 
   // Delete asks; No keeps the file, Yes removes it.
   dialog.List()->setCurrentRow(0);

@@ -38,6 +38,17 @@ void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+// The file: "BM", the file header, then the headers and the pixels, which begin right after them.
+std::vector<uint8_t> WithFileHeader(const std::vector<uint8_t>& header, const std::vector<uint8_t>& pixels) {
+  std::vector<uint8_t> file{'B', 'M'};
+  Put(file, static_cast<uint32_t>(14 + header.size() + pixels.size()), 4);
+  Put(file, 0, 4);
+  Put(file, static_cast<uint32_t>(14 + header.size()), 4);
+  file.insert(file.end(), header.begin(), header.end());
+  file.insert(file.end(), pixels.begin(), pixels.end());
+  return file;
+}
+
 // Run-length data of one picture of colour indices (rows top first, as the image holds them).
 class RunLengthWriter {
  public:
@@ -66,7 +77,14 @@ class RunLengthWriter {
         }
         x += Literal(row, x);
       }
-      if (RestIsZero(y, x)) break;
+      if (RestIsZero(y, x)) {
+        // Moves up to the top line, where the end mark ends the picture.
+        for (int up = height - 1 - y; up > 0; up -= std::min(up, 255)) {
+          Pair(0, 2);
+          Pair(0, static_cast<uint8_t>(std::min(up, 255)));
+        }
+        break;
+      }
       Pair(0, 0);  // end of line
       int empty = 0;
       while (y + 1 + empty < height && RowIsZero(y + 1 + empty) && empty < 255) ++empty;
@@ -196,55 +214,52 @@ std::vector<uint8_t> EncodeBmpForm(const QImage& reduced, BmpForm form) {
     }
   }
 
-  std::vector<uint8_t> header;  // the info header and the colour table
+  if (IsRunLengths(form)) return RunLengthBmp(width, height, bits, table, RunLengthWriter(indices, bits).Write());
+  std::vector<uint8_t> header;  // the core header and the colour table
   std::vector<uint8_t> pixels;
-  if (IsRunLengths(form)) {
-    pixels = RunLengthWriter(indices, bits).Write();
-    Put(header, 40, 4);
-    Put(header, static_cast<uint32_t>(width), 4);
-    Put(header, static_cast<uint32_t>(height), 4);
-    Put(header, 1, 2);
-    Put(header, static_cast<uint32_t>(bits), 2);
-    Put(header, form == BmpForm::kRle8 ? 1 : 2, 4);
-    Put(header, static_cast<uint32_t>(pixels.size()), 4);
-    Put(header, 2835, 4);
-    Put(header, 2835, 4);
-    Put(header, static_cast<uint32_t>(table.size()), 4);
-    Put(header, 0, 4);
-    for (QRgb colour : table) Put(header, colour & 0xFFFFFFu, 4);
-  } else {
-    Put(header, 12, 4);
-    Put(header, static_cast<uint32_t>(width), 2);
-    Put(header, static_cast<uint32_t>(height), 2);
-    Put(header, 1, 2);
-    Put(header, static_cast<uint32_t>(bits), 2);
-    for (QRgb colour : table) Put(header, colour & 0xFFFFFFu, 3);
-    for (int y = height - 1; y >= 0; --y) {
-      const size_t start = pixels.size();
-      if (bits == 24) {
-        for (int x = 0; x < width; ++x) Put(pixels, reduced.pixel(x, y) & 0xFFFFFFu, 3);
-      } else {
-        const auto& row = indices[static_cast<size_t>(y)];
-        const int perByte = 8 / bits;
-        for (int x = 0; x < width; x += perByte) {
-          uint8_t byte = 0;
-          for (int i = 0; i < perByte; ++i) {
-            const uint8_t v = x + i < width ? row[static_cast<size_t>(x + i)] : 0;
-            byte = static_cast<uint8_t>(byte | v << (8 - bits * (i + 1)));
-          }
-          pixels.push_back(byte);
+  Put(header, 12, 4);
+  Put(header, static_cast<uint32_t>(width), 2);
+  Put(header, static_cast<uint32_t>(height), 2);
+  Put(header, 1, 2);
+  Put(header, static_cast<uint32_t>(bits), 2);
+  for (QRgb colour : table) Put(header, colour & 0xFFFFFFu, 3);
+  for (int y = height - 1; y >= 0; --y) {
+    const size_t start = pixels.size();
+    if (bits == 24) {
+      for (int x = 0; x < width; ++x) Put(pixels, reduced.pixel(x, y) & 0xFFFFFFu, 3);
+    } else {
+      const auto& row = indices[static_cast<size_t>(y)];
+      const int perByte = 8 / bits;
+      for (int x = 0; x < width; x += perByte) {
+        uint8_t byte = 0;
+        for (int i = 0; i < perByte; ++i) {
+          const uint8_t v = x + i < width ? row[static_cast<size_t>(x + i)] : 0;
+          byte = static_cast<uint8_t>(byte | v << (8 - bits * (i + 1)));
         }
+        pixels.push_back(byte);
       }
-      while ((pixels.size() - start) % 4 != 0) pixels.push_back(0);
     }
+    while ((pixels.size() - start) % 4 != 0) pixels.push_back(0);
   }
-  std::vector<uint8_t> file{'B', 'M'};
-  Put(file, static_cast<uint32_t>(14 + header.size() + pixels.size()), 4);
-  Put(file, 0, 4);
-  Put(file, static_cast<uint32_t>(14 + header.size()), 4);
-  file.insert(file.end(), header.begin(), header.end());
-  file.insert(file.end(), pixels.begin(), pixels.end());
-  return file;
+  return WithFileHeader(header, pixels);
+}
+
+std::vector<uint8_t> RunLengthBmp(int32_t width, int32_t height, int bits, const std::vector<QRgb>& table,
+                                  const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> header;  // the info header and the colour table
+  Put(header, 40, 4);
+  Put(header, static_cast<uint32_t>(width), 4);
+  Put(header, static_cast<uint32_t>(height), 4);
+  Put(header, 1, 2);
+  Put(header, static_cast<uint32_t>(bits), 2);
+  Put(header, bits == 8 ? 1 : 2, 4);
+  Put(header, static_cast<uint32_t>(data.size()), 4);
+  Put(header, 2835, 4);
+  Put(header, 2835, 4);
+  Put(header, static_cast<uint32_t>(table.size()), 4);
+  Put(header, 0, 4);
+  for (QRgb colour : table) Put(header, colour & 0xFFFFFFu, 4);
+  return WithFileHeader(header, data);
 }
 
 }  // namespace vocilex::testing

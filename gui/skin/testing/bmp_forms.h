@@ -26,4 +26,8 @@ QImage ReduceForBmpForm(const QImage& image, BmpForm form);
 // ends of lines, moves right and up, and the end-of-bitmap mark.
 std::vector<uint8_t> EncodeBmpForm(const QImage& reduced, BmpForm form);
 
+// A run-length file (8 or 4 bits) of the size, the colour table and the data as given.
+std::vector<uint8_t> RunLengthBmp(int32_t width, int32_t height, int bits, const std::vector<QRgb>& table,
+                                  const std::vector<uint8_t>& data);
+
 }  // namespace vocilex::testing
