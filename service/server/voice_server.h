@@ -148,6 +148,11 @@ class VoiceServer : public VcxIOStream {
   // "Vocilex Output"; with nothing played there the two streams would carry silence, at the
   // cost of a recording and a playback on the sound server (serverLock_).
   void SyncChatStreams();
+  // Reads ahead, outside serverLock_, the configured sounds that differ from the loaded ones, so
+  // that a reload holds the lock only to put them in.
+  void PrepareChangedSounds();
+  // The error-list text for a sound file that did not load.
+  static std::string SoundRefusalText(const std::string& path, ACErrorNum result);
   // Loads a background sound by its configured name and remembers that name for the slot.
   ACErrorNum LoadBackSound(int slot, const std::string& file);
   // The configured name the slot's sound was loaded for; empty when the slot is empty.

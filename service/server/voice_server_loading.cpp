@@ -7,6 +7,7 @@
 #include "audio/base/log.h"
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
+#include "audio/codec/sound_file_bytes.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/sound_devices.h"
 #include "audio/vst/vst_host_settings.h"
@@ -24,12 +25,21 @@ constexpr unsigned kStringBackSoundsFailed = 165;
 constexpr unsigned kStringEffectNotLoaded = 166;
 constexpr unsigned kStringNoDefaultMicrophone = 300;
 constexpr unsigned kStringEffectValuesReplaced = 352;
+constexpr unsigned kStringSoundFileTooLarge = 353;
 
 // A string-table text with its one "%s" replaced by a name. The name is never used as a format.
 std::string TextWithName(unsigned id, const std::string& name) {
   std::string text = GetResString(id);
   const size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+
+// The refusal of a sound file larger than a sound may be: its path and the limit.
+std::string TooLargeText(const std::string& path) {
+  std::string text = TextWithName(kStringSoundFileTooLarge, path);
+  const size_t at = text.find("%u");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(kMaxSoundFileBytes >> 20));
   return text;
 }
 
@@ -62,6 +72,31 @@ void VoiceServer::LoadParams() {
   listenMode = config.listen == kListenOnly ? kListenOnly : kListenAlways;
   SyncMonitorStream();  // monitoring and the background sound as configured
   LogLeave("VoiceServer::LoadParams");
+}
+
+std::string VoiceServer::SoundRefusalText(const std::string& path, ACErrorNum result) {
+  if (result == AC_ERR_OPEN && SoundFileTooLarge(path)) return TooLargeText(path);
+  return AudioCodecErrorText(result);
+}
+
+void VoiceServer::PrepareChangedSounds() {
+  IniConfig config;
+  for (unsigned slot = 0; slot < kBackSoundSlotCount; ++slot) config.LoadBackSound(slot);
+  config.LoadEmotics();
+  std::vector<std::string> paths;
+  {
+    std::lock_guard lock(serverLock_);
+    for (int slot = 0; slot < kBackSoundSlotCount; ++slot) {
+      const std::string& file = config.backSounds[slot].file;
+      if (!file.empty() && file != BackSoundLoadedAs(slot)) paths.push_back(GetBackSoundPath(file));
+    }
+    const size_t count = std::min<size_t>(config.funSounds.size(), kFunSoundSlotCount);
+    for (size_t slot = 0; slot < count; ++slot) {
+      const std::string path = GetEmoticSoundPath(config.funSounds[slot].file);
+      if (path != EmsGetPath(static_cast<int>(slot))) paths.push_back(path);
+    }
+  }
+  for (const std::string& path : paths) PrepareSound(path);
 }
 
 void VoiceServer::LpSoundCards(const IniConfig& config) {
@@ -178,7 +213,8 @@ bool VoiceServer::LpEffect(int kind, int slot, const VoiceEffectInfo& effect) {
   std::vector<float> values(plugin->params.size());
   std::transform(plugin->params.begin(), plugin->params.end(), values.begin(),
                  [](const auto& param) { return param.value; });
-  if (EffSetParams(kind, slot, values) != 0) AddErrorText(TextWithName(kStringEffectValuesReplaced, effect.name));
+  const bool replaced = EffSetParams(kind, slot, values) != 0;
+  if (replaced || plugin->valuesNotNumbers) AddErrorText(TextWithName(kStringEffectValuesReplaced, effect.name));
   return true;
 }
 
@@ -193,8 +229,9 @@ void VoiceServer::LpBackSounds(const IniConfig& config) {
       // A name that would leave backsounds/ gives no path and fails like a missing file.
       if (LoadBackSound(slot, sound.file) == AC_OK) {
         BsSetVolume(slot, std::min<unsigned>(sound.volume, 100));
-      } else if (std::find(failed.begin(), failed.end(), sound.descr) == failed.end()) {
-        failed.push_back(sound.descr);
+      } else {
+        if (std::find(failed.begin(), failed.end(), sound.descr) == failed.end()) failed.push_back(sound.descr);
+        if (SoundFileTooLarge(GetBackSoundPath(sound.file))) AddErrorText(TooLargeText(GetBackSoundPath(sound.file)));
       }
     }
   }
@@ -230,8 +267,9 @@ void VoiceServer::LpEmoticSounds(const IniConfig& config) {
     const FunSound& sound = config.funSounds[slot];
     const std::string path = GetEmoticSoundPath(sound.file);
     if (!path.empty() && path == EmsGetPath(slot)) continue;
-    if (EmsLoad(slot, path) != AC_OK && std::find(failed.begin(), failed.end(), sound.name) == failed.end()) {
-      failed.push_back(sound.name);
+    if (EmsLoad(slot, path) != AC_OK) {
+      if (std::find(failed.begin(), failed.end(), sound.name) == failed.end()) failed.push_back(sound.name);
+      if (SoundFileTooLarge(path)) AddErrorText(TooLargeText(path));
     }
   }
   AddFailedList(kStringFunSoundsFailed, failed);
