@@ -1,6 +1,7 @@
 #include "service/server/stream_settings.h"
 
 #include <algorithm>
+#include <string>
 
 #include "audio/base/log.h"
 #include "audio/config/ini_config.h"
@@ -28,11 +29,22 @@ uint32_t Working(const char* key, uint32_t value, uint32_t fallback, uint32_t lo
   return working;
 }
 
+uint32_t DefaultOf(const StreamSettings& defaults, const std::string& key) {
+  if (key == "buffSizeMs") return defaults.bufferMs;
+  if (key == "buffsN") return defaults.bufferCount;
+  if (key == "ringMinMs") return defaults.ringMinMs;
+  return defaults.ringMaxMs;
+}
+
 }  // namespace
 
 StreamSettings WorkingStreamSettings(const IniConfig& config) {
   const StreamSettings defaults;
   StreamSettings settings;
+  for (const auto& [key, text] : config.streamNotNumbers) {
+    LogWarning("config.ini [stream] %s=%s is no whole number of 0 or more; %u is used", key.c_str(), text.c_str(),
+               DefaultOf(defaults, key));
+  }
   settings.bufferMs = Working("buffSizeMs", config.buffSizeMs, defaults.bufferMs, kMinBufferMs, kMaxBufferMs);
   settings.bufferCount = Working("buffsN", config.buffsN, defaults.bufferCount, kMinBufferCount, kMaxBufferCount);
   settings.ringMinMs = Working("ringMinMs", config.ringMinMs, defaults.ringMinMs, 1, kMaxRingMs);
