@@ -151,5 +151,26 @@ TEST_F(ServiceTest, StreamValuesThatAreNoWholeNumberTakeTheirDefaultsNamedAsWrit
   EXPECT_EQ(log.find("cannot be run"), std::string::npos) << "only the defaults are used";
 }
 
+// Blocks and counts inside the working ranges that hold less than PulseAudio waits for before it
+// plays a stream: the playback never started and the virtual microphone stayed silent. The
+// count is raised and the error list says so; PipeWire plays them as they are.
+TEST_F(ServiceTest, StreamBuffersTooSmallForTheSoundServerAreRaisedAndTheVoiceIsHeard) {
+  const std::pair<int, int> pairs[] = {{5, 2}, {8, 2}, {5, 3}, {6, 2}};
+  for (const auto& [size, count] : pairs) {
+    const std::string row = "buffSizeMs=" + std::to_string(size) + " with buffsN=" + std::to_string(count);
+    WriteConfig("[stream]\nbuffSizeMs=" + std::to_string(size) + "\nbuffsN=" + std::to_string(count) + "\n");
+    ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(VoiceHeard()) << row;
+    const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
+    const std::string all = errors.join(QLatin1Char('|')).toStdString();
+    if (UnderPipeWire()) {
+      EXPECT_TRUE(errors.isEmpty()) << all;
+    } else {
+      EXPECT_NE(all.find(row + " cannot carry the voice"), std::string::npos) << all;
+    }
+    ASSERT_TRUE(StopService());
+  }
+}
+
 }  // namespace
 }  // namespace vocilex::e2e

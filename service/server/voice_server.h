@@ -126,6 +126,8 @@ class VoiceServer : public VcxIOStream {
   virtual uint64_t SoundServerLosses() const;
   // Whether some program plays to "Vocilex Output" (a chat partner to pass on).
   virtual bool ChatProgramPlays() const;
+  // What the sound server wants queued of a playback before it starts playing it.
+  virtual uint32_t PlaybackStartMs() const;
 
  private:
   void MonitoreThreadProc();

@@ -3,6 +3,7 @@
 // does not interrupt a running voice; what cannot be loaded goes into the error list.
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "audio/base/log.h"
 #include "audio/base/paths.h"
@@ -26,6 +27,7 @@ constexpr unsigned kStringEffectNotLoaded = 166;
 constexpr unsigned kStringNoDefaultMicrophone = 300;
 constexpr unsigned kStringEffectValuesReplaced = 352;
 constexpr unsigned kStringSoundFileTooLarge = 353;
+constexpr unsigned kStringStreamCountRaised = 354;
 
 // A string-table text with its one "%s" replaced by a name. The name is never used as a format.
 std::string TextWithName(unsigned id, const std::string& name) {
@@ -35,12 +37,22 @@ std::string TextWithName(unsigned id, const std::string& name) {
   return text;
 }
 
+// A string-table text with its "%u"s replaced by numbers, in order.
+std::string WithNumbers(std::string text, std::initializer_list<uint32_t> numbers) {
+  size_t from = 0;
+  for (uint32_t number : numbers) {
+    const size_t at = text.find("%u", from);
+    if (at == std::string::npos) break;
+    const std::string digits = std::to_string(number);
+    text.replace(at, 2, digits);
+    from = at + digits.size();
+  }
+  return text;
+}
+
 // The refusal of a sound file larger than a sound may be: its path and the limit.
 std::string TooLargeText(const std::string& path) {
-  std::string text = TextWithName(kStringSoundFileTooLarge, path);
-  const size_t at = text.find("%u");
-  if (at != std::string::npos) text.replace(at, 2, std::to_string(kMaxSoundFileBytes >> 20));
-  return text;
+  return WithNumbers(TextWithName(kStringSoundFileTooLarge, path), {static_cast<uint32_t>(kMaxSoundFileBytes >> 20)});
 }
 
 int DeviceByName(const std::string& name, int type) {
@@ -129,8 +141,13 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
   CloseMixers();
   CloseAll();
   monitorDevice_ = kPaNoDevice;
-  const StreamSettings stream = WorkingStreamSettings(config);
-  SetStreamParams(16, 44100, stream.bufferMs, stream.bufferCount, stream.ringMinMs, stream.ringMaxMs, config.logRings,
+  const uint32_t playbackStartMs = PlaybackStartMs();
+  const StreamSettings stream = WorkingStreamSettings(config, playbackStartMs);
+  if (stream.raisedFromCount != 0) {
+    AddErrorText(WithNumbers(GetResString(kStringStreamCountRaised),
+                             {stream.bufferMs, stream.raisedFromCount, playbackStartMs, stream.bufferCount}));
+  }
+  SetStreamParams(16, kStreamRate, stream.bufferMs, stream.bufferCount, stream.ringMinMs, stream.ringMaxMs, config.logRings,
                   config.logStretch);
 
   chatCaptureDevice_ = recIn;
