@@ -32,7 +32,7 @@ class CallQueue {
   std::mutex lock_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> calls_;  // lock_
-  bool finished_ = false;                     // lock_
+  bool finished_ = false;                    // lock_
   std::thread thread_;
 };
 

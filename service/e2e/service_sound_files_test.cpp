@@ -238,30 +238,42 @@ TEST_F(SoundFileTest, ALargeSoundCostsItsSizeOnceLoadsWithoutAGapInTheOtherAndOn
 
 // A large file takes a while to read; meanwhile the service answers every other call, those
 // behind the user's hot keys and Stop all included, and the load replies once its sound is in.
+// The file loads for a selection and for a reload of changed settings.
 TEST_F(SoundFileTest, OtherCallsAreAnsweredWhileALargeSoundLoads) {
   WriteLongToneWav(home_.File("backsounds/large.wav"), 1323, 0.3, kLargeSeconds);
   WriteLongToneWav(home_.File("emoticsounds/laugh.wav"), 882, 0.3, 1);
   ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
   SelectFun(0, "laugh.wav");
 
-  QDBusMessage select = QDBusMessage::createMethodCall(QLatin1String(kServerBusName), QLatin1String(kControlObjectPath),
-                                                       QLatin1String(kControlInterface), QStringLiteral("BackSelect"));
-  select.setArguments({1u, QStringLiteral("large.wav")});
-  QDBusPendingCall loading = client_.asyncCall(select, 60000);
+  const std::pair<QString, QVariantList> loads[] = {
+      {QStringLiteral("BackSelect"), {1u, QStringLiteral("large.wav")}},
+      {QStringLiteral("SrvUpdate"), {}},  // with [sound_2] set to the file meanwhile
+  };
   const std::pair<QString, QVariantList> calls[] = {
-      {QStringLiteral("IsOpen"), {}},          {QStringLiteral("EmoticPlay"), {0u}},
-      {QStringLiteral("EmoticsStatus"), {}},   {QStringLiteral("EmoticStopAll"), {}},
+      {QStringLiteral("IsOpen"), {}},
+      {QStringLiteral("EmoticPlay"), {0u}},
+      {QStringLiteral("EmoticsStatus"), {}},
+      {QStringLiteral("EmoticStopAll"), {}},
       {QStringLiteral("BackSetVolume"), {0u, QVariant::fromValue<ushort>(50)}},
   };
-  for (const auto& [method, arguments] : calls) {
-    EXPECT_EQ(Call(method, arguments).type(), QDBusMessage::ReplyMessage) << method.toStdString();
-    // The bus delivers the replies on this connection in the order the service sends them.
-    EXPECT_FALSE(loading.isFinished()) << method.toStdString() << " was answered only after the load";
+  for (const auto& [load, loadArguments] : loads) {
+    if (load == QStringLiteral("SrvUpdate"))
+      EditConfig("[monitors]\n", "[sound_2]\nfile=large.wav\ndescr=Large\n[monitors]\n");
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QLatin1String(kServerBusName), QLatin1String(kControlObjectPath), QLatin1String(kControlInterface), load);
+    message.setArguments(loadArguments);
+    QDBusPendingCall loading = client_.asyncCall(message, 60000);
+    for (const auto& [method, arguments] : calls) {
+      EXPECT_EQ(Call(method, arguments).type(), QDBusMessage::ReplyMessage) << method.toStdString();
+      // The bus delivers the replies on this connection in the order the service sends them.
+      EXPECT_FALSE(loading.isFinished()) << method.toStdString() << " was answered only after the load by "
+                                         << load.toStdString();
+    }
+    loading.waitForFinished();
+    EXPECT_EQ(loading.reply().type(), QDBusMessage::ReplyMessage) << load.toStdString();
+    EXPECT_TRUE(TakeErrors().isEmpty()) << load.toStdString();
   }
-  loading.waitForFinished();
-  EXPECT_EQ(loading.reply().type(), QDBusMessage::ReplyMessage);
-  EXPECT_TRUE(TakeErrors().isEmpty());
-  ASSERT_EQ(Call(QStringLiteral("BackSetActive"), {1}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("BackSetActive"), {2}).type(), QDBusMessage::ReplyMessage);
   const std::vector<int16_t> recorded = RecordVirtualMicrophoneWhilePlaying(440, 0.3, 1000, 1200);
   EXPECT_NEAR(SteadyAmplitude(recorded, 1323) / (0.3 * CaptureGain()), 1.0, 0.2);
 }

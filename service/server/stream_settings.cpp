@@ -52,9 +52,10 @@ StreamSettings WorkingStreamSettings(const IniConfig& config, uint32_t playbackS
   const uint32_t startSamples = MsToSamples(playbackStartMs, kStreamRate);
   const uint32_t startCount = (startSamples + blockSamples - 1) / blockSamples;
   if (settings.bufferCount < startCount) {
-    LogWarning("config.ini [stream] buffSizeMs=%u with buffsN=%u holds less than the %u ms the sound server waits for "
-               "before it plays; buffsN=%u is used",
-               settings.bufferMs, settings.bufferCount, playbackStartMs, startCount);
+    LogWarning(
+        "config.ini [stream] buffSizeMs=%u with buffsN=%u holds less than the %u ms the sound server waits for "
+        "before it plays; buffsN=%u is used",
+        settings.bufferMs, settings.bufferCount, playbackStartMs, startCount);
     settings.raisedFromCount = settings.bufferCount;
     settings.bufferCount = startCount;
   }

@@ -47,8 +47,8 @@ TEST(StreamSettingsTest, ACountTooSmallForThePlaybackStartIsRaised) {
     uint32_t playbackStartMs, expectedCount, raisedFrom;
   };
   const Case cases[] = {
-      {5, 2, 20, 5, 2}, {5, 4, 20, 5, 4}, {6, 2, 20, 4, 2}, {8, 2, 20, 3, 2}, {9, 2, 20, 3, 2},
-      {10, 2, 20, 2, 0}, {20, 10, 20, 10, 0}, {5, 2, 0, 2, 0},
+      {5, 2, 20, 5, 2}, {5, 4, 20, 5, 4},  {6, 2, 20, 4, 2},    {8, 2, 20, 3, 2},
+      {9, 2, 20, 3, 2}, {10, 2, 20, 2, 0}, {20, 10, 20, 10, 0}, {5, 2, 0, 2, 0},
   };
   for (const Case& c : cases) {
     IniConfig config;

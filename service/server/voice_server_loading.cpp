@@ -147,8 +147,8 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
     AddErrorText(WithNumbers(GetResString(kStringStreamCountRaised),
                              {stream.bufferMs, stream.raisedFromCount, playbackStartMs, stream.bufferCount}));
   }
-  SetStreamParams(16, kStreamRate, stream.bufferMs, stream.bufferCount, stream.ringMinMs, stream.ringMaxMs, config.logRings,
-                  config.logStretch);
+  SetStreamParams(16, kStreamRate, stream.bufferMs, stream.bufferCount, stream.ringMinMs, stream.ringMaxMs,
+                  config.logRings, config.logStretch);
 
   chatCaptureDevice_ = recIn;
   chatPlaybackDevice_ = mon;
