@@ -1,4 +1,5 @@
-// Background-sound and fun-sound slots of VcxIOStream. Service thread.
+// Background-sound and fun-sound slots of VcxIOStream. Service thread; sounds are read ahead on
+// any thread.
 
 #include <algorithm>
 #include <filesystem>

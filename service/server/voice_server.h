@@ -5,9 +5,11 @@
 // restart, the GUI's presence) and the service's bus name.
 //
 // Threads:
-// - service thread: ServerRun, ServerStop and every operation below. Operations, the monitor
-//   thread's pass and the driver restart are serialised by one lock, so a restart never runs
-//   in the middle of an operation.
+// - service thread: ServerRun, ServerStop and every operation below, but SrvUpdate, BackSelect
+//   and EmoticSelect, which the control object runs one at a time on its call queue. Operations,
+//   the monitor thread's pass and the driver restart are serialised by one lock, so a restart
+//   never runs in the middle of an operation; those three read their sound files before they
+//   take it, so that a large file holds up no other operation.
 // - monitor thread: every 250 ms (CopyRecVolume, the sound server's presence,
 //   RestartDriverIfPending, the GUI's presence).
 // - event thread: relays the pipeline's fun-sound and oscilloscope events to the bus.

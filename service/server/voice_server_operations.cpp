@@ -1,6 +1,7 @@
 // VoiceServer's operations behind the control interface, the client state and the error list.
-// Service thread; each operation holds the server lock, so a driver restart on the monitor
-// thread never runs in the middle of one.
+// Service thread (the operations that load sounds: the control object's call queue); each
+// operation holds the server lock, so a driver restart on the monitor thread never runs in the
+// middle of one. Sound files are read before the lock is taken.
 
 #include <algorithm>
 #include <cstdarg>
