@@ -1,5 +1,7 @@
 #include "audio/codec/sound_file_bytes.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string>
 
@@ -25,6 +27,12 @@ ACErrorNum ReadSoundFile(std::string_view path, SoundFileBytes& bytes) {
   }
   bytes = std::move(content);
   return AC_OK;
+}
+
+bool SoundFileTooLarge(std::string_view path) {
+  struct stat status {};
+  return ::stat(std::string(path).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         static_cast<uint64_t>(status.st_size) > kMaxSoundFileBytes;
 }
 
 }  // namespace vocilex

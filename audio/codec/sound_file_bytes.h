@@ -22,4 +22,7 @@ inline constexpr uint64_t kMaxSoundFileBytes = uint64_t{256} << 20;
 // than kMaxSoundFileBytes, no regular file or cannot be read whole. Not real-time safe.
 ACErrorNum ReadSoundFile(std::string_view path, SoundFileBytes& bytes);
 
+// Whether the file is refused for its size alone: a regular file larger than kMaxSoundFileBytes.
+bool SoundFileTooLarge(std::string_view path);
+
 }  // namespace vocilex

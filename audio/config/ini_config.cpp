@@ -116,11 +116,22 @@ void IniConfig::LoadSysFrom(const ini::IniDocument& config) {
 }
 
 void IniConfig::LoadStreamFrom(const ini::IniDocument& config) {
-  buffSizeMs = IniReadU16(config, "stream", "buffSizeMs", 20);
-  buffsN = IniReadU16(config, "stream", "buffsN", 10);
-  ringMinMs = IniReadU16(config, "stream", "ringMinMs", 40);
-  ringMaxMs = IniReadU16(config, "stream", "ringMaxMs", 60);
+  streamNotNumbers.clear();
+  buffSizeMs = ReadStreamValue(config, "buffSizeMs", 20);
+  buffsN = ReadStreamValue(config, "buffsN", 10);
+  ringMinMs = ReadStreamValue(config, "ringMinMs", 40);
+  ringMaxMs = ReadStreamValue(config, "ringMaxMs", 60);
   recMinVol = IniReadU8(config, "stream", "recMinVol", 10);
+}
+
+uint16_t IniConfig::ReadStreamValue(const ini::IniDocument& config, const char* key, uint16_t defaultValue) {
+  // An empty text is "not set" and gives the default without a word, as a missing key does.
+  const std::string text = IniReadString(config, "stream", key, "");
+  if (text.find_first_not_of(" \t") != std::string::npos && !ini::IsWholeUnsigned(text)) {
+    streamNotNumbers.emplace_back(key, text);
+    return defaultValue;
+  }
+  return IniReadU16(config, "stream", key, defaultValue);
 }
 
 void IniConfig::LoadMonitorsFrom(const ini::IniDocument& config) {

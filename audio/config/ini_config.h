@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/base/hot_key_text.h"
@@ -123,6 +124,10 @@ class IniConfig {
   uint16_t buffsN = 10;
   uint16_t ringMinMs = 40;
   uint16_t ringMaxMs = 60;
+  // The [stream] lengths and counts whose text was no whole number of 0 or more ("-20" would
+  // wrap to 65516, "6e1" read as 6, "junk"): each reads as its default, and the text as written
+  // is kept here, key first, for the service's warning.
+  std::vector<std::pair<std::string, std::string>> streamNotNumbers;
   uint8_t recMinVol = 10;
   bool monitorOn = true;
   uint16_t monitorVol = 100;
@@ -151,6 +156,7 @@ class IniConfig {
  private:
   void LoadSysFrom(const ini::IniDocument& config);
   void LoadStreamFrom(const ini::IniDocument& config);
+  uint16_t ReadStreamValue(const ini::IniDocument& config, const char* key, uint16_t defaultValue);
   void LoadMonitorsFrom(const ini::IniDocument& config);
   void LoadSoundCardsFrom(const ini::IniDocument& config);
   void LoadBackSoundFrom(const ini::IniDocument& config, unsigned slot);

@@ -120,6 +120,19 @@ TEST_F(IniConfigTest, ValuesAreReadAndClamped) {
          EXPECT_EQ(r.buffSizeMs, 70000 % 65536);  // a wider number keeps its low bits
          EXPECT_EQ(r.recMinVol, 300 % 256);
          EXPECT_EQ(r.ringMinMs, 40);
+         const std::vector<std::pair<std::string, std::string>> named = {{"ringMinMs", "abc"}};
+         EXPECT_EQ(r.streamNotNumbers, named);
+       }},
+      // A sign would wrap ("-20" to 65516) and an exponent stop the number early ("6e1" as 6).
+      {"[stream]\nbuffSizeMs=-20\nbuffsN=+8\nringMinMs= 6e1\nringMaxMs=0,5",
+       [](const IniConfig& r) {
+         EXPECT_EQ(r.buffSizeMs, 20);
+         EXPECT_EQ(r.buffsN, 8);
+         EXPECT_EQ(r.ringMinMs, 40);
+         EXPECT_EQ(r.ringMaxMs, 60);
+         const std::vector<std::pair<std::string, std::string>> named = {
+             {"buffSizeMs", "-20"}, {"ringMinMs", "6e1"}, {"ringMaxMs", "0,5"}};
+         EXPECT_EQ(r.streamNotNumbers, named);
        }},
       {"[emotics]\nnum=3\nfile_0=a.wav\nname_0=a\nfile_1=b.wav\nname_1=\nfile_2=g\\c.wav\nname_2=c\nfile_3=d.wav\nname_"
        "3=d",

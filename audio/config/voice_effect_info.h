@@ -19,6 +19,9 @@ struct VstParam {
 struct VstSlotInfo {
   std::string vst;
   std::vector<VstParam> params;
+  // A stored value was no number ("junk", empty, "0,5") and reads as 0: the service tells the
+  // user, as it does for values far out of range.
+  bool valuesNotNumbers = false;
 };
 
 struct VoiceEffectInfo {

@@ -98,6 +98,7 @@ bool IniConfig::LoadVoiceEffectFrom(const ini::IniDocument& file, VoiceEffectInf
 
 void IniConfig::LoadVstSlotFrom(const ini::IniDocument& file, VstSlotInfo& slot, unsigned n, int kind) {
   slot.params.clear();
+  slot.valuesNotNumbers = false;
   const char* word = KindWord(kind);
   if (word == nullptr) return;
   std::string section = "veff_" + ini::FormatUnsigned(n) + "_" + word;
@@ -118,7 +119,9 @@ void IniConfig::LoadVstSlotFrom(const ini::IniDocument& file, VstSlotInfo& slot,
   fillBudget_ -= std::min(missing, fillBudget_);
   slot.params.assign(count, VstParam{});
   for (uint32_t index : present) {
-    slot.params[index].value = IniReadFloat(file, section, "param_" + ini::FormatUnsigned(index), 0.0f);
+    const std::string key = "param_" + ini::FormatUnsigned(index);
+    slot.params[index].value = IniReadFloat(file, section, key, 0.0f);
+    if (!ini::IsWholeFloat(file.Get(section, key).value_or(std::string()))) slot.valuesNotNumbers = true;
   }
 }
 

@@ -14,9 +14,6 @@ namespace {
 
 const char* KindName(uint32_t type) { return type == kPaStreamInput ? "input" : "output"; }
 
-// Playback keeps about this much audio in the sound server, so that the queue the ring
-// control measures is our own.
-constexpr uint32_t kServerPlaybackMs = 20;
 // The ring sizes the driver supports; more makes no sense for a voice path.
 constexpr uint32_t kMaxBufferCount = 256;
 constexpr uint64_t kMaxBufferBytes = 16u << 20;

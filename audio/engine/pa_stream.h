@@ -58,6 +58,11 @@ struct PaWaveFormat {
 uint32_t MsToSamples(uint32_t ms, uint32_t rate);
 uint32_t SamplesToMs(uint32_t samples, uint32_t rate);
 
+// Playback keeps about this much audio in the sound server, so that the queue the ring
+// control measures is our own. PulseAudio starts playing a stream only once this much is
+// queued: the buffers of a playback must be able to hold it together.
+inline constexpr uint32_t kServerPlaybackMs = 20;
+
 class PaStream {
  public:
   PaStream();

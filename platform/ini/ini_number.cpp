@@ -40,6 +40,12 @@ std::optional<Magnitude> ParseMagnitude(std::string_view text) {
   return result;
 }
 
+std::string_view Trimmed(std::string_view text) {
+  text = SkipBlanks(text);
+  const size_t last = text.find_last_not_of(" \t\r\n\v\f");
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
 }  // namespace
 
 std::string FormatInt(int64_t value) {
@@ -103,6 +109,21 @@ std::optional<float> ParseFloat(std::string_view text) {
     value = value < 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   }
   return static_cast<float>(value);
+}
+
+bool IsWholeUnsigned(std::string_view text) {
+  text = Trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool IsWholeFloat(std::string_view text) {
+  text = Trimmed(text);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  const bool read = result.ec == std::errc() || result.ec == std::errc::result_out_of_range;
+  return !text.empty() && read && result.ptr == text.data() + text.size();
 }
 
 }  // namespace vocilex::ini

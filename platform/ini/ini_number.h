@@ -21,4 +21,9 @@ std::optional<int64_t> ParseInt(std::string_view text);
 std::optional<uint64_t> ParseUnsigned(std::string_view text);
 std::optional<float> ParseFloat(std::string_view text);
 
+// Whether the text, blanks around it aside, is one number and nothing else, as the readers above
+// take it: "-20" is no whole unsigned number (it would wrap), "6e1" and "0,5" leave text behind.
+bool IsWholeUnsigned(std::string_view text);
+bool IsWholeFloat(std::string_view text);
+
 }  // namespace vocilex::ini

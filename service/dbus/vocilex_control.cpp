@@ -181,6 +181,21 @@ const std::vector<Method>& Methods() {
   return methods;
 }
 
+// The calls that may read sound files: a large background takes seconds to read, and the
+// other calls (hot keys, Stop all, the window's polls) must be answered meanwhile. They run on
+// the control object's call queue, one after another, and reply when their sounds are in.
+bool ReadsSoundFiles(const Method& method) {
+  const std::string_view name = method.name;
+  return name == "SrvUpdate" || name == "BackSelect" || name == "EmoticSelect";
+}
+
+const Method* FindMethod(const QString& member) {
+  const auto& methods = Methods();
+  const auto method =
+      std::find_if(methods.begin(), methods.end(), [&](const Method& m) { return member == QLatin1String(m.name); });
+  return method == methods.end() ? nullptr : &*method;
+}
+
 }  // namespace
 
 std::vector<ControlMethod> ControlMethods() {
@@ -191,7 +206,12 @@ std::vector<ControlMethod> ControlMethods() {
 
 CVocilexControl::CVocilexControl(ControlOperations& server) : server_(server), connection_(QString()) {}
 
-CVocilexControl::~CVocilexControl() { Unexport(); }
+CVocilexControl::~CVocilexControl() {
+  FinishQueuedCalls();
+  Unexport();
+}
+
+void CVocilexControl::FinishQueuedCalls() { fileCalls_.Finish(); }
 
 bool CVocilexControl::Export(const QDBusConnection& connection) {
   Unexport();
@@ -230,6 +250,13 @@ bool CVocilexControl::handleMessage(const QDBusMessage& message, const QDBusConn
     return true;
   }
   if (!message.interface().isEmpty() && message.interface() != QLatin1String(kControlInterface)) return false;
+  if (const Method* method = FindMethod(message.member()); method != nullptr && ReadsSoundFiles(*method)) {
+    fileCalls_.Queue([this, message, connection] {
+      const QDBusMessage reply = Dispatch(message);
+      if (message.isReplyRequired()) connection.send(reply);
+    });
+    return true;
+  }
   QDBusMessage reply = Dispatch(message);
   if (reply.type() == QDBusMessage::InvalidMessage) return false;
   if (message.isReplyRequired()) connection.send(reply);
@@ -238,10 +265,8 @@ bool CVocilexControl::handleMessage(const QDBusMessage& message, const QDBusConn
 
 QDBusMessage CVocilexControl::Dispatch(const QDBusMessage& message) {
   const QString member = message.member();
-  const auto& methods = Methods();
-  const auto method =
-      std::find_if(methods.begin(), methods.end(), [&](const Method& m) { return member == QLatin1String(m.name); });
-  if (method == methods.end()) {
+  const Method* method = FindMethod(member);
+  if (method == nullptr) {
     // A call without an interface may be meant for the standard ones the bus library serves.
     if (message.interface().isEmpty()) return {};
     return message.createErrorReply(QDBusError::UnknownMethod,

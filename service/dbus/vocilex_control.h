@@ -7,7 +7,8 @@
 // any Unix user but the service's own are refused with org.freedesktop.DBus.Error.AccessDenied.
 //
 // Service thread (but for the signals): calls arrive on the event loop of the thread the object
-// lives in.
+// lives in. Calls that read sound files are answered from the object's call queue instead, so
+// that a large file does not hold up the other calls.
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "service/dbus/call_queue.h"
 #include "service/dbus/control_operations.h"
 #include "service/dbus/own_user_callers.h"
 
@@ -36,6 +38,9 @@ class CVocilexControl : public QDBusVirtualObject {
   bool Export(const QDBusConnection& connection);
   // Removes the registration; calls that arrive afterwards get the bus's unknown-object error.
   void Unexport();
+  // Answers the queued calls that read sound files and ends their thread; calls of that kind
+  // that come later run at once. Before the operations behind the object go away.
+  void FinishQueuedCalls();
 
   // The notifications of the interface. Any thread: QtDBus hands the message to its own
   // bus thread; nothing is sent while the object is not exported.
@@ -55,6 +60,7 @@ class CVocilexControl : public QDBusVirtualObject {
   OwnUserCallers callers_;
   QDBusConnection connection_;
   std::atomic<bool> exported_{false};
+  CallQueue fileCalls_;  // last: its thread uses the members above until it ends
 };
 
 }  // namespace vocilex

@@ -74,10 +74,13 @@ TEST_F(ServiceTest, StoredParameterValuesAboveOneArePassedAndNoNumberOrAbsurdOne
   InstallEffect(VST_GAIN_FIXTURE, "Gain");
   // The gain fixture multiplies by twice its parameter and loads at 0.5 (unchanged voice).
   WriteConfig("[effects]\neff_0=NoNumber\n",
-              "[sys]\nnumEffects=3\n"
+              "[sys]\nnumEffects=6\n"
               "[veff_0]\nname=NoNumber\n[veff_0_effect]\nvst=Gain\nnumParams=1\nparam_0=nan\n"
               "[veff_1]\nname=Two\n[veff_1_effect]\nvst=Gain\nnumParams=1\nparam_0=2\n"
-              "[veff_2]\nname=Huge\n[veff_2_effect]\nvst=Gain\nnumParams=1\nparam_0=1e30\n");
+              "[veff_2]\nname=Huge\n[veff_2_effect]\nvst=Gain\nnumParams=1\nparam_0=1e30\n"
+              "[veff_3]\nname=Junk\n[veff_3_effect]\nvst=Gain\nnumParams=1\nparam_0=junk\n"
+              "[veff_4]\nname=Empty\n[veff_4_effect]\nvst=Gain\nnumParams=1\nparam_0=\n"
+              "[veff_5]\nname=Comma\n[veff_5_effect]\nvst=Gain\nnumParams=1\nparam_0=0,5\n");
   ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
   ASSERT_EQ(Call(QStringLiteral("EffectSetActive"), {0}).type(), QDBusMessage::ReplyMessage);
   EXPECT_NEAR(VoiceGain(0.2), 1.0, 0.2) << Log();
@@ -93,10 +96,18 @@ TEST_F(ServiceTest, StoredParameterValuesAboveOneArePassedAndNoNumberOrAbsurdOne
   ASSERT_EQ(Call(QStringLiteral("EffectSelect"), {0u, QStringLiteral("Huge")}).type(), QDBusMessage::ReplyMessage);
   EXPECT_NEAR(VoiceGain(0.2), 1.0, 0.2) << Log();
 
+  // Text that is no number reads as 0, as a missing value does; the user is told all the same.
+  for (const QString& name : {QStringLiteral("Junk"), QStringLiteral("Empty"), QStringLiteral("Comma")}) {
+    ASSERT_EQ(Call(QStringLiteral("EffectSelect"), {0u, name}).type(), QDBusMessage::ReplyMessage);
+  }
+  EXPECT_LT(VoiceGain(0.2), 0.2) << "\"0,5\" is read as 0, not as 0.5";
+
   const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
-  EXPECT_EQ(errors.filter(QStringLiteral("\"NoNumber\"")).size(), 1) << errors.join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(errors.filter(QStringLiteral("\"Two\"")).isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(errors.filter(QStringLiteral("\"Huge\"")).size(), 1) << errors.join(QLatin1Char('|')).toStdString();
+  const std::string all = errors.join(QLatin1Char('|')).toStdString();
+  for (const char* name : {"NoNumber", "Huge", "Junk", "Empty", "Comma"}) {
+    EXPECT_EQ(errors.filter(QStringLiteral("\"%1\"").arg(QLatin1String(name))).size(), 1) << name << ": " << all;
+  }
+  EXPECT_TRUE(errors.filter(QStringLiteral("\"Two\"")).isEmpty()) << all;
 }
 
 // Values the service cannot run give working ones. A ring minimum above the ring maximum
@@ -123,6 +134,40 @@ TEST_F(ServiceTest, ImpossibleStreamSettingsGiveWorkingOnesAndASteadyQueue) {
     const RingControlCount count = CountVirtualRingControl(ringLog, 50);
     EXPECT_GT(count.blocks, 50u) << row;
     EXPECT_LT(count.changed, count.blocks / 2) << row << " of " << count.blocks;
+    ASSERT_TRUE(StopService());
+  }
+}
+
+// Lengths and counts written as no whole number of 0 or more take their defaults, and the log
+// names them as the user wrote them: a sign would otherwise wrap to a length of a second.
+TEST_F(ServiceTest, StreamValuesThatAreNoWholeNumberTakeTheirDefaultsNamedAsWritten) {
+  WriteConfig("[stream]\nbuffSizeMs=-20\nbuffsN=junk\nringMinMs=-40\nringMaxMs=6e1\n");
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(VoiceHeard()) << Log();
+  const std::string log = Log();
+  for (const char* written : {"buffSizeMs=-20 ", "buffsN=junk ", "ringMinMs=-40 ", "ringMaxMs=6e1 "}) {
+    EXPECT_NE(log.find(std::string("[stream] ") + written + "is no whole number"), std::string::npos) << written;
+  }
+  EXPECT_EQ(log.find("cannot be run"), std::string::npos) << "only the defaults are used";
+}
+
+// Blocks and counts inside the working ranges that hold less than PulseAudio waits for before it
+// plays a stream: the playback never started and the virtual microphone stayed silent. The
+// count is raised and the error list says so; PipeWire plays them as they are.
+TEST_F(ServiceTest, StreamBuffersTooSmallForTheSoundServerAreRaisedAndTheVoiceIsHeard) {
+  const std::pair<int, int> pairs[] = {{5, 2}, {8, 2}, {5, 3}, {6, 2}};
+  for (const auto& [size, count] : pairs) {
+    const std::string row = "buffSizeMs=" + std::to_string(size) + " with buffsN=" + std::to_string(count);
+    WriteConfig("[stream]\nbuffSizeMs=" + std::to_string(size) + "\nbuffsN=" + std::to_string(count) + "\n");
+    ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(VoiceHeard()) << row;
+    const QStringList errors = Call(QStringLiteral("SrvGetErrors")).arguments().value(0).toStringList();
+    const std::string all = errors.join(QLatin1Char('|')).toStdString();
+    if (UnderPipeWire()) {
+      EXPECT_TRUE(errors.isEmpty()) << all;
+    } else {
+      EXPECT_NE(all.find(row + " cannot carry the voice"), std::string::npos) << all;
+    }
     ASSERT_TRUE(StopService());
   }
 }

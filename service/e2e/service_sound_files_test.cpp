@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QStringList>
 #include <atomic>
 #include <chrono>
@@ -21,12 +22,15 @@
 
 #include <gtest/gtest.h>
 
+#include "service/dbus/bus_names.h"
 #include "service/e2e/service_fixture.h"
 
 namespace vocilex::e2e {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr uint32_t kLargeSeconds = 2378;  // 200 MiB at 88200 bytes a second
 
 // A mono 16-bit WAV of `seconds` of a tone whose period divides a second, written a second at a
 // time; the header sizes as given (0 for both: what a recorder that was cut off leaves).
@@ -156,7 +160,6 @@ TEST_F(SoundFileTest, BytesThatAreNoSoundAreTheFormatErrorWhateverTheirName) {
 }
 
 TEST_F(SoundFileTest, ALargeSoundCostsItsSizeOnceLoadsWithoutAGapInTheOtherAndOneTooLargeIsRefused) {
-  constexpr uint32_t kLargeSeconds = 2378;  // 200 MiB at 88200 bytes a second
   WriteLongToneWav(home_.File("backsounds/wind.wav"), 882, 0.4, 10);
   WriteLongToneWav(home_.File("backsounds/large.wav"), 1323, 0.3, kLargeSeconds);
   const double largeMiB =
@@ -164,7 +167,13 @@ TEST_F(SoundFileTest, ALargeSoundCostsItsSizeOnceLoadsWithoutAGapInTheOtherAndOn
   // A file above the limit costs no disk: its header, then a hole.
   WriteLongToneWav(home_.File("backsounds/huge.wav"), 1323, 0.3, 1);
   ASSERT_EQ(::truncate(home_.File("backsounds/huge.wav").c_str(), off_t{300} << 20), 0);
+  std::ofstream(home_.File("backsounds/empty.wav"));
+  // Configured, the file is refused at the start with its name and the limit.
+  WriteConfig("[sound_2]\nfile=huge.wav\ndescr=Huge\n");
   ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  const std::string atStart = TakeErrors().join(QLatin1Char('|')).toStdString();
+  EXPECT_NE(atStart.find("\"" + home_.File("backsounds/huge.wav") + "\" is larger than 256 MiB"), std::string::npos)
+      << atStart;
   SelectBack(0, "wind.wav");
   ASSERT_EQ(Call(QStringLiteral("BackSetActive"), {0}).type(), QDBusMessage::ReplyMessage);
   const int pid = ServicePid();
@@ -212,14 +221,61 @@ TEST_F(SoundFileTest, ALargeSoundCostsItsSizeOnceLoadsWithoutAGapInTheOtherAndOn
   }
   EXPECT_LE(backgroundMissing, 1) << "50 ms pieces without the background; the load took " << loadMs << " ms";
 
-  // Above the limit: refused as a file that cannot be opened, at no cost in memory.
+  // Above the limit: refused at no cost in memory, with the file's name and the limit; a file
+  // that cannot be opened or is empty keeps the plain error.
   SelectBack(2, "missing.wav");
   const QStringList openError = TakeErrors();
   ASSERT_FALSE(openError.isEmpty());
-  SelectBack(2, "huge.wav");
+  SelectBack(2, "empty.wav");
   EXPECT_EQ(TakeErrors(), openError);
+  SelectBack(2, "huge.wav");
+  const std::string refusal = TakeErrors().join(QLatin1Char('|')).toStdString();
+  EXPECT_NE(refusal.find("\"" + home_.File("backsounds/huge.wav") + "\" is larger than 256 MiB"), std::string::npos)
+      << refusal;
   EXPECT_LT(ResidentKiB(pid), after + 20 * 1024);
   EXPECT_EQ(ServicePid(), pid);
+}
+
+// A large file takes a while to read; meanwhile the service answers every other call, those
+// behind the user's hot keys and Stop all included, and the load replies once its sound is in.
+// The file loads for a selection and for a reload of changed settings.
+TEST_F(SoundFileTest, OtherCallsAreAnsweredWhileALargeSoundLoads) {
+  WriteLongToneWav(home_.File("backsounds/large.wav"), 1323, 0.3, kLargeSeconds);
+  WriteLongToneWav(home_.File("emoticsounds/laugh.wav"), 882, 0.3, 1);
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  SelectFun(0, "laugh.wav");
+
+  const std::pair<QString, QVariantList> loads[] = {
+      {QStringLiteral("BackSelect"), {1u, QStringLiteral("large.wav")}},
+      {QStringLiteral("SrvUpdate"), {}},  // with [sound_2] set to the file meanwhile
+  };
+  const std::pair<QString, QVariantList> calls[] = {
+      {QStringLiteral("IsOpen"), {}},
+      {QStringLiteral("EmoticPlay"), {0u}},
+      {QStringLiteral("EmoticsStatus"), {}},
+      {QStringLiteral("EmoticStopAll"), {}},
+      {QStringLiteral("BackSetVolume"), {0u, QVariant::fromValue<ushort>(50)}},
+  };
+  for (const auto& [load, loadArguments] : loads) {
+    if (load == QStringLiteral("SrvUpdate"))
+      EditConfig("[monitors]\n", "[sound_2]\nfile=large.wav\ndescr=Large\n[monitors]\n");
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QLatin1String(kServerBusName), QLatin1String(kControlObjectPath), QLatin1String(kControlInterface), load);
+    message.setArguments(loadArguments);
+    QDBusPendingCall loading = client_.asyncCall(message, 60000);
+    for (const auto& [method, arguments] : calls) {
+      EXPECT_EQ(Call(method, arguments).type(), QDBusMessage::ReplyMessage) << method.toStdString();
+      // The bus delivers the replies on this connection in the order the service sends them.
+      EXPECT_FALSE(loading.isFinished()) << method.toStdString() << " was answered only after the load by "
+                                         << load.toStdString();
+    }
+    loading.waitForFinished();
+    EXPECT_EQ(loading.reply().type(), QDBusMessage::ReplyMessage) << load.toStdString();
+    EXPECT_TRUE(TakeErrors().isEmpty()) << load.toStdString();
+  }
+  ASSERT_EQ(Call(QStringLiteral("BackSetActive"), {2}).type(), QDBusMessage::ReplyMessage);
+  const std::vector<int16_t> recorded = RecordVirtualMicrophoneWhilePlaying(440, 0.3, 1000, 1200);
+  EXPECT_NEAR(SteadyAmplitude(recorded, 1323) / (0.3 * CaptureGain()), 1.0, 0.2);
 }
 
 }  // namespace

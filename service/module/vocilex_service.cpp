@@ -153,6 +153,8 @@ uint32_t CVocilexService::PreMessageLoop() {
 
 void CVocilexService::PostMessageLoop(bool started) {
   if (bus_) bus_->ReleaseServerName();
+  // A sound still loading for a caller finishes before the server it loads into stops.
+  if (control_) control_->FinishQueuedCalls();
   if (server_) {
     if (started) server_->ServerStop();
     server_.reset();

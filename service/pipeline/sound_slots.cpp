@@ -1,5 +1,7 @@
-// Background-sound and fun-sound slots of VcxIOStream. Service thread.
+// Background-sound and fun-sound slots of VcxIOStream. Service thread; sounds are read ahead on
+// any thread.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -14,7 +16,7 @@ namespace {
 // failure both sides are closed, so the slot is either fully loaded or empty: the previous
 // sound must not go on in one side only. Runs outside the slot locks: the engine thread only
 // tries them, and every sound of the kind would drop out while a large file is read.
-ACErrorNum LoadBothSides(SoundSlot& slot, const std::string& path, size_t mixSamples) {
+ACErrorNum ReadBothSides(SoundSlot& slot, const std::string& path) {
   SoundFileBytes bytes;
   ACErrorNum result = ReadSoundFile(path, bytes);
   const std::string name = std::filesystem::path(path).filename().string();
@@ -24,17 +26,53 @@ ACErrorNum LoadBothSides(SoundSlot& slot, const std::string& path, size_t mixSam
     slot.monitorSide.Close();
     slot.virtualSide.Close();
   }
-  if (result == AC_OK && mixSamples > 0) slot.PrepareMix(mixSamples);
   return result;
 }
 
 }  // namespace
 
+void VcxIOStream::PrepareSound(const std::string& path) {
+  if (path.empty()) return;
+  PreparedSound prepared{path, AC_OK, std::make_unique<SoundSlot>()};
+  prepared.result = ReadBothSides(*prepared.sound, path);
+  std::lock_guard lock(preparedLock_);
+  prepared_.push_back(std::move(prepared));
+}
+
+void VcxIOStream::DropPreparedSounds() {
+  std::vector<PreparedSound> dropped;  // released outside the lock
+  std::lock_guard lock(preparedLock_);
+  dropped.swap(prepared_);
+}
+
+ACErrorNum VcxIOStream::TakeOrReadSound(const std::string& path, SoundSlot& sound) {
+  std::unique_ptr<SoundSlot> ready;
+  ACErrorNum result = AC_OK;
+  {
+    std::lock_guard lock(preparedLock_);
+    const auto found = std::find_if(prepared_.begin(), prepared_.end(),
+                                    [&](const PreparedSound& prepared) { return prepared.path == path; });
+    if (found != prepared_.end()) {
+      ready = std::move(found->sound);
+      result = found->result;
+      prepared_.erase(found);
+    }
+  }
+  if (ready) {
+    sound.SwapSound(*ready);
+  } else {
+    result = ReadBothSides(sound, path);
+  }
+  // The block length may have changed since the file was read ahead.
+  if (result == AC_OK && workBytes_ > 0) sound.PrepareMix(workBytes_ / 2);
+  return result;
+}
+
 ACErrorNum VcxIOStream::BsLoad(int slot, const std::string& path) {
   LogEnter("VcxIOStream::BsLoad", "%d, %s", slot, path.c_str());
   if (!ValidSoundSlot(slot, kBackSoundSlotCount)) return AC_ERR_OPEN;
   auto loaded = std::make_unique<SoundSlot>();
-  const ACErrorNum result = LoadBothSides(*loaded, path, workBytes_ / 2);
+  const ACErrorNum result = TakeOrReadSound(path, *loaded);
   loaded->monitorSide.SetLoop(true);
   loaded->virtualSide.SetLoop(true);
   {
@@ -83,7 +121,7 @@ ACErrorNum VcxIOStream::EmsLoad(int slot, const std::string& path) {
   LogEnter("VcxIOStream::EmsLoad", "%d, %s", slot, path.c_str());
   if (!ValidSoundSlot(slot, kFunSoundSlotCount)) return AC_ERR_OPEN;
   auto loaded = std::make_unique<SoundSlot>();
-  const ACErrorNum result = LoadBothSides(*loaded, path, workBytes_ / 2);
+  const ACErrorNum result = TakeOrReadSound(path, *loaded);
   {
     std::lock_guard lock(funSoundLock_);
     SoundSlot& sound = funSounds_[slot];

@@ -115,6 +115,13 @@ class VcxIOStream : public PortAudio {
   // The types (VcxStreamType) of the open streams whose device has gone away.
   std::vector<int> LostStreams();
 
+  // --- sound files read ahead (any thread, outside the server's lock) ---
+  // Reads a sound file for a BsLoad or EmsLoad of the same path to come, which then takes it
+  // instead of reading the file itself: a large file is read while other calls go on.
+  void PrepareSound(const std::string& path);
+  // Drops the sounds read ahead that no load took.
+  void DropPreparedSounds();
+
   // --- background sounds (service thread; slots outside 0..2 do nothing) ---
   ACErrorNum BsLoad(int slot, const std::string& path);
   void BsUnLoad(int slot);
@@ -225,6 +232,16 @@ class VcxIOStream : public PortAudio {
   // Any thread. Real-time safe; the engine thread uses the chain only under effectLock_.
   VstEffectChain* Chain(int slot);
   void CloseSlot(SoundSlot& slot);
+  // The sound of `path`: the one read ahead, or read now. Its mixing scratch is prepared.
+  ACErrorNum TakeOrReadSound(const std::string& path, SoundSlot& sound);
+
+  struct PreparedSound {
+    std::string path;
+    ACErrorNum result = AC_OK;
+    std::unique_ptr<SoundSlot> sound;
+  };
+  std::mutex preparedLock_;
+  std::vector<PreparedSound> prepared_;  // preparedLock_
 
   std::array<SoundSlot, kBackSoundSlotCount> backSounds_;
   std::array<SoundSlot, kFunSoundSlotCount> funSounds_;

@@ -1,9 +1,11 @@
 #include "service/server/stream_settings.h"
 
 #include <algorithm>
+#include <string>
 
 #include "audio/base/log.h"
 #include "audio/config/ini_config.h"
+#include "audio/engine/pa_stream.h"
 
 namespace vocilex {
 
@@ -28,13 +30,35 @@ uint32_t Working(const char* key, uint32_t value, uint32_t fallback, uint32_t lo
   return working;
 }
 
+uint32_t DefaultOf(const StreamSettings& defaults, const std::string& key) {
+  if (key == "buffSizeMs") return defaults.bufferMs;
+  if (key == "buffsN") return defaults.bufferCount;
+  if (key == "ringMinMs") return defaults.ringMinMs;
+  return defaults.ringMaxMs;
+}
+
 }  // namespace
 
-StreamSettings WorkingStreamSettings(const IniConfig& config) {
+StreamSettings WorkingStreamSettings(const IniConfig& config, uint32_t playbackStartMs) {
   const StreamSettings defaults;
   StreamSettings settings;
+  for (const auto& [key, text] : config.streamNotNumbers) {
+    LogWarning("config.ini [stream] %s=%s is no whole number of 0 or more; %u is used", key.c_str(), text.c_str(),
+               DefaultOf(defaults, key));
+  }
   settings.bufferMs = Working("buffSizeMs", config.buffSizeMs, defaults.bufferMs, kMinBufferMs, kMaxBufferMs);
   settings.bufferCount = Working("buffsN", config.buffsN, defaults.bufferCount, kMinBufferCount, kMaxBufferCount);
+  const uint32_t blockSamples = MsToSamples(settings.bufferMs, kStreamRate);
+  const uint32_t startSamples = MsToSamples(playbackStartMs, kStreamRate);
+  const uint32_t startCount = (startSamples + blockSamples - 1) / blockSamples;
+  if (settings.bufferCount < startCount) {
+    LogWarning(
+        "config.ini [stream] buffSizeMs=%u with buffsN=%u holds less than the %u ms the sound server waits for "
+        "before it plays; buffsN=%u is used",
+        settings.bufferMs, settings.bufferCount, playbackStartMs, startCount);
+    settings.raisedFromCount = settings.bufferCount;
+    settings.bufferCount = startCount;
+  }
   settings.ringMinMs = Working("ringMinMs", config.ringMinMs, defaults.ringMinMs, 1, kMaxRingMs);
   settings.ringMaxMs = Working("ringMaxMs", config.ringMaxMs, defaults.ringMaxMs, 1, kMaxRingMs);
   // A minimum above the maximum leaves ring control no length to keep: it would lengthen every

@@ -38,5 +38,28 @@ TEST(StreamSettingsTest, UnsetValuesGiveTheDefaultsAndImpossibleOnesTheNearestWo
   }
 }
 
+// A playback holds at most one block per buffer: where the sound server waits for 20 ms before
+// it plays, the count is raised until the blocks hold that much (a block is 44100 / 1000 * ms
+// samples, rounded down: four blocks of 5 ms are 880 samples, short of 882).
+TEST(StreamSettingsTest, ACountTooSmallForThePlaybackStartIsRaised) {
+  struct Case {
+    uint16_t buffSizeMs, buffsN;
+    uint32_t playbackStartMs, expectedCount, raisedFrom;
+  };
+  const Case cases[] = {
+      {5, 2, 20, 5, 2}, {5, 4, 20, 5, 4},  {6, 2, 20, 4, 2},    {8, 2, 20, 3, 2},
+      {9, 2, 20, 3, 2}, {10, 2, 20, 2, 0}, {20, 10, 20, 10, 0}, {5, 2, 0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    IniConfig config;
+    config.buffSizeMs = c.buffSizeMs;
+    config.buffsN = c.buffsN;
+    const StreamSettings got = WorkingStreamSettings(config, c.playbackStartMs);
+    EXPECT_EQ(got.bufferMs, c.buffSizeMs);
+    EXPECT_EQ(got.bufferCount, c.expectedCount) << c.buffSizeMs << "/" << c.buffsN << " at " << c.playbackStartMs;
+    EXPECT_EQ(got.raisedFromCount, c.raisedFrom) << c.buffSizeMs << "/" << c.buffsN << " at " << c.playbackStartMs;
+  }
+}
+
 }  // namespace
 }  // namespace vocilex

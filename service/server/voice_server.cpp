@@ -10,9 +10,11 @@
 
 #include "audio/base/log.h"
 #include "audio/config/crash_record.h"
+#include "audio/engine/pa_stream.h"
 #include "audio/engine/sound_devices.h"
 #include "audio/engine/virtual_sound_card.h"
 #include "platform/pulse/pulse_connection.h"
+#include "platform/pulse/pulse_devices.h"
 #include "platform/pulse/virtual_card.h"
 
 namespace vocilex {
@@ -52,6 +54,8 @@ bool VoiceServer::EnsureVirtualCard() { return pulse::EnsureVirtualCard(); }
 uint64_t VoiceServer::SoundServerLosses() const { return pulse::PulseConnection::Instance().Losses(); }
 
 bool VoiceServer::ChatProgramPlays() const { return VirtualOutputPlayedTo(); }
+
+uint32_t VoiceServer::PlaybackStartMs() const { return pulse::PulseServerIsPipeWire() ? 0 : kServerPlaybackMs; }
 
 void VoiceServer::EndProcess(int exitCode) { ::_exit(exitCode); }
 

@@ -5,9 +5,11 @@
 // restart, the GUI's presence) and the service's bus name.
 //
 // Threads:
-// - service thread: ServerRun, ServerStop and every operation below. Operations, the monitor
-//   thread's pass and the driver restart are serialised by one lock, so a restart never runs
-//   in the middle of an operation.
+// - service thread: ServerRun, ServerStop and every operation below, but SrvUpdate, BackSelect
+//   and EmoticSelect, which the control object runs one at a time on its call queue. Operations,
+//   the monitor thread's pass and the driver restart are serialised by one lock, so a restart
+//   never runs in the middle of an operation; those three read their sound files before they
+//   take it, so that a large file holds up no other operation.
 // - monitor thread: every 250 ms (CopyRecVolume, the sound server's presence,
 //   RestartDriverIfPending, the GUI's presence).
 // - event thread: relays the pipeline's fun-sound and oscilloscope events to the bus.
@@ -126,6 +128,8 @@ class VoiceServer : public VcxIOStream {
   virtual uint64_t SoundServerLosses() const;
   // Whether some program plays to "Vocilex Output" (a chat partner to pass on).
   virtual bool ChatProgramPlays() const;
+  // What the sound server wants queued of a playback before it starts playing it.
+  virtual uint32_t PlaybackStartMs() const;
 
  private:
   void MonitoreThreadProc();
@@ -148,6 +152,11 @@ class VoiceServer : public VcxIOStream {
   // "Vocilex Output"; with nothing played there the two streams would carry silence, at the
   // cost of a recording and a playback on the sound server (serverLock_).
   void SyncChatStreams();
+  // Reads ahead, outside serverLock_, the configured sounds that differ from the loaded ones, so
+  // that a reload holds the lock only to put them in.
+  void PrepareChangedSounds();
+  // The error-list text for a sound file that did not load.
+  static std::string SoundRefusalText(const std::string& path, ACErrorNum result);
   // Loads a background sound by its configured name and remembers that name for the slot.
   ACErrorNum LoadBackSound(int slot, const std::string& file);
   // The configured name the slot's sound was loaded for; empty when the slot is empty.

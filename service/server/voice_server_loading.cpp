@@ -3,10 +3,12 @@
 // does not interrupt a running voice; what cannot be loaded goes into the error list.
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "audio/base/log.h"
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
+#include "audio/codec/sound_file_bytes.h"
 #include "audio/config/ini_config.h"
 #include "audio/engine/sound_devices.h"
 #include "audio/vst/vst_host_settings.h"
@@ -24,6 +26,8 @@ constexpr unsigned kStringBackSoundsFailed = 165;
 constexpr unsigned kStringEffectNotLoaded = 166;
 constexpr unsigned kStringNoDefaultMicrophone = 300;
 constexpr unsigned kStringEffectValuesReplaced = 352;
+constexpr unsigned kStringSoundFileTooLarge = 353;
+constexpr unsigned kStringStreamCountRaised = 354;
 
 // A string-table text with its one "%s" replaced by a name. The name is never used as a format.
 std::string TextWithName(unsigned id, const std::string& name) {
@@ -31,6 +35,24 @@ std::string TextWithName(unsigned id, const std::string& name) {
   const size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, name);
   return text;
+}
+
+// A string-table text with its "%u"s replaced by numbers, in order.
+std::string WithNumbers(std::string text, std::initializer_list<uint32_t> numbers) {
+  size_t from = 0;
+  for (uint32_t number : numbers) {
+    const size_t at = text.find("%u", from);
+    if (at == std::string::npos) break;
+    const std::string digits = std::to_string(number);
+    text.replace(at, 2, digits);
+    from = at + digits.size();
+  }
+  return text;
+}
+
+// The refusal of a sound file larger than a sound may be: its path and the limit.
+std::string TooLargeText(const std::string& path) {
+  return WithNumbers(TextWithName(kStringSoundFileTooLarge, path), {static_cast<uint32_t>(kMaxSoundFileBytes >> 20)});
 }
 
 int DeviceByName(const std::string& name, int type) {
@@ -64,6 +86,31 @@ void VoiceServer::LoadParams() {
   LogLeave("VoiceServer::LoadParams");
 }
 
+std::string VoiceServer::SoundRefusalText(const std::string& path, ACErrorNum result) {
+  if (result == AC_ERR_OPEN && SoundFileTooLarge(path)) return TooLargeText(path);
+  return AudioCodecErrorText(result);
+}
+
+void VoiceServer::PrepareChangedSounds() {
+  IniConfig config;
+  for (unsigned slot = 0; slot < kBackSoundSlotCount; ++slot) config.LoadBackSound(slot);
+  config.LoadEmotics();
+  std::vector<std::string> paths;
+  {
+    std::lock_guard lock(serverLock_);
+    for (int slot = 0; slot < kBackSoundSlotCount; ++slot) {
+      const std::string& file = config.backSounds[slot].file;
+      if (!file.empty() && file != BackSoundLoadedAs(slot)) paths.push_back(GetBackSoundPath(file));
+    }
+    const size_t count = std::min<size_t>(config.funSounds.size(), kFunSoundSlotCount);
+    for (size_t slot = 0; slot < count; ++slot) {
+      const std::string path = GetEmoticSoundPath(config.funSounds[slot].file);
+      if (path != EmsGetPath(static_cast<int>(slot))) paths.push_back(path);
+    }
+  }
+  for (const std::string& path : paths) PrepareSound(path);
+}
+
 void VoiceServer::LpSoundCards(const IniConfig& config) {
   LogEnter("VoiceServer::LpSoundCards");
   std::lock_guard lock(serverLock_);
@@ -94,9 +141,14 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
   CloseMixers();
   CloseAll();
   monitorDevice_ = kPaNoDevice;
-  const StreamSettings stream = WorkingStreamSettings(config);
-  SetStreamParams(16, 44100, stream.bufferMs, stream.bufferCount, stream.ringMinMs, stream.ringMaxMs, config.logRings,
-                  config.logStretch);
+  const uint32_t playbackStartMs = PlaybackStartMs();
+  const StreamSettings stream = WorkingStreamSettings(config, playbackStartMs);
+  if (stream.raisedFromCount != 0) {
+    AddErrorText(WithNumbers(GetResString(kStringStreamCountRaised),
+                             {stream.bufferMs, stream.raisedFromCount, playbackStartMs, stream.bufferCount}));
+  }
+  SetStreamParams(16, kStreamRate, stream.bufferMs, stream.bufferCount, stream.ringMinMs, stream.ringMaxMs,
+                  config.logRings, config.logStretch);
 
   chatCaptureDevice_ = recIn;
   chatPlaybackDevice_ = mon;
@@ -178,7 +230,8 @@ bool VoiceServer::LpEffect(int kind, int slot, const VoiceEffectInfo& effect) {
   std::vector<float> values(plugin->params.size());
   std::transform(plugin->params.begin(), plugin->params.end(), values.begin(),
                  [](const auto& param) { return param.value; });
-  if (EffSetParams(kind, slot, values) != 0) AddErrorText(TextWithName(kStringEffectValuesReplaced, effect.name));
+  const bool replaced = EffSetParams(kind, slot, values) != 0;
+  if (replaced || plugin->valuesNotNumbers) AddErrorText(TextWithName(kStringEffectValuesReplaced, effect.name));
   return true;
 }
 
@@ -193,8 +246,9 @@ void VoiceServer::LpBackSounds(const IniConfig& config) {
       // A name that would leave backsounds/ gives no path and fails like a missing file.
       if (LoadBackSound(slot, sound.file) == AC_OK) {
         BsSetVolume(slot, std::min<unsigned>(sound.volume, 100));
-      } else if (std::find(failed.begin(), failed.end(), sound.descr) == failed.end()) {
-        failed.push_back(sound.descr);
+      } else {
+        if (std::find(failed.begin(), failed.end(), sound.descr) == failed.end()) failed.push_back(sound.descr);
+        if (SoundFileTooLarge(GetBackSoundPath(sound.file))) AddErrorText(TooLargeText(GetBackSoundPath(sound.file)));
       }
     }
   }
@@ -230,8 +284,9 @@ void VoiceServer::LpEmoticSounds(const IniConfig& config) {
     const FunSound& sound = config.funSounds[slot];
     const std::string path = GetEmoticSoundPath(sound.file);
     if (!path.empty() && path == EmsGetPath(slot)) continue;
-    if (EmsLoad(slot, path) != AC_OK && std::find(failed.begin(), failed.end(), sound.name) == failed.end()) {
-      failed.push_back(sound.name);
+    if (EmsLoad(slot, path) != AC_OK) {
+      if (std::find(failed.begin(), failed.end(), sound.name) == failed.end()) failed.push_back(sound.name);
+      if (SoundFileTooLarge(path)) AddErrorText(TooLargeText(path));
     }
   }
   AddFailedList(kStringFunSoundsFailed, failed);

@@ -1,6 +1,7 @@
 // VoiceServer's operations behind the control interface, the client state and the error list.
-// Service thread; each operation holds the server lock, so a driver restart on the monitor
-// thread never runs in the middle of one.
+// Service thread (the operations that load sounds: the control object's call queue); each
+// operation holds the server lock, so a driver restart on the monitor thread never runs in the
+// middle of one. Sound files are read before the lock is taken.
 
 #include <algorithm>
 #include <cstdarg>
@@ -27,8 +28,12 @@ bool IsFunSoundSlot(int64_t slot) { return slot >= 0 && slot < kFunSoundSlotCoun
 
 void VoiceServer::SrvUpdate() {
   LogEnter("VoiceServer::SrvUpdate");
-  std::lock_guard lock(serverLock_);
-  LoadParams();
+  PrepareChangedSounds();
+  {
+    std::lock_guard lock(serverLock_);
+    LoadParams();
+  }
+  DropPreparedSounds();
   LogLeave("VoiceServer::SrvUpdate");
 }
 
@@ -142,14 +147,19 @@ ServerResult VoiceServer::BackSetActive(int32_t slot) {
 ServerResult VoiceServer::BackSelect(uint32_t slot, const std::string& file) {
   if (!IsBackSoundSlot(slot)) return kServerInvalidArg;
   LogEnter("VoiceServer::BackSelect", "slot=%u, file=%s", slot, file.c_str());
-  std::lock_guard lock(serverLock_);
-  if (file.empty()) {
-    BsUnLoad(static_cast<int>(slot));
-  } else {
-    // A name that would leave backsounds/ gives no path and fails like a missing file.
-    const ACErrorNum result = LoadBackSound(static_cast<int>(slot), file);
-    if (result != AC_OK) AddErrorText(AudioCodecErrorText(result));
+  // Read before the lock: the other operations go on while a large file is read.
+  if (!file.empty()) PrepareSound(GetBackSoundPath(file));
+  {
+    std::lock_guard lock(serverLock_);
+    if (file.empty()) {
+      BsUnLoad(static_cast<int>(slot));
+    } else {
+      // A name that would leave backsounds/ gives no path and fails like a missing file.
+      const ACErrorNum result = LoadBackSound(static_cast<int>(slot), file);
+      if (result != AC_OK) AddErrorText(SoundRefusalText(GetBackSoundPath(file), result));
+    }
   }
+  DropPreparedSounds();
   LogLeave("VoiceServer::BackSelect");
   return kServerOk;
 }
@@ -180,10 +190,15 @@ ServerResult VoiceServer::EmoticStop(uint32_t slot) {
 ServerResult VoiceServer::EmoticSelect(uint32_t slot, const std::string& file) {
   if (!IsFunSoundSlot(slot)) return kServerInvalidArg;
   LogEnter("VoiceServer::EmoticSelect", "slot=%u, file=%s", slot, file.c_str());
-  std::lock_guard lock(serverLock_);
   // An empty name, or one that would leave emoticsounds/, fails to load and adds an error.
-  const ACErrorNum result = EmsLoad(static_cast<int>(slot), GetEmoticSoundPath(file));
-  if (result != AC_OK) AddErrorText(AudioCodecErrorText(result));
+  const std::string path = GetEmoticSoundPath(file);
+  PrepareSound(path);  // before the lock, as in BackSelect
+  {
+    std::lock_guard lock(serverLock_);
+    const ACErrorNum result = EmsLoad(static_cast<int>(slot), path);
+    if (result != AC_OK) AddErrorText(SoundRefusalText(path, result));
+  }
+  DropPreparedSounds();
   LogLeave("VoiceServer::EmoticSelect");
   return kServerOk;
 }
