@@ -93,8 +93,19 @@ wave::WaveResult PaStreamOut::WriteBuffer(wave::WaveHeader& header) {
 }
 
 int PaStreamOut::Write(const void* data, uint32_t bytes, uint32_t userValue) {
+  if (bytes == 0) return kPaSuccess;
   std::unique_lock lock = LockForBlock();
-  if (!lock.owns_lock() || !IsStarted() || !handle_ || bytes == 0) return kPaSuccess;
+  if (!lock.owns_lock()) {
+    // No log line here: the audio thread does no file I/O. The count is reported elsewhere.
+    skippedBlocks_.fetch_add(1, std::memory_order_relaxed);
+    return kPaStreamBusy;
+  }
+  if (!handle_) return kPaSuccess;  // closed: nothing is played there
+  if (!IsStarted()) {
+    // Open but not started: being reopened (or stopped for closing). The block is not played.
+    skippedBlocks_.fetch_add(1, std::memory_order_relaxed);
+    return kPaSuccess;
+  }
   if (bytes > bufferBytes_) {
     // A caller's bug. The block is refused rather than the process ended over it.
     LogError("wmme critical error (dataSize > buffSize) dataSize=%u, buffSize=%u", bytes, bufferBytes_);
@@ -117,6 +128,7 @@ int PaStreamOut::Write(const void* data, uint32_t bytes, uint32_t userValue) {
     LogPoint("PaStreamOut::Write", "waveOutWrite error %d", static_cast<int>(result));
     return result == wave::kWaveNoDriver ? kPaNoDriver : kPaIoError;
   }
+  blocksWritten_.fetch_add(1, std::memory_order_release);
   return kPaSuccess;
 }
 

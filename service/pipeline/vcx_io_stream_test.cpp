@@ -490,10 +490,10 @@ TEST_F(PipelineTest, TheRingLogHasOneLinePerBlockWithTheBlocksSizes) {
   ASSERT_EQ(lines.size(), 4u) << "two header lines, then one line per block";
   EXPECT_EQ(lines[1].rfind("MonN;VscN;", 0), 0u);
   // Without a client: no ring control, so both outputs get the block as it was recorded; no
-  // underrun so far on either.
-  const std::string sizes = ";1764;1764;1764;;;0;0";
+  // underrun and no skipped block so far on either.
+  const std::string sizes = ";1764;1764;1764;;;0;0;0;0";
   for (int i : {2, 3}) {
-    EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ';'), 12) << lines[i];
+    EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ';'), 14) << lines[i];
     EXPECT_EQ(lines[i].substr(lines[i].size() - sizes.size()), sizes) << lines[i];
   }
 }
