@@ -152,6 +152,7 @@ void VcxIOStream::MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int1
   std::unique_lock lock(funSoundLock_, std::try_to_lock);
   if (lock.owns_lock()) {
     const uint64_t playing = funSoundsPlaying_.load(std::memory_order_relaxed);
+    const uint64_t onMonitor = funSoundsOnMonitor_.load(std::memory_order_relaxed);
     for (int slot = 0; slot < kFunSoundSlotCount; ++slot) {
       SoundSlot& sound = funSounds_[slot];
       // The two sides can run out in different blocks (their ring control lengthens or
@@ -178,6 +179,7 @@ void VcxIOStream::MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int1
       if ((playing & SlotBit(slot)) && !(sound.monitorSide.IsPlaying() && !sound.virtualSide.IsFinished())) {
         funSoundsPlaying_.fetch_and(~SlotBit(slot));
       }
+      if ((onMonitor & SlotBit(slot)) && !sound.monitorSide.IsPlaying()) funSoundsOnMonitor_.fetch_and(~SlotBit(slot));
     }
   }
   stageText_ = "";

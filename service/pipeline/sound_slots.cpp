@@ -102,7 +102,7 @@ ACErrorNum VcxIOStream::EmsLoad(int slot, const std::string& path) {
     sound.SwapSound(*loaded);
     sound.monitorSide.playing = false;
     sound.virtualSide.playing = false;
-    funSoundsPlaying_.fetch_and(~SlotBit(slot));
+    ClearFunSoundBits(SlotBit(slot));
   }
   LogLeave("VcxIOStream::EmsLoad", "%s", AudioCodecErrorText(result).c_str());
   return result;
@@ -118,7 +118,7 @@ void VcxIOStream::EmsUnLoadFrom(int firstSlot) {
     std::lock_guard lock(funSoundLock_);
     funSounds_[slot].SwapSound(removed);
     CloseSlot(funSounds_[slot]);
-    funSoundsPlaying_.fetch_and(~SlotBit(slot));
+    ClearFunSoundBits(SlotBit(slot));
   }
 }
 
@@ -138,14 +138,17 @@ void VcxIOStream::EmsPlay(int slot) {
   sound.virtualSide.Reset();
   sound.monitorSide.playing = true;
   sound.virtualSide.playing = true;
-  if (sound.monitorSide.isOpen()) funSoundsPlaying_.fetch_or(SlotBit(slot));
+  if (sound.monitorSide.isOpen()) {
+    funSoundsPlaying_.fetch_or(SlotBit(slot));
+    funSoundsOnMonitor_.fetch_or(SlotBit(slot));
+  }
 }
 
 void VcxIOStream::EmsStop(int slot) {
   if (!ValidSoundSlot(slot, kFunSoundSlotCount)) return;
   funSounds_[slot].monitorSide.playing = false;
   funSounds_[slot].virtualSide.playing = false;
-  funSoundsPlaying_.fetch_and(~SlotBit(slot));
+  ClearFunSoundBits(SlotBit(slot));
 }
 
 void VcxIOStream::EmsStopAll() {
@@ -154,7 +157,7 @@ void VcxIOStream::EmsStopAll() {
     sound.monitorSide.playing = false;
     sound.virtualSide.playing = false;
   }
-  funSoundsPlaying_ = 0;
+  ClearFunSoundBits(~uint64_t{0});
 }
 
 std::array<bool, kFunSoundSlotCount> VcxIOStream::EmsStatus() {

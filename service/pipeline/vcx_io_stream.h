@@ -140,6 +140,9 @@ class VcxIOStream : public PortAudio {
   void EmsStopAll();
   // Any thread. Does not wait for the slots' lock (what the engine thread saw as it mixed).
   std::array<bool, kFunSoundSlotCount> EmsStatus();
+  // Whether a fun sound is still to be mixed into the monitor. Its two sides run out in
+  // different blocks: the status reports a slot ended with the first. Any thread, no wait.
+  bool FunSoundOnMonitor() const { return funSoundsOnMonitor_.load() != 0; }
 
   // --- voice effects (service thread; kinds 0 effect, 1 filter, 2 equalizer) ---
   VcxVstErrorNum EffLoad(int kind, int slot, const std::string& path);
@@ -245,7 +248,14 @@ class VcxIOStream : public PortAudio {
   // One bit per fun-sound slot that plays: set by EmsPlay, cleared by the engine thread at the
   // sound's end and by stopping, loading and unloading.
   std::atomic<uint64_t> funSoundsPlaying_{0};
+  // The same for the monitor side alone, cleared when that side has run out.
+  std::atomic<uint64_t> funSoundsOnMonitor_{0};
   static constexpr uint64_t SlotBit(int slot) { return uint64_t{1} << slot; }
+  // Any thread: the slots no longer play (stopped, loaded anew, unloaded).
+  void ClearFunSoundBits(uint64_t bits) {
+    funSoundsPlaying_.fetch_and(~bits);
+    funSoundsOnMonitor_.fetch_and(~bits);
+  }
   std::array<std::unique_ptr<VstEffectChain>, kEffectSlotCount> effectSlots_;
   std::unique_ptr<wave::WaveEvent> emoticEvent_;
   std::unique_ptr<wave::WaveEvent> osciEvent_;

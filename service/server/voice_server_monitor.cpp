@@ -152,8 +152,9 @@ bool VoiceServer::MonitorHasSomethingToPlay(bool soundStarting) {
   if (monitorOn || soundStarting) return true;
   const int back = BsGetActive();
   if (back != kNoSlot && !BsGetFileName(back).empty()) return true;
-  const auto playing = EmsStatus();
-  return std::find(playing.begin(), playing.end(), true) != playing.end();
+  // Not the status: a sound counts as ended there once its first side has run out, while the
+  // monitor's side may still have a block or two to go.
+  return FunSoundOnMonitor();
 }
 
 void VoiceServer::SyncMonitorStream(bool soundStarting, bool letQueuePlay) {
