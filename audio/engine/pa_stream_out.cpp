@@ -22,9 +22,10 @@ int PaStreamOut::Open(int device, uint32_t bits, uint32_t rate, uint32_t bufferM
   const uint32_t capacity = 2 * bufferSamples_ + 2 * static_cast<uint32_t>(pieceSamples_);
   std::unique_ptr<int16_t[]> stretched(new (std::nothrow) int16_t[capacity]);
   {
-    // The engine thread may still be in the ring control of this stream (it found it started
-    // just before the reopening stopped it): the stretch state changes under the lock it holds
-    // there. The old buffer is freed after the lock, never under it.
+    // The stretch state belongs to the lock, like every state ring control reads. (The engine
+    // thread is not in ring control here: closing cleared the started mark under the lock, and
+    // ring control leaves a stream that is not started alone.) The old buffer is freed after
+    // the lock, never under it.
     std::lock_guard lock(lock_);
     // The stretch is tuned for 8000 Hz blocks; it is given that rate whatever the stream's.
     stretchEnabled_ = stretch_.Init(8000, 1, static_cast<uint32_t>(minBlock_), static_cast<uint32_t>(maxBlock_),
