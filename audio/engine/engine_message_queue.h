@@ -5,6 +5,7 @@
 // stream's next reset).
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -38,9 +39,12 @@ class EngineMessageQueue final : public wave::WaveMessageSink {
     ready_.notify_one();
   }
 
-  // Blocks until a message arrives; kQuit once the queue was told to quit.
-  Message Take() {
+  // Blocks until a message arrives; kQuit once the queue was told to quit. pauseMs: after a
+  // message was posted again, how long a queue holding nothing else waits for news before it
+  // hands that message back.
+  Message Take(int pauseMs = 0) {
     std::unique_lock lock(mutex_);
+    if (pauseMs > 0) ready_.wait_for(lock, std::chrono::milliseconds(pauseMs), [&] { return quit_ || count_ > 1; });
     ready_.wait(lock, [&] { return quit_ || count_ > 0; });
     if (quit_) return {kQuit, nullptr};
     Message m = slots_[first_];

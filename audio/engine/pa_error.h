@@ -23,6 +23,7 @@ enum PaError : int {
   kPaMixerError = 13,      // the device has no mixer
   kPaDeviceNotFound = 14,  // no device of that name
   kPaMixerNoDriver = 15,   // the mixer's driver is gone
+  kPaStreamBusy = 16,      // the engine thread found the stream being started, stopped or reopened
 };
 
 // The string-table text of an error number ("Undefined error" for numbers without one).

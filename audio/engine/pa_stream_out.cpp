@@ -22,9 +22,10 @@ int PaStreamOut::Open(int device, uint32_t bits, uint32_t rate, uint32_t bufferM
   const uint32_t capacity = 2 * bufferSamples_ + 2 * static_cast<uint32_t>(pieceSamples_);
   std::unique_ptr<int16_t[]> stretched(new (std::nothrow) int16_t[capacity]);
   {
-    // The engine thread may still be in the ring control of this stream (it found it started
-    // just before the reopening stopped it): the stretch state changes under the lock it holds
-    // there. The old buffer is freed after the lock, never under it.
+    // The stretch state belongs to the lock, like every state ring control reads. (The engine
+    // thread is not in ring control here: closing cleared the started mark under the lock, and
+    // ring control leaves a stream that is not started alone.) The old buffer is freed after
+    // the lock, never under it.
     std::lock_guard lock(lock_);
     // The stretch is tuned for 8000 Hz blocks; it is given that rate whatever the stream's.
     stretchEnabled_ = stretch_.Init(8000, 1, static_cast<uint32_t>(minBlock_), static_cast<uint32_t>(maxBlock_),
@@ -93,8 +94,19 @@ wave::WaveResult PaStreamOut::WriteBuffer(wave::WaveHeader& header) {
 }
 
 int PaStreamOut::Write(const void* data, uint32_t bytes, uint32_t userValue) {
+  if (bytes == 0) return kPaSuccess;
   std::unique_lock lock = LockForBlock();
-  if (!lock.owns_lock() || !IsStarted() || !handle_ || bytes == 0) return kPaSuccess;
+  if (!lock.owns_lock()) {
+    // No log line here: the audio thread does no file I/O. The count is reported elsewhere.
+    skippedBlocks_.fetch_add(1, std::memory_order_relaxed);
+    return kPaStreamBusy;
+  }
+  if (!handle_) return kPaSuccess;  // closed: nothing is played there
+  if (!IsStarted()) {
+    // Open but not started: being reopened (or stopped for closing). The block is not played.
+    skippedBlocks_.fetch_add(1, std::memory_order_relaxed);
+    return kPaSuccess;
+  }
   if (bytes > bufferBytes_) {
     // A caller's bug. The block is refused rather than the process ended over it.
     LogError("wmme critical error (dataSize > buffSize) dataSize=%u, buffSize=%u", bytes, bufferBytes_);
@@ -117,6 +129,7 @@ int PaStreamOut::Write(const void* data, uint32_t bytes, uint32_t userValue) {
     LogPoint("PaStreamOut::Write", "waveOutWrite error %d", static_cast<int>(result));
     return result == wave::kWaveNoDriver ? kPaNoDriver : kPaIoError;
   }
+  blocksWritten_.fetch_add(1, std::memory_order_release);
   return kPaSuccess;
 }
 

@@ -6,9 +6,10 @@
 // Write and RingControl run on the engine thread; they never allocate, and there they never
 // wait: they only try the stream's lock (PaStream::LockForBlock), which the controlling thread
 // holds while it starts, stops, resets or reopens the stream (a reset waits for the driver),
-// and leave the block alone while it is busy or the stream is not started. Write logs a
-// refused block or a driver error, and RingControl logs each change of a block at the trace
-// level (file output, a debugging aid off at every other level).
+// and leave the block alone while it is busy or the stream is not started. A block Write
+// refuses on a busy lock is counted (SkippedBlocks) for a thread that may log. Write logs a
+// driver error, and RingControl logs each change of a block at the trace level (file output,
+// a debugging aid off at every other level).
 
 #include <memory>
 #include <string>
@@ -36,11 +37,21 @@ class PaStreamOut : public PaStream {
   void Start();
   int Stop();
   void Close();
-  // Copies the block into the next free buffer and queues it; a stream that is not started,
-  // or whose lock the engine thread finds busy, takes nothing (kPaSuccess).
+  // Copies the block into the next free buffer and queues it; a stream that is not started
+  // takes nothing (kPaSuccess), and when the engine thread finds the stream's lock busy the
+  // result is kPaStreamBusy. Both are blocks lost to a stream being opened, reset or closed:
+  // they are counted (SkippedBlocks).
   // Engine thread (or a controlling thread filling the ring at start, which waits for the
   // lock). No allocation, no wait on the engine thread; logs errors.
   int Write(const void* data, uint32_t bytes, uint32_t userValue);
+  // Blocks that could not be written because the stream was open but not started, or busy,
+  // since the object was made (reopening keeps the count). Any thread. Real-time safe.
+  uint32_t SkippedBlocks() const { return skippedBlocks_.load(std::memory_order_relaxed); }
+  // Blocks written since the object was made, and how many of them the device has played:
+  // a playback whose queue is to be heard to its end is closed once the second has caught up
+  // with what the first was. Any thread. Real-time safe.
+  uint64_t BlocksWritten() const { return blocksWritten_.load(std::memory_order_acquire); }
+  uint64_t BlocksPlayed() const { return blocksPlayed_.load(std::memory_order_acquire); }
   // Index of the next free buffer (and moves on), or -1 when the ring is full.
   // Engine thread, under the stream's lock. Real-time safe.
   int NextFreeBuffer();
@@ -66,6 +77,10 @@ class PaStreamOut : public PaStream {
   bool IsStretchEnabled() const { return stretchEnabled_; }
 
  private:
+  friend class PortAudio;  // counts the played blocks as it hands them back
+  std::atomic<uint32_t> skippedBlocks_{0};
+  std::atomic<uint64_t> blocksWritten_{0};
+  std::atomic<uint64_t> blocksPlayed_{0};
   uint32_t nextIndex_ = 0;
   uint32_t ringMax_ = 0;
   uint32_t ringMin_ = 0;

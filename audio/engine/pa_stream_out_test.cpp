@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "audio/engine/engine_test_support.h"
+#include "audio/engine/pa_stream_in.h"
 
 namespace vocilex {
 namespace {
@@ -247,28 +249,107 @@ TEST_F(RingControlTest, AStreamThatIsNotStartedLeavesTheBlockAsItIs) {
   EXPECT_EQ(Device()->QueuedCount(), 0u);
 }
 
-TEST_F(PaStreamOutTest, ReopenedWhileTheEngineThreadWritesToIt) {
-  out.SetRing(1764, 2646, nullptr);
+// An engine whose microphone callback passes each block through ring control to a playback,
+// as the service's pipeline does: the writes come from the real engine thread.
+class PassThroughEngine : public PortAudio {
+ public:
+  explicit PassThroughEngine(PaStreamOut& out) : out_(out) {}
+  ~PassThroughEngine() override { StopEngine(); }
+  void OnInputData(PaBufferInfo* buffer) override {
+    int16_t data[2 * 882];
+    const int samples = static_cast<int>(std::min<uint32_t>(buffer->bytesUsed / 2, 882));
+    std::memcpy(data, buffer->data, static_cast<size_t>(samples) * 2);
+    int action = kRingNone;
+    const int result = out_.RingControl(data, samples, &action);
+    if (out_.Write(data, static_cast<uint32_t>(result) * 2, 0) == kPaStreamBusy) ++busy;
+    ++blocks;
+  }
+  std::atomic<uint32_t> blocks{0};
+  std::atomic<uint32_t> busy{0};
+
+ private:
+  PaStreamOut& out_;
+};
+
+class ReopenTest : public testing::MemoryDriverTest, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  ReopenTest() {
+    driver.AddDevice(Direction::Input, "Mic", "mic");
+    driver.AddDevice(Direction::Output, "Speaker", "speaker");
+    EXPECT_EQ(engine.StartEngine(GetParam()), kPaSuccess);
+    EXPECT_EQ(in.Open(0, 16, 44100, 20, 4, &engine), kPaSuccess);
+    EXPECT_EQ(in.Start(), kPaSuccess);
+    out.SetRing(1764, 2646, nullptr);
+  }
+  ~ReopenTest() override {
+    driver.ReleaseResets();
+    engine.StopEngine();
+  }
+  // One recorded block; true once the engine thread has passed it on.
+  bool Speak() {
+    const uint32_t before = engine.blocks;
+    const std::vector<int16_t> voice(882, 1000);
+    return driver.CompleteNextOn(Direction::Input, "mic", voice.data(), voice.size() * 2) == 1 &&
+           Eventually([&] { return engine.blocks > before; });
+  }
+
+  PaStreamOut out;
+  PassThroughEngine engine{out};
+  PaStreamIn in;
+};
+
+// Reopening a playback resets it under its lock, and a sound server's reset takes its time: the
+// engine thread goes on with the microphone meanwhile, and the block it could not write is
+// counted, not passed off as written.
+TEST_P(ReopenTest, TheEngineThreadGoesOnWhileAPlaybackItWritesToIsReset) {
+  ASSERT_EQ(out.Open(0, 16, 44100, 40, 10, &engine), kPaSuccess);
+  out.Start();
+  ASSERT_TRUE(Speak());
+  EXPECT_EQ(out.SkippedBlocks(), 0u);
+
+  driver.HoldResets(Direction::Output, "speaker");
+  std::thread reopening([&] { out.Open(0, 16, 44100, 40, 10, &engine); });
+  ASSERT_TRUE(driver.WaitUntilResetHeld());
+  const bool spoken = Speak();
+  const bool again = Speak();
+  driver.ReleaseResets();
+  reopening.join();
+  EXPECT_TRUE(spoken && again) << "the microphone waited for the playback's reset";
+  EXPECT_EQ(engine.busy, 2u);
+  EXPECT_EQ(out.SkippedBlocks(), 2u);
+
+  out.Start();
+  ASSERT_TRUE(Speak());
+  EXPECT_EQ(out.SkippedBlocks(), 2u) << "started again: written";
+  EXPECT_EQ(driver.LastStream(Direction::Output)->QueuedCount(), 1u);
+}
+
+// The same, over and over while the device plays: the engine thread writing and stretching
+// while the controlling thread reopens (the sanitizer builds watch the stream's state).
+TEST_P(ReopenTest, ReopenedWhileTheEngineThreadWritesToIt) {
   std::atomic<bool> running{true};
-  std::thread engineSide([&] {
-    std::vector<int16_t> data(2 * 882);
+  std::thread soundCard([&] {
+    std::vector<int16_t> voice(882);
+    for (int i = 0; i < 882; ++i) voice[i] = static_cast<int16_t>(i % 40 < 20 ? 0 : 3000);
     while (running) {
-      for (int i = 0; i < 882; ++i) data[i] = static_cast<int16_t>(i % 40 < 20 ? 0 : 3000);
-      int action = kRingNone;
-      const int samples = out.RingControl(data.data(), 882, &action);
-      out.Write(data.data(), static_cast<uint32_t>(samples) * 2, 0);
+      driver.CompleteNextOn(Direction::Input, "mic", voice.data(), voice.size() * 2);
+      driver.CompleteAllQueued(Direction::Output);
+      std::this_thread::yield();
     }
   });
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 200; ++round) {
     ASSERT_EQ(out.Open(0, 16, 44100, 40, 10, &engine), kPaSuccess) << round;
     out.Start();
-    while (Device()->CompleteNext()) {
-    }
+    const uint32_t before = engine.blocks;
+    ASSERT_TRUE(Eventually([&] { return engine.blocks > before; })) << round;
   }
   running = false;
-  engineSide.join();
+  soundCard.join();
   out.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothModes, ReopenTest, ::testing::Values(kPaEventMode, kPaThreadMode),
+                         [](const auto& info) { return info.param == kPaEventMode ? "Events" : "Messages"; });
 
 TEST_F(PaStreamOutTest, SmallRingDisablesStretching) {
   ASSERT_EQ(out.Open(0, 16, 8000, 20, 3, &engine), kPaSuccess);  // 480 samples < 640

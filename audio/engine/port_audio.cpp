@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -22,6 +23,8 @@ namespace {
 constexpr size_t kMaxHandles = 64;
 // How long removing a stream waits for the engine thread to drop its event from the wait set.
 constexpr auto kRebuildTimeout = std::chrono::milliseconds(1000);
+// How soon the engine thread comes back to a stream whose lock it found busy.
+constexpr int kBusyRetryMs = 2;
 
 bool ValidMode(uint32_t mode) { return mode == kPaEventMode || mode == kPaThreadMode; }
 
@@ -241,9 +244,13 @@ size_t PortAudio::BuildHandles(wave::WaveEvent** handles) {
 
 void PortAudio::EventLoop() {
   wave::WaveEvent* handles[kMaxHandles];
+  // Streams whose lock was busy when their event came: served again once the wait has given
+  // their controlling thread a moment, since nobody signals the end of a start or a reset.
+  bool busy[kMaxHandles] = {};
   size_t count = BuildHandles(handles);
   for (;;) {
-    const int ready = wave::WaitForAnyEvent(handles, count, -1);
+    const bool anyBusy = std::find(busy, busy + count, true) != busy + count;
+    const int ready = wave::WaitForAnyEvent(handles, count, anyBusy ? kBusyRetryMs : -1);
     if (ready == wave::kWaitFailed) {
       LogError("Wait sound events error. Error code: %u", static_cast<unsigned>(errno));
       return;
@@ -251,21 +258,51 @@ void PortAudio::EventLoop() {
     if (ready == 0) return;
     if (ready == 1) {
       listChangedEvent_->Reset();
+      wave::WaveEvent* before[kMaxHandles];
+      std::copy(handles, handles + count, before);
+      const size_t countBefore = count;
+      bool busyBefore[kMaxHandles];
+      std::copy(busy, busy + count, busyBefore);
       count = BuildHandles(handles);
+      // A busy stream keeps its mark wherever the rebuild put it; a removed one loses it.
+      for (size_t i = 0; i < count; ++i) {
+        busy[i] = false;
+        for (size_t j = 2; i >= 2 && j < countBefore; ++j) {
+          if (before[j] == handles[i]) busy[i] = busyBefore[j];
+        }
+      }
       continue;
     }
-    if (ready > 1) HandleStreamEvent(handles[ready]);
+    if (ready > 1) {
+      busy[ready] = !HandleStreamEvent(handles[ready]);
+    } else if (ready == wave::kWaitTimeout) {
+      for (size_t i = 2; i < count; ++i) {
+        if (busy[i]) busy[i] = !HandleStreamEvent(handles[i]);
+      }
+    }
   }
 }
 
 void PortAudio::MessageLoop() {
+  bool retrying = false;
   for (;;) {
-    const EngineMessageQueue::Message m = messages_->Take();
+    const EngineMessageQueue::Message m = messages_->Take(retrying ? kBusyRetryMs : 0);
     if (m.message == EngineMessageQueue::kQuit) return;
     std::lock_guard lock(listLock_);
     // A message may outlive its stream's buffers (closed after a bounded wait): only
     // headers of registered streams are touched.
-    if (FindStreamOfHeader(m.header)) GuardedDispatch(m.message, m.header);
+    PaStream* stream = FindStreamOfHeader(m.header);
+    retrying = false;
+    if (!stream) continue;
+    std::unique_lock streamGuard(stream->lock_, std::try_to_lock);
+    if (!streamGuard.owns_lock()) {
+      // Its controlling thread is starting, stopping or resetting it: the buffer is handed
+      // over again after the messages behind it.
+      messages_->Post(m.message, m.header);
+      retrying = true;
+      continue;
+    }
+    GuardedDispatch(m.message, m.header);
   }
 }
 
@@ -277,19 +314,22 @@ PaStream* PortAudio::FindStreamOfHeader(const wave::WaveHeader* header) {
   return nullptr;
 }
 
-void PortAudio::HandleStreamEvent(wave::WaveEvent* event) {
+bool PortAudio::HandleStreamEvent(wave::WaveEvent* event) {
   event->Reset();
   std::lock_guard listGuard(listLock_);
   PaStream* stream = nullptr;
   for (PaStream* candidate : streams_) {
     if (candidate->event_.get() == event) stream = candidate;
   }
-  if (!stream || !stream->headers_) return;
-  std::lock_guard streamGuard(stream->lock_);
+  if (!stream || !stream->headers_) return true;
+  // Only tried: while the controlling thread starts, stops or resets this stream (a reset
+  // waits for the driver) the engine thread goes on serving the others.
+  std::unique_lock streamGuard(stream->lock_, std::try_to_lock);
+  if (!streamGuard.owns_lock()) return false;
   if (!stream->IsStarted()) {
     // A stopped or reset stream: its buffers are back from the driver and are not dispatched.
     stream->MarkAllBuffersReturned();
-    return;
+    return true;
   }
   auto dispatchable = [&](uint32_t index) {
     wave::WaveHeader& header = stream->headers_[index];
@@ -299,10 +339,11 @@ void PortAudio::HandleStreamEvent(wave::WaveEvent* event) {
   if (dispatchable(stream->dispatchIndex_)) {
     wave::WaveHeader* header = &stream->headers_[stream->dispatchIndex_];
     GuardedDispatch(stream->type_ == kPaStreamInput ? kPaMsgInputData : kPaMsgOutputDone, header);
-    if (!stream->headers_) return;  // the callback closed its own stream
+    if (!stream->headers_) return true;  // the callback closed its own stream
     stream->dispatchIndex_ = (stream->dispatchIndex_ + 1) % stream->bufferCount_;
   }
   if (dispatchable(stream->dispatchIndex_)) event->Set();  // come back at once for the next one
+  return true;
 }
 
 void PortAudio::GuardedDispatch(uint32_t message, wave::WaveHeader* header) {
@@ -323,10 +364,12 @@ void PortAudio::Dispatch(uint32_t message, wave::WaveHeader* header) {
   auto* info = static_cast<PaBufferInfo*>(header->user);
   if (!info || (message != kPaMsgOutputDone && message != kPaMsgInputData)) return;
   PaStream* stream = info->stream;
+  // Both loops hold the stream's lock already (taken on a try): this only nests it.
   std::lock_guard lock(stream->lock_);
   info->inDriver.store(false, std::memory_order_release);
   if (!stream->IsStarted()) return;
   if (message == kPaMsgOutputDone) {
+    static_cast<PaStreamOut*>(stream)->blocksPlayed_.fetch_add(1, std::memory_order_release);
     OnOutputDone(info);
   } else {
     info->bytesUsed = header->bytesRecorded.load(std::memory_order_acquire);

@@ -14,6 +14,9 @@
 //
 // Threads: StartEngine, StopEngine, and opening and closing streams belong to one
 // controlling thread; the callbacks run on the engine thread with the stream's lock held.
+// The engine thread never waits for a stream's lock: it only tries it, and a stream whose
+// controlling thread holds it (starting, stopping, resetting it) is served again a moment
+// later, in both modes, so that the other streams go on meanwhile.
 
 #include <atomic>
 #include <condition_variable>
@@ -80,7 +83,8 @@ class PortAudio {
   void MessageLoop();
   // Rebuilds the wait set from the stream list; returns the number of handles.
   size_t BuildHandles(wave::WaveEvent** handles);
-  void HandleStreamEvent(wave::WaveEvent* event);
+  // False when the stream's lock was busy: nothing was served, the stream is to be tried again.
+  bool HandleStreamEvent(wave::WaveEvent* event);
   void GuardedDispatch(uint32_t message, wave::WaveHeader* header);
   void Dispatch(uint32_t message, wave::WaveHeader* header);
   PaStream* FindStreamOfHeader(const wave::WaveHeader* header);

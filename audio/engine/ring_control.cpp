@@ -1,6 +1,7 @@
 // Ring control of an output stream: keeps the queue of written, unplayed samples between
 // ringMin and ringMax by time stretching or dropping the block about to be written.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "audio/base/log.h"
@@ -75,20 +76,27 @@ int PaStreamOut::RingControl(int16_t* data, int samples, int* action) {
     result = samples;
     forcedCount_ = 0;
   }
+  // SetRing changes the limits and the label under the lock: what the notes print is taken
+  // before it is let go.
+  const bool traced = !name_.empty() && LogGetLevel() >= kLogTrace;
+  char name[250] = "";
+  if (traced) std::snprintf(name, sizeof name, "%s", name_.c_str());
+  const uint32_t ringMin = ringMin_;
+  const uint32_t ringMax = ringMax_;
   lock.unlock();
   // Trace notes only at the trace level: formatting and file output have no place on the
   // audio thread otherwise.
-  if (!name_.empty() && LogGetLevel() >= kLogTrace) {
+  if (traced) {
     if (done == kRingDrop) {
-      LogPoint("PaStreamOut::RingControl", "Force %s buffer.", name_.c_str());
+      LogPoint("PaStreamOut::RingControl", "Force %s buffer.", name);
     } else if (done == kRingShrink) {
       LogPoint("PaStreamOut::RingControl",
-               "Stretching %s (-).\tRingLen = %u > %u  Buffers: before=%u after=%u nInQueue=%u", name_.c_str(), queued,
-               ringMax_, samples, result, queue.queuedCount);
+               "Stretching %s (-).\tRingLen = %u > %u  Buffers: before=%u after=%u nInQueue=%u", name, queued, ringMax,
+               samples, result, queue.queuedCount);
     } else if (done == kRingStretch) {
       LogPoint("PaStreamOut::RingControl",
-               "Stretching %s (+).\tRingLen = %u < %u  Buffers: before=%u after=%u nInQueue=%u", name_.c_str(), queued,
-               ringMin_, samples, result, queue.queuedCount);
+               "Stretching %s (+).\tRingLen = %u < %u  Buffers: before=%u after=%u nInQueue=%u", name, queued, ringMin,
+               samples, result, queue.queuedCount);
     }
   }
   if (action) *action = done;

@@ -1,6 +1,7 @@
 #include "platform/wave/memory_wave_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace vocilex::wave {
@@ -50,6 +51,7 @@ WaveResult MemoryWaveStream::Reset() {
   }
   for (WaveHeader* header : returned) Complete(header);
   NotifyOwner();
+  driver_->HoldResetOf(this);
   return kWaveOk;
 }
 
@@ -331,6 +333,33 @@ void MemoryWaveDriver::NotifyMixer(const std::string& mixerId) {
     }
   }
   for (auto& call : calls) call();
+}
+
+void MemoryWaveDriver::HoldResets(Direction direction, const std::string& id) {
+  std::lock_guard lock(holdMutex_);
+  holdResets_ = true;
+  holdDirection_ = direction;
+  holdDevice_ = id;
+}
+
+bool MemoryWaveDriver::WaitUntilResetHeld() {
+  std::unique_lock lock(holdMutex_);
+  return holdChanged_.wait_for(lock, std::chrono::seconds(5), [&] { return resetHeld_; });
+}
+
+void MemoryWaveDriver::ReleaseResets() {
+  std::lock_guard lock(holdMutex_);
+  holdResets_ = false;
+  holdChanged_.notify_all();
+}
+
+void MemoryWaveDriver::HoldResetOf(const MemoryWaveStream* stream) {
+  std::unique_lock lock(holdMutex_);
+  if (!holdResets_ || stream->GetDirection() != holdDirection_ || stream->DeviceId() != holdDevice_) return;
+  resetHeld_ = true;
+  holdChanged_.notify_all();
+  holdChanged_.wait(lock, [&] { return !holdResets_; });
+  resetHeld_ = false;
 }
 
 }  // namespace vocilex::wave

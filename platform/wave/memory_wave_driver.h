@@ -4,6 +4,7 @@
 // played, lets devices vanish and makes calls fail. Thread-safe; not real-time safe (it
 // takes a mutex), which does not matter in tests.
 
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -93,6 +94,12 @@ class MemoryWaveDriver final : public WaveDriver {
   int SetDefaultCalls() const;
   // How often any mixer's state was read.
   int MixerReads() const;
+  // A reset of a stream on the device hands its buffers back and then takes its time, as a
+  // sound server's does: it returns only after ReleaseResets. WaitUntilResetHeld: true once a
+  // reset is waiting (false after 5 s).
+  void HoldResets(Direction direction, const std::string& id);
+  bool WaitUntilResetHeld();
+  void ReleaseResets();
 
   // --- WaveDriver ---
   WaveResult ListDevices(Direction direction, std::vector<WaveDeviceInfo>& devices, int& defaultIndex) override;
@@ -115,6 +122,8 @@ class MemoryWaveDriver final : public WaveDriver {
   DeviceList& List(Direction direction) { return direction == Direction::Input ? inputs_ : outputs_; }
   void Forget(MemoryWaveStream* stream);
   void NotifyMixer(const std::string& mixerId);
+  // Called by a stream's Reset after its buffers went back; waits while resets are held.
+  void HoldResetOf(const MemoryWaveStream* stream);
 
   mutable std::mutex mutex_;
   DeviceList inputs_, outputs_;
@@ -126,6 +135,12 @@ class MemoryWaveDriver final : public WaveDriver {
   WaveResult setDefaultFailure_ = kWaveOk;
   int setDefaultCalls_ = 0;
   int mixerReads_ = 0;
+  std::mutex holdMutex_;
+  std::condition_variable holdChanged_;
+  bool holdResets_ = false;
+  Direction holdDirection_ = Direction::Output;
+  std::string holdDevice_;
+  bool resetHeld_ = false;
 };
 
 }  // namespace vocilex::wave

@@ -49,6 +49,10 @@ TEST_F(ServiceTest, OnABusOpenToEveryUserOnlyItsOwnUsersCallsAreServedAndRecordi
     EXPECT_NE(refused.output.find(kAccessDenied), std::string::npos) << method << ": " << refused.output;
   }
   EXPECT_FALSE(std::filesystem::exists(stolen));
+  // A program that stays connected is refused on every call, not only on its first.
+  const testing::SentCall twice = testing::SendRepeatedlyAsUser(
+      kOtherUser, bus.Address(), kServerBusName, kControlObjectPath, std::string(kControlInterface) + ".IsOpen", 2);
+  EXPECT_EQ(twice.output, std::string(kAccessDenied) + "\n" + kAccessDenied + "\n");
 
   // The user's own calls work before and after, and the recording is theirs alone.
   ASSERT_EQ(CallFrom(own, QStringLiteral("RecStart")).type(), QDBusMessage::ReplyMessage) << Log();

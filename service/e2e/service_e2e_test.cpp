@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,54 @@ TEST_F(ServiceTest, BackgroundAndFunSoundsAreMixedInAtTheirVolumes) {
   EXPECT_NEAR(SteadyAmplitude(recorded, 440) / (0.3 * capture), 1.0, 0.2);
   EXPECT_NEAR(SteadyAmplitude(recorded, 880) / (0.4 * capture), 0.5, 0.1);
   EXPECT_NEAR(SteadyAmplitude(recorded, 1320) / (0.3 * capture), 1.0, 0.2);
+}
+
+// With monitoring off the headphones play only the sounds, and their playback closes when no
+// sound is left: a fun sound's last part must be heard before it closes. The sound's second
+// tone is measured on each play from the headphones' device.
+TEST_F(ServiceTest, WithMonitoringOffAFunSoundsEndIsHeardOnTheHeadphones) {
+  WriteTonesWav(home_.File("emoticsounds/two.wav"), {{1000, 250}, {2000, 250}}, 0.3);
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Call(QStringLiteral("EmoticSelect"), {0u, QStringLiteral("two.wav")}).type(), QDBusMessage::ReplyMessage);
+  constexpr int kPlays = 10;
+  const auto ended = [&] { return FunSoundStates(Call(QStringLiteral("EmoticsStatus"))).value(0, -1) == 0; };
+  const std::vector<int16_t> heard = RecordDuring("test_speaker.monitor", kPlays * 1000 + 1000, [&] {
+    for (int play = 0; play < kPlays; ++play) {
+      ASSERT_EQ(Call(QStringLiteral("EmoticPlay"), {0u}).type(), QDBusMessage::ReplyMessage);
+      ASSERT_TRUE(testing::WaitUntil(ended, 5000)) << play;
+      // Long enough for the monitor thread to close the playback before the next play.
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+  });
+  // How long the second tone sounds in each play, from its first 5 ms piece to its last: a
+  // dropout of the sound server inside it (a loaded machine) is not what is measured here.
+  constexpr size_t kPiece = kRate / 200;
+  constexpr int kDropoutMs = 50;
+  double loudest = 0;
+  for (size_t from = 0; from + kPiece <= heard.size(); from += kPiece) {
+    loudest = std::max(loudest, ToneAmplitude(heard, 2000, from, from + kPiece));
+  }
+  ASSERT_GT(loudest, 0.05) << "the sound was not heard on the headphones";
+  std::vector<int> runsMs;
+  int first = -1;
+  int last = -1;
+  for (size_t from = 0; from + kPiece <= heard.size(); from += kPiece) {
+    if (ToneAmplitude(heard, 2000, from, from + kPiece) <= loudest / 2) continue;
+    const int ms = static_cast<int>(from / kPiece) * 5;
+    if (first >= 0 && ms - last > kDropoutMs) {
+      runsMs.push_back(last + 5 - first);
+      first = -1;
+    }
+    if (first < 0) first = ms;
+    last = ms;
+  }
+  if (first >= 0) runsMs.push_back(last + 5 - first);
+  // A play may start before the recording did or end after it: its run is cut by the recording.
+  ASSERT_GE(runsMs.size(), static_cast<size_t>(kPlays - 1));
+  for (size_t i = 0; i < runsMs.size(); ++i) {
+    if (i == 0 || i + 1 == runsMs.size()) continue;
+    EXPECT_GE(runsMs[i], 245) << "play " << i << ": the second tone was cut";
+  }
 }
 
 TEST_F(ServiceTest, TheChatProgramsSoundIsCapturedOnlyWhileAProgramPlaysToTheVirtualOutput) {

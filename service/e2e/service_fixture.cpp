@@ -112,7 +112,15 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
 }
 
 void WriteToneWav(const std::string& path, double frequency, double amplitude, int milliseconds) {
-  const std::vector<int16_t> samples = Sine(frequency, amplitude, milliseconds);
+  WriteTonesWav(path, {{frequency, milliseconds}}, amplitude);
+}
+
+void WriteTonesWav(const std::string& path, const std::vector<std::pair<double, int>>& tones, double amplitude) {
+  std::vector<int16_t> samples;
+  for (const auto& [frequency, milliseconds] : tones) {
+    const std::vector<int16_t> tone = Sine(frequency, amplitude, milliseconds);
+    samples.insert(samples.end(), tone.begin(), tone.end());
+  }
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
   std::string file = "RIFF";
   PutLittleEndian(file, 36 + dataBytes, 4);
@@ -155,6 +163,21 @@ std::vector<int16_t> RecordWhilePlaying(const char* source, double frequency, do
   pa_simple_read(recorder, recorded.data(), recorded.size() * 2, &error);
   playing.join();
   pa_simple_free(player);
+  pa_simple_free(recorder);
+  return recorded;
+}
+
+std::vector<int16_t> RecordDuring(const char* source, int recordMs, const std::function<void()>& meanwhile) {
+  std::vector<int16_t> recorded(static_cast<size_t>(kRate) * recordMs / 1000);
+  pa_simple* recorder = OpenSimple(PA_STREAM_RECORD, source);
+  EXPECT_TRUE(recorder) << "cannot record " << source;
+  if (!recorder) return {};
+  std::thread recording([&] {
+    int error = 0;
+    pa_simple_read(recorder, recorded.data(), recorded.size() * 2, &error);
+  });
+  meanwhile();
+  recording.join();
   pa_simple_free(recorder);
   return recorded;
 }

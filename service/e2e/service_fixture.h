@@ -9,7 +9,9 @@
 #include <QDBusMessage>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,8 @@ int RunServerProgram(const std::vector<std::string>& arguments, const std::strin
 
 // A mono 16-bit 44100 Hz WAV file of a sine.
 void WriteToneWav(const std::string& path, double frequency, double amplitude, int milliseconds);
+// The same of sines one after another: frequency and milliseconds of each.
+void WriteTonesWav(const std::string& path, const std::vector<std::pair<double, int>>& tones, double amplitude);
 
 // Plays a sine into "Test Microphone Feed" (the test microphone) while recording "Vocilex
 // Microphone"; returns the recording (mono, 44100 Hz).
@@ -54,6 +58,9 @@ std::vector<int16_t> RecordVirtualMicrophoneWhilePlaying(double frequency, doubl
 // The same from another recording source of the sound server.
 std::vector<int16_t> RecordWhilePlaying(const char* source, double frequency, double amplitude, int playMs,
                                         int recordMs);
+
+// Records a source of the sound server for recordMs while `meanwhile` runs on this thread.
+std::vector<int16_t> RecordDuring(const char* source, int recordMs, const std::function<void()>& meanwhile);
 
 // Plays a sine into a sink of the sound server; returns once it has been heard.
 void PlayTone(const char* sink, double frequency, double amplitude, int milliseconds);

@@ -151,6 +151,8 @@ void VcxIOStream::MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int1
 
   std::unique_lock lock(funSoundLock_, std::try_to_lock);
   if (lock.owns_lock()) {
+    const uint64_t playing = funSoundsPlaying_.load(std::memory_order_relaxed);
+    const uint64_t onMonitor = funSoundsOnMonitor_.load(std::memory_order_relaxed);
     for (int slot = 0; slot < kFunSoundSlotCount; ++slot) {
       SoundSlot& sound = funSounds_[slot];
       // The two sides can run out in different blocks (their ring control lengthens or
@@ -171,6 +173,13 @@ void VcxIOStream::MixSounds(int16_t* virtualBlock, uint32_t virtualSamples, int1
         endedFunSounds_.fetch_or(uint64_t{1} << slot);
         if (emoticEvent_) emoticEvent_->Set();
       }
+      // The end is signalled once, when the first side runs out (ring control lengthens the
+      // two sides' blocks apart): from then on the slot counts as ended, or the window, which
+      // asks on that signal, would show it playing until the user clicks it.
+      if ((playing & SlotBit(slot)) && !(sound.monitorSide.IsPlaying() && !sound.virtualSide.IsFinished())) {
+        funSoundsPlaying_.fetch_and(~SlotBit(slot));
+      }
+      if ((onMonitor & SlotBit(slot)) && !sound.monitorSide.IsPlaying()) funSoundsOnMonitor_.fetch_and(~SlotBit(slot));
     }
   }
   stageText_ = "";
@@ -214,11 +223,12 @@ void VcxIOStream::WriteRingLog(uint32_t inputBytes, uint32_t monitorBytes, uint3
   PaQueueInfo virtualCard;
   monitorOut_.GetQueueInfo(monitor);
   virtualOut_.GetQueueInfo(virtualCard);
-  char line[128];
-  std::snprintf(line, sizeof line, "%u;%u;%u;%u;%u;%u;%u;%u;%u;%s;%s;%u;%u\r\n", monitor.queuedCount,
+  char line[160];
+  std::snprintf(line, sizeof line, "%u;%u;%u;%u;%u;%u;%u;%u;%u;%s;%s;%u;%u;%u;%u\r\n", monitor.queuedCount,
                 virtualCard.queuedCount, monitor.freeBytes, virtualCard.freeBytes, monitor.queuedBytes,
                 virtualCard.queuedBytes, inputBytes, monitorBytes, virtualBytes, monitorAction, virtualAction,
-                monitorOut_.GetUnderflows(), virtualOut_.GetUnderflows());
+                monitorOut_.GetUnderflows(), virtualOut_.GetUnderflows(), monitorOut_.SkippedBlocks(),
+                virtualOut_.SkippedBlocks());
   ringLogFile_->WriteLine(line);
 }
 

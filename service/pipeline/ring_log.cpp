@@ -18,9 +18,11 @@ constexpr char kHeader[] =
     "size of data in VcxMic ring-buffer;recorded data size by input sound card;size of data in monitor buffer "
     "after stretch;size of data in VcxMic buffer after stretch;monitor has been stretch(+)/pressure(-)/"
     "ignored(force);VcxMic has been stretch(+)/pressure(-)/ignored(force);"
-    "underruns of the monitor sound card so far;underruns of the VcxMic sound card so far\r\n"
+    "underruns of the monitor sound card so far;underruns of the VcxMic sound card so far;"
+    "blocks not played on the monitor sound card so far (stream busy);"
+    "blocks not played on the VcxMic sound card so far (stream busy)\r\n"
     "MonN;VscN;MonSzFree;VscSzFree;MonSzInQueue;VscSzInQueue;DataRecSize;MonSzAfterStretch;VscSzAfterStretch;"
-    "MonStretchType;VscStretchType;MonUnderruns;VscUnderruns\r\n";
+    "MonStretchType;VscStretchType;MonUnderruns;VscUnderruns;MonSkipped;VscSkipped\r\n";
 
 }  // namespace
 

@@ -75,6 +75,11 @@ ACErrorNum VcxIOStream::BsLoad(int slot, const std::string& path) {
   const ACErrorNum result = TakeOrReadSound(path, *loaded);
   loaded->monitorSide.SetLoop(true);
   loaded->virtualSide.SetLoop(true);
+  std::string name = loaded->monitorSide.isOpen() ? loaded->monitorSide.name() : std::string();
+  {
+    std::lock_guard lock(soundNamesLock_);
+    backSoundFiles_[slot].swap(name);
+  }
   {
     std::lock_guard lock(backSoundLock_);
     SoundSlot& sound = backSounds_[slot];
@@ -90,6 +95,10 @@ ACErrorNum VcxIOStream::BsLoad(int slot, const std::string& path) {
 void VcxIOStream::BsUnLoad(int slot) {
   LogEnter("VcxIOStream::BsUnLoad", "%d", slot);
   if (ValidSoundSlot(slot, kBackSoundSlotCount)) {
+    {
+      std::lock_guard lock(soundNamesLock_);
+      backSoundFiles_[slot].clear();
+    }
     SoundSlot removed;  // released after the lock, like a replaced sound
     std::lock_guard lock(backSoundLock_);
     backSounds_[slot].SwapSound(removed);
@@ -112,9 +121,8 @@ void VcxIOStream::BsSetActive(int slot) {
 
 std::string VcxIOStream::BsGetFileName(int slot) {
   if (!ValidSoundSlot(slot, kBackSoundSlotCount)) return {};
-  std::lock_guard lock(backSoundLock_);
-  const SoundSlotStream& stream = backSounds_[slot].monitorSide;
-  return stream.isOpen() ? stream.name() : std::string();
+  std::lock_guard lock(soundNamesLock_);
+  return backSoundFiles_[slot];
 }
 
 ACErrorNum VcxIOStream::EmsLoad(int slot, const std::string& path) {
@@ -123,12 +131,16 @@ ACErrorNum VcxIOStream::EmsLoad(int slot, const std::string& path) {
   auto loaded = std::make_unique<SoundSlot>();
   const ACErrorNum result = TakeOrReadSound(path, *loaded);
   {
+    std::lock_guard lock(soundNamesLock_);
+    funSoundPaths_[slot] = result == AC_OK ? path : std::string();
+  }
+  {
     std::lock_guard lock(funSoundLock_);
     SoundSlot& sound = funSounds_[slot];
     sound.SwapSound(*loaded);
     sound.monitorSide.playing = false;
     sound.virtualSide.playing = false;
-    funSoundPaths_[slot] = result == AC_OK ? path : std::string();
+    ClearFunSoundBits(SlotBit(slot));
   }
   LogLeave("VcxIOStream::EmsLoad", "%s", AudioCodecErrorText(result).c_str());
   return result;
@@ -136,17 +148,21 @@ ACErrorNum VcxIOStream::EmsLoad(int slot, const std::string& path) {
 
 void VcxIOStream::EmsUnLoadFrom(int firstSlot) {
   for (int slot = firstSlot < 0 ? 0 : firstSlot; slot < kFunSoundSlotCount; ++slot) {
+    {
+      std::lock_guard lock(soundNamesLock_);
+      funSoundPaths_[slot].clear();
+    }
     SoundSlot removed;  // released after the lock, like a replaced sound
     std::lock_guard lock(funSoundLock_);
     funSounds_[slot].SwapSound(removed);
     CloseSlot(funSounds_[slot]);
-    funSoundPaths_[slot].clear();
+    ClearFunSoundBits(SlotBit(slot));
   }
 }
 
 std::string VcxIOStream::EmsGetPath(int slot) {
   if (!ValidSoundSlot(slot, kFunSoundSlotCount)) return {};
-  std::lock_guard lock(funSoundLock_);
+  std::lock_guard lock(soundNamesLock_);
   return funSoundPaths_[slot];
 }
 
@@ -160,12 +176,17 @@ void VcxIOStream::EmsPlay(int slot) {
   sound.virtualSide.Reset();
   sound.monitorSide.playing = true;
   sound.virtualSide.playing = true;
+  if (sound.monitorSide.isOpen()) {
+    funSoundsPlaying_.fetch_or(SlotBit(slot));
+    funSoundsOnMonitor_.fetch_or(SlotBit(slot));
+  }
 }
 
 void VcxIOStream::EmsStop(int slot) {
   if (!ValidSoundSlot(slot, kFunSoundSlotCount)) return;
   funSounds_[slot].monitorSide.playing = false;
   funSounds_[slot].virtualSide.playing = false;
+  ClearFunSoundBits(SlotBit(slot));
 }
 
 void VcxIOStream::EmsStopAll() {
@@ -174,21 +195,16 @@ void VcxIOStream::EmsStopAll() {
     sound.monitorSide.playing = false;
     sound.virtualSide.playing = false;
   }
+  ClearFunSoundBits(~uint64_t{0});
 }
 
 std::array<bool, kFunSoundSlotCount> VcxIOStream::EmsStatus() {
   LogEnter("VcxIOStream::EmsStatus");
+  // The engine thread keeps this up to date as it mixes: asking never takes the lock it
+  // tries, so that a poll cannot cost a block of the sounds.
+  const uint64_t playing = funSoundsPlaying_.load();
   std::array<bool, kFunSoundSlotCount> status{};
-  {
-    std::lock_guard lock(funSoundLock_);
-    // The end is signalled once, when the first side runs out (ring control lengthens the two
-    // sides' blocks apart): from then on the slot counts as ended, or the window, which asks
-    // on that signal, would show it playing until the user clicks it.
-    for (int slot = 0; slot < kFunSoundSlotCount; ++slot) {
-      SoundSlot& sound = funSounds_[slot];
-      status[slot] = sound.monitorSide.IsPlaying() && !sound.virtualSide.IsFinished();
-    }
-  }
+  for (int slot = 0; slot < kFunSoundSlotCount; ++slot) status[slot] = (playing & SlotBit(slot)) != 0;
   LogLeave("VcxIOStream::EmsStatus");
   return status;
 }

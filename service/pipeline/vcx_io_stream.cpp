@@ -217,6 +217,15 @@ wave::WaveStream* VcxIOStream::GetStreamHandle(int type) {
   }
 }
 
+uint32_t VcxIOStream::SkippedBlocks(int type) const {
+  switch (type) {
+    case kStreamMonitor: return monitorOut_.SkippedBlocks();
+    case kStreamVirtual: return virtualOut_.SkippedBlocks();
+    case kStreamRecordingOut: return recordingOut_.SkippedBlocks();
+    default: return 0;
+  }
+}
+
 std::vector<int> VcxIOStream::LostStreams() {
   const std::pair<int, const PaStream*> streams[] = {{kStreamMonitor, &monitorOut_},
                                                      {kStreamVirtual, &virtualOut_},

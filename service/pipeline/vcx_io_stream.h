@@ -114,6 +114,13 @@ class VcxIOStream : public PortAudio {
   wave::WaveStream* GetStreamHandle(int type);
   // The types (VcxStreamType) of the open streams whose device has gone away.
   std::vector<int> LostStreams();
+  // Blocks the engine thread could not write to the output of type 0, 1 or 4 because it was
+  // being started, stopped or reopened, since the service started; 0 for other types. Any thread.
+  uint32_t SkippedBlocks(int type) const;
+  // The blocks written to the monitor playback so far, and whether the device has played all
+  // of the first `written` of them. Any thread.
+  uint64_t MonitorBlocksWritten() const { return monitorOut_.BlocksWritten(); }
+  bool MonitorHasPlayed(uint64_t written) const { return monitorOut_.BlocksPlayed() >= written; }
 
   // --- sound files read ahead (any thread, outside the server's lock) ---
   // Reads a sound file for a BsLoad or EmsLoad of the same path to come, which then takes it
@@ -128,6 +135,7 @@ class VcxIOStream : public PortAudio {
   void BsSetVolume(int slot, unsigned percent);  // clamped to 0..100
   void BsSetActive(int slot);                    // -1 or 0..2; other values mean none
   int BsGetActive() const { return activeBackSound.load(); }
+  // Any thread. Does not wait for the slots' lock.
   std::string BsGetFileName(int slot);
 
   // --- fun sounds (service thread; slots outside 0..59 do nothing) ---
@@ -137,7 +145,11 @@ class VcxIOStream : public PortAudio {
   void EmsPlay(int slot);
   void EmsStop(int slot);
   void EmsStopAll();
+  // Any thread. Does not wait for the slots' lock (what the engine thread saw as it mixed).
   std::array<bool, kFunSoundSlotCount> EmsStatus();
+  // Whether a fun sound is still to be mixed into the monitor. Its two sides run out in
+  // different blocks: the status reports a slot ended with the first. Any thread, no wait.
+  bool FunSoundOnMonitor() const { return funSoundsOnMonitor_.load() != 0; }
 
   // --- voice effects (service thread; kinds 0 effect, 1 filter, 2 equalizer) ---
   VcxVstErrorNum EffLoad(int kind, int slot, const std::string& path);
@@ -245,7 +257,22 @@ class VcxIOStream : public PortAudio {
 
   std::array<SoundSlot, kBackSoundSlotCount> backSounds_;
   std::array<SoundSlot, kFunSoundSlotCount> funSounds_;
-  std::array<std::string, kFunSoundSlotCount> funSoundPaths_;  // as loaded; under funSoundLock_
+  // What the slots hold, for the status questions of other threads: under soundNamesLock_,
+  // which the engine thread never takes, so asking never costs a block of the sounds.
+  std::mutex soundNamesLock_;
+  std::array<std::string, kFunSoundSlotCount> funSoundPaths_;  // as loaded
+  std::array<std::string, kBackSoundSlotCount> backSoundFiles_;  // file name and extension
+  // One bit per fun-sound slot that plays: set by EmsPlay, cleared by the engine thread at the
+  // sound's end and by stopping, loading and unloading.
+  std::atomic<uint64_t> funSoundsPlaying_{0};
+  // The same for the monitor side alone, cleared when that side has run out.
+  std::atomic<uint64_t> funSoundsOnMonitor_{0};
+  static constexpr uint64_t SlotBit(int slot) { return uint64_t{1} << slot; }
+  // Any thread: the slots no longer play (stopped, loaded anew, unloaded).
+  void ClearFunSoundBits(uint64_t bits) {
+    funSoundsPlaying_.fetch_and(~bits);
+    funSoundsOnMonitor_.fetch_and(~bits);
+  }
   std::array<std::unique_ptr<VstEffectChain>, kEffectSlotCount> effectSlots_;
   std::unique_ptr<wave::WaveEvent> emoticEvent_;
   std::unique_ptr<wave::WaveEvent> osciEvent_;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
@@ -264,6 +265,45 @@ TEST_F(PipelineTest, AFunSoundThatEndsIsSignalledOnceAndReportedStopped) {
   EXPECT_EQ(pipeline.TakeEndedFunSounds(), uint64_t{1} << 3);
 }
 
+// The window and the monitor thread ask what plays and what is loaded several times a second.
+// The engine thread only tries the slot locks and leaves the sounds out of a block when one is
+// busy, so a question that took them would cost a block of the sounds now and then.
+TEST_F(PipelineTest, StatusQuestionsAreAnsweredWithoutTheSlotLocksTheEngineThreadTries) {
+  Open();
+  const std::string laugh = Sound("laugh.wav", Constant(44100, 300));
+  ASSERT_EQ(pipeline.EmsLoad(2, laugh), AC_OK);
+  ASSERT_EQ(pipeline.BsLoad(1, Sound("rain.wav", Constant(44100, 200))), AC_OK);
+  pipeline.EmsPlay(2);
+
+  struct Answers {
+    bool playing;
+    std::string backFile;
+    std::string funPath;
+  };
+  std::unique_lock funSounds(A::FunSoundLock(pipeline));
+  std::unique_lock backSounds(A::BackSoundLock(pipeline));
+  auto asked = std::async(std::launch::async, [&] {
+    return Answers{pipeline.EmsStatus()[2], pipeline.BsGetFileName(1), pipeline.EmsGetPath(2)};
+  });
+  const bool answered = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  funSounds.unlock();
+  backSounds.unlock();
+  const Answers answers = asked.get();
+  EXPECT_TRUE(answered) << "a question waited for the slot locks";
+  EXPECT_TRUE(answers.playing);
+  EXPECT_EQ(answers.backFile, "rain.wav");
+  EXPECT_EQ(answers.funPath, laugh);
+
+  pipeline.EmsStop(2);
+  EXPECT_FALSE(pipeline.EmsStatus()[2]);
+  pipeline.BsUnLoad(1);
+  EXPECT_EQ(pipeline.BsGetFileName(1), "");
+  pipeline.EmsUnLoadFrom(2);
+  EXPECT_EQ(pipeline.EmsGetPath(2), "");
+  pipeline.EmsPlay(2);
+  EXPECT_FALSE(pipeline.EmsStatus()[2]) << "an empty slot does not play";
+}
+
 TEST_F(PipelineTest, AFunSoundWhoseSidesRunOutInDifferentBlocksIsSignalledOnceAndThenReportedEnded) {
   // Without a monitor stream only the virtual side's blocks are lengthened by ring control,
   // so that side runs out blocks before the monitor side.
@@ -490,10 +530,10 @@ TEST_F(PipelineTest, TheRingLogHasOneLinePerBlockWithTheBlocksSizes) {
   ASSERT_EQ(lines.size(), 4u) << "two header lines, then one line per block";
   EXPECT_EQ(lines[1].rfind("MonN;VscN;", 0), 0u);
   // Without a client: no ring control, so both outputs get the block as it was recorded; no
-  // underrun so far on either.
-  const std::string sizes = ";1764;1764;1764;;;0;0";
+  // underrun and no skipped block so far on either.
+  const std::string sizes = ";1764;1764;1764;;;0;0;0;0";
   for (int i : {2, 3}) {
-    EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ';'), 12) << lines[i];
+    EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ';'), 14) << lines[i];
     EXPECT_EQ(lines[i].substr(lines[i].size() - sizes.size()), sizes) << lines[i];
   }
 }

@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "service/pipeline/vcx_io_stream.h"
 #include "service/server/server_bus.h"
 #include "service/server/server_results.h"
+#include "service/server/skipped_blocks_report.h"
 
 namespace vocilex {
 
@@ -146,8 +148,11 @@ class VoiceServer : public VcxIOStream {
   // (soundStarting: one is about to start) (serverLock_).
   bool MonitorHasSomethingToPlay(bool soundStarting);
   // Opens the monitor playback while something is to be played on it and closes it otherwise
-  // (serverLock_).
-  void SyncMonitorStream(bool soundStarting = false);
+  // (serverLock_). letQueuePlay: a sound that ended is heard to its end: the playback is
+  // closed only once what was written until then has been played (a later call closes it).
+  void SyncMonitorStream(bool soundStarting = false, bool letQueuePlay = false);
+  // Warns in the log of blocks the outputs lost to a busy stream (monitor thread).
+  void ReportSkippedBlocks();
   // Passes the chat program's sound on (and into a recording) while a program plays to
   // "Vocilex Output"; with nothing played there the two streams would carry silence, at the
   // cost of a recording and a playback on the sound server (serverLock_).
@@ -181,6 +186,8 @@ class VoiceServer : public VcxIOStream {
   // The monitor device the streams were opened for; the monitor playback itself is open
   // only while something is played on it (MonitorHasSomethingToPlay) (serverLock_).
   int monitorDevice_ = kPaNoDevice;
+  // While the monitor playback waits to be closed: the blocks it must play first (serverLock_).
+  std::optional<uint64_t> monitorCloseAfter_;
   // The capture of "Vocilex Output" and the monitor device the chat program's sound is passed
   // between; the capture is kPaNoDevice when it is missing (serverLock_).
   int chatCaptureDevice_ = kPaNoDevice;
@@ -212,6 +219,9 @@ class VoiceServer : public VcxIOStream {
   std::condition_variable monitorWake_;
   std::thread eventThread_;
   std::unique_ptr<wave::WaveEvent> eventQuit_;
+  // Monitor thread: the monitor, virtual and recording outputs.
+  std::array<SkippedBlocksReport, 3> skippedReports_{SkippedBlocksReport("monitor"), SkippedBlocksReport("virtual"),
+                                                     SkippedBlocksReport("recording out")};
 };
 
 }  // namespace vocilex

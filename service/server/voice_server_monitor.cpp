@@ -45,10 +45,12 @@ void VoiceServer::MonitorPass() {
     }
     if (!restartPending) {
       SyncChatStreams();
-      // A fun sound that was heard on the monitor with monitoring off has ended.
-      if (!monitorOn && GetStreamHandle(kStreamMonitor) != nullptr) SyncMonitorStream();
+      // A fun sound that was heard on the monitor with monitoring off has ended; its last
+      // blocks are still queued there.
+      if (!monitorOn && GetStreamHandle(kStreamMonitor) != nullptr) SyncMonitorStream(false, true);
     }
   }
+  ReportSkippedBlocks();
   // The GUI's name gone (released, or its process ended) means the GUI has gone. Checked
   // under the lock so that a CliStart on the service thread is not undone by a stale answer.
   std::lock_guard lock(serverLock_);
@@ -150,17 +152,26 @@ bool VoiceServer::MonitorHasSomethingToPlay(bool soundStarting) {
   if (monitorOn || soundStarting) return true;
   const int back = BsGetActive();
   if (back != kNoSlot && !BsGetFileName(back).empty()) return true;
-  const auto playing = EmsStatus();
-  return std::find(playing.begin(), playing.end(), true) != playing.end();
+  // Not the status: a sound counts as ended there once its first side has run out, while the
+  // monitor's side may still have a block or two to go.
+  return FunSoundOnMonitor();
 }
 
-void VoiceServer::SyncMonitorStream(bool soundStarting) {
+void VoiceServer::SyncMonitorStream(bool soundStarting, bool letQueuePlay) {
   std::lock_guard lock(serverLock_);
   // An open but silent playback would still cost the sound server a stream, its memory and
   // its wake-ups (the device kept running at the stream's short latency).
   const bool wanted = monitorDevice_ != kPaNoDevice && GetStreamHandle(kStreamInput) != nullptr &&
                       MonitorHasSomethingToPlay(soundStarting);
   const bool open = GetStreamHandle(kStreamMonitor) != nullptr;
+  if (wanted || !open) monitorCloseAfter_.reset();
+  if (!wanted && open && letQueuePlay) {
+    // Mixed to its end is not heard to its end: the sound's last blocks wait in the queue.
+    // Blocks written after them (silence) are waited for too; they are played just as soon.
+    if (!monitorCloseAfter_) monitorCloseAfter_ = MonitorBlocksWritten();
+    if (!MonitorHasPlayed(*monitorCloseAfter_)) return;
+    monitorCloseAfter_.reset();
+  }
   if (wanted && !open) {
     if (Restart(kStreamMonitor, monitorDevice_) &&
         !monitorMixer_.Open(GetStreamHandle(kStreamMonitor), kMixerObjectWaveOut)) {
@@ -170,6 +181,13 @@ void VoiceServer::SyncMonitorStream(bool soundStarting) {
     monitorMixer_.Close();
     CloseStream(kStreamMonitor);
   }
+}
+
+void VoiceServer::ReportSkippedBlocks() {
+  const auto now = std::chrono::steady_clock::now();
+  skippedReports_[0].Update(SkippedBlocks(kStreamMonitor), now);
+  skippedReports_[1].Update(SkippedBlocks(kStreamVirtual), now);
+  skippedReports_[2].Update(SkippedBlocks(kStreamRecordingOut), now);
 }
 
 void VoiceServer::SyncChatStreams() {

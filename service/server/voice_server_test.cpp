@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "audio/base/log.h"
 #include "audio/base/paths.h"
 #include "audio/base/string_cache.h"
 #include "audio/base/testing/temp_folder.h"
@@ -58,6 +59,8 @@ class VoiceServerTest : public testing::MemoryDriverTest {
     InitDataFolders(folder.Path());
     std::filesystem::copy_file(kGainPlugin, folder.File("Effects/gain.so"));
   }
+  // A test that stopped half-way must not leave the server's closing to a held reset.
+  ~VoiceServerTest() override { driver.ReleaseResets(); }
 
   void WriteConfig(const std::function<void(IniConfig&)>& edit = {}) {
     IniConfig config;
@@ -512,6 +515,20 @@ TEST_F(VoiceServerTest, TheChatStreamsOpenAndCloseWhileTheCallFlows) {
   WriteConfig();
   ASSERT_EQ(Run(), kServerOk);
   server->CliStart();
+  const auto chatCaptures = [&] { return driver.OpenStreamsOn(wave::Direction::Input, testing::kOutputCaptureId); };
+  ASSERT_TRUE(testing::Eventually([&] { return chatCaptures() == 1; }));
+
+  // Closing the capture resets it under its lock, and a sound server's reset takes its time:
+  // the voice goes on meanwhile.
+  driver.HoldResets(wave::Direction::Input, testing::kOutputCaptureId);
+  server->chatPlaying = false;
+  ASSERT_TRUE(driver.WaitUntilResetHeld());
+  const int16_t voiceDuringReset = VirtualMiddle(1000);
+  driver.ReleaseResets();
+  EXPECT_EQ(voiceDuringReset, 1000) << "the voice waited for the chat capture's reset";
+  ASSERT_TRUE(testing::Eventually([&] { return chatCaptures() == 0; }));
+  server->chatPlaying = true;
+
   std::atomic<bool> flowing{true};
   std::thread soundCard([&] {
     const std::vector<int16_t> partner = Constant(kBlock, 700);
@@ -529,7 +546,6 @@ TEST_F(VoiceServerTest, TheChatStreamsOpenAndCloseWhileTheCallFlows) {
       std::this_thread::yield();
     }
   });
-  const auto chatCaptures = [&] { return driver.OpenStreamsOn(wave::Direction::Input, testing::kOutputCaptureId); };
   for (int round = 0; round < 100; ++round) {
     server->chatPlaying = false;
     ASSERT_TRUE(testing::Eventually([&] { return chatCaptures() == 0; })) << round;
@@ -538,6 +554,10 @@ TEST_F(VoiceServerTest, TheChatStreamsOpenAndCloseWhileTheCallFlows) {
   }
   flowing = false;
   soundCard.join();
+  // The playback is ready before the capture delivers, and the capture has stopped before the
+  // playback closes: no block of the chat partner meets a playback being opened or closed.
+  EXPECT_EQ(server->SkippedBlocks(kStreamRecordingOut), 0u);
+  EXPECT_EQ(server->SkippedBlocks(kStreamVirtual), 0u);
 
   // The flow left the partner's queue long, or its ring full with the last blocks the engine
   // thread took after the sound card stopped: the devices play what they have, and ring control
@@ -595,6 +615,99 @@ TEST_F(VoiceServerTest, MonitoringOffClosesTheMonitorPlaybackWhileNoSoundPlaysTh
   server->MonitorSet(true);
   EXPECT_EQ(speakerStreams(), 2u);
   EXPECT_EQ(monitorMiddle(1000), 1000) << "the voice, with the first block after switching on";
+}
+
+// With monitoring off the monitor playback is open only while a sound plays there. A sound
+// mixed to its end still has its last blocks queued: they are heard before the playback closes.
+TEST_F(VoiceServerTest, WithMonitoringOffAFunSoundIsHeardToItsEndBeforeTheMonitorCloses) {
+  testing::AddDesktopDevices(driver);
+  std::vector<int16_t> twoTones = Constant(4410, 300);
+  twoTones.resize(8820, 600);
+  ASSERT_TRUE(testing::WriteWav(folder.File("emoticsounds/beep.wav"), twoTones));
+  WriteConfig([](IniConfig& config) {
+    config.monitorOn = false;
+    config.monitorVol = 100;
+    config.funSounds = {{"Beep", "beep.wav"}};
+  });
+  server = std::make_unique<TestVoiceServer>(bus);
+  server->chatPlaying = false;  // the monitor device plays the monitor only
+  ASSERT_EQ(server->ServerRun(), kServerOk);
+  bus.guiPresent = true;  // makes every monitor pass visible
+  server->CliStart();
+  const auto passesFrom = [&](int count) {
+    const int from = bus.presenceChecks;
+    return testing::Eventually([&] { return bus.presenceChecks >= from + count; });
+  };
+  const auto speakerStreams = [&] { return driver.OpenStreamsOn(wave::Direction::Output, testing::kSpeakerId); };
+
+  for (int play = 0; play < 3; ++play) {
+    SCOPED_TRACE(play);
+    ASSERT_EQ(server->EmoticPlay(0), kServerOk);
+    ASSERT_EQ(speakerStreams(), 1u);
+    wave::MemoryWaveStream* monitor = testing::StreamOn(driver, wave::Direction::Output, testing::kSpeakerId);
+    auto* microphone = testing::StreamOn(driver, wave::Direction::Input, testing::kMicId);
+    auto* virtualMic = testing::StreamOn(driver, wave::Direction::Output, testing::kVirtualMicId);
+    const size_t before = monitor->Played().size();
+    // One microphone block; the headphones play as blocks come, a block behind: one stays queued.
+    const auto speak = [&] {
+      ASSERT_EQ(speakerStreams(), 1u) << "the monitor playback closed under the sound";
+      ASSERT_TRUE(microphone->CompleteNext(Constant(kBlock, 1000).data(), kBlock * 2));
+      ASSERT_TRUE(testing::Eventually([&] { return virtualMic->QueuedCount() > 0; }));
+      while (virtualMic->CompleteNext()) {
+      }
+      while (monitor->QueuedCount() > 1) monitor->CompleteNext();
+    };
+    for (int block = 0; block < 30 && server->EmoticsStatus()[0] != 0; ++block) ASSERT_NO_FATAL_FAILURE(speak());
+    ASSERT_EQ(server->EmoticsStatus()[0], 0) << "the sound has ended on one side";
+    // The two sides run out in different blocks; the voice goes on, and so does the monitor's
+    // side of the sound.
+    ASSERT_TRUE(passesFrom(2));
+    for (int block = 0; block < 5 && server->FunSoundOnMonitor(); ++block) ASSERT_NO_FATAL_FAILURE(speak());
+    ASSERT_FALSE(server->FunSoundOnMonitor());
+    ASSERT_TRUE(passesFrom(2));
+    ASSERT_EQ(speakerStreams(), 1u) << "closed with the sound's end still queued";
+    blocks.PlayAll();
+    const std::vector<int16_t> heard = testing::AsSamples(monitor->Played(), before);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 300), 4410);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 600), 4410) << "the second tone to its end";
+    EXPECT_TRUE(testing::Eventually([&] { return speakerStreams() == 0; })) << "closed once played";
+  }
+}
+
+// A block an output cannot play because it is being opened, reset or closed is counted, and
+// the count reaches the log as a warning from the monitor thread (the engine thread writes no
+// file).
+TEST_F(VoiceServerTest, ABlockAnOutputCouldNotPlayIsCountedAndLogged) {
+  const std::string log = folder.File("server.log");
+  LogInit(log, false, false, false, 0, false);
+  LogSetLevel(kLogWarnings);
+  struct LogOff {
+    ~LogOff() {
+      LogSetLevel(kLogOff);
+      LogInit("", false, false, false, 0, false);
+    }
+  } logOff;
+  testing::AddDesktopDevices(driver);
+  WriteConfig();  // monitoring on
+  server = std::make_unique<TestVoiceServer>(bus);
+  server->chatPlaying = false;
+  ASSERT_EQ(server->ServerRun(), kServerOk);
+  server->CliStart();
+  ASSERT_EQ(VirtualMiddle(1000), 1000);
+
+  // Switching monitoring off closes the monitor playback; its reset takes its time.
+  driver.HoldResets(wave::Direction::Output, testing::kSpeakerId);
+  std::thread switching([&] { server->MonitorSet(false); });
+  ASSERT_TRUE(driver.WaitUntilResetHeld());
+  const int16_t voice = VirtualMiddle(1000);
+  driver.ReleaseResets();
+  switching.join();
+  EXPECT_EQ(voice, 1000) << "the voice goes on while the monitor closes";
+  EXPECT_EQ(server->SkippedBlocks(kStreamMonitor), 1u);
+  EXPECT_EQ(server->SkippedBlocks(kStreamVirtual), 0u);
+  EXPECT_TRUE(testing::Eventually([&] {
+    return testing::ReadWholeFile(log).find("The monitor output did not play 1 block(s)") != std::string::npos;
+  }));
 }
 
 TEST_F(VoiceServerTest, TheMicrophoneFollowsTheVirtualMicrophonesRecordingVolume) {

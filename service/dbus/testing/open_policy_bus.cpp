@@ -87,4 +87,15 @@ SentCall SendAsUser(uid_t user, const std::string& address, const std::string& d
   return call;
 }
 
+SentCall SendRepeatedlyAsUser(uid_t user, const std::string& address, const std::string& destination,
+                              const std::string& path, const std::string& interfaceAndMethod, int times) {
+  const std::string id = std::to_string(user);
+  const std::string command = "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups " +
+                              Quoted(REPEATED_BUS_CALLER) + " " + Quoted(address) + " " + Quoted(destination) + " " +
+                              Quoted(path) + " " + Quoted(interfaceAndMethod) + " " + std::to_string(times);
+  SentCall call;
+  call.output = Output(command + " 2>&1", call.exitCode);
+  return call;
+}
+
 }  // namespace vocilex::testing

@@ -50,4 +50,9 @@ struct SentCall {
 SentCall SendAsUser(uid_t user, const std::string& address, const std::string& destination, const std::string& path,
                     const std::string& interfaceAndMethod, const std::vector<std::string>& arguments = {});
 
+// The same call without arguments made `times` times over one connection as `user`; the output
+// has one line per call: "reply", or the error's name.
+SentCall SendRepeatedlyAsUser(uid_t user, const std::string& address, const std::string& destination,
+                              const std::string& path, const std::string& interfaceAndMethod, int times);
+
 }  // namespace vocilex::testing
