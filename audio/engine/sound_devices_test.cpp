@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "audio/base/string_cache.h"
+#include "audio/base/testing/temp_folder.h"
 #include "audio/engine/engine_test_support.h"
 #include "audio/engine/pa_stream.h"
 
@@ -13,6 +16,18 @@ using wave::Direction;
 
 class SoundDevicesTest : public testing::MemoryDriverTest {
  protected:
+  // The default switch remembers the user's microphone in the runtime folder: a private one.
+  void SetUp() override {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedRuntime_.empty()) {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      ::setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+    }
+  }
   void Outputs(std::initializer_list<const char*> names, int defaultIndex) {
     for (const char* name : names) driver.AddDevice(Direction::Output, name);
     driver.SetDefaultIndex(Direction::Output, defaultIndex);
@@ -27,6 +42,9 @@ class SoundDevicesTest : public testing::MemoryDriverTest {
     driver.ListDevices(direction, devices, def);
     return def;
   }
+
+  testing::TempFolder runtime_;
+  std::string savedRuntime_;
 };
 
 TEST_F(SoundDevicesTest, LooksUpDevicesByPartOfTheirName) {
@@ -116,6 +134,28 @@ TEST_F(SoundDevicesTest, TheUsersPreviousDefaultComesBackOnlyWhileTheVirtualMicr
   driver.SetDefaultIndex(Direction::Input, 0);
   RestoreDefaultRecordingDevice("Gone");
   EXPECT_EQ(Default(Direction::Input), 1) << "the first device that is not the card's";
+}
+
+// A program started after the switch (the service after the window, a restarted service) sees
+// only the virtual microphone as the default and must still find the user's own microphone.
+TEST_F(SoundDevicesTest, TheMicrophoneBeforeTheSwitchIsKnownToProgramsStartedAfterIt) {
+  Inputs({"Headset", "USB Mic", "Vocilex Microphone"}, 1);
+  ASSERT_TRUE(SelectDefSndc());
+  ASSERT_EQ(Default(Direction::Input), 2);
+  EXPECT_EQ(RecordingDeviceBeforeVirtualMicrophone(), "USB Mic");
+  EXPECT_TRUE(SelectDefSndc());
+  EXPECT_EQ(RecordingDeviceBeforeVirtualMicrophone(), "USB Mic") << "a second switch keeps the user's device";
+
+  // What is stored is only a hint: a device that is gone, a name of the card or no name at all
+  // yields the first device that is not the card's.
+  const std::string store = runtime_.File("vocilex-user-microphone");
+  for (const char* stored : {"Webcam", "Vocilex Microphone", "", "USB Mic\nHeadset"}) {
+    testing::WriteWholeFile(store, stored);
+    EXPECT_EQ(RecordingDeviceBeforeVirtualMicrophone(), "Headset") << stored;
+  }
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_TRUE(SelectDefSndc());
+  EXPECT_EQ(RecordingDeviceBeforeVirtualMicrophone(), "Headset") << "nothing remembered without a runtime folder";
 }
 
 TEST_F(SoundDevicesTest, DefaultMovesToTheFirstDeviceThatIsNotTheVirtualCards) {
