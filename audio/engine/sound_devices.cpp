@@ -169,6 +169,8 @@ std::string RealDefaultDeviceName(int kind) {
 
 std::string RecordingDeviceBeforeVirtualMicrophone() {
   CSoundDevices devices(CSoundDevices::kCapture);
+  // Another default (the user's own, a monitor, none) was not put there by the switch.
+  if (devices.GetName(devices.defaultIndex).find(kVirtualMicrophone) == std::string::npos) return {};
   const std::string remembered = RememberedRecordingDevice();
   for (int i = 0; i < devices.GetCount(); ++i) {
     if (!remembered.empty() && devices.GetName(i) == remembered && !IsVirtualCardDeviceName(remembered)) {

@@ -156,6 +156,8 @@ TEST_F(SoundDevicesTest, TheMicrophoneBeforeTheSwitchIsKnownToProgramsStartedAft
   ::unsetenv("XDG_RUNTIME_DIR");
   EXPECT_TRUE(SelectDefSndc());
   EXPECT_EQ(RecordingDeviceBeforeVirtualMicrophone(), "Headset") << "nothing remembered without a runtime folder";
+  driver.SetDefaultIndex(Direction::Input, -1);
+  EXPECT_EQ(RecordingDeviceBeforeVirtualMicrophone(), "") << "a monitor is the default: no switch of ours";
 }
 
 TEST_F(SoundDevicesTest, DefaultMovesToTheFirstDeviceThatIsNotTheVirtualCards) {

@@ -121,15 +121,10 @@ void VoiceServer::LpSoundCards(const IniConfig& config) {
 std::string VoiceServer::UserRecordingDevice() {
   // Whenever a device of the user's is the default (they may have picked another one while the
   // service runs), it is the one to record; while the virtual microphone is the default, the
-  // one that was the default before, also when the window or an earlier run of the service
-  // made the switch.
+  // one that was the default before.
   const std::string current = RealDefaultDeviceName(CSoundDevices::kCapture);
   std::lock_guard lock(userDefaultLock_);
-  if (!current.empty()) {
-    userRecordingDevice_ = current;
-  } else if (userRecordingDevice_.empty()) {
-    userRecordingDevice_ = RecordingDeviceBeforeVirtualMicrophone();
-  }
+  if (!current.empty()) userRecordingDevice_ = current;
   return userRecordingDevice_;
 }
 
