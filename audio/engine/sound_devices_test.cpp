@@ -16,18 +16,6 @@ using wave::Direction;
 
 class SoundDevicesTest : public testing::MemoryDriverTest {
  protected:
-  // The default switch remembers the user's microphone in the runtime folder: a private one.
-  void SetUp() override {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = runtime;
-    ::setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (savedRuntime_.empty()) {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    } else {
-      ::setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
-    }
-  }
   void Outputs(std::initializer_list<const char*> names, int defaultIndex) {
     for (const char* name : names) driver.AddDevice(Direction::Output, name);
     driver.SetDefaultIndex(Direction::Output, defaultIndex);
@@ -42,9 +30,6 @@ class SoundDevicesTest : public testing::MemoryDriverTest {
     driver.ListDevices(direction, devices, def);
     return def;
   }
-
-  testing::TempFolder runtime_;
-  std::string savedRuntime_;
 };
 
 TEST_F(SoundDevicesTest, LooksUpDevicesByPartOfTheirName) {
