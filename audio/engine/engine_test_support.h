@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "audio/base/testing/eventually.h"
+#include "audio/base/testing/temp_folder.h"
 #include "audio/engine/port_audio.h"
 #include "audio/engine/wave_driver_select.h"
 #include "platform/wave/memory_wave_driver.h"
@@ -20,9 +22,26 @@ namespace vocilex::testing {
 
 class MemoryDriverTest : public ::testing::Test {
  protected:
-  MemoryDriverTest() { InstallWaveDriver(&driver); }
-  ~MemoryDriverTest() override { InstallWaveDriver(nullptr); }
+  // The default switch remembers the user's microphone in the runtime folder: the fake devices'
+  // names go to a private one, not to the session's.
+  MemoryDriverTest() {
+    InstallWaveDriver(&driver);
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+  }
+  ~MemoryDriverTest() override {
+    InstallWaveDriver(nullptr);
+    if (savedRuntime_.empty()) {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      ::setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+    }
+  }
   wave::MemoryWaveDriver driver;
+  TempFolder runtime_;
+
+ private:
+  std::string savedRuntime_;
 };
 
 struct Call {

@@ -165,14 +165,14 @@ bool PaStream::_Close(uint32_t type) {
   if (!handle_) return true;
   const char* kind = KindName(type);
   LogEnter("PaStream::_Close", "%s", kind);
+  // Closing a running stream (reopening it) stops it first, so its buffers come back.
+  bool wasStarted = false;
   {
-    // Closing a running stream (reopening it) stops it first, so its buffers come back.
     std::lock_guard lock(lock_);
-    if (IsStarted()) {
-      started_ = false;
-      handle_->Reset();
-    }
+    wasStarted = IsStarted();
+    started_ = false;
   }
+  if (wasStarted) ResetHandle();
   WaitBuffersReturned();
   if (engine_) engine_->RemoveStream(this);
 
@@ -265,8 +265,18 @@ void PaStream::MarkAllBuffersReturned() {
 }
 
 wave::WaveResult PaStream::ResetDriver() {
-  std::lock_guard lock(lock_);
-  started_ = false;
+  {
+    std::lock_guard lock(lock_);
+    started_ = false;
+  }
+  return ResetHandle();
+}
+
+wave::WaveResult PaStream::ResetHandle() {
+  // Outside the stream's lock: the sound server answers a reset only after round trips (tens of
+  // milliseconds on a busy PipeWire), and the engine thread, which takes this lock for the
+  // stream's events, serves every other stream meanwhile. Once stopped, the stream gets no more
+  // writes, and only its owner's thread replaces or closes the handle.
   return handle_->Reset();
 }
 

@@ -96,8 +96,10 @@ class PaStream {
   void SetFormat(int device, uint32_t bits, uint32_t rate, uint32_t bufferMs, uint32_t bufferCount);
   int AllocBuffer(wave::WaveHeader& header, uint32_t type, uint32_t index, uint32_t bytes);
   void WaitBuffersReturned();
-  // Clears the started mark and resets the driver under the lock; both kinds' Stop.
+  // Clears the started mark under the lock, then resets the driver; both kinds' Stop.
   wave::WaveResult ResetDriver();
+  // The driver's reset, without the stream's lock (the stream is already marked stopped).
+  wave::WaveResult ResetHandle();
   bool AnyBufferInDriver() const;
   // The stream's lock for a block's work: an engine thread only tries it (busy means the
   // controlling thread is starting, stopping, resetting or reopening the stream, whose block

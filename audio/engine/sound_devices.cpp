@@ -3,6 +3,7 @@
 #include "audio/base/log.h"
 #include "audio/engine/mixer_registry.h"
 #include "audio/engine/pa_stream.h"
+#include "audio/engine/remembered_recording_device.h"
 #include "audio/engine/wave_driver_select.h"
 
 namespace vocilex {
@@ -127,6 +128,9 @@ bool SetDefaultDevice(int kind, const std::string& name, int* previous) {
 
 bool SelectDefSndc() {
   LogEnter("SelectDefSndc");
+  // Whoever starts later (the service after the window, a restarted service) finds only the
+  // virtual microphone as the default: the user's own one is kept for them.
+  RememberRecordingDevice(RealDefaultDeviceName(CSoundDevices::kCapture));
   const bool result = SetDefaultDevice(CSoundDevices::kCapture, kVirtualMicrophone, nullptr);
   _ResetRenderVocilex();
   LogLeaveBool("SelectDefSndc", result);
@@ -161,6 +165,19 @@ std::string RealDefaultDeviceName(int kind) {
   CSoundDevices devices(kind);
   const std::string name = devices.GetName(devices.defaultIndex);
   return IsVirtualCardDeviceName(name) ? std::string() : name;
+}
+
+std::string RecordingDeviceBeforeVirtualMicrophone() {
+  CSoundDevices devices(CSoundDevices::kCapture);
+  // Another default (the user's own, a monitor, none) was not put there by the switch.
+  if (devices.GetName(devices.defaultIndex).find(kVirtualMicrophone) == std::string::npos) return {};
+  const std::string remembered = RememberedRecordingDevice();
+  for (int i = 0; i < devices.GetCount(); ++i) {
+    if (!remembered.empty() && devices.GetName(i) == remembered && !IsVirtualCardDeviceName(remembered)) {
+      return remembered;
+    }
+  }
+  return devices.GetName(FirstRealDevice(devices));
 }
 
 int PaGetDevNByName(const std::string& name, int type, int* device) {

@@ -63,6 +63,11 @@ void RestoreDefaultRecordingDevice(const std::string& previous = {});
 // The name of the default device of the kind unless it is one of the virtual card's; empty
 // also when the default is not listed (a monitor) or there is none.
 std::string RealDefaultDeviceName(int kind);
+// While the virtual microphone is the default recording device: the device that was the
+// default before it (as `SelectDefSndc` remembered it), while it is still there; else the first
+// device that is not the virtual card's. Empty when there is none, and when the default is
+// another device or none.
+std::string RecordingDeviceBeforeVirtualMicrophone();
 
 // type 1 recording, 2 playback.
 int PaGetDevNByName(const std::string& name, int type, int* device);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "audio/base/string_cache.h"
+#include "audio/base/testing/temp_folder.h"
 #include "audio/engine/engine_test_support.h"
 #include "audio/engine/pa_stream.h"
 
@@ -116,6 +119,30 @@ TEST_F(SoundDevicesTest, TheUsersPreviousDefaultComesBackOnlyWhileTheVirtualMicr
   driver.SetDefaultIndex(Direction::Input, 0);
   RestoreDefaultRecordingDevice("Gone");
   EXPECT_EQ(Default(Direction::Input), 1) << "the first device that is not the card's";
+}
+
+// A program started after the switch (the service after the window, a restarted service) sees
+// only the virtual microphone as the default and must still find the user's own microphone.
+TEST_F(SoundDevicesTest, TheMicrophoneBeforeTheSwitchIsKnownToProgramsStartedAfterIt) {
+  Inputs({"Headset", "USB Mic", "Vocilex Microphone"}, 1);
+  ASSERT_TRUE(SelectDefSndc());
+  ASSERT_EQ(Default(Direction::Input), 2);
+  EXPECT_EQ(RecordingDeviceBeforeVirtualMicrophone(), "USB Mic");
+  EXPECT_TRUE(SelectDefSndc());
+  EXPECT_EQ(RecordingDeviceBeforeVirtualMicrophone(), "USB Mic") << "a second switch keeps the user's device";
+
+  // What is stored is only a hint: a device that is gone, a name of the card or no name at all
+  // yields the first device that is not the card's.
+  const std::string store = runtime_.File("vocilex-user-microphone");
+  for (const char* stored : {"Webcam", "Vocilex Microphone", "", "USB Mic\nHeadset"}) {
+    testing::WriteWholeFile(store, stored);
+    EXPECT_EQ(RecordingDeviceBeforeVirtualMicrophone(), "Headset") << stored;
+  }
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_TRUE(SelectDefSndc());
+  EXPECT_EQ(RecordingDeviceBeforeVirtualMicrophone(), "Headset") << "nothing remembered without a runtime folder";
+  driver.SetDefaultIndex(Direction::Input, -1);
+  EXPECT_EQ(RecordingDeviceBeforeVirtualMicrophone(), "") << "a monitor is the default: no switch of ours";
 }
 
 TEST_F(SoundDevicesTest, DefaultMovesToTheFirstDeviceThatIsNotTheVirtualCards) {

@@ -40,6 +40,7 @@ WaveResult MemoryWaveStream::Start() {
 }
 
 WaveResult MemoryWaveStream::Reset() {
+  if (resetHook_) resetHook_();
   std::deque<WaveHeader*> returned;
   {
     std::lock_guard lock(mutex_);
@@ -116,6 +117,8 @@ void MemoryWaveStream::FailReset(WaveResult result) {
   std::lock_guard lock(mutex_);
   resetFailure_ = result;
 }
+
+void MemoryWaveStream::OnReset(std::function<void()> hook) { resetHook_ = std::move(hook); }
 
 void MemoryWaveStream::Vanish() {
   std::lock_guard lock(mutex_);

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -46,6 +47,10 @@ class MemoryWaveStream final : public WaveStream {
   void FailReset(WaveResult result);
   // The device is gone: queueing fails with kWaveNoDriver from now on.
   void Vanish();
+  // Runs at the start of every Reset, on the resetting thread, before anything is returned:
+  // a sound server answers a reset only after round trips, during which it may still finish
+  // buffers. Set it before the stream is used from another thread.
+  void OnReset(std::function<void()> hook);
 
  private:
   friend class MemoryWaveDriver;
@@ -63,6 +68,7 @@ class MemoryWaveStream final : public WaveStream {
   int resetCount_ = 0;
   WaveResult queueFailure_ = kWaveOk;
   WaveResult resetFailure_ = kWaveOk;
+  std::function<void()> resetHook_;
 };
 
 class MemoryWaveDriver final : public WaveDriver {

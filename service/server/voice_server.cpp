@@ -64,7 +64,13 @@ ServerResult VoiceServer::ServerRun() {
   ServerResult result = kServerOk;
   PaLogSoundDevices();
   if (!EnsureVirtualCard()) LogWarning("The virtual sound card could not be created");
-  UserRecordingDevice();  // the user's own default, before the virtual microphone replaces it
+  {
+    // The user's own default, before the virtual microphone replaces it; when the window or an
+    // earlier run of the service made the switch already, the device it replaced.
+    const std::string before = RealDefaultDeviceName(CSoundDevices::kCapture);
+    std::lock_guard lock(userDefaultLock_);
+    userRecordingDevice_ = before.empty() ? RecordingDeviceBeforeVirtualMicrophone() : before;
+  }
   if (!SelectDefSndc()) LogError("Error of select default soundcard");
 
   knownLosses_ = SoundServerLosses();  // a loss before the start is no reason to restart

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -322,6 +323,33 @@ TEST_F(GuiRoadTest, EffectsSoundsRecordingHotKeyExitRestartAndCrash) {
   EXPECT_TRUE(testing::WaitUntil([&] { return ConfigValue("activeEffect") == "-1"; }, 20000));
   EXPECT_FALSE(fs::exists(home_.File("exceptinfo")));
   EXPECT_EQ(ConfigValue("crash"), "0");
+}
+
+// With no microphone chosen the service records the user's own default one, although the window
+// has made the virtual microphone the default before it starts the service, and again once the
+// window has restarted a service that was killed.
+TEST_F(GuiRoadTest, AnEmptyInputRecordsTheUsersDefaultMicrophoneAlsoAfterTheServiceWasKilled) {
+  ASSERT_EQ(RunCommand({"pactl", "set-default-source", "test_microphone"}), 0);
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  ASSERT_NE(runtime, nullptr);
+  fs::remove(std::string(runtime) + "/vocilex-user-microphone");  // only this start's switch counts
+  EditConfig("input=Test Microphone", "input=");
+  ASSERT_NO_FATAL_FAILURE(StartGui());
+  ASSERT_EQ(RunTool("pactl", {"get-default-source"}, environment_), "vocilex_microphone_input");
+
+  auto heard = [&] {
+    const std::vector<int16_t> voice = RecordVirtualMicrophoneWhilePlaying(440, 0.3, 2500, 2000);
+    return Rms(voice, voice.size() / 2);
+  };
+  EXPECT_GT(heard(), 0.01);
+
+  const int first = ServicePid();
+  ASSERT_GT(first, 0);
+  const size_t connected = Answers("CliStart", true);
+  ASSERT_EQ(::kill(first, SIGKILL), 0);
+  ASSERT_TRUE(testing::WaitUntil([&] { return ServicePid() != first && ServicePid() != 0; }, 30000));
+  ASSERT_TRUE(testing::WaitUntil([&] { return Answers("CliStart", true) > connected; }, 30000));
+  EXPECT_GT(heard(), 0.01) << "after the restart";
 }
 
 // Help as the user asks for it in the running program: the window's "?", F1 and the Help button
