@@ -14,6 +14,7 @@
 #include "audio/base/testing/temp_folder.h"
 #include "audio/config/config_file_problems.h"
 #include "audio/config/ini_config.h"
+#include "audio/config/settings_store.h"
 #include "platform/ini/ini_file.h"
 
 namespace vocilex {
@@ -43,9 +44,11 @@ class IniConfigWritersTest : public ::testing::Test {
   std::string Config() const { return ReadWholeFile(folder_.File("config.ini")); }
   std::string VoiceEffects() const { return ReadWholeFile(folder_.File("voiceeffects.ini")); }
   // A fresh start: a record saved now is the files' only writer so far.
+  // Starts over, as a program started afresh on a folder without settings would.
   void RemoveFiles() const {
     fs::remove(folder_.File("config.ini"));
     fs::remove(folder_.File("voiceeffects.ini"));
+    SettingsStore::Instance().Forget();
   }
   TempFolder folder_;
 };
@@ -305,6 +308,7 @@ TEST_F(IniConfigWritersTest, FilesReadOnlyInPartAreLeftAsTheyAre) {
     SCOPED_TRACE(c.what);
     std::vector<ConfigFileReport> reports;
     SetConfigFileReporter([&](const ConfigFileReport& report) { reports.push_back(report); });
+    SettingsStore::Instance().Forget();
     WriteWholeFile(path, c.text);
     IniConfig record;
     record.LoadAll();
