@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -559,6 +560,8 @@ TEST_F(IniConfigWritersTest, AFileHalfWrittenInPlaceIsNotTakenForTheTruth) {
 // whole value, the other program's finished change is kept, and the window's change is saved.
 TEST_F(IniConfigWritersTest, ASaveKeepsEverySettingWholeWhateverStateAnotherWriterLeftTheFileIn) {
   enum class Other { kInPlace, kRemoved, kReplaced };
+  // Longer than a click would wait for, shorter than a save waits for a whole reading.
+  constexpr std::chrono::milliseconds kOtherProgramsPause{300};
   struct FileCase {
     const char* name;
     std::string original;
@@ -575,10 +578,10 @@ TEST_F(IniConfigWritersTest, ASaveKeepsEverySettingWholeWhateverStateAnotherWrit
   std::string otherEffects = effectsText;
   otherEffects.replace(otherEffects.find("pic=Chipmunk_pic"), 16, "pic=ice");
   otherEffects.replace(otherEffects.find("numEffects=2"), 12, "numEffects=3");
-  otherEffects += "[veff_2]\nname=Whisper\npic=\n[veff_2_effect]\nvst=Lurvane\nnumParams=1\nparam_0=0.250000\n"
-                  "[veff_2_filter]\nvst=\nnumParams=0\n[veff_2_equalizer]\nvst=\nnumParams=0\n";
-  const FileCase files[] = {{"config.ini", configText, otherConfig},
-                            {"voiceeffects.ini", effectsText, otherEffects}};
+  otherEffects +=
+      "[veff_2]\nname=Whisper\npic=\n[veff_2_effect]\nvst=Lurvane\nnumParams=1\nparam_0=0.250000\n"
+      "[veff_2_filter]\nvst=\nnumParams=0\n[veff_2_equalizer]\nvst=\nnumParams=0\n";
+  const FileCase files[] = {{"config.ini", configText, otherConfig}, {"voiceeffects.ini", effectsText, otherEffects}};
 
   const auto at = [](const std::string& text, const std::string& before) { return text.find(before); };
   const struct {
@@ -626,8 +629,11 @@ TEST_F(IniConfigWritersTest, ASaveKeepsEverySettingWholeWhateverStateAnotherWrit
         window.voiceEffects[0].effect.params[0].value = 0.75f;
         {
           std::optional<WhenASaveWaits> other;
-          if (finishes && state.how == Other::kInPlace) other.emplace(ini::LockPathFor(path), [&] { inPlace->Finish(); });
-          if (finishes && state.how == Other::kRemoved) other.emplace(ini::LockPathFor(path), replace);
+          if (finishes && state.how == Other::kInPlace)
+            other.emplace(
+                ini::LockPathFor(path), [&] { inPlace->Finish(); }, kOtherProgramsPause);
+          if (finishes && state.how == Other::kRemoved)
+            other.emplace(ini::LockPathFor(path), replace, kOtherProgramsPause);
           ASSERT_TRUE(window.Save());
           EXPECT_TRUE(!other || other->Done());
         }

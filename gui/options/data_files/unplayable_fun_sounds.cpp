@@ -1,5 +1,6 @@
 #include "gui/options/data_files/unplayable_fun_sounds.h"
 
+#include "audio/base/my_error.h"
 #include "audio/base/string_cache.h"
 #include "gui/common/message_boxes.h"
 
