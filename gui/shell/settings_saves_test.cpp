@@ -137,12 +137,13 @@ class SettingsSavesTest : public WindowOnServiceTest {
         };
         std::unique_ptr<InPlaceWriter> inPlace;
         if (state.how == How::kRemoved) fs::remove(ConfigPath());
-        if (state.how == How::kReplaced) replace();
+        // An Options sheet opened meanwhile holds the file as it was before the replacement.
+        if (state.how == How::kReplaced && !finishesBeforeTheSave) replace();
         if (state.how == How::kInPlace)
           inPlace = std::make_unique<InPlaceWriter>(ConfigPath(), others, state.pauseAt(others));
         const std::function<void()> finish = [&] {
           if (inPlace) inPlace->Finish();
-          if (state.how == How::kRemoved) replace();
+          if (state.how != How::kInPlace) replace();
         };
         UserChange change;
         {
