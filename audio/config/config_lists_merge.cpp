@@ -133,8 +133,7 @@ std::vector<FunSound> MergeFunSounds(const std::vector<FunSound>& mine, const st
 }
 
 std::vector<ConfigKey> MergeChangedKeys(const ini::IniDocument& base, const ini::IniDocument& mine,
-                                        ini::IniDocument& file, bool baseCut,
-                                        std::initializer_list<const char*> skip) {
+                                        ini::IniDocument& file, bool baseCut, std::initializer_list<const char*> skip) {
   std::vector<ConfigKey> changed;
   for (const std::string& lowerSection : mine.SectionNames()) {
     const std::string section = mine.SectionSpelling(lowerSection);

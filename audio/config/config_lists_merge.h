@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "audio/config/ini_config.h"
-#include "platform/ini/ini_document.h"
 #include "audio/config/voice_effect_info.h"
+#include "platform/ini/ini_document.h"
 
 namespace vocilex {
 
@@ -48,7 +48,6 @@ struct ConfigKey {
   std::string value;
 };
 std::vector<ConfigKey> MergeChangedKeys(const ini::IniDocument& base, const ini::IniDocument& mine,
-                                        ini::IniDocument& file, bool baseCut,
-                                        std::initializer_list<const char*> skip);
+                                        ini::IniDocument& file, bool baseCut, std::initializer_list<const char*> skip);
 
 }  // namespace vocilex

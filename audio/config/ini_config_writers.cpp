@@ -109,13 +109,15 @@ bool IniConfig::EditConfig(const std::function<void(ini::IniDocument&)>& edit) {
   ini::EditReport report;
   const bool ok = SettingsStore::Instance().Save(
       configPath, ConfigEntriesWhole,
-      [&](const ini::IniDocument& current, bool /*whole*/, ini::IniDocument& out) {
+      [&](const ini::IniDocument& current, bool whole, ini::IniDocument& out) {
+        // A reading that may be cut short loses nothing this record knew.
+        if (!whole) out.AddMissingFrom(configAsRead_);
         changed = MergeChangedKeys(configAsRead_, mine, out, configBaseCut_, {"emotics"});
         sounds.reset();
         if (soundsChanged) {
           IniConfig file;
           file.LoadEmoticsFrom(current);
-          sounds = MergeFunSounds(funSounds, funSoundsAsRead_, file.funSounds, true);
+          sounds = MergeFunSounds(funSounds, funSoundsAsRead_, file.funSounds, whole);
           WriteFunSounds(out, *sounds);
         }
         // Nothing of this record's to write: the file stays as it is (another program may be
@@ -152,8 +154,11 @@ bool IniConfig::WriteVoiceEffectsFile() {
         // Unchanged since this record read it: the record's list is the whole truth.
         result = whole && report.read.stamp == voiceEffectsStamp_ && report.read.result == ini::ReadResult::Ok
                      ? voiceEffects
-                     : MergeVoiceEffects(voiceEffects, voiceEffectsAsRead_, disk, true);
-        if (SameVoiceEffects(result, disk)) return false;
+                     : MergeVoiceEffects(voiceEffects, voiceEffectsAsRead_, disk, whole);
+        // A file that holds the list already is left as it is; a missing one gets the list, also
+        // an empty one, so that every program finds the file complete.
+        const bool missing = whole && report.read.result == ini::ReadResult::Missing;
+        if (SameVoiceEffects(result, disk) && !missing) return false;
         SaveVoiceEffectsTo(out, result);
         written = true;
         return true;

@@ -66,11 +66,12 @@ bool SettingsStore::Save(const std::string& path, const WholeFileRule& rule, con
   const bool ok = ini::EditIniFile(
       path,
       [&](const ini::ReadReport& found, ini::IniDocument& file) {
-        const bool whole = found.settled;
+        bool whole = found.settled;
         if (whole) {
           SetBase(path, file);
         } else if (std::optional<ini::IniDocument> base = Base(path)) {
           file = std::move(*base);
+          whole = true;
         } else if (!steady) {
           nothingToBuildOn = true;
           return false;

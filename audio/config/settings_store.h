@@ -29,7 +29,7 @@ struct StoreReading {
   // The whole reading; else the base; else, when no base is known, the reading as it was.
   ini::IniDocument document;
   ini::ReadReport report;
-  bool whole = true;  // the document is a whole reading or the base
+  bool whole = true;     // the document is a whole reading or the base
   bool fromDisk = true;  // the document is this reading, not the base
 };
 
@@ -40,16 +40,16 @@ class SettingsStore {
   // One reading, for a load.
   StoreReading Load(const std::string& path, const WholeFileRule& rule);
 
-  // Builds the file to write from `current` (a whole reading, or the base when none came in
-  // time; `whole` says which) into `out`, and returns whether to write it.
+  // Builds the file to write from `current` into `out`, and returns whether to write it.
+  // `current` is a whole reading, or the base when none came in time (`whole` true), or, with
+  // no base known, the last reading (`whole` false: what it lacks is not gone from the file).
   using Build = std::function<bool(const ini::IniDocument& current, bool whole, ini::IniDocument& out)>;
   // Under the writers' lock: waits for a whole reading, lets `build` make the new file and
   // replaces the file atomically. True when the file was written or `build` chose not to write;
   // false when it could not be written, or when the file never read whole, no base is known and
   // the last reading was still changing or ended inside a line (then report.read.result is
   // Unreadable and the file is left as it is). A file that stayed the same through the whole
-  // wait and only breaks the file's own rule (a count edited by hand) is what the user has:
-  // without a base, it is built on.
+  // wait and only breaks the file's own rule is built on when no base is known.
   bool Save(const std::string& path, const WholeFileRule& rule, const Build& build, ini::EditReport& report);
 
   // Whether a reading of `path` is whole by the rule and the base.

@@ -15,7 +15,6 @@ bool HasIndexedKeys(const ini::IniDocument& file, const std::string& section, co
 }
 
 bool PlugInSectionWhole(const ini::IniDocument& file, const std::string& section) {
-  if (!file.HasSection(section)) return false;
   const auto vst = file.Get(section, "vst");
   if (!vst) return false;
   if (vst->empty()) return true;
@@ -51,9 +50,15 @@ bool VoiceEffectEntriesWhole(const ini::IniDocument& reading, const ini::IniDocu
     if (IniReadString(reading, section, "name", "").empty()) continue;
     ++named;
     if (!reading.Get(section, "pic")) return false;
+    // The plug-in sections follow the picture; a file written by hand may leave out those it
+    // does not use, but not all of them.
+    int sections = 0;
     for (const char* kind : {"_effect", "_filter", "_equalizer"}) {
+      if (!reading.HasSection(section + kind)) continue;
       if (!PlugInSectionWhole(reading, section + kind)) return false;
+      ++sections;
     }
+    if (sections == 0) return false;
   }
   return named == *stated;
 }

@@ -13,8 +13,8 @@ namespace vocilex {
 bool ConfigEntriesWhole(const ini::IniDocument& reading, const ini::IniDocument& base);
 
 // voiceeffects.ini: numEffects names exactly the named entries present, and each of them has its
-// picture key and its three plug-in sections, each with its plug-in key and, for a plug-in, its
-// parameter count and every parameter value counted.
+// picture key and at least one of its plug-in sections, each with its plug-in key and, for a
+// plug-in, its parameter count and every parameter value counted.
 bool VoiceEffectEntriesWhole(const ini::IniDocument& reading, const ini::IniDocument& base);
 
 }  // namespace vocilex

@@ -15,11 +15,13 @@
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/base/testing/in_place_writer.h"
@@ -93,6 +95,64 @@ std::vector<std::string> FunSoundsOf(const ini::IniDocument& config) {
   return sounds;
 }
 
+// Every file state, with the other program finishing its write or never; n numbers the cases.
+// Stops at the first case that fails, showing the file.
+void ForEachCase(const std::function<void(const FileState& state, bool finishes, int n)>& run) {
+  int n = 0;
+  for (const FileState& state : kStates) {
+    for (bool finishes : {true, false}) {
+      if (state.how == How::kReplaced && !finishes) continue;
+      SCOPED_TRACE(std::string(state.name) + (finishes ? ", finished" : ", never finished"));
+      run(state, finishes, ++n);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// The other program writing its version of config.ini, and caught in one of the file states.
+class OtherProgram {
+ public:
+  OtherProgram(std::string path, const FileState& state, std::string version)
+      : path_(std::move(path)), state_(state), version_(std::move(version)) {}
+  ~OtherProgram() { Stop(); }
+
+  // Puts the file in its state; a replacement waits for Finish when `replaceLater`.
+  void Start(bool replaceLater) {
+    if (state_.how == How::kRemoved) fs::remove(path_);
+    if (state_.how == How::kReplaced && !replaceLater) Replace();
+    if (state_.how == How::kInPlace) {
+      inPlace_ = std::make_unique<InPlaceWriter>(path_, version_, state_.pauseAt(version_));
+    }
+  }
+  void Finish() {
+    if (inPlace_) inPlace_->Finish();
+    if (state_.how != How::kInPlace) Replace();
+  }
+  // Finishes once the next save has waited a while for the file to read whole.
+  void FinishDuringTheNextSave() {
+    if (state_.how != How::kReplaced)
+      waiter_.emplace(
+          ini::LockPathFor(path_), [this] { Finish(); }, kOtherProgramsPause);
+  }
+  // From now on what it writes in place goes to the file it opened, which a save has replaced.
+  void Stop() {
+    waiter_.reset();
+    if (inPlace_) inPlace_->Finish();
+  }
+
+ private:
+  void Replace() const {
+    testing::WriteWholeFile(path_ + ".new", version_);
+    fs::rename(path_ + ".new", path_);
+  }
+
+  std::string path_;
+  const FileState& state_;
+  std::string version_;
+  std::unique_ptr<InPlaceWriter> inPlace_;
+  std::optional<WhenASaveWaits> waiter_;
+};
+
 class SettingsSavesTest : public WindowOnServiceTest {
  protected:
   void SetUp() override {
@@ -123,41 +183,17 @@ class SettingsSavesTest : public WindowOnServiceTest {
   // `save` finishes it (a sheet opened during the other program's write, closed after it).
   void RunStates(CVocilexDlg& window, bool finishesBeforeTheSave,
                  const std::function<UserChange(CVocilexDlg&, int n, const std::function<void()>& finish)>& save) {
-    int n = 0;
-    for (const FileState& state : kStates) {
-      for (bool finishes : {true, false}) {
-        if (state.how == How::kReplaced && !finishes) continue;
-        ++n;
-        SCOPED_TRACE(std::string(state.name) + (finishes ? ", finished" : ", never finished"));
-        const std::string start = testing::ReadWholeFile(ConfigPath());
-        const std::string others = OthersVersion(start, n);
-        const auto replace = [&] {
-          testing::WriteWholeFile(ConfigPath() + ".new", others);
-          fs::rename(ConfigPath() + ".new", ConfigPath());
-        };
-        std::unique_ptr<InPlaceWriter> inPlace;
-        if (state.how == How::kRemoved) fs::remove(ConfigPath());
-        // An Options sheet opened meanwhile holds the file as it was before the replacement.
-        if (state.how == How::kReplaced && !finishesBeforeTheSave) replace();
-        if (state.how == How::kInPlace)
-          inPlace = std::make_unique<InPlaceWriter>(ConfigPath(), others, state.pauseAt(others));
-        const std::function<void()> finish = [&] {
-          if (inPlace) inPlace->Finish();
-          if (state.how != How::kInPlace) replace();
-        };
-        UserChange change;
-        {
-          std::optional<WhenASaveWaits> other;
-          if (finishes && state.how != How::kReplaced && !finishesBeforeTheSave) {
-            other.emplace(ini::LockPathFor(ConfigPath()), finish, kOtherProgramsPause);
-          }
-          change = save(window, n, finishes && finishesBeforeTheSave ? finish : std::function<void()>([] {}));
-        }
-        if (inPlace) inPlace->Finish();  // too late: the file it writes has been replaced
-        ExpectKept(start, n, finishes, change);
-        ASSERT_FALSE(HasFailure()) << testing::ReadWholeFile(ConfigPath());
-      }
-    }
+    ForEachCase([&](const FileState& state, bool finishes, int n) {
+      const std::string start = testing::ReadWholeFile(ConfigPath());
+      OtherProgram other(ConfigPath(), state, OthersVersion(start, n));
+      // An Options sheet opened meanwhile holds the file as it was before a replacement.
+      other.Start(finishesBeforeTheSave);
+      if (finishes && !finishesBeforeTheSave) other.FinishDuringTheNextSave();
+      const UserChange change =
+          save(window, n, finishes && finishesBeforeTheSave ? [&] { other.Finish(); } : std::function<void()>([] {}));
+      other.Stop();
+      ExpectKept(start, n, finishes, change);
+    });
   }
 
   // Every setting of `start` is in config.ini with its whole value: the user's where the user
@@ -260,62 +296,39 @@ TEST_F(SettingsSavesTest, EverySavePathKeepsTheFileWholeWhateverAnotherProgramDo
     for (const auto& path : paths) {
       SCOPED_TRACE(path.path);
       RunStates(window, path.finishesBeforeTheSave, path.save);
-      if (HasFailure()) return;
+      if (HasFailure()) {
+        std::printf("--- config.ini\n%s\n", testing::ReadWholeFile(home_.File("config.ini")).c_str());
+        return;
+      }
     }
   });
 }
 
 // The first-start wizard saves what it asked when it ends, with the file in every state.
 TEST_F(SettingsSavesTest, TheWizardKeepsTheFileWholeWhateverAnotherProgramDoesToIt) {
-  std::unique_ptr<InPlaceWriter> inPlace;
-  std::optional<WhenASaveWaits> other;
-  std::string start;
-  int n = 0;
-  for (const FileState& state : kStates) {
-    for (bool finishes : {true, false}) {
-      if (state.how == How::kReplaced && !finishes) continue;
-      ++n;
-      SCOPED_TRACE(std::string(state.name) + (finishes ? ", finished" : ", never finished"));
-      ini::IniDocument firstStart = ini::IniDocument::Parse(testing::ReadWholeFile(ConfigPath()));
-      firstStart.Set("sys", "wizard", "0");
-      testing::WriteWholeFile(ConfigPath(), firstStart.Serialize());
-      std::string others;
-      const auto replace = [&] {
-        testing::WriteWholeFile(ConfigPath() + ".new", others);
-        fs::rename(ConfigPath() + ".new", ConfigPath());
-      };
-      const std::string input = "Wizard Mic " + std::to_string(n);
-      StartupHooks hooks;
-      hooks.wizard = [&](IniConfig& config) {
-        start = testing::ReadWholeFile(ConfigPath());
-        others = OthersVersion(start, n);
-        if (state.how == How::kRemoved) fs::remove(ConfigPath());
-        if (state.how == How::kReplaced) replace();
-        if (state.how == How::kInPlace)
-          inPlace = std::make_unique<InPlaceWriter>(ConfigPath(), others, state.pauseAt(others));
-        if (finishes && state.how != How::kReplaced) {
-          other.emplace(
-              ini::LockPathFor(ConfigPath()),
-              [&] {
-                if (inPlace) inPlace->Finish();
-                if (state.how == How::kRemoved) replace();
-              },
-              kOtherProgramsPause);
-        }
-        config.input = input;
-        return true;
-      };
-      hooks.runWindow = [&](CVocilexDlg& window) {
-        other.reset();
-        if (inPlace) inPlace->Finish();  // too late: the file it writes has been replaced
-        inPlace.reset();
-        window.OnExit();
-      };
-      EXPECT_EQ(RunVocilex({}, hooks), 0);
-      ExpectKept(start, n, finishes, UserChange{{{"sys", "wizard", "1"}, {"soundcards", "input", input}}, ""});
-      ASSERT_FALSE(HasFailure()) << testing::ReadWholeFile(ConfigPath());
-    }
-  }
+  ForEachCase([&](const FileState& state, bool finishes, int n) {
+    ini::IniDocument firstStart = ini::IniDocument::Parse(testing::ReadWholeFile(ConfigPath()));
+    firstStart.Set("sys", "wizard", "0");
+    testing::WriteWholeFile(ConfigPath(), firstStart.Serialize());
+    std::string start;
+    std::optional<OtherProgram> other;
+    const std::string input = "Wizard Mic " + std::to_string(n);
+    StartupHooks hooks;
+    hooks.wizard = [&](IniConfig& config) {
+      start = testing::ReadWholeFile(ConfigPath());
+      other.emplace(ConfigPath(), state, OthersVersion(start, n));
+      other->Start(false);
+      if (finishes) other->FinishDuringTheNextSave();
+      config.input = input;
+      return true;
+    };
+    hooks.runWindow = [&](CVocilexDlg& window) {
+      if (other) other->Stop();
+      window.OnExit();
+    };
+    EXPECT_EQ(RunVocilex({}, hooks), 0);
+    ExpectKept(start, n, finishes, UserChange{{{"sys", "wizard", "1"}, {"soundcards", "input", input}}, ""});
+  });
 }
 
 // Another program adds a fun sound while the user adds one on a full list: both are kept, and
