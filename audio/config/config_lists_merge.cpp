@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "audio/base/text_format.h"
@@ -129,6 +130,25 @@ std::vector<VoiceEffectInfo> MergeVoiceEffects(const std::vector<VoiceEffectInfo
 std::vector<FunSound> MergeFunSounds(const std::vector<FunSound>& mine, const std::vector<FunSound>& base,
                                      const std::vector<FunSound>& disk, bool diskWhole) {
   return MergeLists(mine, base, disk, diskWhole, kFunSoundRules);
+}
+
+std::vector<ConfigKey> MergeChangedKeys(const ini::IniDocument& base, const ini::IniDocument& mine,
+                                        ini::IniDocument& file, bool baseCut, std::initializer_list<const char*> skip) {
+  std::vector<ConfigKey> changed;
+  for (const std::string& lowerSection : mine.SectionNames()) {
+    const std::string section = mine.SectionSpelling(lowerSection);
+    bool skipped = false;
+    for (const char* name : skip) skipped = skipped || ini::LowerAscii(name) == lowerSection;
+    if (skipped) continue;
+    for (const std::string& key : mine.Keys(section)) {
+      const std::string value = *mine.Get(section, key);
+      const std::optional<std::string> before = base.Get(section, key);
+      if (before ? *before == value : baseCut && file.Get(section, key)) continue;
+      file.Set(section, key, value);
+      changed.push_back({section, key, value});
+    }
+  }
+  return changed;
 }
 
 }  // namespace vocilex

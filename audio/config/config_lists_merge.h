@@ -13,10 +13,13 @@
 // When `diskWhole` is false the reading of the file may be cut short (a file missing for a
 // moment, another program writing it in place): an entry missing from it is not taken as deleted.
 
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "audio/config/ini_config.h"
 #include "audio/config/voice_effect_info.h"
+#include "platform/ini/ini_document.h"
 
 namespace vocilex {
 
@@ -33,5 +36,18 @@ std::vector<VoiceEffectInfo> MergeVoiceEffects(const std::vector<VoiceEffectInfo
 // renamed), else when the name does (a slot given another file).
 std::vector<FunSound> MergeFunSounds(const std::vector<FunSound>& mine, const std::vector<FunSound>& base,
                                      const std::vector<FunSound>& disk, bool diskWhole);
+
+// The plain settings merge per key. `mine` is `base` with this program's edit applied; every key
+// of `mine` whose value differs from `base` is written into `file` (the file as it is now), every
+// other key keeps the file's value. A key that `base` lacks counts as changed, unless `baseCut`
+// (the base is a reading that was not whole) and the file has it. Sections in `skip` are left to
+// their own merge. Returns the keys written.
+struct ConfigKey {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+std::vector<ConfigKey> MergeChangedKeys(const ini::IniDocument& base, const ini::IniDocument& mine,
+                                        ini::IniDocument& file, bool baseCut, std::initializer_list<const char*> skip);
 
 }  // namespace vocilex

@@ -7,6 +7,8 @@
 #include "audio/base/paths.h"
 #include "audio/config/config_file_problems.h"
 #include "audio/config/ini_value_readers.h"
+#include "audio/config/settings_store.h"
+#include "audio/config/whole_settings_files.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ini/ini_number.h"
 
@@ -31,15 +33,6 @@ const std::array<const char*, kHotKeyActions> kShortcutKeyNames = {"VoiceEffect1
                                                                    "Stop"};
 
 namespace {
-
-ini::IniDocument ReadFile(const std::string& path, ini::FileStamp* stamp = nullptr) {
-  ini::IniDocument document;
-  ini::ReadReport report;
-  ini::ReadIniFile(path, document, &report);
-  NoteConfigFileRead(path, report);
-  if (stamp != nullptr) *stamp = report.stamp;
-  return document;
-}
 
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
@@ -68,9 +61,25 @@ bool ParsePictureSize(const std::string& text, uint32_t& width, uint32_t& height
 
 IniConfig::IniConfig() : configPath(GetConfigIniPath()), voiceEffectsPath(GetVoiceEffectsIniPath()) {}
 
+ini::IniDocument IniConfig::ReadConfig(std::initializer_list<const char*> sections) {
+  StoreReading reading = SettingsStore::Instance().Load(configPath, ConfigEntriesWhole);
+  if (sections.size() == 0) {
+    configAsRead_ = reading.document;
+    configBaseCut_ = !reading.whole;
+    return std::move(reading.document);
+  }
+  configBaseCut_ = configBaseCut_ || !reading.whole;
+  for (const char* section : sections) {
+    configAsRead_.DeleteSection(section);
+    for (const std::string& key : reading.document.Keys(section)) {
+      configAsRead_.Set(section, key, *reading.document.Get(section, key));
+    }
+  }
+  return std::move(reading.document);
+}
+
 void IniConfig::LoadAll() {
-  ini::IniDocument config = ReadFile(configPath, &configStamp_);
-  configAsRead_ = config;
+  ini::IniDocument config = ReadConfig({});
   LoadEffectsFrom(config);
   for (unsigned slot = 0; slot < kBackSoundSlots; ++slot) LoadBackSoundFrom(config, slot);
   LoadEmoticsFrom(config);
@@ -81,19 +90,20 @@ void IniConfig::LoadAll() {
   for (int action = 0; action < kHotKeyActions; ++action) LoadShortcutFrom(config, action);
 }
 
-void IniConfig::LoadSys() { LoadSysFrom(ReadFile(configPath)); }
-void IniConfig::LoadStream() { LoadStreamFrom(ReadFile(configPath)); }
-void IniConfig::LoadMonitors() { LoadMonitorsFrom(ReadFile(configPath)); }
-void IniConfig::LoadSoundCards() { LoadSoundCardsFrom(ReadFile(configPath)); }
-void IniConfig::LoadBackSound(unsigned slot) { LoadBackSoundFrom(ReadFile(configPath), slot); }
-void IniConfig::LoadEmotics() {
-  configAsRead_ = ReadFile(configPath, &configStamp_);
-  LoadEmoticsFrom(configAsRead_);
+void IniConfig::LoadSys() { LoadSysFrom(ReadConfig({"sys"})); }
+void IniConfig::LoadStream() { LoadStreamFrom(ReadConfig({"stream"})); }
+void IniConfig::LoadMonitors() { LoadMonitorsFrom(ReadConfig({"monitors"})); }
+void IniConfig::LoadSoundCards() { LoadSoundCardsFrom(ReadConfig({"soundcards"})); }
+void IniConfig::LoadBackSound(unsigned slot) {
+  if (slot >= kBackSoundSlots) return;
+  const std::string section = "sound_" + ini::FormatUnsigned(slot);
+  LoadBackSoundFrom(ReadConfig({section.c_str()}), slot);
 }
-void IniConfig::LoadShortcut(int index) { LoadShortcutFrom(ReadFile(configPath), index); }
+void IniConfig::LoadEmotics() { LoadEmoticsFrom(ReadConfig({"emotics"})); }
+void IniConfig::LoadShortcut(int index) { LoadShortcutFrom(ReadConfig({"Shortcuts"}), index); }
 
 void IniConfig::LoadShortcuts() {
-  ini::IniDocument config = ReadFile(configPath);
+  ini::IniDocument config = ReadConfig({"Shortcuts"});
   for (int action = 0; action < kHotKeyActions; ++action) LoadShortcutFrom(config, action);
 }
 
@@ -183,8 +193,12 @@ void IniConfig::LoadShortcutFrom(const ini::IniDocument& config, int index) {
 
 bool IniConfig::IsCrashFlagSet() const { return ini::ReadText(configPath, "sys", "crash", "0") == "1"; }
 
-bool IniConfig::ClearCrashFlag() { return ini::WriteText(configPath, "sys", "crash", "0"); }
+bool IniConfig::ClearCrashFlag() {
+  return EditConfig([](ini::IniDocument& config) { config.Set("sys", "crash", "0"); });
+}
 
-bool IniConfig::SetCrashFlag() { return ini::WriteText(configPath, "sys", "crash", "1"); }
+bool IniConfig::SetCrashFlag() {
+  return EditConfig([](ini::IniDocument& config) { config.Set("sys", "crash", "1"); });
+}
 
 }  // namespace vocilex

@@ -1,16 +1,18 @@
 #pragma once
 // The configuration record: config.ini and voiceeffects.ini in the program folder, read by all
-// three programs and written by the GUI. A record is a plain value without locks; callers build
-// a fresh one whenever they need the current state of the files.
+// three programs and written by the GUI. A record is a plain value without locks; it remembers
+// what it read of the files, so that its saves can tell its own changes from other programs'.
 //
 // Loaders never fail: a missing, unreadable or hostile file yields the defaults, and values are
-// limited only by the clamps the loaders document. Writers change the files atomically and
-// keep every key they do not write. A file that could not be read whole is never rewritten, and
-// a writer that leaves its file as it was tells the reporter of config_file_problems.h.
+// limited only by the clamps the loaders document. Every reading and writing goes through the
+// settings store (settings_store.h): a reading that is not whole is never taken for the file,
+// writers change the files atomically and keep every key they do not change, and a writer that
+// leaves its file as it was tells the reporter of config_file_problems.h.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -77,18 +79,16 @@ class IniConfig {
   // Index of the first voice effect named `name` without regard to case; -1 when none.
   int FindVoiceEffect(const std::string& name) const;
 
-  // Writers (the GUI's). Each returns whether its file was written; an unwritable file keeps
-  // its old content.
+  // Writers (the GUI's). Each returns whether its file was written (or had nothing to take);
+  // an unwritable file keeps its old content.
   //
-  // voiceeffects.ini is written whole, but only when the list differs from the file, and merged
-  // with what other programs changed in it since this record read it: their new entries and
-  // edits stay unless this record deleted or edited the same entry. The fun sounds of config.ini
-  // are merged the same way.
-  //
-  // Another program may be writing a file in place while it is saved. A reading that changed
-  // while it was read, or does not look whole (a count that does not match its entries, a
-  // section or key this record knew missing, a file missing for a moment), is taken again a few
-  // times; when none looks whole, nothing missing from it is taken as deleted.
+  // Every read for a save and every write goes through the settings store
+  // (settings_store.h): a save merges three versions, the file as this record read it (its
+  // base), the record, and a fresh whole reading of the file. A setting or an entry this record
+  // changed is written as the record has it; every other one takes the file's current value, so
+  // another program's finished change stays. Lists merge per entry (config_lists_merge.h),
+  // other settings per key. A reading that is not whole is never written back: the save waits
+  // for a whole one and, failing that, builds on the store's last whole reading.
   bool Save();
   bool SaveSys();
   bool SaveStream();
@@ -178,9 +178,11 @@ class IniConfig {
   std::string ReadEffectText(const ini::IniDocument& file, const std::string& section, const char* key);
   static void SaveVoiceEffectsTo(ini::IniDocument& voiceEffectsFile, const std::vector<VoiceEffectInfo>& effects);
   bool WriteVoiceEffectsFile();
-  bool EffectsFileLooksWhole(const ini::ReadReport& found, const ini::IniDocument& file) const;
   bool EditConfig(const std::function<void(ini::IniDocument&)>& edit);
-  bool ConfigLooksWhole(const ini::ReadReport& found, const ini::IniDocument& config) const;
+  // config.ini through the settings store; the named sections of the reading become this
+  // record's knowledge of them (all of it when none are named).
+  ini::IniDocument ReadConfig(std::initializer_list<const char*> sections);
+  ini::IniDocument ReadVoiceEffects(ini::FileStamp* stamp = nullptr);
   void SaveSoundCardsTo(ini::IniDocument& config) const;
   void SaveMonitorsTo(ini::IniDocument& config) const;
   void SaveShortcutTo(ini::IniDocument& config, const HotKey& hotKey, int index) const;
@@ -194,18 +196,15 @@ class IniConfig {
   // voiceeffects.ini that was: a write tells this record's changes from other programs' by them.
   std::vector<VoiceEffectInfo> voiceEffectsAsRead_;
   ini::FileStamp voiceEffectsStamp_;
-  // The same for the fun sounds and config.ini, which every writer of config.ini changes.
+  // The same for the fun sounds and the rest of config.ini: each load takes its sections into
+  // configAsRead_, each write the keys it changed.
   std::vector<FunSound> funSoundsAsRead_;
-  ini::FileStamp configStamp_;
-  // config.ini as this record last read or wrote it: what a reading cut short by another
-  // program's write is completed from.
   ini::IniDocument configAsRead_;
-  // During an edit of config.ini: whether the file changed since funSoundsAsRead_ was read,
-  // whether the reading looked whole, and the fun sounds the edit writes (they become the
-  // record's once the write succeeded).
-  bool configChanged_ = false;
-  bool configWhole_ = true;
-  std::optional<std::vector<FunSound>> funSoundsToWrite_;
+  // configAsRead_ holds a reading that was not whole (no whole one was known): a key it lacks
+  // is no change of this record's when the file has it.
+  bool configBaseCut_ = false;
+  // During an edit of config.ini: whether the edit writes the fun sounds.
+  bool emoticsInEdit_ = false;
 };
 
 }  // namespace vocilex

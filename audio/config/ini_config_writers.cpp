@@ -1,12 +1,16 @@
 // The GUI's writers of config.ini and voiceeffects.ini. Every call is one atomic replacement of
-// its file under the shared lock; keys that a writer does not own are kept.
+// its file under the shared lock, through the settings store; keys that a writer does not own,
+// and those it did not change, keep the file's values.
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "audio/config/config_file_problems.h"
 #include "audio/config/config_lists_merge.h"
 #include "audio/config/ini_config.h"
 #include "audio/config/ini_value_readers.h"
+#include "audio/config/settings_store.h"
+#include "audio/config/whole_settings_files.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ini/ini_number.h"
 
@@ -16,6 +20,17 @@ namespace {
 const char* Flag(bool value) { return value ? "1" : "0"; }
 
 const char* const kKindWords[] = {"effect", "filter", "equalizer"};
+
+// The section goes first, so removed fun sounds leave no keys behind.
+void WriteFunSounds(ini::IniDocument& config, const std::vector<FunSound>& sounds) {
+  config.DeleteSection("emotics");
+  config.Set("emotics", "num", ini::FormatUnsigned(sounds.size()));
+  for (size_t i = 0; i < sounds.size(); ++i) {
+    std::string number = ini::FormatUnsigned(i);
+    config.Set("emotics", "file_" + number, sounds[i].file);
+    config.Set("emotics", "name_" + number, sounds[i].name);
+  }
+}
 
 }  // namespace
 
@@ -85,100 +100,70 @@ void IniConfig::RemoveEffect(int n) {
 }
 
 bool IniConfig::EditConfig(const std::function<void(ini::IniDocument&)>& edit) {
+  emoticsInEdit_ = false;
+  ini::IniDocument mine = configAsRead_;
+  edit(mine);
+  const bool soundsChanged = emoticsInEdit_ && funSounds != funSoundsAsRead_;
+  std::vector<ConfigKey> changed;
+  std::optional<std::vector<FunSound>> sounds;
   ini::EditReport report;
-  bool changed = true;
-  funSoundsToWrite_.reset();
-  ini::IniDocument result;
-  bool leftToTheOtherWriter = false;
-  const bool written = ini::EditIniFile(
-      configPath,
-      [&](const ini::ReadReport& found, ini::IniDocument& config) {
-        changed = configChanged_ = found.stamp != configStamp_;
-        configWhole_ = found.settled;
-        if (!configWhole_) {
-          // A save that changes nothing of its own (a slider set to the value it has) leaves a
-          // file that another program may still be writing to that program.
-          ini::IniDocument edited = config;
-          edit(edited);
-          if (edited.Serialize() == config.Serialize()) {
-            leftToTheOtherWriter = true;
-            return false;
-          }
-          // Perhaps only half written by another program: what this record knew and does not
-          // find is kept, and the fun sounds are written whole from the merge.
-          config.AddMissingFrom(configAsRead_);
-          SaveEmoticsTo(config);
+  const bool ok = SettingsStore::Instance().Save(
+      configPath, ConfigEntriesWhole,
+      [&](const ini::IniDocument& current, bool whole, ini::IniDocument& out) {
+        // A reading that may be cut short loses nothing this record knew.
+        if (!whole) out.AddMissingFrom(configAsRead_);
+        changed = MergeChangedKeys(configAsRead_, mine, out, configBaseCut_, {"emotics"});
+        sounds.reset();
+        if (soundsChanged) {
+          IniConfig file;
+          file.LoadEmoticsFrom(current);
+          sounds = MergeFunSounds(funSounds, funSoundsAsRead_, file.funSounds, whole);
+          WriteFunSounds(out, *sounds);
         }
-        edit(config);
-        result = config;
-        return true;
+        // Nothing of this record's to write: the file stays as it is (another program may be
+        // writing it).
+        return out.Serialize() != current.Serialize();
       },
-      report,
-      [this](const ini::ReadReport& found, const ini::IniDocument& config) { return ConfigLooksWhole(found, config); });
+      report);
   NoteConfigFileEdit(configPath, report);
-  if (!written) return false;
-  // What this record knew of the file stays its knowledge until it writes the file again.
-  if (leftToTheOtherWriter) return true;
-  configAsRead_ = std::move(result);
-  // The record still knows the file's fun sounds when it wrote them, or when nobody else wrote
-  // the file since it read them.
-  if (!changed || funSoundsToWrite_) configStamp_ = report.stamp;
-  if (funSoundsToWrite_) {
-    funSounds = *funSoundsToWrite_;
-    funSoundsAsRead_ = std::move(*funSoundsToWrite_);
+  if (!ok) return false;
+  // What the file now holds of this record's changes is its knowledge of the file.
+  for (const ConfigKey& key : changed) configAsRead_.Set(key.section, key.key, key.value);
+  if (sounds) {
+    funSounds = *sounds;
+    funSoundsAsRead_ = std::move(*sounds);
+    configAsRead_.DeleteSection("emotics");
+    WriteFunSounds(configAsRead_, funSoundsAsRead_);
   }
   return true;
-}
-
-// Whole unless something this record knew of the file is missing: no program of this system
-// deletes a section or a key of config.ini (the fun sounds aside, which come and go with the
-// list and must match their count).
-bool IniConfig::ConfigLooksWhole(const ini::ReadReport& found, const ini::IniDocument& config) const {
-  const std::vector<std::string> known = configAsRead_.SectionNames();
-  if (found.result == ini::ReadResult::Missing) return known.empty();
-  for (const std::string& section : known) {
-    if (!config.HasSection(section)) return false;
-    if (section == "emotics") continue;
-    for (const std::string& key : configAsRead_.Keys(section)) {
-      if (!config.Get(section, key)) return false;
-    }
-  }
-  const uint32_t count = IniReadU32(config, "emotics", "num", 0);
-  return IniIndexedKeys(config, "emotics", "file_", count).size() == count;
 }
 
 bool IniConfig::WriteVoiceEffectsFile() {
   std::vector<VoiceEffectInfo> result;
   bool cut = false;
-  bool leftToTheOtherWriter = false;
+  bool written = false;
   ini::EditReport report;
-  const bool ok = ini::EditIniFile(
-      voiceEffectsPath,
-      [&](const ini::ReadReport& found, ini::IniDocument& file) {
+  const bool ok = SettingsStore::Instance().Save(
+      voiceEffectsPath, VoiceEffectEntriesWhole,
+      [&](const ini::IniDocument& current, bool whole, ini::IniDocument& out) {
         std::vector<VoiceEffectInfo> disk;
-        if (found.result == ini::ReadResult::Ok && !LoadEffectListFrom(file, disk)) {
+        if (!LoadEffectListFrom(current, disk)) {
           cut = true;
           return false;
         }
-        if (found.result == ini::ReadResult::Ok && !found.settled &&
-            SameVoiceEffects(voiceEffects, voiceEffectsAsRead_)) {
-          // Perhaps another program's write in progress, and nothing of this record's to add:
-          // replacing the file now would only cut that write short.
-          leftToTheOtherWriter = true;
-          return false;
-        }
         // Unchanged since this record read it: the record's list is the whole truth.
-        result = found.stamp == voiceEffectsStamp_
+        result = whole && report.read.stamp == voiceEffectsStamp_ && report.read.result == ini::ReadResult::Ok
                      ? voiceEffects
-                     : MergeVoiceEffects(voiceEffects, voiceEffectsAsRead_, disk, found.settled);
-        if (found.result == ini::ReadResult::Ok && SameVoiceEffects(result, disk)) return false;
-        SaveVoiceEffectsTo(file, result);
+                     : MergeVoiceEffects(voiceEffects, voiceEffectsAsRead_, disk, whole);
+        // A file that holds the list already is left as it is; a missing one gets the list, also
+        // an empty one, so that every program finds the file complete.
+        const bool missing = whole && report.read.result == ini::ReadResult::Missing;
+        if (SameVoiceEffects(result, disk) && !missing) return false;
+        SaveVoiceEffectsTo(out, result);
+        written = true;
         return true;
       },
-      report,
-      [this](const ini::ReadReport& found, const ini::IniDocument& file) {
-        return EffectsFileLooksWhole(found, file);
-      });
+      report);
   if (cut) {
     // Values beyond the loader's limits: the file holds more than a rewrite would keep.
     report.read.result = ini::ReadResult::TooLarge;
@@ -187,26 +172,15 @@ bool IniConfig::WriteVoiceEffectsFile() {
   }
   NoteConfigFileEdit(voiceEffectsPath, report);
   if (!ok) return false;
-  if (leftToTheOtherWriter) return true;
+  if (!written) {
+    // The file holds what the merge would write, or another program is still writing it and
+    // this record has nothing to add: the record keeps its knowledge.
+    return true;
+  }
   voiceEffects = result;
   voiceEffectsAsRead_ = std::move(result);
-  voiceEffectsStamp_ = report.written ? report.stamp : report.read.stamp;
+  voiceEffectsStamp_ = report.stamp;
   return true;
-}
-
-// Whole when its count names exactly the entries present: the writers put the count first, so
-// a file written in place and read half-way shows more than it holds. A file that is missing, or
-// holds no count, is whole only when this record knew no entries (it may be missing for a moment).
-bool IniConfig::EffectsFileLooksWhole(const ini::ReadReport& found, const ini::IniDocument& file) const {
-  if (found.result == ini::ReadResult::Missing) return voiceEffectsAsRead_.empty();
-  const auto count = file.Get("sys", "numEffects");
-  const auto stated = count ? ini::ParseUnsigned(*count) : std::nullopt;
-  if (!stated) return voiceEffectsAsRead_.empty();
-  uint64_t present = 0;
-  for (uint32_t n : IniIndexedSections(file, "veff_", uint64_t{UINT16_MAX} + 1)) {
-    if (!IniReadString(file, "veff_" + ini::FormatUnsigned(n), "name", "").empty()) ++present;
-  }
-  return present == *stated;
 }
 
 void IniConfig::SaveSysTo(ini::IniDocument& config) const {
@@ -241,26 +215,10 @@ void IniConfig::SaveBackSoundTo(ini::IniDocument& config, unsigned slot) const {
   config.Set(section, "volume", ini::FormatUnsigned(backSounds[slot].volume));
 }
 
-// The section goes first, so removed fun sounds leave no keys behind. When another writer changed
-// config.ini since this record read its fun sounds, the list is merged with the file's.
+// The record's list; the edit merges it with the file's (EditConfig).
 void IniConfig::SaveEmoticsTo(ini::IniDocument& config) {
-  if (!funSoundsToWrite_) {
-    if (configChanged_) {
-      IniConfig current;
-      current.LoadEmoticsFrom(config);
-      funSoundsToWrite_ = MergeFunSounds(funSounds, funSoundsAsRead_, current.funSounds, configWhole_);
-    } else {
-      funSoundsToWrite_ = funSounds;
-    }
-  }
-  const std::vector<FunSound>& sounds = *funSoundsToWrite_;
-  config.DeleteSection("emotics");
-  config.Set("emotics", "num", ini::FormatUnsigned(sounds.size()));
-  for (size_t i = 0; i < sounds.size(); ++i) {
-    std::string number = ini::FormatUnsigned(i);
-    config.Set("emotics", "file_" + number, sounds[i].file);
-    config.Set("emotics", "name_" + number, sounds[i].name);
-  }
+  emoticsInEdit_ = true;
+  WriteFunSounds(config, funSounds);
 }
 
 void IniConfig::SaveEffectNamesTo(ini::IniDocument& config) const {

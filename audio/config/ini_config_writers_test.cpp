@@ -2,9 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +15,10 @@
 #include "audio/base/paths.h"
 #include "audio/base/testing/in_place_writer.h"
 #include "audio/base/testing/temp_folder.h"
+#include "audio/base/testing/when_a_save_waits.h"
 #include "audio/config/config_file_problems.h"
 #include "audio/config/ini_config.h"
+#include "audio/config/settings_store.h"
 #include "platform/ini/ini_file.h"
 
 namespace vocilex {
@@ -22,6 +27,7 @@ namespace {
 using testing::InPlaceWriter;
 using testing::ReadWholeFile;
 using testing::TempFolder;
+using testing::WhenASaveWaits;
 using testing::WriteWholeFile;
 namespace fs = std::filesystem;
 
@@ -43,9 +49,11 @@ class IniConfigWritersTest : public ::testing::Test {
   std::string Config() const { return ReadWholeFile(folder_.File("config.ini")); }
   std::string VoiceEffects() const { return ReadWholeFile(folder_.File("voiceeffects.ini")); }
   // A fresh start: a record saved now is the files' only writer so far.
+  // Starts over, as a program started afresh on a folder without settings would.
   void RemoveFiles() const {
     fs::remove(folder_.File("config.ini"));
     fs::remove(folder_.File("voiceeffects.ini"));
+    SettingsStore::Instance().Forget();
   }
   TempFolder folder_;
 };
@@ -305,6 +313,7 @@ TEST_F(IniConfigWritersTest, FilesReadOnlyInPartAreLeftAsTheyAre) {
     SCOPED_TRACE(c.what);
     std::vector<ConfigFileReport> reports;
     SetConfigFileReporter([&](const ConfigFileReport& report) { reports.push_back(report); });
+    SettingsStore::Instance().Forget();
     WriteWholeFile(path, c.text);
     IniConfig record;
     record.LoadAll();
@@ -541,6 +550,126 @@ TEST_F(IniConfigWritersTest, AFileHalfWrittenInPlaceIsNotTakenForTheTruth) {
     EXPECT_EQ(loaded.monitorVol, 80);
     EXPECT_EQ(loaded.hotKeys, full.hotKeys);
     EXPECT_NE(Config().find("[Shortcuts]\n"), std::string::npos) << "sections keep their spelling";
+  }
+}
+
+// Another program changes a settings file while the window saves its own change, and the file is
+// found in any state a writer can leave it in: gone, empty, cut inside a section, a key or a
+// value, without its last line end (each while the other program finishes during the save, or
+// never), or already replaced whole. Every setting and entry known before is still there with its
+// whole value, the other program's finished change is kept, and the window's change is saved.
+TEST_F(IniConfigWritersTest, ASaveKeepsEverySettingWholeWhateverStateAnotherWriterLeftTheFileIn) {
+  enum class Other { kInPlace, kRemoved, kReplaced };
+  // Longer than a click would wait for, shorter than a save waits for a whole reading.
+  constexpr std::chrono::milliseconds kOtherProgramsPause{300};
+  struct FileCase {
+    const char* name;
+    std::string original;
+    std::string others;  // the same file after the other program's change
+  };
+  RemoveFiles();
+  ASSERT_TRUE(FullRecord().Save());
+  const std::string configText = Config();
+  std::string otherConfig = configText;
+  otherConfig.replace(otherConfig.find("descr=rain\n"), 11, "descr=rain storm\n");
+  otherConfig.replace(otherConfig.find("num=2\n"), 6, "num=3\n");
+  otherConfig.replace(otherConfig.find("name_1=horn\n"), 12, "name_1=horn\nfile_2=bell.wav\nname_2=Bell\n");
+  const std::string effectsText = VoiceEffects();
+  std::string otherEffects = effectsText;
+  otherEffects.replace(otherEffects.find("pic=Chipmunk_pic"), 16, "pic=ice");
+  otherEffects.replace(otherEffects.find("numEffects=2"), 12, "numEffects=3");
+  otherEffects +=
+      "[veff_2]\nname=Whisper\npic=\n[veff_2_effect]\nvst=Lurvane\nnumParams=1\nparam_0=0.250000\n"
+      "[veff_2_filter]\nvst=\nnumParams=0\n[veff_2_equalizer]\nvst=\nnumParams=0\n";
+  const FileCase files[] = {{"config.ini", configText, otherConfig}, {"voiceeffects.ini", effectsText, otherEffects}};
+
+  const auto at = [](const std::string& text, const std::string& before) { return text.find(before); };
+  const struct {
+    const char* state;
+    Other how;
+    std::function<size_t(const std::string& others, bool config)> pauseAt;
+  } states[] = {
+      {"missing", Other::kRemoved, nullptr},
+      {"0 bytes", Other::kInPlace, [](const std::string&, bool) { return size_t{0}; }},
+      {"cut inside a section", Other::kInPlace,
+       [&](const std::string& t, bool config) { return at(t, config ? "monitorVol=" : "param_1="); }},
+      {"cut inside a key", Other::kInPlace,
+       [&](const std::string& t, bool config) { return at(t, config ? "orVol=" : "Params=1\nparam_0=0.25"); }},
+      {"cut inside a value", Other::kInPlace,
+       [&](const std::string& t, bool config) { return at(t, config ? "Num +" : "sper"); }},
+      {"no final line end", Other::kInPlace, [](const std::string& t, bool) { return t.size() - 1; }},
+      {"replaced whole", Other::kReplaced, nullptr},
+  };
+
+  for (const FileCase& file : files) {
+    const bool config = file.name == std::string("config.ini");
+    const std::string path = folder_.File(file.name);
+    for (const auto& state : states) {
+      for (bool finishes : {true, false}) {
+        if (state.how == Other::kReplaced && !finishes) continue;
+        SCOPED_TRACE(std::string(file.name) + ", " + state.state + (finishes ? ", finished" : ", never finished"));
+        WriteWholeFile(folder_.File("config.ini"), configText);
+        WriteWholeFile(folder_.File("voiceeffects.ini"), effectsText);
+        SettingsStore::Instance().Forget();
+        IniConfig window;
+        window.LoadAll();
+        const auto replace = [&] {
+          WriteWholeFile(path + ".new", file.others);
+          fs::rename(path + ".new", path);
+        };
+        std::unique_ptr<InPlaceWriter> inPlace;
+        if (state.how == Other::kRemoved) fs::remove(path);
+        if (state.how == Other::kReplaced) replace();
+        if (state.how == Other::kInPlace) {
+          inPlace = std::make_unique<InPlaceWriter>(path, file.others, state.pauseAt(file.others, config));
+        }
+
+        window.activeEffect = 0;
+        window.funSounds.push_back({"Laugh", "own_sounds\\Laugh.wav"});
+        window.voiceEffects[0].effect.params[0].value = 0.75f;
+        {
+          std::optional<WhenASaveWaits> other;
+          if (finishes && state.how == Other::kInPlace)
+            other.emplace(
+                ini::LockPathFor(path), [&] { inPlace->Finish(); }, kOtherProgramsPause);
+          if (finishes && state.how == Other::kRemoved)
+            other.emplace(ini::LockPathFor(path), replace, kOtherProgramsPause);
+          ASSERT_TRUE(window.Save());
+          EXPECT_TRUE(!other || other->Done());
+        }
+        if (inPlace) inPlace->Finish();  // too late: the file it writes has been replaced
+        const bool othersKept = finishes;
+
+        const ini::IniDocument saved = ini::IniDocument::Parse(Config());
+        const ini::IniDocument before = ini::IniDocument::Parse(configText);
+        for (const std::string& section : before.SectionNames()) {
+          if (section == "emotics") continue;
+          for (const std::string& key : before.Keys(section)) {
+            std::string expected = *before.Get(section, key);
+            if (section == "sys" && key == "activeEffect") expected = "0";
+            if (config && othersKept && section == "sound_0" && key == "descr") expected = "rain storm";
+            EXPECT_EQ(saved.Get(section, key), expected) << section << "/" << key << "\n" << Config();
+          }
+        }
+        IniConfig loaded;
+        loaded.LoadAll();
+        std::vector<std::string> sounds = {"dog=animals\\dog.wav", "horn=horn.mp3", "Laugh=own_sounds\\Laugh.wav"};
+        if (config && othersKept) sounds.push_back("Bell=bell.wav");
+        EXPECT_EQ(SoundNames(loaded.funSounds), sounds) << Config();
+
+        std::vector<std::string> effects = {"Robot", "Chipmunk"};
+        if (!config && othersKept) effects.push_back("Whisper");
+        ASSERT_EQ(EffectNames(loaded.voiceEffects), effects) << VoiceEffects();
+        const VoiceEffectInfo& robot = loaded.voiceEffects[0];
+        EXPECT_EQ(robot.effect.params.size(), 2u);
+        EXPECT_FLOAT_EQ(robot.effect.params[0].value, 0.75f);
+        EXPECT_FLOAT_EQ(robot.effect.params[1].value, 0.333333f);
+        EXPECT_EQ(robot.filter.vst, "Bravulon");
+        EXPECT_EQ(loaded.voiceEffects[1].pic, !config && othersKept ? "ice" : "Chipmunk_pic");
+        EXPECT_EQ(loaded.voiceEffects[1].equalizer.params.size(), 1u);
+        EXPECT_EQ(loaded.voiceEffects.back().effect.params.size(), othersKept && !config ? 1u : 0u);
+      }
+    }
   }
 }
 

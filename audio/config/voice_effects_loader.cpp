@@ -3,9 +3,10 @@
 #include <cstdint>
 
 #include "audio/base/text_format.h"
-#include "audio/config/config_file_problems.h"
 #include "audio/config/ini_config.h"
 #include "audio/config/ini_value_readers.h"
+#include "audio/config/settings_store.h"
+#include "audio/config/whole_settings_files.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ini/ini_number.h"
 
@@ -26,26 +27,25 @@ const char* KindWord(int kind) {
 
 }  // namespace
 
-void IniConfig::LoadEffects() {
-  ini::IniDocument config;
-  ini::ReadReport report;
-  ini::ReadIniFile(configPath, config, &report);
-  NoteConfigFileRead(configPath, report);
-  LoadEffectsFrom(config);
-}
+void IniConfig::LoadEffects() { LoadEffectsFrom(ReadConfig({"effects"})); }
 
 bool IniConfig::LoadVoiceEffect(VoiceEffectInfo& effect, unsigned n) {
-  ini::IniDocument file;
-  ini::ReadIniFile(voiceEffectsPath, file);
+  const ini::IniDocument file = ReadVoiceEffects();
   fillBudget_ = kParamFillBudget;
   return LoadVoiceEffectFrom(file, effect, n);
 }
 
 void IniConfig::LoadVstSlot(VstSlotInfo& slot, unsigned n, int kind) {
-  ini::IniDocument file;
-  ini::ReadIniFile(voiceEffectsPath, file);
+  const ini::IniDocument file = ReadVoiceEffects();
   fillBudget_ = kParamFillBudget;
   LoadVstSlotFrom(file, slot, n, kind);
+}
+
+ini::IniDocument IniConfig::ReadVoiceEffects(ini::FileStamp* stamp) {
+  StoreReading reading = SettingsStore::Instance().Load(voiceEffectsPath, VoiceEffectEntriesWhole);
+  // The stamp only tells an unchanged file when the document is this reading.
+  if (stamp != nullptr) *stamp = reading.fromDisk ? reading.report.stamp : ini::FileStamp{};
+  return std::move(reading.document);
 }
 
 void IniConfig::LoadEffectsFrom(const ini::IniDocument& config) {
@@ -56,14 +56,10 @@ void IniConfig::LoadEffectsFrom(const ini::IniDocument& config) {
 }
 
 void IniConfig::ReadVoiceEffectsFile() {
-  ini::IniDocument file;
-  ini::ReadReport report;
-  ini::ReadIniFile(voiceEffectsPath, file, &report);
-  NoteConfigFileRead(voiceEffectsPath, report);
+  const ini::IniDocument file = ReadVoiceEffects(&voiceEffectsStamp_);
   voiceEffects.clear();
   LoadEffectListFrom(file, voiceEffects);
   voiceEffectsAsRead_ = voiceEffects;
-  voiceEffectsStamp_ = report.stamp;
 }
 
 bool IniConfig::LoadEffectListFrom(const ini::IniDocument& voiceEffectsFile, std::vector<VoiceEffectInfo>& effects) {

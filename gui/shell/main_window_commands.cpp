@@ -27,6 +27,7 @@
 #include "gui/options/data_files/about_box.h"
 #include "gui/options/data_files/data_files.h"
 #include "gui/options/data_files/effect_picture.h"
+#include "gui/options/data_files/unplayable_fun_sounds.h"
 #include "gui/options/sheet/options_command.h"
 #include "gui/shell/effect_load_errors.h"
 #include "gui/shell/main_window.h"
@@ -316,6 +317,12 @@ bool CVocilexDlg::ImportOwnSound(const std::string& path) {
       }
       return false;
     }
+    // The saved list is merged with what another program changed meanwhile: the sound's place
+    // may have moved, and sounds it added may have taken the last slots.
+    index = static_cast<size_t>(std::find_if(config.funSounds.begin(), config.funSounds.end(),
+                                             [&](const FunSound& sound) { return sound.file == relative; }) -
+                                config.funSounds.begin());
+    TellUnplayableFunSounds(WindowHandle(winId()), config.funSounds, limit);
   } else {
     server_.EmoticStop(static_cast<unsigned>(index));
   }

@@ -53,6 +53,7 @@
 #include "gui/skin/skin_file_writers.h"
 #include "gui/skin/testing/bmp_forms.h"
 #include "gui/testing/recording_seam.h"
+#include "platform/ini/ini_document.h"
 #include "platform/wave/memory_wave_driver.h"
 #include "service/dbus/bus_names.h"
 
@@ -713,6 +714,12 @@ TEST_F(StartupTest, DropsStopAtTheServicesSlotsAndAFailedSaveIsTold) {
     emotics += "name_" + n + "=S" + n + "\nfile_" + n + "=S" + n + ".wav\n";
   }
   testing::WriteWholeFile(home_.File("config.ini"), "[sys]\nwizard=1\n" + emotics);
+  // The skin's list could show more sounds than the service has slots: the slots are the limit.
+  const std::string skin = home_.File("skins/english/Default.sdf");
+  std::string skinText = testing::ReadWholeFile(skin);
+  ASSERT_NE(skinText.find("[EmList]\n"), std::string::npos);
+  skinText.replace(skinText.find("[EmList]\n"), 9, "[EmList]\nmax_items = 100\n");
+  testing::WriteWholeFile(skin, skinText);
   const codec_test::PcmLayout mono;
   const std::vector<uint8_t> image = codec_test::WavImage(mono, codec_test::SinePcm(mono, 4410, 440.0, 0.5));
   fs::create_directories(home_.File("drops"));
@@ -727,8 +734,14 @@ TEST_F(StartupTest, DropsStopAtTheServicesSlotsAndAFailedSaveIsTold) {
     EXPECT_TRUE(seam_.Shown("All Fun Sound Slots occupied"));
     EXPECT_EQ(window.Controls().funSounds->GetCount(), 60);
 
-    // The program folder cannot take a new config.ini; the sounds' folder can take files.
-    testing::WriteWholeFile(config, "[sys]\nwizard=1\n[emotics]\nnum=1\nname_0=Hello\nfile_0=Hello.wav\n");
+    // Another program leaves one fun sound; then the program folder cannot take a new
+    // config.ini, while the sounds' folder can take files.
+    ini::IniDocument oneSound = ini::IniDocument::Parse(testing::ReadWholeFile(config));
+    oneSound.DeleteSection("emotics");
+    oneSound.Set("emotics", "num", "1");
+    oneSound.Set("emotics", "name_0", "Hello");
+    oneSound.Set("emotics", "file_0", "Hello.wav");
+    testing::WriteWholeFile(config, oneSound.Serialize());
     const std::string before = testing::ReadWholeFile(config);
     const bool root = geteuid() == 0;
     ASSERT_EQ(chmod(home_.Path().c_str(), root ? 0755 : 0555), 0);

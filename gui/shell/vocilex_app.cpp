@@ -12,6 +12,7 @@
 #include "audio/base/string_cache.h"
 #include "audio/config/crash_record.h"
 #include "audio/config/ini_config.h"
+#include "audio/config/settings_store.h"
 #include "audio/config/text_language.h"
 #include "audio/engine/sound_devices.h"
 #include "audio/engine/virtual_sound_card.h"
@@ -133,6 +134,8 @@ int RunMainWindow(const StartupHooks& hooks) {
 
 int RunVocilex(const std::vector<std::string>& arguments, const StartupHooks& hooks) {
   InitProgramFolders();
+  // What the settings store knew of the files belongs to an earlier run.
+  SettingsStore::Instance().Forget();
   // The configuration is saved next: a file it has to leave as it is is named in the user's
   // language, config.ini's once it names one, else the desktop's, which the first start writes.
   UseConfiguredStringLanguage();

@@ -132,6 +132,12 @@ std::vector<std::string> IniDocument::SectionNames() const {
   return names;
 }
 
+std::string IniDocument::SectionSpelling(std::string_view section) const {
+  const Section* found = FindSection(section);
+  if (found == nullptr) return std::string(section);
+  return std::string(HeaderName(found->header).value_or(section));
+}
+
 std::vector<std::string> IniDocument::Keys(std::string_view section) const {
   std::vector<std::string> keys;
   const Section* found = FindSection(section);

@@ -26,6 +26,8 @@ class IniDocument {
   std::vector<std::string> Keys(std::string_view section) const;
   // The names of all sections (lower case), in file order.
   std::vector<std::string> SectionNames() const;
+  // The name of the first section `section` as its header spells it; `section` when absent.
+  std::string SectionSpelling(std::string_view section) const;
 
   // Replaces the first such key's value, or appends the key to the first such section, or
   // appends the section. Line breaks in the value become blanks, so a value cannot add lines;

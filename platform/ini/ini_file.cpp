@@ -15,9 +15,6 @@
 namespace vocilex::ini {
 namespace {
 
-// How long an edit waits for another program to finish writing the file in place: long enough
-// for a script or an editor to write a configuration file, short enough for a click.
-constexpr int kReadingsBeforeAnEdit = 5;
 constexpr std::chrono::milliseconds kWaitBetweenReadings{25};
 constexpr int kReadingsOfAShrinkingFile = 3;
 
@@ -77,6 +74,7 @@ ReadReport ReadWhole(const std::string& path, std::string& text) {
   report.stamp = StampOf(bytes.opened);
   const FileStamp after = StampOf(bytes.status);
   report.settled = after == report.stamp && static_cast<int64_t>(text.size()) == after.size;
+  report.lineEnded = text.empty() || text.back() == '\n';
   report.stamp = after;
   return report;
 }
@@ -184,12 +182,13 @@ bool EditIniFile(const std::string& path, const std::function<bool(const ReadRep
     return false;
   }
   IniDocument document;
-  for (int reading = 1;; ++reading) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitForAWholeReadingMs);
+  for (;;) {
     ReadIniFile(path, document, &report.read);
     const ReadResult result = report.read.result;
     if (result != ReadResult::Ok && result != ReadResult::Missing) return false;  // keep what is there
     if (report.read.settled && check) report.read.settled = check(report.read, document);
-    if (report.read.settled || reading == kReadingsBeforeAnEdit) break;
+    if (report.read.settled || std::chrono::steady_clock::now() >= giveUp) break;
     std::this_thread::sleep_for(kWaitBetweenReadings);
   }
   if (!edit(report.read, document)) return true;

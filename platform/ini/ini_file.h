@@ -21,6 +21,10 @@ constexpr size_t kMaxIniFileBytes = 4 * 1024 * 1024;
 
 enum class ReadResult { Ok, Missing, Unreadable, TooLarge };
 
+// How long an edit waits for another program to finish writing a file in place: long enough for
+// a script or an editor that pauses, short enough for a click.
+constexpr int kWaitForAWholeReadingMs = 2000;
+
 // Which version of a file was read: any replacement or change of the file gives another stamp.
 // All zero for a missing file.
 struct FileStamp {
@@ -43,6 +47,9 @@ struct ReadReport {
   // and after the read (a writer that changes the file in place was not caught at work) and, in
   // an edit with a check, the check accepted it.
   bool settled = true;
+  // Whether the text ends with a line end (or is empty): a writer caught at work has usually
+  // not finished its last line.
+  bool lineEnded = true;
 };
 
 // Judges a reading before an edit takes it as the truth: false when it does not look whole (a
@@ -69,8 +76,8 @@ bool EditIniFile(const std::string& path, const std::function<void(IniDocument&)
 // chose not to write or the write succeeded.
 //
 // Another program may be writing the file in place: a reading that changed while it was taken,
-// or that `check` rejects, is taken again after a short wait, a few times. The edit then gets
-// the last reading, with settled false when none of them passed.
+// or that `check` rejects, is taken again after a short wait, for up to kWaitForAWholeReading.
+// The edit then gets the last reading, with settled false when none of them passed.
 bool EditIniFile(const std::string& path, const std::function<bool(const ReadReport&, IniDocument&)>& edit,
                  EditReport& report, const ReadingCheck& check = nullptr);
 

@@ -21,6 +21,13 @@ class InPlaceWriter {
     if (fd_ < 0) std::abort();
     WriteAll(text.substr(0, text.size() - rest_.size()));
   }
+  // Writes the first `pauseAt` bytes of `text`, then pauses.
+  InPlaceWriter(const std::string& path, const std::string& text, size_t pauseAt)
+      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)),
+        rest_(text.substr(std::min(pauseAt, text.size()))) {
+    if (fd_ < 0) std::abort();
+    WriteAll(text.substr(0, text.size() - rest_.size()));
+  }
   ~InPlaceWriter() { Finish(); }
   InPlaceWriter(const InPlaceWriter&) = delete;
   InPlaceWriter& operator=(const InPlaceWriter&) = delete;

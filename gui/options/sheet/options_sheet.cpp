@@ -2,6 +2,7 @@
 
 #include "audio/base/log.h"
 #include "audio/base/my_error.h"
+#include "gui/options/data_files/unplayable_fun_sounds.h"
 #include "gui/options/sheet/options_page.h"
 #include "gui/shell/vocilex_server_client.h"
 
@@ -39,6 +40,7 @@ void COptionsSheet::ApplyChanges() {
   OpenTestStream();
   savedConfig_ = workingConfig_;
   savedConfig_.Save();
+  TellUnplayableFunSounds(WindowHandle(winId()), savedConfig_.funSounds, funSoundLimit_);
   GetServer().SrvUpdate();
   LogLeave("COptionsSheet::ApplyChanges");
 }

@@ -37,6 +37,9 @@ class COptionsSheet : public CMyPropertySheet {
   // The shared Apply: reopens the preview stream, makes the working record the saved one,
   // writes both files and tells the service. Nothing when no page changed anything.
   void ApplyChanges();
+  // How many fun sounds the main window's list can play (-1 = no limit): a save that leaves more
+  // names those past it.
+  void SetFunSoundLimit(int limit) { funSoundLimit_ = limit; }
 
  protected:
   void OnOk() override;
@@ -50,6 +53,7 @@ class COptionsSheet : public CMyPropertySheet {
   IniConfig savedConfig_;
   IniConfig workingConfig_;
   std::unique_ptr<TestStream> testStream_;
+  int funSoundLimit_ = -1;
 };
 
 }  // namespace vocilex

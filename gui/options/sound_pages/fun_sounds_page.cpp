@@ -29,6 +29,7 @@
 #include "gui/options/data_files/data_files.h"
 #include "gui/options/data_files/dialog_texts.h"
 #include "gui/options/data_files/file_error_boxes.h"
+#include "gui/options/data_files/unplayable_fun_sounds.h"
 #include "gui/options/sheet/options_sheet.h"
 #include "gui/options/sound_pages/file_filter.h"
 #include "gui/options/sound_pages/listable_name.h"
@@ -94,6 +95,7 @@ CPgEmotics::CPgEmotics(COptionsSheet& sheet, int maxFunSounds)
       preview_(sheet, kLoadErrorId),
       maxFunSounds_(maxFunSounds) {
   setObjectName("funSoundsPage");
+  sheet.SetFunSoundLimit(maxFunSounds);
 
   used_ = new QTreeWidget;
   used_->setObjectName("usedSounds");
@@ -191,7 +193,6 @@ bool CPgEmotics::OnInitDialog() {
   std::string problems;
   fillingUsed_ = true;
   for (size_t i = 0; i < working_->funSounds.size(); ++i) {
-    if (maxFunSounds_ != -1 && i >= static_cast<size_t>(maxFunSounds_)) break;
     const UsedFunSound row = UsedRowFromFunSound(working_->funSounds[i]);
     used_->addTopLevelItem(new QTreeWidgetItem);
     SetUsedRow(static_cast<int>(i), row);
@@ -199,6 +200,9 @@ bool CPgEmotics::OnInitDialog() {
       problems += working_->funSounds[i].file + " (" + working_->funSounds[i].name + ")\n";
   }
   fillingUsed_ = false;
+  // Every sound is shown, also those past the slots (another program's additions merged with
+  // the user's), so that none is lost when the list is saved from this page.
+  TellUnplayableFunSounds(Owner(), working_->funSounds, maxFunSounds_);
   if (!problems.empty()) {
     VcxMessageBox(Owner(), mb::kIconError,
                   "Cannot define sound type for files (fun sounds):\n\n%s\nMay be config is not correct",

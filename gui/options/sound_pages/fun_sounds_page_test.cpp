@@ -137,8 +137,9 @@ TEST_F(FunSoundsPageTest, TakeAppendsInsertsOrOverwritesWithinTheMainWindowsSlot
   const Case cases[] = {
       {-1, -1, {"Dog=Animals\\Dog", "Woof=Animals\\Dog", "Horn=Horn", "Weird=clip.ogg", "Cat=Animals\\Cat"}, false},
       {-1, 1, {"Dog=Animals\\Dog", "Cat=Animals\\Cat", "Woof=Animals\\Dog", "Horn=Horn", "Weird=clip.ogg"}, false},
-      {3, 2, {"Dog=Animals\\Dog", "Woof=Animals\\Dog", "Cat=Animals\\Cat"}, false},
-      {3, -1, {"Dog=Animals\\Dog", "Woof=Animals\\Dog", "Horn=Horn"}, true},
+      // More sounds than slots: all are shown and kept, the last one past the slots.
+      {3, 2, {"Dog=Animals\\Dog", "Woof=Animals\\Dog", "Cat=Animals\\Cat", "Weird=clip.ogg"}, false},
+      {3, -1, {"Dog=Animals\\Dog", "Woof=Animals\\Dog", "Horn=Horn", "Weird=clip.ogg"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.maxFunSounds << " " << c.selectedRow);

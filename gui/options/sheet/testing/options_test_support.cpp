@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "audio/base/paths.h"
+#include "audio/config/settings_store.h"
 #include "gui/shell/vocilex_server_client.h"
 #include "service/dbus/bus_names.h"
 
@@ -80,7 +81,12 @@ OptionsTest::~OptionsTest() {
   unsetenv("VOCILEX_HOME");
 }
 
-void OptionsTest::WriteConfig(const std::string& content) { WriteWholeFile(home_.File("config.ini"), content); }
+void OptionsTest::WriteConfig(const std::string& content) {
+  // The program folder as the user left it before the program started: nothing is known of
+  // earlier versions of the files.
+  SettingsStore::Instance().Forget();
+  WriteWholeFile(home_.File("config.ini"), content);
+}
 
 std::string OptionsTest::ConfigText() const { return ReadWholeFile(home_.File("config.ini")); }
 

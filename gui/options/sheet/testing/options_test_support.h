@@ -55,7 +55,7 @@ class OptionsTest : public ::testing::Test {
   OptionsTest();
   ~OptionsTest() override;
 
-  // Writes config.ini of the program folder.
+  // Writes config.ini of the program folder, as it is before the program starts.
   void WriteConfig(const std::string& content);
   std::string ConfigText() const;
 
