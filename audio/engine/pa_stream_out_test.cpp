@@ -282,7 +282,7 @@ class ReopenTest : public testing::MemoryDriverTest, public ::testing::WithParam
     out.SetRing(1764, 2646, nullptr);
   }
   ~ReopenTest() override {
-    driver.ReleaseResets();
+    driver.Release();
     engine.StopEngine();
   }
   // One recorded block; true once the engine thread has passed it on.
@@ -298,30 +298,53 @@ class ReopenTest : public testing::MemoryDriverTest, public ::testing::WithParam
   PaStreamIn in;
 };
 
-// Reopening a playback resets it under its lock, and a sound server's reset takes its time: the
-// engine thread goes on with the microphone meanwhile, and the block it could not write is
-// counted, not passed off as written.
+// Reopening a playback resets it, and a sound server's reset takes its time. The reset holds no
+// lock: the engine thread goes on with the microphone meanwhile, and the blocks it meets while
+// the playback is stopped for reopening are counted, not passed off as written.
 TEST_P(ReopenTest, TheEngineThreadGoesOnWhileAPlaybackItWritesToIsReset) {
   ASSERT_EQ(out.Open(0, 16, 44100, 40, 10, &engine), kPaSuccess);
   out.Start();
   ASSERT_TRUE(Speak());
-  EXPECT_EQ(out.SkippedBlocks(), 0u);
+  ASSERT_EQ(out.BlocksWritten(), 1u);
 
-  driver.HoldResets(Direction::Output, "speaker");
+  driver.Hold(wave::HeldCall::Reset, Direction::Output, "speaker");
   std::thread reopening([&] { out.Open(0, 16, 44100, 40, 10, &engine); });
-  ASSERT_TRUE(driver.WaitUntilResetHeld());
+  ASSERT_TRUE(driver.WaitUntilHeld());
   const bool spoken = Speak();
   const bool again = Speak();
-  driver.ReleaseResets();
+  driver.Release();
   reopening.join();
   EXPECT_TRUE(spoken && again) << "the microphone waited for the playback's reset";
-  EXPECT_EQ(engine.busy, 2u);
+  EXPECT_EQ(engine.busy, 0u) << "the reset holds no lock";
   EXPECT_EQ(out.SkippedBlocks(), 2u);
+  EXPECT_EQ(out.BlocksWritten(), 1u) << "nothing written to a stopped playback";
 
   out.Start();
   ASSERT_TRUE(Speak());
   EXPECT_EQ(out.SkippedBlocks(), 2u) << "started again: written";
   EXPECT_EQ(driver.LastStream(Direction::Output)->QueuedCount(), 1u);
+}
+
+// Another thread writes to the playback too, and its write waits for the sound server under the
+// stream's lock: the engine thread does not wait with it. Its blocks are refused as busy and
+// counted.
+TEST_P(ReopenTest, TheEngineThreadGoesOnWhileAnotherThreadWritesToThePlayback) {
+  ASSERT_EQ(out.Open(0, 16, 44100, 40, 10, &engine), kPaSuccess);
+  out.Start();
+  ASSERT_TRUE(Speak());
+
+  driver.Hold(wave::HeldCall::Write, Direction::Output, "speaker");
+  const std::vector<int16_t> sound(882, 500);
+  std::thread writing([&] { out.Write(sound.data(), 1764, 0); });
+  ASSERT_TRUE(driver.WaitUntilHeld());
+  const bool spoken = Speak();
+  const bool again = Speak();
+  driver.Release();
+  writing.join();
+  EXPECT_TRUE(spoken && again) << "the microphone waited for the other thread's write";
+  EXPECT_EQ(engine.busy, 2u);
+  EXPECT_EQ(out.SkippedBlocks(), 2u);
+  EXPECT_EQ(out.BlocksWritten(), 2u) << "the first block and the other thread's";
 }
 
 // The same, over and over while the device plays: the engine thread writing and stretching

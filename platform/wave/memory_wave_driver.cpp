@@ -29,18 +29,25 @@ WaveResult MemoryWaveStream::Queue(WaveHeader* header, Direction wanted) {
 }
 
 WaveResult MemoryWaveStream::AddBuffer(WaveHeader* header) { return Queue(header, Direction::Input); }
-WaveResult MemoryWaveStream::Write(WaveHeader* header) { return Queue(header, Direction::Output); }
+
+WaveResult MemoryWaveStream::Write(WaveHeader* header) {
+  const WaveResult result = Queue(header, Direction::Output);
+  if (result == kWaveOk) driver_->HoldCallOf(HeldCall::Write, this);
+  return result;
+}
 
 WaveResult MemoryWaveStream::Start() {
-  std::lock_guard lock(mutex_);
-  if (closed_) return kWaveInvalidHandle;
-  if (vanished_) return kWaveNoDriver;
-  recording_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return kWaveInvalidHandle;
+    if (vanished_) return kWaveNoDriver;
+    recording_ = true;
+  }
+  driver_->HoldCallOf(HeldCall::Start, this);
   return kWaveOk;
 }
 
 WaveResult MemoryWaveStream::Reset() {
-  if (resetHook_) resetHook_();
   std::deque<WaveHeader*> returned;
   {
     std::lock_guard lock(mutex_);
@@ -52,7 +59,7 @@ WaveResult MemoryWaveStream::Reset() {
   }
   for (WaveHeader* header : returned) Complete(header);
   NotifyOwner();
-  driver_->HoldResetOf(this);
+  driver_->HoldCallOf(HeldCall::Reset, this);
   return kWaveOk;
 }
 
@@ -117,8 +124,6 @@ void MemoryWaveStream::FailReset(WaveResult result) {
   std::lock_guard lock(mutex_);
   resetFailure_ = result;
 }
-
-void MemoryWaveStream::OnReset(std::function<void()> hook) { resetHook_ = std::move(hook); }
 
 void MemoryWaveStream::Vanish() {
   std::lock_guard lock(mutex_);
@@ -338,31 +343,34 @@ void MemoryWaveDriver::NotifyMixer(const std::string& mixerId) {
   for (auto& call : calls) call();
 }
 
-void MemoryWaveDriver::HoldResets(Direction direction, const std::string& id) {
+void MemoryWaveDriver::Hold(HeldCall call, Direction direction, const std::string& id) {
   std::lock_guard lock(holdMutex_);
-  holdResets_ = true;
+  holding_ = true;
+  heldCall_ = call;
   holdDirection_ = direction;
   holdDevice_ = id;
 }
 
-bool MemoryWaveDriver::WaitUntilResetHeld() {
+bool MemoryWaveDriver::WaitUntilHeld() {
   std::unique_lock lock(holdMutex_);
-  return holdChanged_.wait_for(lock, std::chrono::seconds(5), [&] { return resetHeld_; });
+  return holdChanged_.wait_for(lock, std::chrono::seconds(5), [&] { return callHeld_; });
 }
 
-void MemoryWaveDriver::ReleaseResets() {
+void MemoryWaveDriver::Release() {
   std::lock_guard lock(holdMutex_);
-  holdResets_ = false;
+  holding_ = false;
   holdChanged_.notify_all();
 }
 
-void MemoryWaveDriver::HoldResetOf(const MemoryWaveStream* stream) {
+void MemoryWaveDriver::HoldCallOf(HeldCall call, const MemoryWaveStream* stream) {
   std::unique_lock lock(holdMutex_);
-  if (!holdResets_ || stream->GetDirection() != holdDirection_ || stream->DeviceId() != holdDevice_) return;
-  resetHeld_ = true;
+  if (!holding_ || call != heldCall_ || stream->GetDirection() != holdDirection_ || stream->DeviceId() != holdDevice_) {
+    return;
+  }
+  callHeld_ = true;
   holdChanged_.notify_all();
-  holdChanged_.wait(lock, [&] { return !holdResets_; });
-  resetHeld_ = false;
+  holdChanged_.wait(lock, [&] { return !holding_; });
+  callHeld_ = false;
 }
 
 }  // namespace vocilex::wave

@@ -17,6 +17,9 @@ namespace vocilex::wave {
 
 class MemoryWaveDriver;
 
+// The calls of a stream that a test can hold (see MemoryWaveDriver::Hold).
+enum class HeldCall { Start, Write, Reset };
+
 class MemoryWaveStream final : public WaveStream {
  public:
   MemoryWaveStream(MemoryWaveDriver* driver, Direction direction, std::string deviceId, const WaveFormat& format,
@@ -47,10 +50,6 @@ class MemoryWaveStream final : public WaveStream {
   void FailReset(WaveResult result);
   // The device is gone: queueing fails with kWaveNoDriver from now on.
   void Vanish();
-  // Runs at the start of every Reset, on the resetting thread, before anything is returned:
-  // a sound server answers a reset only after round trips, during which it may still finish
-  // buffers. Set it before the stream is used from another thread.
-  void OnReset(std::function<void()> hook);
 
  private:
   friend class MemoryWaveDriver;
@@ -68,7 +67,6 @@ class MemoryWaveStream final : public WaveStream {
   int resetCount_ = 0;
   WaveResult queueFailure_ = kWaveOk;
   WaveResult resetFailure_ = kWaveOk;
-  std::function<void()> resetHook_;
 };
 
 class MemoryWaveDriver final : public WaveDriver {
@@ -100,12 +98,13 @@ class MemoryWaveDriver final : public WaveDriver {
   int SetDefaultCalls() const;
   // How often any mixer's state was read.
   int MixerReads() const;
-  // A reset of a stream on the device hands its buffers back and then takes its time, as a
-  // sound server's does: it returns only after ReleaseResets. WaitUntilResetHeld: true once a
-  // reset is waiting (false after 5 s).
-  void HoldResets(Direction direction, const std::string& id);
-  bool WaitUntilResetHeld();
-  void ReleaseResets();
+  // A sound server answers after round trips: from now on, that call on a stream of the device
+  // does its work (the start starts, the write queues, the reset hands the buffers back) and
+  // then returns only after Release. WaitUntilHeld: true once such a call is waiting (false
+  // after 5 s).
+  void Hold(HeldCall call, Direction direction, const std::string& id);
+  bool WaitUntilHeld();
+  void Release();
 
   // --- WaveDriver ---
   WaveResult ListDevices(Direction direction, std::vector<WaveDeviceInfo>& devices, int& defaultIndex) override;
@@ -128,8 +127,9 @@ class MemoryWaveDriver final : public WaveDriver {
   DeviceList& List(Direction direction) { return direction == Direction::Input ? inputs_ : outputs_; }
   void Forget(MemoryWaveStream* stream);
   void NotifyMixer(const std::string& mixerId);
-  // Called by a stream's Reset after its buffers went back; waits while resets are held.
-  void HoldResetOf(const MemoryWaveStream* stream);
+  // Called by a stream at the end of a call's work, outside the stream's mutex; waits while
+  // that call is held on its device.
+  void HoldCallOf(HeldCall call, const MemoryWaveStream* stream);
 
   mutable std::mutex mutex_;
   DeviceList inputs_, outputs_;
@@ -143,10 +143,11 @@ class MemoryWaveDriver final : public WaveDriver {
   int mixerReads_ = 0;
   std::mutex holdMutex_;
   std::condition_variable holdChanged_;
-  bool holdResets_ = false;
+  bool holding_ = false;
+  HeldCall heldCall_ = HeldCall::Reset;
   Direction holdDirection_ = Direction::Output;
   std::string holdDevice_;
-  bool resetHeld_ = false;
+  bool callHeld_ = false;
 };
 
 }  // namespace vocilex::wave

@@ -60,7 +60,7 @@ class VoiceServerTest : public testing::MemoryDriverTest {
     std::filesystem::copy_file(kGainPlugin, folder.File("Effects/gain.so"));
   }
   // A test that stopped half-way must not leave the server's closing to a held reset.
-  ~VoiceServerTest() override { driver.ReleaseResets(); }
+  ~VoiceServerTest() override { driver.Release(); }
 
   void WriteConfig(const std::function<void(IniConfig&)>& edit = {}) {
     IniConfig config;
@@ -518,13 +518,13 @@ TEST_F(VoiceServerTest, TheChatStreamsOpenAndCloseWhileTheCallFlows) {
   const auto chatCaptures = [&] { return driver.OpenStreamsOn(wave::Direction::Input, testing::kOutputCaptureId); };
   ASSERT_TRUE(testing::Eventually([&] { return chatCaptures() == 1; }));
 
-  // Closing the capture resets it under its lock, and a sound server's reset takes its time:
+  // Closing the capture resets it, and a sound server's reset takes its time:
   // the voice goes on meanwhile.
-  driver.HoldResets(wave::Direction::Input, testing::kOutputCaptureId);
+  driver.Hold(wave::HeldCall::Reset, wave::Direction::Input, testing::kOutputCaptureId);
   server->chatPlaying = false;
-  ASSERT_TRUE(driver.WaitUntilResetHeld());
+  ASSERT_TRUE(driver.WaitUntilHeld());
   const int16_t voiceDuringReset = VirtualMiddle(1000);
-  driver.ReleaseResets();
+  driver.Release();
   EXPECT_EQ(voiceDuringReset, 1000) << "the voice waited for the chat capture's reset";
   ASSERT_TRUE(testing::Eventually([&] { return chatCaptures() == 0; }));
   server->chatPlaying = true;
@@ -696,11 +696,11 @@ TEST_F(VoiceServerTest, ABlockAnOutputCouldNotPlayIsCountedAndLogged) {
   ASSERT_EQ(VirtualMiddle(1000), 1000);
 
   // Switching monitoring off closes the monitor playback; its reset takes its time.
-  driver.HoldResets(wave::Direction::Output, testing::kSpeakerId);
+  driver.Hold(wave::HeldCall::Reset, wave::Direction::Output, testing::kSpeakerId);
   std::thread switching([&] { server->MonitorSet(false); });
-  ASSERT_TRUE(driver.WaitUntilResetHeld());
+  ASSERT_TRUE(driver.WaitUntilHeld());
   const int16_t voice = VirtualMiddle(1000);
-  driver.ReleaseResets();
+  driver.Release();
   switching.join();
   EXPECT_EQ(voice, 1000) << "the voice goes on while the monitor closes";
   EXPECT_EQ(server->SkippedBlocks(kStreamMonitor), 1u);
