@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -292,6 +293,16 @@ class ReopenTest : public testing::MemoryDriverTest, public ::testing::WithParam
     return driver.CompleteNextOn(Direction::Input, "mic", voice.data(), voice.size() * 2) == 1 &&
            Eventually([&] { return engine.blocks > before; });
   }
+  // Holds that call on the speaker while `control` runs on a controlling thread; true if the
+  // engine thread passed on two recorded blocks meanwhile.
+  bool SpeakTwiceWhileHeld(wave::HeldCall call, const std::function<void()>& control) {
+    driver.Hold(call, Direction::Output, "speaker");
+    std::thread controlling(control);
+    const bool spoken = driver.WaitUntilHeld() && Speak() && Speak();
+    driver.Release();
+    controlling.join();
+    return spoken;
+  }
 
   PaStreamOut out;
   PassThroughEngine engine{out};
@@ -307,14 +318,8 @@ TEST_P(ReopenTest, TheEngineThreadGoesOnWhileAPlaybackItWritesToIsReset) {
   ASSERT_TRUE(Speak());
   ASSERT_EQ(out.BlocksWritten(), 1u);
 
-  driver.Hold(wave::HeldCall::Reset, Direction::Output, "speaker");
-  std::thread reopening([&] { out.Open(0, 16, 44100, 40, 10, &engine); });
-  ASSERT_TRUE(driver.WaitUntilHeld());
-  const bool spoken = Speak();
-  const bool again = Speak();
-  driver.Release();
-  reopening.join();
-  EXPECT_TRUE(spoken && again) << "the microphone waited for the playback's reset";
+  EXPECT_TRUE(SpeakTwiceWhileHeld(wave::HeldCall::Reset, [&] { out.Open(0, 16, 44100, 40, 10, &engine); }))
+      << "the microphone waited for the playback's reset";
   EXPECT_EQ(engine.busy, 0u) << "the reset holds no lock";
   EXPECT_EQ(out.SkippedBlocks(), 2u);
   EXPECT_EQ(out.BlocksWritten(), 1u) << "nothing written to a stopped playback";
@@ -333,15 +338,9 @@ TEST_P(ReopenTest, TheEngineThreadGoesOnWhileAnotherThreadWritesToThePlayback) {
   out.Start();
   ASSERT_TRUE(Speak());
 
-  driver.Hold(wave::HeldCall::Write, Direction::Output, "speaker");
   const std::vector<int16_t> sound(882, 500);
-  std::thread writing([&] { out.Write(sound.data(), 1764, 0); });
-  ASSERT_TRUE(driver.WaitUntilHeld());
-  const bool spoken = Speak();
-  const bool again = Speak();
-  driver.Release();
-  writing.join();
-  EXPECT_TRUE(spoken && again) << "the microphone waited for the other thread's write";
+  EXPECT_TRUE(SpeakTwiceWhileHeld(wave::HeldCall::Write, [&] { out.Write(sound.data(), 1764, 0); }))
+      << "the microphone waited for the other thread's write";
   EXPECT_EQ(engine.busy, 2u);
   EXPECT_EQ(out.SkippedBlocks(), 2u);
   EXPECT_EQ(out.BlocksWritten(), 2u) << "the first block and the other thread's";
