@@ -9,11 +9,11 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
-#include <QDropEvent>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -21,9 +21,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,8 +42,8 @@
 #include "gui/options/sheet/options_page.h"
 #include "gui/options/sheet/options_sheet.h"
 #include "gui/shell/main_window.h"
-#include "gui/shell/vocilex_server_client.h"
 #include "gui/shell/vocilex_app.h"
+#include "gui/shell/vocilex_server_client.h"
 #include "gui/testing/window_on_service_test.h"
 #include "platform/ini/ini_file.h"
 #include "service/dbus/bus_names.h"
@@ -195,24 +195,38 @@ class SettingsSavesTest : public WindowOnServiceTest {
   // What a save path checks once its save is done: the file as it was at the start, the case's
   // number and whether the other program's change is to be kept.
   using Check = std::function<void(const std::string& start, int n, bool othersKept)>;
-  // Makes the user's change number n and saves it; `finish` ends the other program's write.
-  using Save = std::function<Check(CVocilexDlg&, int n, const std::function<void()>& finish)>;
+  // Makes the user's change number n and saves it, calling `beforeTheOk` just before the click
+  // that saves.
+  using Save = std::function<Check(CVocilexDlg&, int n, const std::function<void()>& beforeTheOk)>;
+
+  // When the other program writes, seen from a save that the user starts with a click.
+  enum class OtherWrite {
+    kFinishingDuringTheSave,  // caught in its state before the user's change, finishing while the save waits
+    kFinishingBeforeTheOk,    // caught before, finishing just before the user's click
+    kStartingBeforeTheOk,     // starting just before the click, finishing while the save waits
+  };
 
   // Runs every state of the file at `path` with `save`; othersVersion(start, n) is what the other
-  // program writes. The other program finishes while the save waits, unless
-  // `finishesBeforeTheSave`: then `save` finishes it (a sheet opened during the other program's
-  // write, closed after it).
+  // program writes.
   static void RunFileStates(CVocilexDlg& window, const std::string& path, const std::vector<FileState>& states,
-                            const std::function<std::string(const std::string&, int)>& othersVersion,
-                            bool finishesBeforeTheSave, const Save& save) {
+                            const std::function<std::string(const std::string&, int)>& othersVersion, OtherWrite when,
+                            const Save& save) {
     ForEachCase(states, [&](const FileState& state, bool finishes, int n) {
       const std::string start = testing::ReadWholeFile(path);
       OtherProgram other(path, state, othersVersion(start, n));
-      // An Options sheet opened meanwhile holds the file as it was before a replacement.
-      other.Start(finishesBeforeTheSave);
-      if (finishes && !finishesBeforeTheSave) other.FinishDuringTheNextSave();
-      const Check check =
-          save(window, n, finishes && finishesBeforeTheSave ? [&] { other.Finish(); } : std::function<void()>([] {}));
+      const auto begin = [&] {
+        // An Options sheet opened meanwhile holds the file as it was before a replacement.
+        other.Start(when == OtherWrite::kFinishingBeforeTheOk);
+        if (finishes && when != OtherWrite::kFinishingBeforeTheOk) other.FinishDuringTheNextSave();
+      };
+      std::function<void()> beforeTheOk = [] {};
+      if (when == OtherWrite::kStartingBeforeTheOk) {
+        beforeTheOk = begin;
+      } else {
+        begin();
+        if (finishes && when == OtherWrite::kFinishingBeforeTheOk) beforeTheOk = [&] { other.Finish(); };
+      }
+      const Check check = save(window, n, beforeTheOk);
       other.Stop();
       check(start, n, finishes);
     });
@@ -221,7 +235,8 @@ class SettingsSavesTest : public WindowOnServiceTest {
   // The same for config.ini, where `save` returns the user's change.
   void RunStates(CVocilexDlg& window, bool finishesBeforeTheSave,
                  const std::function<UserChange(CVocilexDlg&, int n, const std::function<void()>& finish)>& save) {
-    RunFileStates(window, ConfigPath(), kConfigStates, OthersVersion, finishesBeforeTheSave,
+    RunFileStates(window, ConfigPath(), kConfigStates, OthersVersion,
+                  finishesBeforeTheSave ? OtherWrite::kFinishingBeforeTheOk : OtherWrite::kFinishingDuringTheSave,
                   [&](CVocilexDlg& w, int n, const std::function<void()>& finish) -> Check {
                     const UserChange change = save(w, n, finish);
                     return [this, change](const std::string& start, int number, bool othersKept) {
@@ -259,6 +274,8 @@ class SettingsSavesTest : public WindowOnServiceTest {
       auto* sheet = qobject_cast<COptionsSheet*>(QApplication::activeModalWidget());
       ASSERT_NE(sheet, nullptr);
       act(*sheet);
+      // A step that failed leaves the sheet open: the test goes on to report it.
+      if (sheet->isVisible()) sheet->CancelButton()->click();
     });
     window.OnOptions();
   }
@@ -460,7 +477,8 @@ std::string EntryText(const VoiceEffectInfo& entry) {
   std::string text = "pic=" + entry.pic;
   const VstSlotInfo* plugIns[] = {&entry.effect, &entry.filter, &entry.equalizer};
   for (int k = 0; k < 3; ++k) {
-    text += std::string(" | ") + kKinds[k] + ": " + plugIns[k]->vst + " " + std::to_string(plugIns[k]->params.size()) + ":";
+    text +=
+        std::string(" | ") + kKinds[k] + ": " + plugIns[k]->vst + " " + std::to_string(plugIns[k]->params.size()) + ":";
     for (const VstParam& param : plugIns[k]->params) text += " " + std::to_string(param.value);
   }
   return text;
@@ -506,7 +524,8 @@ class TestServerForTheEditor {
   TestServerForTheEditor() { registered_ = QProcess::execute(Program(), {"/RegServer"}) == 0; }
   ~TestServerForTheEditor() {
     GetServer().TestCloseObject();
-    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(kTestServerBusName));
+    const QDBusReply<uint> pid =
+        QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(kTestServerBusName));
     if (pid.isValid() && pid.value() > 0) ::kill(static_cast<pid_t>(pid.value()), SIGKILL);
     QProcess::execute(Program(), {"/UnregServer"});
   }
@@ -518,16 +537,16 @@ class TestServerForTheEditor {
 };
 
 // The user edits Crystal on the voice-effects page (through the effect editor or a stand-in that
-// only renames it) and presses OK in Options; the file is in each state meanwhile. Every effect
-// known before stays complete, the other program's finished changes are kept and the user's
-// edit is saved.
+// only renames it) and presses OK in Options; the file is in each state from before Options
+// opens, or from just before the OK. Every effect known before stays complete, the other
+// program's finished changes are kept and the user's edit is saved.
 TEST_F(SettingsSavesTest, VoiceEffectEditsKeepEveryEffectWholeWhateverAnotherProgramDoesToTheFile) {
   const std::string path = home_.File("voiceeffects.ini");
   testing::WriteWholeFile(path, VoiceEffectsFile());
-  for (const char* kind : {"Effects", "Filters"}) {
-    fs::create_directories(home_.File(kind));
-    fs::copy_file(std::string(VOCILEX_STAGE_DIR) + "/Effects/" + (kind == std::string("Effects") ? "Lurvane" : "Bravulon") + ".so",
-                  home_.File(std::string(kind) + "/" + (kind == std::string("Effects") ? "Lurvane" : "Bravulon") + ".so"));
+  for (const auto& [folder, plugIn] : {std::pair{"Effects", "Lurvane"}, std::pair{"Filters", "Bravulon"}}) {
+    fs::create_directories(home_.File(folder));
+    fs::copy_file(std::string(VOCILEX_STAGE_DIR) + "/Effects/" + plugIn + ".so",
+                  home_.File(std::string(folder) + "/" + plugIn + ".so"));
   }
   const TestServerForTheEditor testServer;
   ASSERT_TRUE(testServer.Registered());
@@ -570,45 +589,50 @@ TEST_F(SettingsSavesTest, VoiceEffectEditsKeepEveryEffectWholeWhateverAnotherPro
   };
   RunConnected([&](CVocilexDlg& window) {
     for (const auto& editPath : paths) {
-      SCOPED_TRACE(editPath.path);
-      RunFileStates(
-          window, path, kVoiceEffectStates, OthersVoiceEffects, false,
-          [&](CVocilexDlg& w, int n, const std::function<void()>&) -> Check {
-            std::string oldName;
-            VoiceEffectInfo edited;
-            SetEffectEditor([&](CPgEffects& page, VoiceEffectInfo& entry, bool) {
-              oldName = entry.name;
-              const bool ok = editPath.edit(page, entry, n);
-              edited = entry;
-              return ok;
-            });
-            WithOptions(w, [&](COptionsSheet& sheet) {
-              sheet.SetActivePage(0);
-              auto* page = sheet.findChild<CPgEffects*>();
-              ASSERT_NE(page, nullptr);
-              std::string crystal;
-              for (const VoiceEffectInfo& entry : sheet.WorkingConfig().voiceEffects) {
-                if (entry.pic == "crystal") crystal = entry.name;
-              }
-              const auto found = page->List()->findItems(QString::fromStdString(crystal), Qt::MatchExactly, 0);
-              ASSERT_EQ(found.size(), 1) << crystal;
-              page->List()->setCurrentItem(found.front());
-              page->EditButton()->click();
-              sheet.OkButton()->click();
-            });
-            SetEffectEditor(nullptr);
-            return [&, oldName, edited](const std::string& start, int number, bool othersKept) {
-              std::map<std::string, std::string> expected =
-                  VoiceEffectsOf(othersKept ? OthersVoiceEffects(start, number) : start);
-              ASSERT_EQ(expected.count(oldName), 1u) << oldName;
-              expected.erase(oldName);
-              expected[edited.name] = EntryText(edited);
-              EXPECT_EQ(VoiceEffectsOf(testing::ReadWholeFile(path)), expected);
-            };
-          });
-      if (HasFailure()) {
-        std::printf("--- voiceeffects.ini\n%s\n", testing::ReadWholeFile(path).c_str());
-        return;
+      for (const OtherWrite when : {OtherWrite::kFinishingDuringTheSave, OtherWrite::kStartingBeforeTheOk}) {
+        SCOPED_TRACE(std::string(editPath.path) + (when == OtherWrite::kStartingBeforeTheOk
+                                                       ? ", the other program starts after the edit"
+                                                       : ", Options opened while the other program writes"));
+        RunFileStates(window, path, kVoiceEffectStates, OthersVoiceEffects, when,
+                      [&](CVocilexDlg& w, int n, const std::function<void()>& beforeTheOk) -> Check {
+                        std::string oldName;
+                        VoiceEffectInfo edited;
+                        SetEffectEditor([&](CPgEffects& page, VoiceEffectInfo& entry, bool) {
+                          oldName = entry.name;
+                          const bool ok = editPath.edit(page, entry, n);
+                          edited = entry;
+                          return ok;
+                        });
+                        WithOptions(w, [&](COptionsSheet& sheet) {
+                          sheet.SetActivePage(0);
+                          auto* page = sheet.findChild<CPgEffects*>();
+                          ASSERT_NE(page, nullptr);
+                          std::string crystal;
+                          for (const VoiceEffectInfo& entry : sheet.WorkingConfig().voiceEffects) {
+                            if (entry.pic == "crystal") crystal = entry.name;
+                          }
+                          const auto found =
+                              page->List()->findItems(QString::fromStdString(crystal), Qt::MatchExactly, 0);
+                          ASSERT_EQ(found.size(), 1) << crystal;
+                          page->List()->setCurrentItem(found.front());
+                          page->EditButton()->click();
+                          beforeTheOk();
+                          sheet.OkButton()->click();
+                        });
+                        SetEffectEditor(nullptr);
+                        return [&, oldName, edited](const std::string& start, int number, bool othersKept) {
+                          std::map<std::string, std::string> expected =
+                              VoiceEffectsOf(othersKept ? OthersVoiceEffects(start, number) : start);
+                          ASSERT_EQ(expected.count(oldName), 1u) << oldName;
+                          expected.erase(oldName);
+                          expected[edited.name] = EntryText(edited);
+                          EXPECT_EQ(VoiceEffectsOf(testing::ReadWholeFile(path)), expected);
+                        };
+                      });
+        if (HasFailure()) {
+          std::printf("--- voiceeffects.ini\n%s\n", testing::ReadWholeFile(path).c_str());
+          return;
+        }
       }
     }
   });
