@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -15,9 +21,11 @@
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,12 +36,17 @@
 #include "audio/base/testing/when_a_save_waits.h"
 #include "audio/codec/test_support.h"
 #include "audio/config/ini_config.h"
+#include "audio/config/voice_effect_info.h"
+#include "gui/options/effect_editor/effect_editor.h"
+#include "gui/options/effects_page/effects_page.h"
 #include "gui/options/sheet/options_page.h"
 #include "gui/options/sheet/options_sheet.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/vocilex_app.h"
+#include "gui/shell/vocilex_server_client.h"
 #include "gui/testing/window_on_service_test.h"
 #include "platform/ini/ini_file.h"
+#include "service/dbus/bus_names.h"
 
 namespace vocilex::e2e {
 namespace {
@@ -63,7 +76,7 @@ struct FileState {
 
 size_t Before(const std::string& text, const char* what) { return text.find(what); }
 
-const FileState kStates[] = {
+const std::vector<FileState> kConfigStates = {
     {"missing", How::kRemoved, nullptr},
     {"0 bytes", How::kInPlace, [](const std::string&) { return size_t{0}; }},
     {"cut inside a section", How::kInPlace, [](const std::string& t) { return Before(t, "monitorVol="); }},
@@ -97,9 +110,10 @@ std::vector<std::string> FunSoundsOf(const ini::IniDocument& config) {
 
 // Every file state, with the other program finishing its write or never; n numbers the cases.
 // Stops at the first case that fails, showing the file.
-void ForEachCase(const std::function<void(const FileState& state, bool finishes, int n)>& run) {
+void ForEachCase(const std::vector<FileState>& states,
+                 const std::function<void(const FileState& state, bool finishes, int n)>& run) {
   int n = 0;
-  for (const FileState& state : kStates) {
+  for (const FileState& state : states) {
     for (bool finishes : {true, false}) {
       if (state.how == How::kReplaced && !finishes) continue;
       SCOPED_TRACE(std::string(state.name) + (finishes ? ", finished" : ", never finished"));
@@ -178,22 +192,57 @@ class SettingsSavesTest : public WindowOnServiceTest {
     return config.Serialize();
   }
 
-  // Runs every file state with `save`, which makes the user's change number n and saves it.
-  // The other program finishes while the save waits, unless `finishesBeforeTheSave`: then
-  // `save` finishes it (a sheet opened during the other program's write, closed after it).
+  // What a save path checks once its save is done: the file as it was at the start, the case's
+  // number and whether the other program's change is to be kept.
+  using Check = std::function<void(const std::string& start, int n, bool othersKept)>;
+  // Makes the user's change number n and saves it, calling `beforeTheOk` just before the click
+  // that saves.
+  using Save = std::function<Check(CVocilexDlg&, int n, const std::function<void()>& beforeTheOk)>;
+
+  // When the other program writes, seen from a save that the user starts with a click.
+  enum class OtherWrite {
+    kFinishingDuringTheSave,  // caught in its state before the user's change, finishing while the save waits
+    kFinishingBeforeTheOk,    // caught before, finishing just before the user's click
+    kStartingBeforeTheOk,     // starting just before the click, finishing while the save waits
+  };
+
+  // Runs every state of the file at `path` with `save`; othersVersion(start, n) is what the other
+  // program writes.
+  static void RunFileStates(CVocilexDlg& window, const std::string& path, const std::vector<FileState>& states,
+                            const std::function<std::string(const std::string&, int)>& othersVersion, OtherWrite when,
+                            const Save& save) {
+    ForEachCase(states, [&](const FileState& state, bool finishes, int n) {
+      const std::string start = testing::ReadWholeFile(path);
+      OtherProgram other(path, state, othersVersion(start, n));
+      const auto begin = [&] {
+        // An Options sheet opened meanwhile holds the file as it was before a replacement.
+        other.Start(when == OtherWrite::kFinishingBeforeTheOk);
+        if (finishes && when != OtherWrite::kFinishingBeforeTheOk) other.FinishDuringTheNextSave();
+      };
+      std::function<void()> beforeTheOk = [] {};
+      if (when == OtherWrite::kStartingBeforeTheOk) {
+        beforeTheOk = begin;
+      } else {
+        begin();
+        if (finishes && when == OtherWrite::kFinishingBeforeTheOk) beforeTheOk = [&] { other.Finish(); };
+      }
+      const Check check = save(window, n, beforeTheOk);
+      other.Stop();
+      check(start, n, finishes);
+    });
+  }
+
+  // The same for config.ini, where `save` returns the user's change.
   void RunStates(CVocilexDlg& window, bool finishesBeforeTheSave,
                  const std::function<UserChange(CVocilexDlg&, int n, const std::function<void()>& finish)>& save) {
-    ForEachCase([&](const FileState& state, bool finishes, int n) {
-      const std::string start = testing::ReadWholeFile(ConfigPath());
-      OtherProgram other(ConfigPath(), state, OthersVersion(start, n));
-      // An Options sheet opened meanwhile holds the file as it was before a replacement.
-      other.Start(finishesBeforeTheSave);
-      if (finishes && !finishesBeforeTheSave) other.FinishDuringTheNextSave();
-      const UserChange change =
-          save(window, n, finishes && finishesBeforeTheSave ? [&] { other.Finish(); } : std::function<void()>([] {}));
-      other.Stop();
-      ExpectKept(start, n, finishes, change);
-    });
+    RunFileStates(window, ConfigPath(), kConfigStates, OthersVersion,
+                  finishesBeforeTheSave ? OtherWrite::kFinishingBeforeTheOk : OtherWrite::kFinishingDuringTheSave,
+                  [&](CVocilexDlg& w, int n, const std::function<void()>& finish) -> Check {
+                    const UserChange change = save(w, n, finish);
+                    return [this, change](const std::string& start, int number, bool othersKept) {
+                      ExpectKept(start, number, othersKept, change);
+                    };
+                  });
   }
 
   // Every setting of `start` is in config.ini with its whole value: the user's where the user
@@ -225,6 +274,8 @@ class SettingsSavesTest : public WindowOnServiceTest {
       auto* sheet = qobject_cast<COptionsSheet*>(QApplication::activeModalWidget());
       ASSERT_NE(sheet, nullptr);
       act(*sheet);
+      // A step that failed leaves the sheet open: the test goes on to report it.
+      if (sheet->isVisible()) sheet->CancelButton()->click();
     });
     window.OnOptions();
   }
@@ -306,7 +357,7 @@ TEST_F(SettingsSavesTest, EverySavePathKeepsTheFileWholeWhateverAnotherProgramDo
 
 // The first-start wizard saves what it asked when it ends, with the file in every state.
 TEST_F(SettingsSavesTest, TheWizardKeepsTheFileWholeWhateverAnotherProgramDoesToIt) {
-  ForEachCase([&](const FileState& state, bool finishes, int n) {
+  ForEachCase(kConfigStates, [&](const FileState& state, bool finishes, int n) {
     ini::IniDocument firstStart = ini::IniDocument::Parse(testing::ReadWholeFile(ConfigPath()));
     firstStart.Set("sys", "wizard", "0");
     testing::WriteWholeFile(ConfigPath(), firstStart.Serialize());
@@ -376,6 +427,214 @@ TEST_F(SettingsSavesTest, AMergePastTheSlotsKeepsEverySoundAndSaysWhichCannotPla
     EXPECT_EQ(sounds.size(), 60u);
     EXPECT_EQ(std::find(sounds.begin(), sounds.end(), "S0=S0.wav"), sounds.end());
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "S1=S1.wav"), sounds.end());
+  });
+}
+
+// voiceeffects.ini: Tremolo with ten non-zero values, Crystal with a picture, an effect and a
+// filter. The other program changes a value of Tremolo and adds a Whisper; the user edits
+// Crystal. The file is cut inside Tremolo's plug-in section, inside Crystal's picture key and
+// inside the new effect's name.
+const std::vector<FileState> kVoiceEffectStates = {
+    {"missing", How::kRemoved, nullptr},
+    {"0 bytes", How::kInPlace, [](const std::string&) { return size_t{0}; }},
+    {"cut inside a plug-in section", How::kInPlace, [](const std::string& t) { return Before(t, "param_2="); }},
+    {"cut inside a key", How::kInPlace, [](const std::string& t) { return Before(t, "ic=crystal") + 1; }},
+    {"cut inside a value", How::kInPlace, [](const std::string& t) { return t.rfind("name=Whi") + 8; }},
+    {"no final line end", How::kInPlace, [](const std::string& t) { return t.size() - 1; }},
+    {"replaced whole", How::kReplaced, nullptr},
+};
+
+constexpr const char* kKinds[] = {"effect", "filter", "equalizer"};
+
+std::string VoiceEffectsFile() {
+  std::string tremolo = "[veff_0_effect]\nvst=Lurvane\nnumParams=10\n";
+  for (int i = 0; i < 10; ++i) tremolo += "param_" + std::to_string(i) + "=" + std::to_string(0.1f * (i + 1)) + "\n";
+  return "[sys]\nnumEffects=2\n[veff_0]\nname=Tremolo\npic=tremolo\n" + tremolo +
+         "[veff_0_filter]\nvst=\nnumParams=0\n[veff_0_equalizer]\nvst=\nnumParams=0\n"
+         "[veff_1]\nname=Crystal\npic=crystal\n[veff_1_effect]\nvst=Lurvane\nnumParams=2\n"
+         "param_0=0.500000\nparam_1=0.750000\n[veff_1_filter]\nvst=Bravulon\nnumParams=1\nparam_0=0.250000\n"
+         "[veff_1_equalizer]\nvst=\nnumParams=0\n";
+}
+
+// One entry as text: its picture and, per plug-in kind, the plug-in, the count and each value
+// ("?" for what is missing).
+std::string EntryText(const ini::IniDocument& file, const std::string& section) {
+  std::string text = "pic=" + file.Get(section, "pic").value_or("?");
+  for (const char* kind : kKinds) {
+    const std::string kindSection = section + "_" + kind;
+    text += std::string(" | ") + kind + ": " + file.Get(kindSection, "vst").value_or("?");
+    const std::string count = file.Get(kindSection, "numParams").value_or("?");
+    text += " " + count + ":";
+    for (int i = 0; count != "?" && i < std::stoi(count); ++i) {
+      const std::optional<std::string> value = file.Get(kindSection, "param_" + std::to_string(i));
+      text += " " + (value ? std::to_string(std::stof(*value)) : std::string("?"));
+    }
+  }
+  return text;
+}
+
+std::string EntryText(const VoiceEffectInfo& entry) {
+  std::string text = "pic=" + entry.pic;
+  const VstSlotInfo* plugIns[] = {&entry.effect, &entry.filter, &entry.equalizer};
+  for (int k = 0; k < 3; ++k) {
+    text +=
+        std::string(" | ") + kKinds[k] + ": " + plugIns[k]->vst + " " + std::to_string(plugIns[k]->params.size()) + ":";
+    for (const VstParam& param : plugIns[k]->params) text += " " + std::to_string(param.value);
+  }
+  return text;
+}
+
+// Every entry of the file by name.
+std::map<std::string, std::string> VoiceEffectsOf(const std::string& text) {
+  const ini::IniDocument file = ini::IniDocument::Parse(text);
+  std::map<std::string, std::string> entries;
+  const int count = std::stoi(file.Get("sys", "numEffects").value_or("0"));
+  for (int i = 0; i < count; ++i) {
+    const std::string section = "veff_" + std::to_string(i);
+    entries[file.Get(section, "name").value_or("?")] = EntryText(file, section);
+  }
+  return entries;
+}
+
+// The other program's version: a value of Tremolo changed and "Whisper n" added.
+std::string OthersVoiceEffects(const std::string& text, int n) {
+  ini::IniDocument file = ini::IniDocument::Parse(text);
+  const int count = std::stoi(file.Get("sys", "numEffects").value_or("0"));
+  for (int i = 0; i < count; ++i) {
+    const std::string section = "veff_" + std::to_string(i);
+    if (file.Get(section, "name") == "Tremolo") file.Set(section + "_effect", "param_1", std::to_string(0.01f * n));
+  }
+  const std::string added = "veff_" + std::to_string(count);
+  file.Set("sys", "numEffects", std::to_string(count + 1));
+  file.Set(added, "name", "Whisper " + std::to_string(n));
+  file.Set(added, "pic", "whisper");
+  file.Set(added + "_effect", "vst", "Lurvane");
+  file.Set(added + "_effect", "numParams", "1");
+  file.Set(added + "_effect", "param_0", "0.250000");
+  file.Set(added + "_filter", "vst", "");
+  file.Set(added + "_filter", "numParams", "0");
+  file.Set(added + "_equalizer", "vst", "");
+  file.Set(added + "_equalizer", "numParams", "0");
+  return file.Serialize();
+}
+
+// The effect test server the effect editor plays through, registered for the test's folder.
+class TestServerForTheEditor {
+ public:
+  TestServerForTheEditor() { registered_ = QProcess::execute(Program(), {"/RegServer"}) == 0; }
+  ~TestServerForTheEditor() {
+    GetServer().TestCloseObject();
+    const QDBusReply<uint> pid =
+        QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(kTestServerBusName));
+    if (pid.isValid() && pid.value() > 0) ::kill(static_cast<pid_t>(pid.value()), SIGKILL);
+    QProcess::execute(Program(), {"/UnregServer"});
+  }
+  bool Registered() const { return registered_; }
+
+ private:
+  static QString Program() { return QString::fromStdString(std::string(VOCILEX_STAGE_DIR) + "/VocilexTstSrv"); }
+  bool registered_ = false;
+};
+
+// The user edits Crystal on the voice-effects page (through the effect editor or a stand-in that
+// only renames it) and presses OK in Options; the file is in each state from before Options
+// opens, or from just before the OK. Every effect known before stays complete, the other
+// program's finished changes are kept and the user's edit is saved.
+TEST_F(SettingsSavesTest, VoiceEffectEditsKeepEveryEffectWholeWhateverAnotherProgramDoesToTheFile) {
+  const std::string path = home_.File("voiceeffects.ini");
+  testing::WriteWholeFile(path, VoiceEffectsFile());
+  for (const auto& [folder, plugIn] : {std::pair{"Effects", "Lurvane"}, std::pair{"Filters", "Bravulon"}}) {
+    fs::create_directories(home_.File(folder));
+    fs::copy_file(std::string(VOCILEX_STAGE_DIR) + "/Effects/" + plugIn + ".so",
+                  home_.File(std::string(folder) + "/" + plugIn + ".so"));
+  }
+  const TestServerForTheEditor testServer;
+  ASSERT_TRUE(testServer.Registered());
+  using Editor = std::function<bool(CPgEffects&, VoiceEffectInfo&, int n)>;
+  const struct {
+    const char* path;
+    Editor edit;
+  } paths[] = {
+      {"a rename on the voice-effects page",
+       [](CPgEffects&, VoiceEffectInfo& entry, int n) {
+         entry.name = "Crystal " + std::to_string(n);
+         return true;
+       }},
+      {"the effect editor: a new name and a plug-in value",
+       [](CPgEffects& page, VoiceEffectInfo& entry, int n) {
+         QElapsedTimer waited;
+         waited.start();
+         QTimer user;
+         QObject::connect(&user, &QTimer::timeout, [&] {
+           auto* dialog = qobject_cast<CEditEffect*>(QApplication::activeModalWidget());
+           if (dialog == nullptr) return;
+           if (waited.elapsed() > 30000) {
+             ADD_FAILURE() << "the effect editor did not start its live test";
+             user.stop();
+             dialog->reject();
+           }
+           if (!dialog->Started() || dialog->LoadPending()) return;
+           user.stop();
+           std::vector<VstParam> values;
+           GetServer().TestVeGetParams(0, values);
+           if (!values.empty()) values[0].value = 0.01f * n;
+           GetServer().TestVeSetParams(0, values);
+           dialog->NameEdit()->setText(QString::fromStdString("Crystal " + std::to_string(n)));
+           dialog->OkButton()->click();
+         });
+         user.start(20);
+         return EditVoiceEffect(&page, false, entry, page.OptionsSheet().SavedConfig(),
+                                page.OptionsSheet().WorkingConfig());
+       }},
+  };
+  RunConnected([&](CVocilexDlg& window) {
+    for (const auto& editPath : paths) {
+      for (const OtherWrite when : {OtherWrite::kFinishingDuringTheSave, OtherWrite::kStartingBeforeTheOk}) {
+        SCOPED_TRACE(std::string(editPath.path) + (when == OtherWrite::kStartingBeforeTheOk
+                                                       ? ", the other program starts after the edit"
+                                                       : ", Options opened while the other program writes"));
+        RunFileStates(window, path, kVoiceEffectStates, OthersVoiceEffects, when,
+                      [&](CVocilexDlg& w, int n, const std::function<void()>& beforeTheOk) -> Check {
+                        std::string oldName;
+                        VoiceEffectInfo edited;
+                        SetEffectEditor([&](CPgEffects& page, VoiceEffectInfo& entry, bool) {
+                          oldName = entry.name;
+                          const bool ok = editPath.edit(page, entry, n);
+                          edited = entry;
+                          return ok;
+                        });
+                        WithOptions(w, [&](COptionsSheet& sheet) {
+                          sheet.SetActivePage(0);
+                          auto* page = sheet.findChild<CPgEffects*>();
+                          ASSERT_NE(page, nullptr);
+                          std::string crystal;
+                          for (const VoiceEffectInfo& entry : sheet.WorkingConfig().voiceEffects) {
+                            if (entry.pic == "crystal") crystal = entry.name;
+                          }
+                          const auto found =
+                              page->List()->findItems(QString::fromStdString(crystal), Qt::MatchExactly, 0);
+                          ASSERT_EQ(found.size(), 1) << crystal;
+                          page->List()->setCurrentItem(found.front());
+                          page->EditButton()->click();
+                          beforeTheOk();
+                          sheet.OkButton()->click();
+                        });
+                        SetEffectEditor(nullptr);
+                        return [&, oldName, edited](const std::string& start, int number, bool othersKept) {
+                          std::map<std::string, std::string> expected =
+                              VoiceEffectsOf(othersKept ? OthersVoiceEffects(start, number) : start);
+                          ASSERT_EQ(expected.count(oldName), 1u) << oldName;
+                          expected.erase(oldName);
+                          expected[edited.name] = EntryText(edited);
+                          EXPECT_EQ(VoiceEffectsOf(testing::ReadWholeFile(path)), expected);
+                        };
+                      });
+        if (HasFailure()) {
+          std::printf("--- voiceeffects.ini\n%s\n", testing::ReadWholeFile(path).c_str());
+          return;
+        }
+      }
+    }
   });
 }
 
