@@ -71,13 +71,12 @@ std::string GetModulePath() {
   return std::string(buffer, static_cast<size_t>(length));
 }
 
-std::string GetExeFolder() {
-  const char* home = std::getenv("VOCILEX_HOME");
+std::string ProgramFolderFor(const char* home, const std::string& executable) {
   std::string folder;
   if (home != nullptr && *home != '\0') {
     folder = home;
   } else {
-    folder = GetModulePath();
+    folder = executable;
     size_t slash = folder.rfind('/');
     if (slash == std::string::npos) return {};
     folder.resize(slash + 1);
@@ -85,6 +84,8 @@ std::string GetExeFolder() {
   if (folder.back() != '/') folder += '/';
   return folder;
 }
+
+std::string GetExeFolder() { return ProgramFolderFor(std::getenv("VOCILEX_HOME"), GetModulePath()); }
 
 std::string SetCurrentDirToExeFolder() {
   std::string folder = GetExeFolder();

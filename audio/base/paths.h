@@ -17,6 +17,9 @@ namespace vocilex {
 enum VstKind : int { kVstEffect = 0, kVstFilter = 1, kVstEqualizer = 2 };
 
 // The program folder with a trailing "/"; empty when it cannot be found.
+// The program folder by the rule every program of ours follows: VOCILEX_HOME when it is set
+// and not empty, else the folder of the executable; with a trailing '/', empty when unknown.
+std::string ProgramFolderFor(const char* home, const std::string& executable);
 std::string GetExeFolder();
 // Makes the program folder the current directory and returns it.
 std::string SetCurrentDirToExeFolder();

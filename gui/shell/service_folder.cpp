@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "audio/base/log.h"
+#include "audio/base/paths.h"
 
 namespace vocilex {
 namespace {
@@ -32,25 +33,20 @@ std::optional<std::string> EnvironmentValue(pid_t pid, const std::string& name) 
   return std::string();
 }
 
-std::string WithTrailingSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
-
 }  // namespace
 
 std::optional<std::string> ProgramFolderOfProcess(pid_t pid) {
   if (pid <= 0) return std::nullopt;
   const std::optional<std::string> home = EnvironmentValue(pid, "VOCILEX_HOME");
   if (!home) return std::nullopt;
-  if (!home->empty()) return WithTrailingSlash(*home);
   char program[PATH_MAX];
-  const ssize_t length = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), program, sizeof program - 1);
-  if (length <= 0) return std::nullopt;
-  std::string folder(program, static_cast<size_t>(length));
-  const size_t slash = folder.rfind('/');
-  if (slash == std::string::npos) return std::nullopt;
-  folder.resize(slash + 1);
+  ssize_t length = 0;
+  if (home->empty()) {
+    length = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), program, sizeof program - 1);
+    if (length <= 0) return std::nullopt;
+  }
+  const std::string folder = ProgramFolderFor(home->c_str(), std::string(program, static_cast<size_t>(length)));
+  if (folder.empty()) return std::nullopt;
   return folder;
 }
 
