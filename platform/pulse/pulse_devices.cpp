@@ -91,6 +91,7 @@ bool RunSuccess(auto start) {
 void OnSourceOutput(pa_context*, const pa_source_output_info* info, int eol, void* userdata) {
   if (eol || !info) return;
   PulseSourceOutput output;
+  output.index = info->index;
   output.source = info->source;
   output.corked = info->corked != 0;
   output.processId = Text(pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID));

@@ -49,6 +49,7 @@ uint32_t LoadPulseModule(const std::string& module, const std::string& arguments
 bool UnloadPulseModule(uint32_t index);
 
 struct PulseSourceOutput {
+  uint32_t index = PA_INVALID_INDEX;  // the recording's own; a new recording gets a new one
   uint32_t source = PA_INVALID_INDEX;
   bool corked = false;
   std::string processId;  // the recording program's process id, as the server knows it

@@ -12,11 +12,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,33 @@ int ServiceCapturesOfVirtualOutput(int servicePid) {
   return static_cast<int>(std::count_if(outputs.begin(), outputs.end(), [&](const pulse::PulseSourceOutput& output) {
     return output.source == capture->index && output.processId == std::to_string(servicePid);
   }));
+}
+
+// The sound server's index of the service's recording of "Vocilex Output"; -1 when there is none.
+int64_t ServiceCaptureOfVirtualOutput(int servicePid) {
+  std::vector<pulse::PulseDevice> sources;
+  std::vector<pulse::PulseSourceOutput> outputs;
+  if (!pulse::ListPulseSources(sources) || !pulse::ListPulseSourceOutputs(outputs)) return -1;
+  const pulse::PulseDevice* capture = pulse::FindPulseDevice(sources, pulse::kVirtualOutputSource);
+  for (const pulse::PulseSourceOutput& output : outputs) {
+    if (capture && output.source == capture->index && output.processId == std::to_string(servicePid)) {
+      return output.index;
+    }
+  }
+  return -1;
+}
+
+// Silences of 20 ms or more in a recording of a steady tone, after its first 1.5 s (where the
+// recording itself starts up).
+int GapsInTone(const std::vector<int16_t>& samples) {
+  const size_t shortest = kRate / 50;
+  int gaps = 0;
+  size_t silent = 0;
+  for (size_t i = kRate * 3 / 2; i < samples.size(); ++i) {
+    silent = std::abs(samples[i]) < 64 ? silent + 1 : 0;
+    if (silent == shortest) ++gaps;
+  }
+  return gaps;
 }
 
 QList<int> FunSoundStates(const QDBusMessage& reply) { return qdbus_cast<QList<int>>(reply.arguments().value(0)); }
@@ -232,7 +261,57 @@ TEST_F(ServiceTest, TheChatProgramsSoundIsCapturedOnlyWhileAProgramPlaysToTheVir
   EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service) == 1; }, 5000)) << Log();
   playing = false;
   chat.join();
-  EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service) == 0; }, 5000)) << Log();
+  // It stays for 5 s after the last playback, for the next one of the same call.
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service) == 0; }, 10000)) << Log();
+}
+
+// During a call a chat program opens and closes its streams on the Vocilex devices again and
+// again: a playback to "Vocilex Output" for every sound of the partner's, and now and then a
+// recording of "Vocilex Microphone", two of three while it plays. Meanwhile other programs ask
+// the sound server about its devices, as a desktop's volume controls do. The voice on
+// "Vocilex Microphone" must go on as it does without the chat streams: on PipeWire the work of
+// the service's own chat streams, opened and closed with every playback, let the virtual
+// microphone's playback run dry.
+TEST_F(ServiceTest, ChatStreamsComingAndGoingCutNoGapsIntoTheVoice) {
+  ASSERT_EQ(Call(QStringLiteral("CliStart")).type(), QDBusMessage::ReplyMessage);
+  const int service = ServicePid();
+  std::atomic<bool> running{true};
+  std::thread voice([&] { PlayToneWhile("test_microphone_feed", 440, 0.3, running); });
+  std::vector<std::thread> desktop;
+  for (int i = 0; i < 4; ++i) {
+    desktop.emplace_back([&] {
+      while (running) RunCommand({"sh", "-c", "pactl list >/dev/null 2>&1"});
+    });
+  }
+  static constexpr int kRunMs = 20000;
+  const std::vector<int16_t> withoutChat = RecordDuring(pulse::kVirtualMicrophoneSource, kRunMs, [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
+  });
+  std::vector<int64_t> captures;
+  const std::vector<int16_t> withChat = RecordDuring(pulse::kVirtualMicrophoneSource, kRunMs, [&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunMs - 500);
+    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+      std::thread partner([] { PlayTone(pulse::kVirtualOutputSink, 300, 0.2, 250); });
+      if (round % 3 == 2) partner.join();
+      RecordDuring(pulse::kVirtualMicrophoneSource, 200 + 100 * (round % 3), [] {});
+      if (partner.joinable()) partner.join();
+      captures.push_back(ServiceCaptureOfVirtualOutput(service));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  running = false;
+  voice.join();
+  for (std::thread& program : desktop) program.join();
+
+  // The chat program's sound was passed on by one capture, open from its first playback on.
+  const auto opened = std::find_if(captures.begin(), captures.end(), [](int64_t index) { return index >= 0; });
+  ASSERT_NE(opened, captures.end()) << Log();
+  EXPECT_EQ(std::count(opened, captures.end(), *opened), captures.end() - opened)
+      << "the service closed and opened its chat streams again between the chat program's sounds";
+  const int gapsWithout = GapsInTone(withoutChat);
+  const int gapsWith = GapsInTone(withChat);
+  EXPECT_LE(gapsWith, gapsWithout + 2) << "gaps of 20 ms or more: " << gapsWith << " with the chat streams, "
+                                       << gapsWithout << " without, in " << kRunMs / 1000 << " s";
 }
 
 TEST_F(ServiceTest, TheRecordingIsSavedAsWaveAndAFailedSaveIsAnError) {

@@ -192,6 +192,17 @@ void PlayTone(const char* sink, double frequency, double amplitude, int millisec
   pa_simple_free(player);
 }
 
+void PlayToneWhile(const char* sink, double frequency, double amplitude, const std::atomic<bool>& playing) {
+  pa_simple* player = OpenSimple(PA_STREAM_PLAYBACK, sink);
+  ASSERT_TRUE(player) << "cannot play into " << sink;
+  const std::vector<int16_t> piece = Sine(frequency, amplitude, 100);
+  int error = 0;
+  while (playing && pa_simple_write(player, piece.data(), piece.size() * 2, &error) == 0) {
+  }
+  pa_simple_drain(player, &error);
+  pa_simple_free(player);
+}
+
 std::vector<int16_t> WavSamples(const std::string& wave) {
   size_t position = 12;
   while (position + 8 <= wave.size()) {

@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QString>
 #include <QVariantList>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -64,6 +65,9 @@ std::vector<int16_t> RecordDuring(const char* source, int recordMs, const std::f
 
 // Plays a sine into a sink of the sound server; returns once it has been heard.
 void PlayTone(const char* sink, double frequency, double amplitude, int milliseconds);
+// Plays a sine into a sink without a break for as long as `playing` stays true (in pieces of
+// 100 ms: a multiple of 10 Hz joins them without a step).
+void PlayToneWhile(const char* sink, double frequency, double amplitude, const std::atomic<bool>& playing);
 
 // The samples of a mono 16-bit WAV file's data chunk; empty when there is none.
 std::vector<int16_t> WavSamples(const std::string& wave);

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -130,6 +131,8 @@ class VoiceServer : public VcxIOStream {
   virtual uint64_t SoundServerLosses() const;
   // Whether some program plays to "Vocilex Output" (a chat partner to pass on).
   virtual bool ChatProgramPlays() const;
+  // How long the chat streams stay open after the last program stopped playing there.
+  virtual uint32_t ChatQuietCloseMs() const { return 5000; }
   // What the sound server wants queued of a playback before it starts playing it.
   virtual uint32_t PlaybackStartMs() const;
 
@@ -192,6 +195,8 @@ class VoiceServer : public VcxIOStream {
   // between; the capture is kPaNoDevice when it is missing (serverLock_).
   int chatCaptureDevice_ = kPaNoDevice;
   int chatPlaybackDevice_ = kPaNoDevice;
+  // Since when nothing has played to "Vocilex Output" while the chat streams are open (serverLock_).
+  std::optional<std::chrono::steady_clock::time_point> chatQuietSince_;
   // A restart that could not open the voice's streams waits for the device list to differ
   // from the one it met (serverLock_).
   bool awaitingDevices_ = false;

@@ -193,13 +193,24 @@ void VoiceServer::ReportSkippedBlocks() {
 void VoiceServer::SyncChatStreams() {
   std::lock_guard lock(serverLock_);
   const bool open = StreamOpen(kStreamRecordingIn);
-  const bool wanted = chatCaptureDevice_ != kPaNoDevice && ChatProgramPlays();
-  if (wanted && !open) {
+  const bool plays = chatCaptureDevice_ != kPaNoDevice && ChatProgramPlays();
+  if (plays) chatQuietSince_.reset();
+  if (plays && !open) {
     // The chat partner, captured from "Vocilex Output", is heard on the monitoring device. The
     // playback is ready before the first captured block, and stays until the last one.
     Restart(kStreamRecordingOut, chatPlaybackDevice_);
     Restart(kStreamRecordingIn, chatCaptureDevice_);
-  } else if (!wanted && open) {
+  } else if (!plays && open) {
+    // Chat programs may open a playback for every sound of the partner's and close it after.
+    // Following each of them would open and close two streams every time, and on PipeWire the
+    // sound server's work for them let the virtual microphone's playback run dry: the streams
+    // stay until nothing has played there for a while.
+    const auto now = std::chrono::steady_clock::now();
+    if (!chatQuietSince_) chatQuietSince_ = now;
+    if (chatCaptureDevice_ != kPaNoDevice && now - *chatQuietSince_ < std::chrono::milliseconds(ChatQuietCloseMs())) {
+      return;
+    }
+    chatQuietSince_.reset();
     CloseStream(kStreamRecordingIn);
     CloseStream(kStreamRecordingOut);
   }

@@ -39,6 +39,7 @@ class TestVoiceServer : public VoiceServer {
   std::function<void()> duringRestart;
   std::atomic<uint64_t> soundServerLosses{0};
   std::atomic<bool> chatPlaying{true};  // a program plays to "Vocilex Output"
+  std::atomic<uint32_t> chatQuietCloseMs{0};
 
  protected:
   bool EnsureVirtualCard() override {
@@ -50,6 +51,7 @@ class TestVoiceServer : public VoiceServer {
   uint32_t NameRetryMs() const override { return 1; }
   uint64_t SoundServerLosses() const override { return soundServerLosses; }
   bool ChatProgramPlays() const override { return chatPlaying; }
+  uint32_t ChatQuietCloseMs() const override { return chatQuietCloseMs; }
 };
 
 class VoiceServerTest : public testing::MemoryDriverTest {

@@ -11,7 +11,9 @@
 # alone ("other"); or nothing ("none"). Prints the silences of 20 ms or more in each recording
 # (the first 1.5 s left out). Gaps in the monitor as well as in "Vocilex Microphone" come from
 # the service's playback running dry; gaps in the test microphone come from the sound server.
-# Run the modes interleaved and compare: the gaps move with the machine's load.
+# Run the modes interleaved and compare: the gaps move with the machine's load. BUSY=<n> runs n
+# programs beside it that keep asking the sound server about its devices, as a desktop's volume
+# controls do.
 set -euo pipefail
 server=${1:-build/stage/VocilexServer}
 seconds=${2:-40}
@@ -29,6 +31,10 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
+for _ in $(seq "${BUSY:-0}"); do
+  (while :; do pactl list >/dev/null 2>&1; done) &
+  pids+=($!)
+done
 VOCILEX_HOME=$home "$server" >/dev/null 2>&1 &
 pids+=($!)
 call() { dbus-send --session --print-reply --dest=org.vocilex.Server /VocilexControl "org.vocilex.IVocilexControl.$1" >/dev/null; }
