@@ -47,30 +47,20 @@ std::string DefaultSource() {
   return name;
 }
 
-// The service's own recordings of "Vocilex Output".
-int ServiceCapturesOfVirtualOutput(int servicePid) {
+// The sound server's indexes of the service's own recordings of "Vocilex Output" (a new
+// recording gets a new index); empty also when the server cannot be asked.
+std::vector<uint32_t> ServiceCapturesOfVirtualOutput(int servicePid) {
   std::vector<pulse::PulseDevice> sources;
   std::vector<pulse::PulseSourceOutput> outputs;
-  if (!pulse::ListPulseSources(sources) || !pulse::ListPulseSourceOutputs(outputs)) return -1;
+  if (!pulse::ListPulseSources(sources) || !pulse::ListPulseSourceOutputs(outputs)) return {};
   const pulse::PulseDevice* capture = pulse::FindPulseDevice(sources, pulse::kVirtualOutputSource);
-  if (!capture) return -1;
-  return static_cast<int>(std::count_if(outputs.begin(), outputs.end(), [&](const pulse::PulseSourceOutput& output) {
-    return output.source == capture->index && output.processId == std::to_string(servicePid);
-  }));
-}
-
-// The sound server's index of the service's recording of "Vocilex Output"; -1 when there is none.
-int64_t ServiceCaptureOfVirtualOutput(int servicePid) {
-  std::vector<pulse::PulseDevice> sources;
-  std::vector<pulse::PulseSourceOutput> outputs;
-  if (!pulse::ListPulseSources(sources) || !pulse::ListPulseSourceOutputs(outputs)) return -1;
-  const pulse::PulseDevice* capture = pulse::FindPulseDevice(sources, pulse::kVirtualOutputSource);
+  std::vector<uint32_t> captures;
   for (const pulse::PulseSourceOutput& output : outputs) {
     if (capture && output.source == capture->index && output.processId == std::to_string(servicePid)) {
-      return output.index;
+      captures.push_back(output.index);
     }
   }
-  return -1;
+  return captures;
 }
 
 // Silences of 20 ms or more in a recording of a steady tone, after its first 1.5 s (where the
@@ -252,17 +242,17 @@ TEST_F(ServiceTest, WithMonitoringOffAFunSoundsEndIsHeardOnTheHeadphones) {
 TEST_F(ServiceTest, TheChatProgramsSoundIsCapturedOnlyWhileAProgramPlaysToTheVirtualOutput) {
   ASSERT_EQ(Call(QStringLiteral("IsOpen")).type(), QDBusMessage::ReplyMessage);
   const int service = ServicePid();
-  EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service) == 0; }, 5000))
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service).empty(); }, 5000))
       << "nothing plays there: the capture would only carry silence";
   std::atomic<bool> playing{true};
   std::thread chat([&] {
     while (playing) PlayTone("vocilex_output", 660, 0.3, 500);
   });
-  EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service) == 1; }, 5000)) << Log();
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service).size() == 1; }, 5000)) << Log();
   playing = false;
   chat.join();
   // It stays for 5 s after the last playback, for the next one of the same call.
-  EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service) == 0; }, 10000)) << Log();
+  EXPECT_TRUE(testing::WaitUntil([&] { return ServiceCapturesOfVirtualOutput(service).empty(); }, 10000)) << Log();
 }
 
 // During a call a chat program opens and closes its streams on the Vocilex devices again and
@@ -287,7 +277,7 @@ TEST_F(ServiceTest, ChatStreamsComingAndGoingCutNoGapsIntoTheVoice) {
   const std::vector<int16_t> withoutChat = RecordDuring(pulse::kVirtualMicrophoneSource, kRunMs, [] {
     std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
   });
-  std::vector<int64_t> captures;
+  std::vector<std::vector<uint32_t>> captures;
   const std::vector<int16_t> withChat = RecordDuring(pulse::kVirtualMicrophoneSource, kRunMs, [&] {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunMs - 500);
     for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
@@ -295,7 +285,7 @@ TEST_F(ServiceTest, ChatStreamsComingAndGoingCutNoGapsIntoTheVoice) {
       if (round % 3 == 2) partner.join();
       RecordDuring(pulse::kVirtualMicrophoneSource, 200 + 100 * (round % 3), [] {});
       if (partner.joinable()) partner.join();
-      captures.push_back(ServiceCaptureOfVirtualOutput(service));
+      captures.push_back(ServiceCapturesOfVirtualOutput(service));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
@@ -304,7 +294,7 @@ TEST_F(ServiceTest, ChatStreamsComingAndGoingCutNoGapsIntoTheVoice) {
   for (std::thread& program : desktop) program.join();
 
   // The chat program's sound was passed on by one capture, open from its first playback on.
-  const auto opened = std::find_if(captures.begin(), captures.end(), [](int64_t index) { return index >= 0; });
+  const auto opened = std::find_if(captures.begin(), captures.end(), [](const auto& open) { return !open.empty(); });
   ASSERT_NE(opened, captures.end()) << Log();
   EXPECT_EQ(std::count(opened, captures.end(), *opened), captures.end() - opened)
       << "the service closed and opened its chat streams again between the chat program's sounds";
