@@ -172,9 +172,9 @@ std::string RecordingDeviceBeforeVirtualMicrophone() {
   // Another default (the user's own, a monitor, none) was not put there by the switch.
   if (devices.GetName(devices.defaultIndex).find(kVirtualMicrophone) == std::string::npos) return {};
   const std::string remembered = RememberedRecordingDevice();
-  for (int i = 0; i < devices.GetCount(); ++i) {
-    if (!remembered.empty() && devices.GetName(i) == remembered && !IsVirtualCardDeviceName(remembered)) {
-      return remembered;
+  if (!remembered.empty() && !IsVirtualCardDeviceName(remembered)) {
+    for (int i = 0; i < devices.GetCount(); ++i) {
+      if (devices.GetName(i) == remembered) return remembered;
     }
   }
   return devices.GetName(FirstRealDevice(devices));

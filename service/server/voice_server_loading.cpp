@@ -248,7 +248,8 @@ void VoiceServer::LpBackSounds(const IniConfig& config) {
         BsSetVolume(slot, std::min<unsigned>(sound.volume, 100));
       } else {
         if (std::find(failed.begin(), failed.end(), sound.descr) == failed.end()) failed.push_back(sound.descr);
-        if (SoundFileTooLarge(GetBackSoundPath(sound.file))) AddErrorText(TooLargeText(GetBackSoundPath(sound.file)));
+        const std::string path = GetBackSoundPath(sound.file);
+        if (SoundFileTooLarge(path)) AddErrorText(TooLargeText(path));
       }
     }
   }

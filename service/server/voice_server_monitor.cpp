@@ -207,9 +207,7 @@ void VoiceServer::SyncChatStreams() {
     // stay until nothing has played there for a while.
     const auto now = std::chrono::steady_clock::now();
     if (!chatQuietSince_) chatQuietSince_ = now;
-    if (chatCaptureDevice_ != kPaNoDevice && now - *chatQuietSince_ < std::chrono::milliseconds(ChatQuietCloseMs())) {
-      return;
-    }
+    if (now - *chatQuietSince_ < std::chrono::milliseconds(ChatQuietCloseMs())) return;
     chatQuietSince_.reset();
     CloseStream(kStreamRecordingIn);
     CloseStream(kStreamRecordingOut);
